@@ -1,0 +1,176 @@
+#include "CommandRunner.h"
+
+#include "SeamJournal.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <atomic>
+
+namespace {
+std::atomic<CommandRunner *> g_runner{nullptr};
+
+CommandRunner *defaultRunner()
+{
+    static ProcessCommandRunner board;
+    static HostCommandRunner host;
+    if (qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim"))
+        return &host;
+    return &board;
+}
+
+QString journalText(const QString &program, const QStringList &args, bool detached)
+{
+    QString t = QStringLiteral("run ") + program;
+    for (const QString &a : args)
+        t += QLatin1Char(' ') + a;
+    if (detached)
+        t += QStringLiteral(" (detached)");
+    return t;
+}
+
+QMutex g_recordLock;
+} // namespace
+
+CommandRunner *CommandRunner::instance()
+{
+    CommandRunner *r = g_runner.load();
+    return r ? r : defaultRunner();
+}
+
+void CommandRunner::setInstance(CommandRunner *runner) { g_runner = runner; }
+
+bool CommandRunner::changesHost(const QString &program)
+{
+    static const QStringList programs = {
+        QStringLiteral("date"),     QStringLiteral("hwclock"),        QStringLiteral("ifconfig"),
+        QStringLiteral("route"),    QStringLiteral("ip"),             QStringLiteral("killall"),
+        QStringLiteral("reboot"),   QStringLiteral("mount"),          QStringLiteral("umount"),
+        QStringLiteral("wpa_supplicant"), QStringLiteral("udhcpc"),   QStringLiteral("insmod"),
+        QStringLiteral("poweroff"), QStringLiteral("ln"),             QStringLiteral("tar"),
+        QStringLiteral("sh"),       QStringLiteral("bash"),
+    };
+    const QString name = QFileInfo(program).fileName();
+    // The upgrade package's scripts and programs live under the app dir's update folder.
+    if (program.contains(QLatin1String("/update/")) || name.endsWith(QLatin1String(".sh")))
+        return true;
+    return programs.contains(name);
+}
+
+CommandRunner::Result ProcessCommandRunner::run(const QString &program, const QStringList &args, int timeoutMs)
+{
+    SeamJournal::record(journalText(program, args, false));
+    Result r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    r.started = true;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        r.output = p.readAllStandardOutput();
+        return r;
+    }
+    r.output = p.readAllStandardOutput();
+    r.errorOutput = p.readAllStandardError();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+bool ProcessCommandRunner::startDetached(const QString &program, const QStringList &args)
+{
+    SeamJournal::record(journalText(program, args, true));
+    return QProcess::startDetached(program, args);
+}
+
+CommandRunner::Result HostCommandRunner::run(const QString &program, const QStringList &args, int timeoutMs)
+{
+    // "ip route" only reads; every other "ip" call changes the host.
+    const bool readOnlyIp = QFileInfo(program).fileName() == QLatin1String("ip") && args.size() == 1
+                            && args.first() == QLatin1String("route");
+    if (!changesHost(program) || readOnlyIp)
+        return ProcessCommandRunner::run(program, args, timeoutMs);
+    SeamJournal::record(journalText(program, args, false));
+    qDebug("host: not running %s", qPrintable(journalText(program, args, false).mid(4)));
+    Result r;
+    r.started = true;
+    r.exitCode = 0;
+    return r;
+}
+
+bool HostCommandRunner::startDetached(const QString &program, const QStringList &args)
+{
+    if (!changesHost(program))
+        return ProcessCommandRunner::startDetached(program, args);
+    SeamJournal::record(journalText(program, args, true));
+    qDebug("host: not starting %s", qPrintable(journalText(program, args, true).mid(4)));
+    return true;
+}
+
+QString RecordingCommandRunner::Call::text() const
+{
+    return args.isEmpty() ? program : program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+}
+
+CommandRunner::Result RecordingCommandRunner::run(const QString &program, const QStringList &args, int)
+{
+    SeamJournal::record(journalText(program, args, false));
+    QMutexLocker l(&g_recordLock);
+    m_calls.append({program, args, false});
+    Result r;
+    r.started = true;
+    r.exitCode = 0;
+    const QString withFirst = args.isEmpty() ? program : program + QLatin1Char(' ') + args.first();
+    for (const Answer &a : m_answers) {
+        if (a.key == withFirst) {
+            r.output = a.output;
+            r.exitCode = a.exitCode;
+            return r;
+        }
+    }
+    for (const Answer &a : m_answers) {
+        if (a.key == program) {
+            r.output = a.output;
+            r.exitCode = a.exitCode;
+            return r;
+        }
+    }
+    return r;
+}
+
+bool RecordingCommandRunner::startDetached(const QString &program, const QStringList &args)
+{
+    SeamJournal::record(journalText(program, args, true));
+    QMutexLocker l(&g_recordLock);
+    m_calls.append({program, args, true});
+    return true;
+}
+
+void RecordingCommandRunner::setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode)
+{
+    QMutexLocker l(&g_recordLock);
+    m_answers.prepend({programOrPrefix, output, exitCode});
+}
+
+QList<RecordingCommandRunner::Call> RecordingCommandRunner::calls() const
+{
+    QMutexLocker l(&g_recordLock);
+    return m_calls;
+}
+
+QStringList RecordingCommandRunner::callTexts() const
+{
+    QStringList out;
+    for (const Call &c : calls())
+        out << c.text();
+    return out;
+}
+
+void RecordingCommandRunner::clear()
+{
+    QMutexLocker l(&g_recordLock);
+    m_calls.clear();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Runs the system's shell programs with argument lists (never shell text). The board runs them; a host records
+// the ones that would change the machine and runs only harmless queries; tests install a recorder with
+// scripted answers.
+class CommandRunner
+{
+public:
+    struct Result
+    {
+        int exitCode = -1;       // -1 when the program could not be started or did not finish
+        QByteArray output;       // standard output
+        QByteArray errorOutput;  // standard error
+        bool started = false;
+    };
+
+    virtual ~CommandRunner() = default;
+
+    // Runs the program and waits for it (at most timeoutMs, -1 for no limit).
+    virtual Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) = 0;
+    // Starts the program and does not wait for it ("prog &" of a shell script).
+    virtual bool startDetached(const QString &program, const QStringList &args) = 0;
+
+    // The process-wide runner: the board's or the host's, unless a test installed its own. The runner set is
+    // not owned by the seam.
+    static CommandRunner *instance();
+    static void setInstance(CommandRunner *runner);
+
+    // The programs that a host must never really run, since they change the machine.
+    static bool changesHost(const QString &program);
+};
+
+// Runs every command through QProcess.
+class ProcessCommandRunner : public CommandRunner
+{
+public:
+    Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
+    bool startDetached(const QString &program, const QStringList &args) override;
+};
+
+// The host's runner: commands that would change the host are recorded and answered with success; the rest run.
+class HostCommandRunner : public ProcessCommandRunner
+{
+public:
+    Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
+    bool startDetached(const QString &program, const QStringList &args) override;
+};
+
+// The tests' runner: records every call, runs nothing, and answers from a script.
+class RecordingCommandRunner : public CommandRunner
+{
+public:
+    struct Call
+    {
+        QString program;
+        QStringList args;
+        bool detached = false;
+        QString text() const; // "program arg1 arg2", for readable test failures
+    };
+
+    Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
+    bool startDetached(const QString &program, const QStringList &args) override;
+
+    // The answer for every later call of this program (matched by program name, or by "program arg1" first).
+    void setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode = 0);
+    QList<Call> calls() const;
+    QStringList callTexts() const;
+    void clear();
+
+private:
+    struct Answer
+    {
+        QString key;
+        QByteArray output;
+        int exitCode;
+    };
+    QList<Answer> m_answers;
+    QList<Call> m_calls;
+};

@@ -1,0 +1,39 @@
+#include "Syncer.h"
+
+#include "Paths.h"
+#include "SeamJournal.h"
+
+#include <QFile>
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+std::atomic_int g_count{0};
+std::atomic_int g_real{-1}; // -1: not decided yet
+} // namespace
+
+void Syncer::sync()
+{
+    ++g_count;
+    SeamJournal::record(QStringLiteral("sync"));
+    if (g_real == -1)
+        g_real = qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim") ? 2 : 1;
+    if (g_real == 0)
+        return;
+    if (g_real == 1) {
+        ::sync();
+        return;
+    }
+    // On a host, flush only what belongs to the application rather than every disk of the machine.
+    const QByteArray dir = QFile::encodeName(Paths::appDir());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+int Syncer::count() { return g_count; }
+void Syncer::resetCount() { g_count = 0; }
+void Syncer::setReal(bool real) { g_real = real ? 2 : 0; }

@@ -1,0 +1,128 @@
+#include "TestEnv.h"
+
+#include "core/DebugLog.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+class TestDebugLog : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+    QString todaysFile() const { return DebugLog::logFilePath(env->clock().now().date()); }
+    QStringList lines(const QString &path) const
+    {
+        return QString::fromUtf8(TestEnv::readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        DebugLog::resetInstanceForTests();
+        env = std::make_unique<TestEnv>(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        QDir().mkpath(env->app(QStringLiteral("debugLog")));
+        QDir().mkpath(env->app(QStringLiteral("Rawdata")));
+        qInstallMessageHandler(debugMessageHandler);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+        DebugLog::resetInstanceForTests();
+        env.reset();
+    }
+
+    void lineFormat()
+    {
+        qWarning("value %s", "%1 stays");
+        qDebug("plain");
+        qInfo("info");
+        const QStringList l = lines(env->app(QStringLiteral("debugLog/DebugLog_20240305.txt")));
+        QCOMPARE(l, QStringList({QStringLiteral("[2024-03-05 14:07:09 Tue] Warning: value %1 stays"),
+                                 QStringLiteral("[2024-03-05 14:07:09 Tue] Debug: plain"),
+                                 QStringLiteral("[2024-03-05 14:07:09 Tue] Info: info")}));
+        QVERIFY(!TestEnv::readFile(todaysFile()).contains('\r'));
+    }
+
+    void midnightStartsANewFile()
+    {
+        env->clock().setNow(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
+        qDebug("late");
+        env->clock().advance(1000);
+        qDebug("early");
+        QCOMPARE(lines(env->app(QStringLiteral("debugLog/DebugLog_20240305.txt"))).size(), 1);
+        QCOMPARE(lines(env->app(QStringLiteral("debugLog/DebugLog_20240306.txt"))),
+                 QStringList(QStringLiteral("[2024-03-06 00:00:00 Wed] Debug: early")));
+    }
+
+    void linesFromSeveralThreadsLandWhole()
+    {
+        constexpr int Threads = 4, PerThread = 200;
+        QList<QThread *> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads << QThread::create([t] {
+                for (int i = 0; i < PerThread; ++i)
+                    qDebug("thread %d message %d %s", t, i, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+            });
+        }
+        for (QThread *t : threads)
+            t->start();
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        const QStringList l = lines(todaysFile());
+        QCOMPARE(l.size(), Threads * PerThread);
+        const QRegularExpression whole(
+            QStringLiteral("^\\[2024-03-05 14:07:09 Tue\\] Debug: thread \\d message \\d+ x{53}$"));
+        for (const QString &line : l)
+            QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+    }
+
+    void missingFolderWritesNothing()
+    {
+        QDir(env->app(QStringLiteral("debugLog"))).removeRecursively();
+        qDebug("lost");
+        qWarning("lost too");
+        QVERIFY(!QFile::exists(env->app(QStringLiteral("debugLog"))));
+    }
+
+    void cleanUpAtFirstMessage()
+    {
+        // today is 2024-03-05; 30 days before is 2024-02-04
+        const QStringList keep = {
+            QStringLiteral("debugLog/DebugLog_20240204.txt"), QStringLiteral("debugLog/DebugLog_20240305.txt"),
+            QStringLiteral("debugLog/notes.txt"), QStringLiteral("debugLog/DebugLog_.txt"),
+            QStringLiteral("Rawdata/RawData_20240204120000.csv"), QStringLiteral("Rawdata/calibration.csv")};
+        const QStringList remove = {QStringLiteral("debugLog/DebugLog_20240203.txt"),
+                                    QStringLiteral("debugLog/DebugLog_20230101.txt"),
+                                    QStringLiteral("Rawdata/RawData_20240203235959.csv")};
+        for (const QString &f : keep + remove)
+            env->writeFile(f, "x\n");
+
+        qDebug("first");
+        for (const QString &f : keep)
+            QVERIFY2(QFile::exists(env->app(f)), qPrintable(f));
+        for (const QString &f : remove)
+            QVERIFY2(!QFile::exists(env->app(f)), qPrintable(f));
+
+        // One line per deleted file, in listing order, before the message that made the instance.
+        const QStringList l = lines(todaysFile());
+        QCOMPARE(l.size(), 5); // the "x" fixture line, three removals, "first"
+        QVERIFY(l.at(1).endsWith(QStringLiteral("Debug: \"remove file %1\"")
+                                     .arg(env->app(QStringLiteral("debugLog/DebugLog_20230101.txt")))));
+        QVERIFY(l.at(2).contains(QStringLiteral("DebugLog_20240203.txt")));
+        QVERIFY(l.at(3).contains(QStringLiteral("RawData_20240203235959.csv")));
+        QVERIFY(l.at(4).endsWith(QStringLiteral("Debug: first")));
+
+        // Once per process: a later message cleans nothing up.
+        env->writeFile(QStringLiteral("debugLog/DebugLog_20220101.txt"), "x\n");
+        qDebug("second");
+        QVERIFY(QFile::exists(env->app(QStringLiteral("debugLog/DebugLog_20220101.txt"))));
+    }
+};
+
+VETPCR_TEST_MAIN(TestDebugLog)
+#include "tst_debuglog.moc"

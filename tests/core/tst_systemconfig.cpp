@@ -1,0 +1,209 @@
+#include "TestEnv.h"
+
+#include "core/SystemConfig.h"
+#include "platform/Syncer.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+QStringList g_messages;
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &msg) { g_messages << msg; }
+
+QByteArray ini(const QString &isn, const QString &extra = QString())
+{
+    return QStringLiteral("[ISNConfig]\nISN=%1\n%2").arg(isn, extra).toUtf8();
+}
+
+// What the store's settings file holds for a key, read by a fresh parser.
+QString fileValue(const QString &key)
+{
+    QSettings s(SystemConfig::settingsPath(), QSettings::IniFormat);
+    return s.value(key).toString();
+}
+} // namespace
+
+class TestSystemConfig : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init()
+    {
+        SystemConfig::resetInstanceForTests();
+        env = std::make_unique<TestEnv>();
+        QDir().mkpath(env->app(QStringLiteral("config")));
+        g_messages.clear();
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+        SystemConfig::resetInstanceForTests();
+        env.reset();
+    }
+
+    void startUpFiles_data()
+    {
+        QTest::addColumn<QByteArray>("settings");   // "<none>" for no file
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QString>("isn");            // serial number read after start
+        QTest::addColumn<QByteArray>("backupAfter"); // "<none>" when no backup may exist
+
+        const QByteArray none("<none>");
+        QTest::newRow("missing settings copied from backup")
+            << none << ini("A0001") << "A0001" << ini("A0001");
+        QTest::newRow("malformed settings replaced by backup")
+            << QByteArray("[ISNConfig\nISN=garbage\n") << ini("A0002") << "A0002" << ini("A0002");
+        QTest::newRow("marker restored from backup, backup refreshed")
+            << ini("1234567890") << ini("A0003") << "A0003" << QByteArray();
+        // Same size on both sides: a cached parse of the old file must not survive the restore.
+        QTest::newRow("marker against a serial of the same length")
+            << ini("1234567890") << ini("SN00000042") << "SN00000042" << QByteArray();
+        QTest::newRow("neither file: marker stored, no backup") << none << none << "1234567890" << none;
+        QTest::newRow("real serial refreshes the backup") << ini("B0009") << ini("A0001") << "B0009" << QByteArray();
+    }
+    void startUpFiles()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, backup);
+        QFETCH(QString, isn);
+        QFETCH(QByteArray, backupAfter);
+        if (settings != "<none>")
+            env->writeFile(QStringLiteral("config/SystemConfig.ini"), settings);
+        if (backup != "<none>")
+            env->writeFile(QStringLiteral("config/SystemConfig_backup.ini"), backup);
+
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        QCOMPARE(cfg->getISN(), isn);
+        QCOMPARE(fileValue(QStringLiteral("ISNConfig/ISN")), isn);
+        if (backupAfter == "<none>") {
+            QVERIFY(!QFile::exists(SystemConfig::backupPath()));
+        } else {
+            // The backup is a byte copy of the settings file as the start left it.
+            QCOMPARE(TestEnv::readFile(SystemConfig::backupPath()), TestEnv::readFile(SystemConfig::settingsPath()));
+        }
+    }
+
+    void markerOnBothSidesLosesChangesAtEveryCheck()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("1234567890"));
+        env->writeFile(QStringLiteral("config/SystemConfig_backup.ini"), ini("1234567890"));
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        cfg->setDateFormat(3);
+        QCOMPARE(cfg->getDateFormat(), 3);
+        cfg->checkConfigFile();
+        QCOMPARE(cfg->getDateFormat(), 0);
+        QVERIFY(!TestEnv::readFile(SystemConfig::backupPath()).contains("DateFormat"));
+    }
+
+    void settersWriteThroughWithTheirSyncs()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1"));
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        Syncer::resetCount();
+        cfg->setDateFormat(4);
+        QCOMPARE(Syncer::count(), 2);
+        QCOMPARE(fileValue(QStringLiteral("DateConfig/DateFormat")), QStringLiteral("4"));
+        cfg->setTestTemp(100);
+        QCOMPARE(Syncer::count(), 4);
+        QVERIFY(TestEnv::readFile(SystemConfig::settingsPath()).contains("testTemp=100\n"));
+        // Only the owner may read the file.
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(SystemConfig::settingsPath()) & others, QFileDevice::Permissions());
+    }
+
+    void refusedValues()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1", "[DateConfig]\nDateFormat=2\n"));
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        const QByteArray before = TestEnv::readFile(SystemConfig::settingsPath());
+        qInstallMessageHandler(captureMessages);
+        Syncer::resetCount();
+        cfg->setDateFormat(6);
+        cfg->setDateFormat(-1);
+        cfg->setTestTemp(100.5);
+        cfg->setTestTemp(-1);
+        qInstallMessageHandler(nullptr);
+        QCOMPARE(Syncer::count(), 0);
+        QCOMPARE(TestEnv::readFile(SystemConfig::settingsPath()), before);
+        const QString msg = QStringLiteral("void SystemConfig::setDateFormat(int) error: DateFormat is invalid!!");
+        QCOMPARE(g_messages, QStringList({msg, msg}));
+    }
+
+    void readPatterns_data()
+    {
+        QTest::addColumn<QString>("stored");     // value in the file, "<missing>" for none
+        QTest::addColumn<int>("dateFormat");
+        QTest::addColumn<QString>("fileAfter");
+        QTest::newRow("missing gets default, stored") << "<missing>" << 0 << "0";
+        QTest::newRow("out of range repaired") << "9" << 0 << "0";
+        QTest::newRow("negative repaired") << "-2" << 0 << "0";
+        QTest::newRow("not a number reads 0, not rewritten") << "abc" << 0 << "abc";
+        QTest::newRow("in range kept") << "5" << 5 << "5";
+    }
+    void readPatterns()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, dateFormat);
+        QFETCH(QString, fileAfter);
+        QString extra;
+        if (stored != QLatin1String("<missing>"))
+            extra = QStringLiteral("[DateConfig]\nDateFormat=%1\n").arg(stored);
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1", extra));
+        QCOMPARE(SystemConfig::GetInstance()->getDateFormat(), dateFormat);
+        QCOMPARE(fileValue(QStringLiteral("DateConfig/DateFormat")), fileAfter);
+    }
+
+    void realsAndTexts()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1", "[Temp]\ntestTemp=x1\n"));
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        QCOMPARE(cfg->getTestTemp(), 0.0); // unparsable real reads 0 and stays
+        QCOMPARE(fileValue(QStringLiteral("Temp/testTemp")), QStringLiteral("x1"));
+        QLocale::setDefault(QLocale(QLocale::German));
+        cfg->setTestTemp(0.1);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(TestEnv::readFile(SystemConfig::settingsPath()).contains("testTemp=0.1\n"));
+        QCOMPARE(cfg->getTestTemp(), 0.1);
+
+        const struct { double v; const char *text; } reals[] = {
+            {0.35, "0.35"}, {100, "100"}, {1.08, "1.08"}, {0.00001, "1e-05"}, {35, "35"}, {2468.1357, "2468.14"},
+            {-70, "-70"}};
+        for (const auto &r : reals)
+            QCOMPARE(SystemConfig::realText(r.v), QString::fromLatin1(r.text));
+
+        // A missing real is stored as its default.
+        SystemConfig::resetInstanceForTests();
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1"));
+        QCOMPARE(SystemConfig::GetInstance()->getTestTemp(), 35.0);
+        QCOMPARE(fileValue(QStringLiteral("Temp/testTemp")), QStringLiteral("35"));
+    }
+
+    void concurrentCallers()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1"));
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([cfg, t] {
+                for (int i = 0; i < 20; ++i) {
+                    cfg->setDateFormat((t + i) % 6);
+                    const int f = cfg->getDateFormat();
+                    if (f < 0 || f > 5)
+                        qFatal("bad value");
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        QCOMPARE(cfg->getISN(), QStringLiteral("A1"));
+    }
+};
+
+VETPCR_TEST_MAIN(TestSystemConfig)
+#include "tst_systemconfig.moc"

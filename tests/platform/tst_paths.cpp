@@ -1,0 +1,73 @@
+#include "TestEnv.h"
+
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/SeamJournal.h"
+#include "platform/Syncer.h"
+
+#include <QtTest>
+
+class TestPaths : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void resolve()
+    {
+        TestEnv env;
+        QCOMPARE(Paths::resolve(QStringLiteral("/app/config/SystemConfig.ini")),
+                 env.appDir() + QStringLiteral("/config/SystemConfig.ini"));
+        QCOMPARE(Paths::resolve(QStringLiteral("/app")), env.appDir());
+        QCOMPARE(Paths::resolve(QStringLiteral("/application")), env.sysRoot() + QStringLiteral("/application"));
+        QCOMPARE(Paths::resolve(QStringLiteral("/sys/class/gpio")), env.sysRoot() + QStringLiteral("/sys/class/gpio"));
+        QCOMPARE(Paths::app(QStringLiteral("/debugLog")), env.appDir() + QStringLiteral("/debugLog"));
+        Paths::setSysRoot(QStringLiteral("/"));
+        QCOMPARE(Paths::sys(QStringLiteral("/dev/lp0")), QStringLiteral("/dev/lp0"));
+    }
+
+    void journalOrdersSeams()
+    {
+        TestEnv env;
+        SeamJournal::clear();
+        SeamJournal::setEnabled(true);
+        env.clock().sleepMs(3000);
+        Syncer::sync();
+        env.commands().startDetached(QStringLiteral("/app/update/sysUpdate"), {});
+        SeamJournal::setEnabled(false);
+        QCOMPARE(SeamJournal::entries(),
+                 QStringList({QStringLiteral("sleep 3000"), QStringLiteral("sync"),
+                              QStringLiteral("run /app/update/sysUpdate (detached)")}));
+        QCOMPARE(env.clock().sleptMs(), 3000);
+        QCOMPARE(Syncer::count(), 1);
+    }
+
+    void hostNeverRunsMachineChangingCommands()
+    {
+        HostCommandRunner host;
+        const CommandRunner::Result r = host.run(QStringLiteral("reboot"), {});
+        QCOMPARE(r.exitCode, 0); // recorded and answered, not run
+        QVERIFY(CommandRunner::changesHost(QStringLiteral("/app/update/sysUpdate")));
+        QVERIFY(CommandRunner::changesHost(QStringLiteral("killall")));
+        QVERIFY(!CommandRunner::changesHost(QStringLiteral("sha1sum")));
+        const CommandRunner::Result echo = host.run(QStringLiteral("echo"), {QStringLiteral("a b")});
+        QCOMPARE(echo.output, QByteArray("a b\n"));
+    }
+
+    void copyReplacing()
+    {
+        TestEnv env;
+        env.writeFile(QStringLiteral("a"), "new");
+        env.writeFile(QStringLiteral("b"), "old");
+        QVERIFY(FileOps::copyReplacing(env.app(QStringLiteral("a")), env.app(QStringLiteral("b")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(TestEnv::readFile(env.app(QStringLiteral("b"))), QByteArray("new"));
+        QCOMPARE(QFile::permissions(env.app(QStringLiteral("b"))) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // A failed copy leaves the target as it was.
+        QVERIFY(!FileOps::copyReplacing(env.app(QStringLiteral("missing")), env.app(QStringLiteral("b"))));
+        QCOMPARE(TestEnv::readFile(env.app(QStringLiteral("b"))), QByteArray("new"));
+        QCOMPARE(QDir(env.appDir()).entryList(QDir::Files), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    }
+};
+
+VETPCR_TEST_MAIN(TestPaths)
+#include "tst_paths.moc"
