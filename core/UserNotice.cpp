@@ -1,0 +1,28 @@
+#include "UserNotice.h"
+
+#include <QDebug>
+#include <QMutex>
+
+namespace {
+QMutex g_lock;
+UserNotice::Handler g_handler;
+} // namespace
+
+void UserNotice::setHandler(Handler handler)
+{
+    QMutexLocker l(&g_lock);
+    g_handler = std::move(handler);
+}
+
+void UserNotice::show(const QString &text)
+{
+    Handler h;
+    {
+        QMutexLocker l(&g_lock);
+        h = g_handler;
+    }
+    if (h)
+        h(text);
+    else
+        qDebug().noquote() << "notice:" << text;
+}
