@@ -3,11 +3,16 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <functional>
+
 class QSettings;
 
 // The instrument's settings: one INI file with a backup copy beside it. Every setter writes through to storage
 // before it returns; every getter answers with a usable value, storing the key's default where the key's read
 // pattern says so. One recursive lock serialises every operation (getters call setters).
+//
+// Setters never report to the caller: a value outside a key's accepted range is simply not stored. 8-bit getters
+// answer the low 8 bits of the stored number. Indexed keys take the index first.
 class SystemConfig
 {
 public:
@@ -17,18 +22,150 @@ public:
     void checkConfigFile();
     void initConfig();
 
+    // ---- user settings ----
+    // DateConfig/DateFormat: 0..5, bounded, default 0.
+    int getDateFormat();
+    void setDateFormat(int format);
+    // DateConfig/timezone: 0..23 (0 is UTC+11, 3 is UTC+8, 23 is UTC±12), bounded, default 3.
+    int get_timezone();
+    void set_timezone(int index);
+    // DateConfig/timesettype: 0 manual, 1 network time; bounded, default 0.
+    int get_time_update_type();
+    void set_time_update_type(int type);
+    // SystemConfig/SystemLanguage: a LanguageType 0..5, bounded, default 0.
+    int getSystemLanguage();
+    void setSystemLanguage(int language);
+    // SystemConfig/SoundOnOff: 0 off, 1 on; bounded, default 1.
+    int getSoundOnOff();
+    void setSoundOnOff(int on);
+    // ReportConfig/ItemLanguage: 0 abbreviation, 1 full name; bounded, default 0.
+    int getItemLanguage();
+    void setItemLanguage(int itemLanguage);
+    // BackLight/lightValue: default 6.
+    int getBacklight();
+    void setBacklight(int level);
+    // PrintConfig/Title: default "inspection report", which reads back as the translated report title.
+    QString getPrintTitle();
+    void setPrintTitle(QString title);
+    // PrintConfig/Device: a PrintType, default 0.
+    int getPrintDevice();
+    void setPrintDevice(int device);
+    // PrintConfig/Mode: a PrintWay, default 0.
+    int getPrintMode();
+    void setPrintMode(int mode);
+
+    // ---- identity and versions ----
     // ISNConfig/ISN: the serial number; its default "1234567890" marks a lost or never set up store.
     QString getISN();
     void setISN(QString isn);
-    // DateConfig/DateFormat: 0..5, bounded.
-    int getDateFormat();
-    void setDateFormat(int format);
-    // Temp/testTemp: 0..100 °C, real.
+    // SystemConfig/instrument_name: falls back to (and stores) the serial number.
+    QString get_instrument_name();
+    void set_instrument_name(QString name);
+    // SOFVer/RELEASE: default "1.0", not stored.
+    QString getSoftAppVer();
+    void setSoftAppVer(QString version);
+    // SOFVer/ALLver: default "1.0.0.0", not stored.
+    QString getSoftVer();
+    void setSoftVer(QString version);
+
+    // ---- communication ----
+    // ServerConfig/IpAddress and ServerConfig/Port, stored as given (the HTTP client checks them).
+    void setServerAddress(QString ip, QString port);
+    QString getServerAddress();   // "ip:port", an empty part replaced by its default; stores nothing
+    bool ServerConfig();          // both parts stored and non-empty
+    // StaticIp/IpAddress: default "192.168.9.1", not stored; an empty text is stored as the default.
+    QString getIpAddress();
+    void setIpAddress(QString ip);
+    // NetConfig/Method: 0 eth0, 1 wlan0; default 1.
+    unsigned char getNetworkMethod();
+    void setNetworkMethod(unsigned char method);
+    // Net_connect_set/wlan0_genmask: dotted netmask, no default.
+    QString get_wlan0_genmask();
+    void set_wlan0_genmask(QString mask);
+    // ntp_server/server_code: the SNTP host; the default depends on the time zone and is stored.
+    QString get_ntp_server();
+    void set_ntp_server(QString server);
+    // COMConfig/COM: N of "/dev/ttymxcN"; default 1.
+    unsigned char getCom();
+    void setCom(unsigned char com);
+    // DbConfig/Key: the application database key; default "pfbtmqe", not stored. Never logged.
+    QString getDbKey();
+    void setDbKey(QString key);
+
+    // ---- instrument constants ----
+    // Temp/testTemp: 0..100 °C, default 35.
     double getTestTemp();
     void setTestTemp(double temp);
+    // Temp/testTempCal: -70..70 °C, default 0.
+    double getTestTempCal();
+    void setTestTempCal(double offset);
+    // MachinePID/Funp, FunI, FunD: lid heater PID gains, 0..100; defaults 0.35, 100, 1.08.
+    double getFunP();
+    void setFunP(double p);
+    double getFunI();
+    void setFunI(double i);
+    double getFunD();
+    void setFunD(double d);
+    // MachinePID/HeatColdP, I, D: block PID gains, 0..100; defaults 0.4, 70, 0.16. With sensor version 2 the keys
+    // carry the suffix "_v3" and the defaults are 0.24, 10, 0.65.
+    double getHeatColdP();
+    void setHeatColdP(double p);
+    double getHeatColdI();
+    void setHeatColdI(double i);
+    double getHeatColdD();
+    void setHeatColdD(double d);
+    // SensorVer/Ver, LidSensorVer/Ver, FunVer/Ver: hardware versions, default 0.
+    int getSensorVer();
+    void setSensorVer(int version);
+    int getLidSensorVer();
+    void setLidSensorVer(int version);
+    int getFunVer();
+    void setFunVer(int version);
+    // RunConfig/Mode: thermal cycles of a run, default 40.
+    int getRunMode();
+    void setRunMode(int cycles);
+
+    // ---- optical constants ----
+    // FamHexConfig/Led<i>Modulus: crosstalk of curve i (0..15), 0..0.1, default 0.02.
+    double getFamHexCrosstalk(unsigned char index);
+    void setFamHexCrosstalk(unsigned char index, double value);
+    // FamHexCorrection/Led<i>Modulus: gain correction of curve i (0..15), 0..5, default 1.
+    double getFamHexCorrectiontalk(unsigned char index);
+    void setFamHexCorrectiontalk(unsigned char index, double value);
+    // TestModel/ModelStatu: 0 amplification, 1 debug (no gain correction); default 0.
+    unsigned char getTestModel();
+    void setTestModel(unsigned char mode);
+    // PDConfig/PD<i>Gain: photodiode gain, 0..40, default 2.
+    unsigned char getPdGain(unsigned char index);
+    void setPdGain(unsigned char index, unsigned char gain);
+    // LEDSetConfig/Led<i>Level: LED current of LED i (1..16), 0..120, default 80.
+    unsigned char getSetLedLevel(unsigned char index);
+    void setSetLedLevel(unsigned char index, unsigned char level);
+    // LEDConfig/Led<i>Level: 0..10, default 10.
+    unsigned char getLedLevel(unsigned char index);
+    void setLedLevel(unsigned char index, unsigned char level);
+    // TEMPSetConfig/Temp<i>Level: 0..10, default 9.
+    unsigned char getSetTempLevel(unsigned char index);
+    void setSetTempLevel(unsigned char index, unsigned char level);
+
+    // ---- state flags and modes ----
+    // ShutdownFlag/flagValue: 1 while the application runs, 0 after a clean shutdown; default 0.
+    int getShutdownFlag();
+    void setShutdownFlag(int flag);
+    // ProjectCOnfig/Mode: species pages, a bit set (0x01 pets, 0x02 large animals, 0x08 other); default 1.
+    unsigned char getProjectMode();
+    void setProjectMode(unsigned char mode);
+    // DateTime/TimeStart: seconds since 1970 UTC; default the current time, stored.
+    unsigned int getDatetimeStart();
+    void setDatetimeStart(unsigned int seconds);
+    // system_status/rootfs_update_flg with the flag file "/app/update/root_update_flg_file": a pending
+    // root-file-system update. The getter answers 1 while the file exists.
+    unsigned char get_system_rootfs_update();
+    void set_system_rootfs_update(unsigned char flag);
 
     static QString settingsPath();
     static QString backupPath();
+    static QString rootfsFlagPath();
     static const char *const SerialMarker; // "1234567890"
 
     // Ends the instance so that the next GetInstance() starts afresh from the files (tests only).
@@ -53,15 +190,22 @@ private:
     void writeReal(const QString &key, double value, int syncs = 2);
     void flushSettings();
 
-    // Read patterns; the setter given stores the default when the pattern asks for it.
+    // Read patterns; the setter given (or the store action, for keys whose setter takes more than the value)
+    // stores the default when the pattern asks for it.
     using IntSetter = void (SystemConfig::*)(int);
     using RealSetter = void (SystemConfig::*)(double);
     using TextSetter = void (SystemConfig::*)(QString);
+    using StoreDefault = std::function<void()>;
     int readBoundedInt(const QString &key, int low, int high, int def, IntSetter setter);
     int readInt(const QString &key, int def, IntSetter setter);
+    qint64 readInt(const QString &key, qint64 def, const StoreDefault &store);
     double readReal(const QString &key, double def, RealSetter setter);
+    double readReal(const QString &key, double def, const StoreDefault &store);
     QString readTextStored(const QString &key, const QString &def, TextSetter setter);
     QString readTextUnstored(const QString &key, const QString &def);
+
+    // Block PID keys: the "_v3" key and default when the sensor version is 2.
+    QString heatColdKey(const char *name);
 
     static SystemConfig *m_pInstance;
     QRecursiveMutex m_lock;
