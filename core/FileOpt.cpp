@@ -1,0 +1,161 @@
+#include "FileOpt.h"
+
+#include "platform/Clock.h"
+#include "platform/FileSystemStats.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTextStream>
+#include <climits>
+#include <sys/stat.h>
+
+FileOpt *FileOpt::m_pInstance = nullptr;
+
+namespace {
+QMutex g_instanceLock;
+
+int clampToInt(qint64 v)
+{
+    return v > INT_MAX ? INT_MAX : int(v);
+}
+} // namespace
+
+FileOpt *FileOpt::GetInstance()
+{
+    QMutexLocker l(&g_instanceLock);
+    if (!m_pInstance)
+        m_pInstance = new FileOpt;
+    return m_pInstance;
+}
+
+void FileOpt::resetInstanceForTests()
+{
+    QMutexLocker l(&g_instanceLock);
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+FileOpt::~FileOpt()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+bool FileOpt::openFile(QString path, QFlags<QIODevice::OpenModeFlag> mode)
+{
+    m_file.setFileName(path);
+    return m_file.open(mode);
+}
+
+void FileOpt::closeFile()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+bool FileOpt::addLineData(QString line)
+{
+    return addData(QStringList{line, QString()});
+}
+
+bool FileOpt::addData(QStringList lines)
+{
+    QString text;
+    for (const QString &element : lines) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += element;
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty() || !m_file.isOpen())
+        return true;
+    QTextStream out(&m_file);
+    out.setEncoding(QStringConverter::Utf8);
+    out << text;
+    out.flush();
+    m_file.flush();
+    return true;
+}
+
+QString FileOpt::readRest()
+{
+    if (!m_file.isOpen())
+        return QString();
+    return QString::fromUtf8(m_file.readAll());
+}
+
+QStringList FileOpt::getAllLineData()
+{
+    return readRest().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+}
+
+QString FileOpt::getLineData(int index)
+{
+    const QStringList lines = getAllLineData();
+    // An index outside the lines gives an empty text.
+    return index >= 0 && index < lines.size() ? lines.at(index) : QString();
+}
+
+bool FileOpt::isExists(QString path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool FileOpt::remove(QString path)
+{
+    return QFile::remove(path);
+}
+
+int FileOpt::getUdiskSize(char const *path)
+{
+    FileSystemStats st;
+    if (!path || !FileSystemStats::query(QFile::decodeName(path), st))
+        return 0;
+    // Counted in 64 bits: a large stick's total would overflow a 32-bit product.
+    qint64 total, freeKiB;
+    if (st.blockSize >= 1024) {
+        const quint64 factor = st.blockSize / 1024;
+        total = qint64(st.blocks * factor);
+        freeKiB = qint64(st.blocksAvailable * factor);
+    } else {
+        const quint64 factor = st.blockSize;
+        total = qint64((st.blocks / 1024) * factor);
+        freeKiB = qint64((st.blocksAvailable / 1024) * factor);
+    }
+    qDebug(" %s: total[%d]  free[%d]", path, clampToInt(total), clampToInt(freeKiB));
+    return clampToInt(freeKiB);
+}
+
+int FileOpt::getTmpFileSize(char const *path)
+{
+    struct stat st;
+    int size = 0;
+    if (path && ::stat(path, &st) == 0)
+        size = clampToInt(st.st_size);
+    qDebug("%s: size[%d]", path ? path : "", size);
+    return size;
+}
+
+bool FileOpt::isUdiskPresent()
+{
+    return QFileInfo::exists(Paths::resolve(QStringLiteral("/dev/udisk11110")));
+}
+
+bool FileOpt::exportToUdisk(QString folder, QString type, QString source)
+{
+    if (!QFileInfo::exists(source))
+        return false;
+    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
+        return false;
+    const QDateTime now = Clock::instance()->now();
+    const QString target = QStringLiteral("%1/%2%3%4.csv")
+                               .arg(folder, type, now.toString(QStringLiteral("yyyyMMdd")),
+                                    now.toString(QStringLiteral("hhmmss")));
+    const bool copied = QFile::copy(source, target);
+    return copied && isUdiskPresent() && QFileInfo::exists(target);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// File-system statistics of the file system that holds a path (statvfs). Tests replace the query to give
+// block sizes and counts that a host's disks do not have.
+struct FileSystemStats
+{
+    quint64 blockSize = 0;       // f_frsize, or f_bsize where the fragment size is not given
+    quint64 blocks = 0;          // all blocks
+    quint64 blocksAvailable = 0; // blocks free for unprivileged users
+
+    using Query = std::function<bool(const QString &path, FileSystemStats &out)>;
+
+    // False when the path cannot be queried.
+    static bool query(const QString &path, FileSystemStats &out);
+    static void setQueryForTests(Query query); // an empty function restores statvfs
+};
