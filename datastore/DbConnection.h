@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+#include <QSqlDatabase>
+#include <QString>
+
+// The application database as every thread of the process sees it.
+//
+// Qt binds a QSqlDatabase connection to the thread that opened it, so each thread (the GUI thread, the HTTP
+// worker) gets its own named connection to the one database file, opened lazily at its first use. All of them
+// share one process-wide recursive lock: every database operation (a whole table operation, its row counter and
+// caps included) holds it from start to end, so no two operations ever interleave, whichever thread runs them.
+//
+// Reopening: whoever replaces or re-keys the file calls bumpGeneration() while holding the lock; each thread then
+// drops its old connection and opens a new one the next time it asks for it.
+class DbConnection
+{
+public:
+    using Locker = QMutexLocker<QRecursiveMutex>;
+
+    // The process-wide database lock.
+    static QRecursiveMutex &lock();
+
+    // The open connection of the calling thread to the current database file, opened (again) when this thread
+    // has none yet or the generation changed since it opened it. Call it with the lock held. When the file
+    // cannot be opened the returned connection is not open and every statement on it fails.
+    static QSqlDatabase forThisThread();
+
+    // Names the database file and its key for every connection opened from now on, and bumps the generation.
+    static void setDatabaseFile(const QString &path, const QString &key);
+    static QString databaseFile();
+    static QString databaseKey();
+
+    // Makes every thread reopen its connection at its next use.
+    static void bumpGeneration();
+    static quint64 generation();
+
+    // Closes and forgets the calling thread's connection now (the next use opens it anew).
+    static void closeThisThread();
+
+    // The one place where a connection to a database file is made: a connection with the given name, opened on
+    // the file with the key. The caller owns the name and removes it with QSqlDatabase::removeDatabase when done
+    // (after every query object of it is gone). Check isOpen() on the result.
+    static QSqlDatabase open(const QString &connectionName, const QString &path, const QString &key);
+
+    // Closes this thread's connection and forgets file, key and generation (tests only).
+    static void resetForTests();
+};
