@@ -1,9 +1,11 @@
 #include "SystemConfig.h"
 
+#include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -181,10 +183,15 @@ int SystemConfig::readBoundedInt(const QString &key, int low, int high, int def,
 
 int SystemConfig::readInt(const QString &key, int def, IntSetter setter)
 {
+    return int(readInt(key, qint64(def), [this, setter, def] { (this->*setter)(def); }));
+}
+
+qint64 SystemConfig::readInt(const QString &key, qint64 def, const StoreDefault &store)
+{
     QMutexLocker l(&m_lock);
     const QString text = readText(key);
     if (text.isEmpty()) {
-        (this->*setter)(def);
+        store();
         return def;
     }
     return parseInt(text);
@@ -192,10 +199,15 @@ int SystemConfig::readInt(const QString &key, int def, IntSetter setter)
 
 double SystemConfig::readReal(const QString &key, double def, RealSetter setter)
 {
+    return readReal(key, def, [this, setter, def] { (this->*setter)(def); });
+}
+
+double SystemConfig::readReal(const QString &key, double def, const StoreDefault &store)
+{
     QMutexLocker l(&m_lock);
     const QString text = readText(key);
     if (text.isEmpty()) {
-        (this->*setter)(def);
+        store();
         return def;
     }
     return parseReal(text);
@@ -218,17 +230,30 @@ QString SystemConfig::readTextUnstored(const QString &key, const QString &def)
     return text.isEmpty() ? def : text;
 }
 
-// ---- keys ----
-
-QString SystemConfig::getISN()
+namespace {
+// Written so that a NaN, which compares false with everything, is refused like any other value outside the range.
+bool inRange(double v, double low, double high)
 {
-    return readTextStored(QStringLiteral("ISNConfig/ISN"), QLatin1String(SerialMarker), &SystemConfig::setISN);
+    return v >= low && v <= high;
 }
 
-void SystemConfig::setISN(QString isn)
+QString indexedKey(const char *pattern, unsigned char index)
 {
-    writeText(QStringLiteral("ISNConfig/ISN"), isn);
+    return QString::fromLatin1(pattern).arg(int(index));
 }
+
+const char *const PrintTitleDefault = "inspection report";
+const char *const ServerIpDefault = "192.0.2.10";
+const char *const ServerPortDefault = "80";
+const char *const StaticIpDefault = "192.168.9.1";
+const char *const NtpHostUtc8 = "asia.pool.ntp.org";
+const char *const NtpHostOther = "pool.ntp.org";
+const char *const DbKeyDefault = "pfbtmqe";
+const int NtpSyncs = 6;
+const int RootfsSyncs = 15;
+} // namespace
+
+// ---- user settings ----
 
 int SystemConfig::getDateFormat()
 {
@@ -244,6 +269,262 @@ void SystemConfig::setDateFormat(int format)
     writeInt(QStringLiteral("DateConfig/DateFormat"), format);
 }
 
+int SystemConfig::get_timezone()
+{
+    return readBoundedInt(QStringLiteral("DateConfig/timezone"), 0, 23, 3, &SystemConfig::set_timezone);
+}
+
+void SystemConfig::set_timezone(int index)
+{
+    if (index < 0 || index > 23)
+        return;
+    writeInt(QStringLiteral("DateConfig/timezone"), index);
+}
+
+int SystemConfig::get_time_update_type()
+{
+    return readBoundedInt(QStringLiteral("DateConfig/timesettype"), 0, 1, 0, &SystemConfig::set_time_update_type);
+}
+
+void SystemConfig::set_time_update_type(int type)
+{
+    if (type < 0 || type > 1)
+        return;
+    writeInt(QStringLiteral("DateConfig/timesettype"), type);
+}
+
+int SystemConfig::getSystemLanguage()
+{
+    return readBoundedInt(QStringLiteral("SystemConfig/SystemLanguage"), 0, 5, 0, &SystemConfig::setSystemLanguage);
+}
+
+void SystemConfig::setSystemLanguage(int language)
+{
+    if (language < 0 || language > 5) {
+        qDebug() << "void SystemConfig::setSystemLanguage(int)" << "error: SystemLanguage is invalid!!";
+        return;
+    }
+    writeInt(QStringLiteral("SystemConfig/SystemLanguage"), language);
+}
+
+int SystemConfig::getSoundOnOff()
+{
+    return readBoundedInt(QStringLiteral("SystemConfig/SoundOnOff"), 0, 1, 1, &SystemConfig::setSoundOnOff);
+}
+
+void SystemConfig::setSoundOnOff(int on)
+{
+    if (on < 0 || on > 1) {
+        qDebug() << "void SystemConfig::setSoundOnOff(int)" << "error: SoundOnOff is invalid!!";
+        return;
+    }
+    writeInt(QStringLiteral("SystemConfig/SoundOnOff"), on);
+}
+
+int SystemConfig::getItemLanguage()
+{
+    return readBoundedInt(QStringLiteral("ReportConfig/ItemLanguage"), 0, 1, 0, &SystemConfig::setItemLanguage);
+}
+
+void SystemConfig::setItemLanguage(int itemLanguage)
+{
+    if (itemLanguage < 0 || itemLanguage > 1) {
+        qDebug() << "void SystemConfig::setItemLanguage(int)" << "error: ItemLanguage is invalid!!";
+        return;
+    }
+    writeInt(QStringLiteral("ReportConfig/ItemLanguage"), itemLanguage);
+}
+
+int SystemConfig::getBacklight()
+{
+    return readInt(QStringLiteral("BackLight/lightValue"), 6, &SystemConfig::setBacklight);
+}
+
+void SystemConfig::setBacklight(int level)
+{
+    writeInt(QStringLiteral("BackLight/lightValue"), level);
+}
+
+QString SystemConfig::getPrintTitle()
+{
+    const QString title = readTextStored(QStringLiteral("PrintConfig/Title"), QLatin1String(PrintTitleDefault),
+                                         &SystemConfig::setPrintTitle);
+    // The stored default stands for the report title in whatever language the user has chosen.
+    if (title == QLatin1String(PrintTitleDefault))
+        return QCoreApplication::translate("QObject", "檢驗報告單");
+    return title;
+}
+
+void SystemConfig::setPrintTitle(QString title)
+{
+    writeText(QStringLiteral("PrintConfig/Title"), title);
+}
+
+int SystemConfig::getPrintDevice()
+{
+    return readInt(QStringLiteral("PrintConfig/Device"), 0, &SystemConfig::setPrintDevice);
+}
+
+void SystemConfig::setPrintDevice(int device)
+{
+    writeInt(QStringLiteral("PrintConfig/Device"), device);
+}
+
+int SystemConfig::getPrintMode()
+{
+    return readInt(QStringLiteral("PrintConfig/Mode"), 0, &SystemConfig::setPrintMode);
+}
+
+void SystemConfig::setPrintMode(int mode)
+{
+    writeInt(QStringLiteral("PrintConfig/Mode"), mode);
+}
+
+// ---- identity and versions ----
+
+QString SystemConfig::getISN()
+{
+    return readTextStored(QStringLiteral("ISNConfig/ISN"), QLatin1String(SerialMarker), &SystemConfig::setISN);
+}
+
+void SystemConfig::setISN(QString isn)
+{
+    writeText(QStringLiteral("ISNConfig/ISN"), isn);
+}
+
+QString SystemConfig::get_instrument_name()
+{
+    QMutexLocker l(&m_lock);
+    const QString name = readText(QStringLiteral("SystemConfig/instrument_name"));
+    if (!name.isEmpty())
+        return name;
+    const QString isn = getISN();
+    set_instrument_name(isn);
+    return isn;
+}
+
+void SystemConfig::set_instrument_name(QString name)
+{
+    writeText(QStringLiteral("SystemConfig/instrument_name"), name, 3);
+}
+
+QString SystemConfig::getSoftAppVer()
+{
+    return readTextUnstored(QStringLiteral("SOFVer/RELEASE"), QStringLiteral("1.0"));
+}
+
+void SystemConfig::setSoftAppVer(QString version)
+{
+    writeText(QStringLiteral("SOFVer/RELEASE"), version);
+}
+
+QString SystemConfig::getSoftVer()
+{
+    return readTextUnstored(QStringLiteral("SOFVer/ALLver"), QStringLiteral("1.0.0.0"));
+}
+
+void SystemConfig::setSoftVer(QString version)
+{
+    writeText(QStringLiteral("SOFVer/ALLver"), version);
+}
+
+// ---- communication ----
+
+void SystemConfig::setServerAddress(QString ip, QString port)
+{
+    QMutexLocker l(&m_lock);
+    m_settings->setValue(QStringLiteral("ServerConfig/IpAddress"), ip);
+    m_settings->setValue(QStringLiteral("ServerConfig/Port"), port);
+    flushSettings();
+    syncTimes(2);
+}
+
+QString SystemConfig::getServerAddress()
+{
+    QMutexLocker l(&m_lock);
+    const QString ip = readTextUnstored(QStringLiteral("ServerConfig/IpAddress"), QLatin1String(ServerIpDefault));
+    const QString port = readTextUnstored(QStringLiteral("ServerConfig/Port"), QLatin1String(ServerPortDefault));
+    return ip + QLatin1Char(':') + port;
+}
+
+bool SystemConfig::ServerConfig()
+{
+    QMutexLocker l(&m_lock);
+    return !readText(QStringLiteral("ServerConfig/IpAddress")).isEmpty()
+        && !readText(QStringLiteral("ServerConfig/Port")).isEmpty();
+}
+
+QString SystemConfig::getIpAddress()
+{
+    return readTextUnstored(QStringLiteral("StaticIp/IpAddress"), QLatin1String(StaticIpDefault));
+}
+
+void SystemConfig::setIpAddress(QString ip)
+{
+    writeText(QStringLiteral("StaticIp/IpAddress"), ip.isEmpty() ? QLatin1String(StaticIpDefault) : ip);
+}
+
+unsigned char SystemConfig::getNetworkMethod()
+{
+    return quint8(readInt(QStringLiteral("NetConfig/Method"), qint64(1), [this] { setNetworkMethod(1); }));
+}
+
+void SystemConfig::setNetworkMethod(unsigned char method)
+{
+    writeInt(QStringLiteral("NetConfig/Method"), method);
+}
+
+QString SystemConfig::get_wlan0_genmask()
+{
+    return readText(QStringLiteral("Net_connect_set/wlan0_genmask"));
+}
+
+void SystemConfig::set_wlan0_genmask(QString mask)
+{
+    writeText(QStringLiteral("Net_connect_set/wlan0_genmask"), mask, 3);
+}
+
+QString SystemConfig::get_ntp_server()
+{
+    QMutexLocker l(&m_lock);
+    const QString server = readText(QStringLiteral("ntp_server/server_code"));
+    if (!server.isEmpty())
+        return server;
+    const QString host = QLatin1String(get_timezone() == 3 ? NtpHostUtc8 : NtpHostOther);
+    set_ntp_server(host);
+    return host;
+}
+
+void SystemConfig::set_ntp_server(QString server)
+{
+    QMutexLocker l(&m_lock);
+    qDebug() << "set_ntp_server" << __LINE__ << server;
+    writeText(QStringLiteral("ntp_server/server_code"), server, NtpSyncs);
+}
+
+unsigned char SystemConfig::getCom()
+{
+    return quint8(readInt(QStringLiteral("COMConfig/COM"), qint64(1), [this] { setCom(1); }));
+}
+
+void SystemConfig::setCom(unsigned char com)
+{
+    writeInt(QStringLiteral("COMConfig/COM"), com);
+}
+
+// The default is answered, not stored, so the key is never written out in the clear while it is the default.
+QString SystemConfig::getDbKey()
+{
+    return readTextUnstored(QStringLiteral("DbConfig/Key"), QLatin1String(DbKeyDefault));
+}
+
+void SystemConfig::setDbKey(QString key)
+{
+    writeText(QStringLiteral("DbConfig/Key"), key);
+}
+
+// ---- instrument constants ----
+
 double SystemConfig::getTestTemp()
 {
     return readReal(QStringLiteral("Temp/testTemp"), 35, &SystemConfig::setTestTemp);
@@ -251,7 +532,319 @@ double SystemConfig::getTestTemp()
 
 void SystemConfig::setTestTemp(double temp)
 {
-    if (temp < 0 || temp > 100)
+    if (!inRange(temp, 0, 100))
         return;
     writeReal(QStringLiteral("Temp/testTemp"), temp);
+}
+
+double SystemConfig::getTestTempCal()
+{
+    return readReal(QStringLiteral("Temp/testTempCal"), 0, &SystemConfig::setTestTempCal);
+}
+
+void SystemConfig::setTestTempCal(double offset)
+{
+    if (!inRange(offset, -70, 70))
+        return;
+    writeReal(QStringLiteral("Temp/testTempCal"), offset);
+}
+
+double SystemConfig::getFunP()
+{
+    return readReal(QStringLiteral("MachinePID/Funp"), 0.35, &SystemConfig::setFunP);
+}
+
+void SystemConfig::setFunP(double p)
+{
+    if (!inRange(p, 0, 100))
+        return;
+    writeReal(QStringLiteral("MachinePID/Funp"), p);
+}
+
+double SystemConfig::getFunI()
+{
+    return readReal(QStringLiteral("MachinePID/FunI"), 100, &SystemConfig::setFunI);
+}
+
+void SystemConfig::setFunI(double i)
+{
+    if (!inRange(i, 0, 100))
+        return;
+    writeReal(QStringLiteral("MachinePID/FunI"), i);
+}
+
+double SystemConfig::getFunD()
+{
+    return readReal(QStringLiteral("MachinePID/FunD"), 1.08, &SystemConfig::setFunD);
+}
+
+void SystemConfig::setFunD(double d)
+{
+    if (!inRange(d, 0, 100))
+        return;
+    writeReal(QStringLiteral("MachinePID/FunD"), d);
+}
+
+// The third sensor version needs its own block gains; both sets stay stored, so switching the version back and
+// forth never loses tuned values.
+static QString heatColdKey(const char *name, bool v3)
+{
+    return QStringLiteral("MachinePID/") + QLatin1String(name) + (v3 ? QLatin1String("_v3") : QLatin1String());
+}
+
+double SystemConfig::getHeatColdP()
+{
+    QMutexLocker l(&m_lock);
+    const bool v3 = getSensorVer() == 2;
+    return readReal(heatColdKey("HeatColdP", v3), v3 ? 0.24 : 0.4, &SystemConfig::setHeatColdP);
+}
+
+void SystemConfig::setHeatColdP(double p)
+{
+    QMutexLocker l(&m_lock);
+    if (!inRange(p, 0, 100))
+        return;
+    writeReal(heatColdKey("HeatColdP", getSensorVer() == 2), p);
+}
+
+double SystemConfig::getHeatColdI()
+{
+    QMutexLocker l(&m_lock);
+    const bool v3 = getSensorVer() == 2;
+    return readReal(heatColdKey("HeatColdI", v3), v3 ? 10 : 70, &SystemConfig::setHeatColdI);
+}
+
+void SystemConfig::setHeatColdI(double i)
+{
+    QMutexLocker l(&m_lock);
+    if (!inRange(i, 0, 100))
+        return;
+    writeReal(heatColdKey("HeatColdI", getSensorVer() == 2), i);
+}
+
+double SystemConfig::getHeatColdD()
+{
+    QMutexLocker l(&m_lock);
+    const bool v3 = getSensorVer() == 2;
+    return readReal(heatColdKey("HeatColdD", v3), v3 ? 0.65 : 0.16, &SystemConfig::setHeatColdD);
+}
+
+void SystemConfig::setHeatColdD(double d)
+{
+    QMutexLocker l(&m_lock);
+    if (!inRange(d, 0, 100))
+        return;
+    writeReal(heatColdKey("HeatColdD", getSensorVer() == 2), d);
+}
+
+int SystemConfig::getSensorVer()
+{
+    return readInt(QStringLiteral("SensorVer/Ver"), 0, &SystemConfig::setSensorVer);
+}
+
+void SystemConfig::setSensorVer(int version)
+{
+    writeInt(QStringLiteral("SensorVer/Ver"), version);
+}
+
+int SystemConfig::getLidSensorVer()
+{
+    return readInt(QStringLiteral("LidSensorVer/Ver"), 0, &SystemConfig::setLidSensorVer);
+}
+
+void SystemConfig::setLidSensorVer(int version)
+{
+    writeInt(QStringLiteral("LidSensorVer/Ver"), version);
+}
+
+int SystemConfig::getFunVer()
+{
+    return readInt(QStringLiteral("FunVer/Ver"), 0, &SystemConfig::setFunVer);
+}
+
+void SystemConfig::setFunVer(int version)
+{
+    writeInt(QStringLiteral("FunVer/Ver"), version);
+}
+
+int SystemConfig::getRunMode()
+{
+    QMutexLocker l(&m_lock);
+    const QString text = readText(QStringLiteral("RunConfig/Mode"));
+    qDebug() << "tmpVal is" << text;
+    if (!text.isEmpty()) {
+        qDebug() << "tmpVal not is empty";
+        return parseInt(text);
+    }
+    setRunMode(40);
+    qDebug() << "tmpVal is empty";
+    return 40;
+}
+
+void SystemConfig::setRunMode(int cycles)
+{
+    QMutexLocker l(&m_lock);
+    qDebug() << "setRunMode" << __LINE__ << "ERR_INFO:" << cycles;
+    writeInt(QStringLiteral("RunConfig/Mode"), cycles);
+}
+
+// ---- optical constants ----
+
+double SystemConfig::getFamHexCrosstalk(unsigned char index)
+{
+    return readReal(indexedKey("FamHexConfig/Led%1Modulus", index), 0.02,
+                    [this, index] { setFamHexCrosstalk(index, 0.02); });
+}
+
+void SystemConfig::setFamHexCrosstalk(unsigned char index, double value)
+{
+    if (!inRange(value, 0, 0.1))
+        return;
+    writeReal(indexedKey("FamHexConfig/Led%1Modulus", index), value);
+}
+
+double SystemConfig::getFamHexCorrectiontalk(unsigned char index)
+{
+    return readReal(indexedKey("FamHexCorrection/Led%1Modulus", index), 1,
+                    [this, index] { setFamHexCorrectiontalk(index, 1); });
+}
+
+void SystemConfig::setFamHexCorrectiontalk(unsigned char index, double value)
+{
+    if (!inRange(value, 0, 5))
+        return;
+    writeReal(indexedKey("FamHexCorrection/Led%1Modulus", index), value);
+}
+
+unsigned char SystemConfig::getTestModel()
+{
+    return quint8(readInt(QStringLiteral("TestModel/ModelStatu"), qint64(0), [this] { setTestModel(0); }));
+}
+
+void SystemConfig::setTestModel(unsigned char mode)
+{
+    QMutexLocker l(&m_lock);
+    qDebug() << "setTestModel" << __LINE__ << "ERR_INFO:" << int(mode);
+    writeInt(QStringLiteral("TestModel/ModelStatu"), mode);
+}
+
+unsigned char SystemConfig::getPdGain(unsigned char index)
+{
+    return quint8(readInt(indexedKey("PDConfig/PD%1Gain", index), qint64(2), [this, index] { setPdGain(index, 2); }));
+}
+
+void SystemConfig::setPdGain(unsigned char index, unsigned char gain)
+{
+    if (gain > 40)
+        return;
+    writeInt(indexedKey("PDConfig/PD%1Gain", index), gain);
+}
+
+unsigned char SystemConfig::getSetLedLevel(unsigned char index)
+{
+    return quint8(readInt(indexedKey("LEDSetConfig/Led%1Level", index), qint64(80),
+                          [this, index] { setSetLedLevel(index, 80); }));
+}
+
+void SystemConfig::setSetLedLevel(unsigned char index, unsigned char level)
+{
+    if (level > 120)
+        return;
+    writeInt(indexedKey("LEDSetConfig/Led%1Level", index), level);
+}
+
+unsigned char SystemConfig::getLedLevel(unsigned char index)
+{
+    return quint8(readInt(indexedKey("LEDConfig/Led%1Level", index), qint64(10),
+                          [this, index] { setLedLevel(index, 10); }));
+}
+
+void SystemConfig::setLedLevel(unsigned char index, unsigned char level)
+{
+    if (level > 10)
+        return;
+    writeInt(indexedKey("LEDConfig/Led%1Level", index), level);
+}
+
+unsigned char SystemConfig::getSetTempLevel(unsigned char index)
+{
+    return quint8(readInt(indexedKey("TEMPSetConfig/Temp%1Level", index), qint64(9),
+                          [this, index] { setSetTempLevel(index, 9); }));
+}
+
+void SystemConfig::setSetTempLevel(unsigned char index, unsigned char level)
+{
+    if (level > 10)
+        return;
+    writeInt(indexedKey("TEMPSetConfig/Temp%1Level", index), level);
+}
+
+// ---- state flags and modes ----
+
+int SystemConfig::getShutdownFlag()
+{
+    return readInt(QStringLiteral("ShutdownFlag/flagValue"), 0, &SystemConfig::setShutdownFlag);
+}
+
+void SystemConfig::setShutdownFlag(int flag)
+{
+    writeInt(QStringLiteral("ShutdownFlag/flagValue"), flag);
+}
+
+unsigned char SystemConfig::getProjectMode()
+{
+    return quint8(readInt(QStringLiteral("ProjectCOnfig/Mode"), qint64(1), [this] { setProjectMode(1); }));
+}
+
+void SystemConfig::setProjectMode(unsigned char mode)
+{
+    writeInt(QStringLiteral("ProjectCOnfig/Mode"), mode);
+}
+
+unsigned int SystemConfig::getDatetimeStart()
+{
+    QMutexLocker l(&m_lock);
+    const unsigned int now = unsigned(Clock::instance()->now().toSecsSinceEpoch());
+    // Parsed as a signed 32-bit number like every integer key, so times past 2038 read as 0.
+    return unsigned(readInt(QStringLiteral("DateTime/TimeStart"), qint64(now), [this, now] { setDatetimeStart(now); }));
+}
+
+void SystemConfig::setDatetimeStart(unsigned int seconds)
+{
+    writeInt(QStringLiteral("DateTime/TimeStart"), qint64(seconds));
+}
+
+QString SystemConfig::rootfsFlagPath()
+{
+    return Paths::resolve(QStringLiteral("/app/update/root_update_flg_file"));
+}
+
+// The flag lives in its own file as well as in the key, so a restore of the settings file from its backup
+// cannot lose a pending update.
+unsigned char SystemConfig::get_system_rootfs_update()
+{
+    QMutexLocker l(&m_lock);
+    const QString text = readText(QStringLiteral("system_status/rootfs_update_flg"));
+    const int stored = text.isEmpty() ? 0 : quint8(parseInt(text));
+    qDebug() << "get_system_rootfs_update" << __LINE__ << "ERR:" << stored;
+    const int result = QFileInfo::exists(rootfsFlagPath()) ? 1 : stored;
+    qDebug() << "get_system_rootfs_update" << __LINE__ << "ERR:" << result;
+    return quint8(result);
+}
+
+void SystemConfig::set_system_rootfs_update(unsigned char flag)
+{
+    QMutexLocker l(&m_lock);
+    if (flag != 0) {
+        // Setting only marks the file; the key keeps its value.
+        QFile f(rootfsFlagPath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("1\n");
+        f.close();
+        syncTimes(RootfsSyncs);
+        return;
+    }
+    QFile::remove(rootfsFlagPath());
+    qDebug() << "set_system_rootfs_update" << __LINE__ << "ERR:" << QStringLiteral("0");
+    writeText(QStringLiteral("system_status/rootfs_update_flg"), QStringLiteral("0"), RootfsSyncs);
 }

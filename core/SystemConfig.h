@@ -204,9 +204,6 @@ private:
     QString readTextStored(const QString &key, const QString &def, TextSetter setter);
     QString readTextUnstored(const QString &key, const QString &def);
 
-    // Block PID keys: the "_v3" key and default when the sensor version is 2.
-    QString heatColdKey(const char *name);
-
     static SystemConfig *m_pInstance;
     QRecursiveMutex m_lock;
     QSettings *m_settings = nullptr;
