@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+// Encrypted SQLite databases in the wxSQLite3 AES-256 page format, on the system's stock libsqlite3.
+//
+// A VFS shim ("vetpcr-cipher") sits between SQLite and the operating system's VFS and encrypts every page of the
+// database file and every page image of its rollback journal on the way out, decrypting them on the way in.
+// Temporary files (temp databases, statement journals, sorter spills) never reach the disk: the shim keeps them
+// in memory. WAL and memory-mapped I/O are refused, so no page is ever written or served unencrypted.
+//
+// Keys are the passphrase bytes (the password as UTF-8); an empty key means an ordinary, unencrypted SQLite file.
+// A key only ever travels through these calls: never in SQL text, never in a log line. `PRAGMA key`/`rekey` on a
+// connection of the shim fails with an error instead of silently doing nothing.
+//
+// Wrong keys: the key's fit is not checked when opening. The first statement that reads the file fails with
+// SQLITE_NOTADB ("file is not a database"), exactly as for a file that is no database at all. A hot rollback
+// journal left by a crash is only rolled back under the key it was written with; under any other key the
+// statement fails with SQLITE_NOTADB and the database and journal stay untouched.
+//
+// Re-keying (rekey) rewrites every page in one write transaction. Any other connection that was open on the same
+// file at that moment (in this process or another) is refused from then on: its statements fail with
+// SQLITE_NOTADB and it never writes a page again. It has to be closed and opened anew with the new key.
+class CipherDb
+{
+public:
+    // The shim's name in SQLite's VFS list.
+    static const char *vfsName();
+
+    // Registers the shim over the process's default VFS. Safe to call from any thread, any number of times;
+    // open() calls it. Returns an SQLite result code.
+    static int registerVfs();
+
+    // Opens `path` like sqlite3_open_v2(path, db, flags, vfsName()) and keys the connection with `key`.
+    // As with sqlite3_open_v2, *db is set even when opening fails (release it with sqlite3_close). A file that
+    // does not exist or is empty gets the page size 1024 before its first page is written. Opening does not
+    // read the file, so a wrong key is only reported by the first statement (SQLITE_NOTADB).
+    // A non-empty key on a target the shim cannot serve (":memory:", a URI naming another VFS) is refused with
+    // SQLITE_CANTOPEN rather than giving an unencrypted database.
+    static int open(const QString &path, sqlite3 **db, int flags, const QByteArray &key);
+
+    // Re-encrypts the main database of `db` (opened by open()) from its current key to `newKey`, in one write
+    // transaction: key to other key, key to plain (empty newKey) or plain to key. A failure or a crash part-way
+    // leaves the database under its old key. Must be called outside any transaction of `db`.
+    // Returns SQLITE_OK, SQLITE_MISUSE (not a connection of the shim, or a transaction is open),
+    // SQLITE_NOTADB (the current key does not fit the file), SQLITE_BUSY (another connection holds a lock), or
+    // another SQLite error code.
+    static int rekey(sqlite3 *db, const QByteArray &newKey);
+
+    // Whether the main database of `db` is served by the shim, and whether it is keyed (not plain).
+    static bool isCipherConnection(sqlite3 *db);
+    static bool isKeyed(sqlite3 *db);
+};
