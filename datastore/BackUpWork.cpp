@@ -1,0 +1,238 @@
+#include "BackUpWork.h"
+
+#include "platform/Clock.h"
+#include "platform/FileOps.h"
+#include "platform/Syncer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#define BACKUP_LOG qDebug() << __FUNCTION__ << __LINE__
+
+namespace {
+const QString StampFormat = QStringLiteral("yyyyMMddhhmmss");
+
+QString backupFileName(const QStringList &firstThree, int number, const QString &fileType)
+{
+    QString name = firstThree.join(QLatin1Char('-')) + QLatin1Char('-') + QString::number(number);
+    if (!fileType.isEmpty())
+        name += QLatin1Char('.') + fileType;
+    return name;
+}
+
+// Where a kept backup stands in age: by the number the earlier rotations gave it (which follows the order of the
+// rotations even when the wall clock was set back), then by its stamp, newest first.
+struct AgeKey
+{
+    bool hasNumber = false;
+    int number = 0;
+    QDateTime stamp;
+};
+
+AgeKey ageOf(const __tempFileInfo_t &record)
+{
+    AgeKey key;
+    QStringList fields;
+    if (BackUpWork::splitBackupName(record.baseName, &fields)) {
+        key.number = fields.at(3).toInt(&key.hasNumber);
+        key.stamp = QDateTime::fromString(fields.at(2), StampFormat);
+    }
+    return key;
+}
+
+bool isNewer(const AgeKey &a, const AgeKey &b)
+{
+    if (a.hasNumber != b.hasNumber)
+        return a.hasNumber;
+    if (a.hasNumber && a.number != b.number)
+        return a.number < b.number;
+    if (a.stamp.isValid() != b.stamp.isValid())
+        return a.stamp.isValid();
+    return a.stamp.isValid() && a.stamp > b.stamp;
+}
+} // namespace
+
+BackUpWork::BackUpWork(QObject *parent) : QObject(parent) {}
+
+bool BackUpWork::splitBackupName(const QString &baseName, QStringList *fields)
+{
+    const QStringList parts = baseName.split(QLatin1Char('-'), Qt::KeepEmptyParts);
+    if (fields)
+        *fields = parts;
+    return parts.size() == 4;
+}
+
+void BackUpWork::syncThrice()
+{
+    for (int i = 0; i < 3; ++i)
+        Syncer::sync();
+}
+
+QFileInfoList BackUpWork::listBackups(const QString &folder, const QString &base)
+{
+    // Matched by hand rather than by a wildcard filter, so that a base name is never read as a pattern.
+    const QFileInfoList all =
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    QFileInfoList out;
+    for (const QFileInfo &fi : all) {
+        if (fi.fileName().startsWith(base, Qt::CaseInsensitive))
+            out << fi;
+    }
+    return out;
+}
+
+void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileType, int backupNum)
+{
+    BACKUP_LOG << "ERR_INFO:" << filename;
+
+    const QDateTime now = Clock::instance()->now();
+    const QString stamp = now.toString(StampFormat);
+    const QDateTime expiry = now.addMonths(-1);
+
+    syncThrice();
+    if (!QFileInfo(backupPath).isDir())
+        QDir().mkpath(backupPath);
+
+    const QFileInfo source(filename);
+    const QString base = source.baseName();
+    const QFileInfoList listed = listBackups(backupPath, base);
+
+    if (!source.exists()) {
+        BACKUP_LOG << "ERR:" << "miss src" << filename;
+        return;
+    }
+    for (const QFileInfo &fi : listed)
+        BACKUP_LOG << "ERR_INFO:" << fi.baseName();
+
+    QList<__tempFileInfo_t> kept;
+    for (const QFileInfo &fi : listed) {
+        const QString name = fi.baseName();
+        if (name.isEmpty())
+            continue;
+        QStringList fields;
+        if (!splitBackupName(name, &fields)) {
+            BACKUP_LOG << "ERR_INFO:" << "rm" << fi.filePath();
+            QFile::remove(fi.filePath());
+            continue;
+        }
+        const QDateTime made = QDateTime::fromString(fields.at(2), StampFormat);
+        if (made.isValid() && made < expiry) {
+            BACKUP_LOG << "ERR_INFO:" << "删除过期备份" << fi.filePath();
+            QFile::remove(fi.filePath());
+            continue;
+        }
+        kept.append({name, fi.filePath()});
+    }
+
+    // The copy made below takes number 1; the kept backups follow it by age as 2, 3, ... up to the caller's
+    // count, and the older ones go. Deleting first frees both space for the copy and the names it renames onto.
+    std::stable_sort(kept.begin(), kept.end(), [](const __tempFileInfo_t &a, const __tempFileInfo_t &b) {
+        return isNewer(ageOf(a), ageOf(b));
+    });
+    const int keep = qMax(0, backupNum - 1);
+    for (int i = keep; i < kept.size(); ++i) {
+        BACKUP_LOG << "ERR_INFO:" << "rm" << kept.at(i).path;
+        QFile::remove(kept.at(i).path);
+    }
+    bool renamed = false;
+    // Oldest first, so that no rename lands on a name still waiting for its own rename.
+    for (int i = qMin(keep, int(kept.size())) - 1; i >= 0; --i) {
+        QStringList fields;
+        splitBackupName(kept.at(i).baseName, &fields);
+        const QString target = QDir(backupPath).filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));
+        if (target == kept.at(i).path)
+            continue;
+        if (!QFile::rename(kept.at(i).path, target))
+            BACKUP_LOG << "ERR:" << "mv" << kept.at(i).path << target;
+        renamed = true;
+    }
+    if (renamed)
+        syncThrice();
+
+    const QString sha1 = QString::fromLatin1(getFlieSha1sum(filename));
+    const QString target = QDir(backupPath).filePath(backupFileName({base, sha1, stamp}, 1, fileType));
+    if (!FileOps::copyReplacing(filename, target))
+        BACKUP_LOG << "ERR:" << "cp" << filename << target;
+    syncThrice();
+}
+
+int BackUpWork::fileCheckRecover(QString filename, QString backupPath)
+{
+    if (!QFileInfo::exists(filename)) {
+        BACKUP_LOG << "ERR_INFO:" << QStringLiteral("%1 src file miss").arg(filename);
+        return 5;
+    }
+    syncThrice();
+    if (!QFileInfo(backupPath).isDir())
+        QDir().mkpath(backupPath);
+
+    const QFileInfoList listed = listBackups(backupPath, QFileInfo(filename).baseName());
+    if (listed.isEmpty()) {
+        BACKUP_LOG << "ERR_INFO:" << QStringLiteral("%1 backup file miss").arg(filename);
+        return 4;
+    }
+
+    int position = 0;
+    for (const QFileInfo &fi : listed) {
+        ++position;
+        BACKUP_LOG << "ERR_INFO:" << fi.filePath();
+        const QString name = fi.baseName();
+        QStringList fields;
+        if (name.isEmpty() || !splitBackupName(name, &fields))
+            continue;
+        bool ok = false;
+        if (fields.at(3).toInt(&ok) != 1 || !ok)
+            continue;
+
+        const QByteArray fileSha = getFlieSha1sum(filename);
+        const QByteArray backupSha = getFlieSha1sum(fi.filePath());
+        const QByteArray nameSha = fields.at(1).toLatin1();
+        BACKUP_LOG << "ERR_INFO:" << "getMd5" << fileSha << fi.filePath() << "getbackupMd5" << backupSha
+                   << "fileMd5" << nameSha;
+        if (fileSha == backupSha) {
+            BACKUP_LOG << "ERR_INFO:" << filename + QStringLiteral(" and ") + fi.filePath() << "the same!";
+            return 0;
+        }
+        if (backupSha != nameSha)
+            return 3;
+
+        BACKUP_LOG << "ERR_INFO:" << "recover" << filename << "form" << fi.filePath();
+        // The backup goes in under a temporary name and replaces the file in one rename, so a copy that fails
+        // half-way still leaves the old file.
+        syncThrice();
+        if (!FileOps::copyReplacing(fi.filePath(), filename))
+            BACKUP_LOG << "ERR:" << "cp" << fi.filePath() << filename;
+        syncThrice();
+        return 2;
+    }
+    BACKUP_LOG << "ERR_INFO:" << position << listed.size();
+    BACKUP_LOG << "ERR_INFO:" << QStringLiteral("%1 backup file miss").arg(filename);
+    return 4;
+}
+
+QByteArray BackUpWork::getFlieSha1sum(QString filename)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QFile f(filename);
+    // Read in pieces: the database may be far larger than what the board can hold in memory at once.
+    if (f.open(QIODevice::ReadOnly))
+        hash.addData(&f);
+    return hash.result().toHex();
+}
+
+bool BackUpWork::isFileExist(QString dir, QString file, QStringList &files, bool ishaveDir)
+{
+    files.clear();
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString &name : names) {
+        if (!name.contains(file, Qt::CaseSensitive))
+            continue;
+        files << (ishaveDir ? QStringLiteral("%1/%2").arg(dir, name) : name);
+    }
+    return !files.isEmpty();
+}

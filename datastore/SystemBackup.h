@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class BackUpWork;
+
+// What is backed up.
+enum SystemBackupType {
+    AppDataBaseBackup = 0,   // the application database, into the database backup folder
+    SysConfigFileBackup = 1, // the settings file, into the settings backup folder
+};
+
+// The backup service of the process: rotating backups of the database (after every commit) and of the settings
+// file, their check and recovery, a one-off "break" copy of the database and a read-only reference copy of the
+// settings file. Everything runs synchronously in the caller's thread.
+class SystemBackup : public QObject
+{
+    Q_OBJECT
+public:
+    // The single instance; the first call makes it and its two backup folders.
+    static SystemBackup *GetInstance();
+    // Forgets the instance, so that the next GetInstance() makes the folders again (tests only).
+    static void resetInstanceForTests();
+
+    // type 0 (database): 1 break copy, 2 rotation, 5 check and recover, 7 nothing.
+    // type 1 (settings file): 2 rotation, 3 reference copy, 4 reference restore, 5 check and recover.
+    void SysFileBackup(SystemBackupType type, int mode);
+
+    bool isFileExist(QString dir, QString file, QStringList &files, bool ishaveDir);
+    // True when both files can be read and hold the same bytes.
+    bool fileIsSame(QString first, QString second);
+
+    static QString databasePath();       // "/app/AppDatabase.db"
+    static QString databaseBackupDir();  // "/app/dbBackUp"
+    static QString settingsBackupDir();  // "/app/BackupFiles"
+
+Q_SIGNALS:
+    void sendBackUpWork(int, QVariant = QVariant());
+
+private:
+    SystemBackup();
+    ~SystemBackup() override;
+
+    void appDbBackupBackupFunc(int mode);
+    void SysConfigFileBackupBackupFunc(int mode);
+    void readonlyConfigBackup();
+    void readonlyConfigRestore();
+
+    static SystemBackup *m_pInstance;
+    BackUpWork *m_work;
+};
