@@ -1,0 +1,85 @@
+#include "IDBAccess.h"
+
+#include "DbConnection.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
+
+IDBAccess::IDBAccess(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void IDBAccess::createTable() {}
+
+bool IDBAccess::isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+bool IDBAccess::isCreate(QString tableName, QString fieldList)
+{
+    if (!isPlainIdentifier(tableName)) {
+        DB_INFO << "not a table name" << tableName;
+        return false;
+    }
+    DbConnection::Locker locker(&DbConnection::lock());
+    bool exists = false;
+    {
+        QSqlQuery query(DbConnection::forThisThread());
+        query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        query.addBindValue(tableName);
+        exists = query.exec() && query.next();
+    }
+    if (!exists) {
+        DB_INFO << tableName << "is not Exist";
+        return true;
+    }
+    DB_INFO << tableName << "isExist";
+    if (!compareField(tableName, fieldList))
+        return false;
+    QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("DROP TABLE %1").arg(tableName));
+    DB_INFO << tableName << "delete";
+    return true;
+}
+
+bool IDBAccess::compareField(QString tableName, QString fieldList)
+{
+    if (!isPlainIdentifier(tableName))
+        return true;
+    fieldList.replace(QStringLiteral(" PRIMARY KEY NOT NULL,"), QStringLiteral(","));
+    const QStringList expected = fieldList.split(QLatin1Char(','), Qt::KeepEmptyParts);
+
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!query.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(tableName)) || !query.exec())
+        return true;
+
+    int matched = 0;
+    while (query.next()) {
+        if (query.value(0).toInt() >= expected.size()) {
+            DB_INFO << "Field Count BIG";
+            return true;
+        }
+        const QStringList parts = expected.at(matched).split(QLatin1Char(' '), Qt::KeepEmptyParts);
+        const QString name = query.value(1).toString();
+        const QString type = query.value(2).toString();
+        if (name == parts.value(0) && type == parts.value(1)) {
+            ++matched;
+            continue;
+        }
+        qDebug() << Q_FUNC_INFO << __LINE__ << "INFO:" << "strFieldTemp not compare " << parts.value(0)
+                 << parts.value(1);
+        qDebug() << Q_FUNC_INFO << __LINE__ << "INFO:" << "not compare Field" << matched << name;
+        return true;
+    }
+    if (matched != expected.size()) {
+        DB_INFO << "Field Count SMALL";
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Base of the table-access classes. Before a class creates its table it asks isCreate(): a table whose stored
+// columns (names, declared types, their number and order) are not exactly those of the class's field list is
+// dropped with its rows, since the rest of the system, and the readers the file is handed to, rely on that exact
+// layout. Rows are not migrated.
+//
+// Field list: the text between the parentheses of the class's CREATE TABLE statement, definitions separated by
+// "," without blanks, each a name, one blank and the declared type; the key column followed by
+// " PRIMARY KEY NOT NULL". Constraints are not compared.
+//
+// Table names are constants of the calling class; they are written into the statements as identifiers, so a
+// name that is not a plain identifier is refused. Every check runs under the process-wide database lock, on the
+// calling thread's connection.
+class IDBAccess : public QObject
+{
+    Q_OBJECT
+public:
+    explicit IDBAccess(QObject *parent = nullptr);
+    ~IDBAccess() override = default;
+
+    // Creates the class's table when needed; the base has none.
+    virtual void createTable();
+    // True when the caller is to create the table now: it is missing, or it differed and has just been dropped.
+    virtual bool isCreate(QString tableName, QString fieldList);
+    // True when the stored table's columns differ from the field list (or cannot be read).
+    virtual bool compareField(QString tableName, QString fieldList);
+
+protected:
+    static bool isPlainIdentifier(const QString &name);
+};

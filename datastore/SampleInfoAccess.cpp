@@ -1,0 +1,598 @@
+#include "SampleInfoAccess.h"
+
+#include "DbConnection.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+#define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
+
+int SampleInfoAccess::m_count = -1;
+quint64 SampleInfoAccess::s_countGeneration = 0;
+
+namespace {
+
+constexpr int ColumnCount = 92;
+constexpr int HeaderColumns = 11; // Key to time
+
+// Every statement names the table through this, and only through this.
+QString statement(const char *text)
+{
+    return QString::fromLatin1(text).arg(SampleInfoAccess::SampleInfoTable);
+}
+
+QString describe(const QString &text, const QVariantList &values)
+{
+    QString out = text;
+    for (const QVariant &v : values)
+        out += QLatin1String(" [") + v.toString() + QLatin1Char(']');
+    return out;
+}
+
+bool run(QSqlQuery &query, const QString &text, const QVariantList &values)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        return false;
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+bool runPlain(const QString &text)
+{
+    QSqlQuery query(DbConnection::forThisThread());
+    return query.exec(text);
+}
+
+void fillModel(SampleInfoModel *model, const QSqlQuery &query, int columns)
+{
+    auto text = [&](int i) { return query.value(i).toString(); };
+    auto small = [&](int i) { return qint8(query.value(i).toInt()); };
+    model->m_key = text(0);
+    model->m_panelType = query.value(1).toInt();
+    model->m_sampleId = text(2);
+    model->m_sbtId = text(3);
+    model->m_pieId = text(4);
+    model->m_patientId = text(5);
+    model->m_noteInfo = text(6);
+    model->m_isDone = small(7);
+    model->m_result = small(8);
+    model->m_date = SampleInfoModel::dateFromColumn(query.value(9));
+    model->m_time = SampleInfoModel::timeFromColumn(query.value(10));
+    if (columns < ColumnCount)
+        return;
+    for (int i = 0; i < SampleInfoModel::CurvePoints; ++i)
+        model->m_data[i] = SampleInfoModel::numberFromColumn(query.value(11 + i));
+    model->m_ctValue = SampleInfoModel::numberFromColumn(query.value(51));
+    for (int i = 0; i < SampleInfoModel::CurvePoints; ++i)
+        model->m_proData[i] = SampleInfoModel::numberFromColumn(query.value(52 + i));
+}
+
+QVariantList headerValues(const SampleInfoModel *model)
+{
+    return {model->m_panelType,
+            SampleInfoModel::textToColumn(model->m_sampleId),
+            SampleInfoModel::textToColumn(model->m_sbtId),
+            SampleInfoModel::textToColumn(model->m_pieId),
+            SampleInfoModel::textToColumn(model->m_patientId),
+            SampleInfoModel::textToColumn(model->m_noteInfo),
+            int(model->m_isDone),
+            int(model->m_result),
+            SampleInfoModel::dateToColumn(model->m_date),
+            SampleInfoModel::timeToColumn(model->m_time)};
+}
+
+// A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
+// also nests inside a transaction a caller may already have open on this connection.
+const char *const AddSavepoint = "SAVEPOINT sample_add";
+const char *const AddRelease = "RELEASE sample_add";
+const char *const AddRollback = "ROLLBACK TO sample_add";
+
+} // namespace
+
+const QString &SampleInfoAccess::fieldList()
+{
+    static const QString list = [] {
+        QStringList defs{QStringLiteral("Key TEXT PRIMARY KEY NOT NULL"), QStringLiteral("PanelType INT"),
+                         QStringLiteral("SampleId TEXT"),  QStringLiteral("SBTId TEXT"),
+                         QStringLiteral("PIEId TEXT"),     QStringLiteral("PatientId TEXT"),
+                         QStringLiteral("NoteInfo TEXT"),  QStringLiteral("isDone INT"),
+                         QStringLiteral("Result INT"),     QStringLiteral("date TEXT"),
+                         QStringLiteral("time TEXT")};
+        for (int i = 1; i <= SampleInfoModel::CurvePoints; ++i)
+            defs << QStringLiteral("data%1 INT").arg(i);
+        defs << QStringLiteral("ctvalue INT");
+        for (int i = 1; i <= SampleInfoModel::CurvePoints; ++i)
+            defs << QStringLiteral("prodata%1 INT").arg(i);
+        return defs.join(QLatin1Char(','));
+    }();
+    return list;
+}
+
+SampleInfoAccess::SampleInfoAccess(QObject *parent)
+    : IDBAccess(parent)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+}
+
+SampleInfoAccess::~SampleInfoAccess() { clearModelList(); }
+
+// --- row counter ---
+
+void SampleInfoAccess::ensureRowCount()
+{
+    // Called with the lock held. A new generation means the database was reopened (perhaps from a backup), so
+    // the count of the old file means nothing any more.
+    const quint64 generation = DbConnection::generation();
+    if (m_count >= 0 && s_countGeneration == generation)
+        return;
+    QSqlQuery query(DbConnection::forThisThread());
+    m_count = 0;
+    if (run(query, statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0"), {}) && query.next())
+        m_count = query.value(0).toInt();
+    s_countGeneration = generation;
+}
+
+int SampleInfoAccess::rowCount()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    return m_count;
+}
+
+void SampleInfoAccess::resetRowCount()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    m_count = -1;
+}
+
+void SampleInfoAccess::setRowCountForTests(int count)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    m_count = count;
+    s_countGeneration = DbConnection::generation();
+}
+
+// --- table ---
+
+void SampleInfoAccess::createTable()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    if (!isCreate(SampleInfoTable, fieldList()))
+        return;
+    // Whatever was counted belonged to the table that is gone.
+    m_count = -1;
+    if (!runPlain(statement("CREATE TABLE %1(%2)").arg(fieldList())))
+        return;
+    if (runPlain(QStringLiteral("CREATE INDEX %1_index ON %2(date, SampleId, PatientId)")
+                     .arg(SampleInfoTable, SampleInfoTable)))
+        DB_INFO << QStringLiteral("CREATE %1_index OK!").arg(SampleInfoTable);
+    ensureRowCount();
+}
+
+// --- writes ---
+
+bool SampleInfoAccess::insertRow(SampleInfoModel *model, const QString &key)
+{
+    static const QString text = [] {
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < ColumnCount; ++i)
+            marks += QLatin1String(",?");
+        return statement("INSERT INTO %1 VALUES(%2)").arg(marks);
+    }();
+    QVariantList values{key};
+    values += headerValues(model);
+    for (double v : model->m_data)
+        values << SampleInfoModel::numberToColumn(v);
+    values << SampleInfoModel::numberToColumn(model->m_ctValue);
+    for (double v : model->m_proData)
+        values << SampleInfoModel::numberToColumn(v);
+
+    DB_INFO << "sqlStr: " << describe(text, values);
+    QSqlQuery query(DbConnection::forThisThread());
+    const bool ok = run(query, text, values);
+    DB_INFO << "ret is" << (ok ? 1 : 0);
+    return ok;
+}
+
+bool SampleInfoAccess::addModel(SampleInfoModel *model)
+{
+    if (!model)
+        return false;
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    if (!runPlain(QString::fromLatin1(AddSavepoint)))
+        return false;
+
+    const QString date = SampleInfoModel::dateToColumn(model->m_date);
+    int removed = 0;
+    if (m_count > ModelMax - 1)
+        removed += qMax(0, deleteFirstKey(statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {}));
+    int number = getDateModelNum(date);
+    if (number > DayMax) {
+        removed += qMax(0, deleteFirstKey(
+                              statement("SELECT Key FROM %1 WHERE ISDONE != 0 AND date = ? ORDER BY Key ASC LIMIT 1"),
+                              {date}));
+        number = 1;
+    }
+    const QString key = date + QString::asprintf("%03d", number);
+    model->m_key = key;
+
+    if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
+        m_count += (model->m_isDone != 0 ? 1 : 0) - removed;
+        return true;
+    }
+    // Nothing of this call stays: the row a cap removed comes back.
+    runPlain(QString::fromLatin1(AddRollback));
+    runPlain(QString::fromLatin1(AddRelease));
+    return false;
+}
+
+bool SampleInfoAccess::insertModel(SampleInfoModel *model)
+{
+    if (!model)
+        return false;
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    if (!insertRow(model, model->m_key))
+        return false;
+    if (model->m_isDone != 0)
+        ++m_count;
+    return true;
+}
+
+bool SampleInfoAccess::setModel(SampleInfoModel *model)
+{
+    if (!model)
+        return false;
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    const QVariantList key{SampleInfoModel::textToColumn(model->m_key)};
+    int wasFinished = -1;
+    {
+        QSqlQuery query(DbConnection::forThisThread());
+        if (run(query, statement("SELECT isDone FROM %1 WHERE Key = ?"), key) && query.next())
+            wasFinished = query.value(0).toInt() != 0 ? 1 : 0;
+    }
+    QSqlQuery query(DbConnection::forThisThread());
+    const bool ok = run(query,
+                        statement("UPDATE %1 SET PanelType = ?, SampleId = ?, SBTId = ?, PIEId = ?, PatientId = ?, "
+                                  "NoteInfo = ?, isDone = ?, Result = ?, date = ?, time = ? WHERE Key = ?"),
+                        headerValues(model) + key);
+    // The update may turn a row into a finished one or back.
+    if (ok && wasFinished >= 0)
+        m_count += (model->m_isDone != 0 ? 1 : 0) - wasFinished;
+    return ok;
+}
+
+bool SampleInfoAccess::delModel(QString sampleId)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    const QVariantList values{SampleInfoModel::textToColumn(sampleId)};
+    int finished = -1;
+    {
+        QSqlQuery query(DbConnection::forThisThread());
+        if (run(query, statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0 AND SampleId = ?"), values)
+            && query.next())
+            finished = query.value(0).toInt();
+    }
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, statement("DELETE FROM %1 WHERE SampleId = ?"), values))
+        return false;
+    if (finished >= 0)
+        m_count -= finished;
+    else
+        m_count = -1; // not known how many went: count again at the next use
+    return true;
+}
+
+int SampleInfoAccess::deleteFirstKey(const QString &select, const QVariantList &values)
+{
+    QString key;
+    {
+        QSqlQuery query(DbConnection::forThisThread());
+        if (!run(query, select, values) || !query.next())
+            return -1;
+        key = query.value(0).toString();
+    }
+    QSqlQuery query(DbConnection::forThisThread());
+    return run(query, statement("DELETE FROM %1 WHERE Key = ?"), {key}) ? 1 : 0;
+}
+
+int SampleInfoAccess::delFirstModel()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    // No ordering: the storage order puts the earliest stored row first.
+    const int result = deleteFirstKey(statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {});
+    if (result == 1)
+        --m_count;
+    return result;
+}
+
+int SampleInfoAccess::delDataFirstModel(QString date)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    const int result = deleteFirstKey(
+        statement("SELECT Key FROM %1 WHERE ISDONE != 0 AND date = ? ORDER BY Key ASC LIMIT 1"),
+        {SampleInfoModel::textToColumn(date)});
+    if (result == 1)
+        --m_count;
+    return result;
+}
+
+// --- key look-ups ---
+
+QVariant SampleInfoAccess::maxKeyOf(const QString &date)
+{
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, statement("SELECT MAX(CAST(Key AS INT)) FROM %1 WHERE ISDONE != 0 AND date = ?"),
+             {SampleInfoModel::textToColumn(date)})
+        || !query.next())
+        return {};
+    return query.value(0);
+}
+
+int SampleInfoAccess::getDateModelNum(QString date)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    // The counter follows the largest key of the date, not the number of its rows: gaps left by deletes stay,
+    // and a downloaded key of the date counts like any other.
+    const QVariant max = maxKeyOf(date);
+    const QString digits = max.isNull() ? QString() : max.toString();
+    return digits.mid(8).toInt() + 1;
+}
+
+QString SampleInfoAccess::getMaxKey(QString date)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    const QVariant max = maxKeyOf(date);
+    return max.isNull() ? QString() : max.toString();
+}
+
+bool SampleInfoAccess::exist(QString key)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    return run(query, statement("SELECT Key FROM %1 WHERE ISDONE != 0 AND Key = ?"),
+               {SampleInfoModel::textToColumn(key)})
+           && query.next();
+}
+
+bool SampleInfoAccess::isEmpty()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    return !(run(query, statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {}) && query.next());
+}
+
+// --- reads ---
+
+void SampleInfoAccess::clearModelList()
+{
+    qDeleteAll(m_modelLIst);
+    m_modelLIst.clear();
+}
+
+int SampleInfoAccess::readModels(const QString &text, const QVariantList &values)
+{
+    clearModelList();
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery query(DbConnection::forThisThread());
+        if (run(query, text, values)) {
+            while (query.next()) {
+                auto *model = new SampleInfoModel;
+                fillModel(model, query, ColumnCount);
+                m_modelLIst.append(model);
+            }
+        }
+    }
+    DB_INFO << "m_modelLIst size is" << m_modelLIst.size();
+    return int(m_modelLIst.size());
+}
+
+int SampleInfoAccess::_getModel(QString &text) { return readModels(text, {}); }
+
+int SampleInfoAccess::getModel(int offset, int count)
+{
+    if (m_isQuery && m_sqlQueryStr.clause.isEmpty()) {
+        clearModelList();
+        return 0;
+    }
+    QString text;
+    QVariantList values;
+    if (m_isQuery) {
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND (%2) ORDER BY Key DESC LIMIT ? OFFSET ?")
+                   .arg(m_sqlQueryStr.clause);
+        values = m_sqlQueryStr.values;
+    } else {
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 ORDER BY Key DESC LIMIT ? OFFSET ?");
+    }
+    values << count << offset;
+    DB_INFO << "getModel sqlStr: " << describe(text, values);
+    return readModels(text, values);
+}
+
+int SampleInfoAccess::getqcModel(int offset, int count, int curveIndex)
+{
+    if (m_isQuery && m_sqlQueryStr.clause.isEmpty()) {
+        clearModelList();
+        return 0;
+    }
+    QString text;
+    QVariantList values{QString::number(curveIndex)};
+    if (m_isQuery) {
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND SBTId = ? AND (%2) "
+                         "ORDER BY Key DESC LIMIT ? OFFSET ?")
+                   .arg(m_sqlQueryStr.clause);
+        values += m_sqlQueryStr.values;
+    } else {
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND SBTId = ? ORDER BY Key DESC LIMIT ? OFFSET ?");
+    }
+    values << count << offset;
+    return readModels(text, values);
+}
+
+int SampleInfoAccess::getAllModel()
+{
+    return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 GROUP BY DATE , TIME ORDER BY key DESC;"), {});
+}
+
+int SampleInfoAccess::getAllSampleModel()
+{
+    return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 ORDER BY key DESC;"), {});
+}
+
+int SampleInfoAccess::findKeyModel(QString key)
+{
+    if (key.isEmpty()) {
+        qDebug() << "int SampleInfoAccess::findKeyModel(QString)" << "options is Empty!!";
+        return 0;
+    }
+    if (!exist(key)) {
+        qDebug() << "int SampleInfoAccess::findKeyModel(QString)" << "not exist!!";
+        return 0;
+    }
+    return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 AND Key = ?"), {key});
+}
+
+int SampleInfoAccess::getFirstModel()
+{
+    clearModelList();
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    if (run(query, statement("SELECT * FROM %1 WHERE ISDONE != 0 LIMIT 1"), {}) && query.next()) {
+        auto *model = new SampleInfoModel;
+        fillModel(model, query, HeaderColumns);
+        m_modelLIst.prepend(model);
+    }
+    return int(m_modelLIst.size());
+}
+
+int SampleInfoAccess::getPast3TestsSampleModel()
+{
+    DbConnection::Locker locker(&DbConnection::lock()); // the count and the read see the same rows
+    const QString countText = statement("SELECT COUNT(*) FROM %1 GROUP BY date,time ORDER BY key DESC LIMIT 3 OFFSET 0;");
+    DB_INFO << "getPast3TestsSampleModel" << "sqlStr: " << countText;
+    int rows = 0;
+    {
+        QSqlQuery query(DbConnection::forThisThread());
+        if (run(query, countText, {})) {
+            while (query.next()) {
+                const int runRows = query.value(0).toInt();
+                DB_INFO << "count" << runRows;
+                rows += runRows;
+            }
+        }
+    }
+    DB_INFO << "sum" << rows;
+    const QString readText = statement("SELECT * FROM %1 ORDER BY Key DESC LIMIT ? OFFSET 0");
+    DB_INFO << "getPast3TestsSampleModel" << "sqlStr: " << describe(readText, {rows});
+    return readModels(readText, {rows});
+}
+
+int SampleInfoAccess::getPast31DaysSampleModel(QDate day)
+{
+    const QVariantList values{SampleInfoModel::dateToColumn(day.addDays(-31)),
+                              SampleInfoModel::dateToColumn(day.addDays(1))};
+    const QString text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND date > ? AND date < ? ORDER BY date DESC");
+    DB_INFO << "getPast31DaysSampleModel" << "sqlStr: " << describe(text, values);
+    return readModels(text, values);
+}
+
+QSqlQuery SampleInfoAccess::getCtvalue(QString sampleId)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    const QString text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND SampleId = ? ORDER BY Key DESC");
+    const QVariantList values{SampleInfoModel::textToColumn(sampleId)};
+    DB_INFO << "sqlStr: " << describe(text, values);
+    QSqlQuery query(DbConnection::forThisThread());
+    run(query, text, values);
+    return query;
+}
+
+// --- counts ---
+
+int SampleInfoAccess::countOf(const QString &text, const QVariantList &values, const char *label)
+{
+    DB_INFO << label << describe(text, values);
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, text, values) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+int SampleInfoAccess::getModelNum()
+{
+    return countOf(statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0;"), {}, "sqlStr: ");
+}
+
+int SampleInfoAccess::runsOf(const Condition &condition)
+{
+    if (condition.clause.isEmpty())
+        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY DATE,TIME);"),
+                       {}, "sqlStr: ");
+    return countOf(
+        statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) GROUP BY DATE,TIME);")
+            .arg(condition.clause),
+        condition.values, "sqlStr: ");
+}
+
+int SampleInfoAccess::getModelTestNum() { return runsOf(Condition()); }
+
+int SampleInfoAccess::getFindModelTestNum()
+{
+    // Without a stored condition there is nothing to filter by, so nothing is found.
+    if (m_sqlQueryStr.clause.isEmpty())
+        return 0;
+    return runsOf(m_sqlQueryStr);
+}
+
+int SampleInfoAccess::getFindModelNum(QDate &from, QDate &to, QString sampleId, QString patientId)
+{
+    const Condition condition = makeCondition(from, to, sampleId, patientId);
+    m_findNum = countOf(statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0 AND (%2);").arg(condition.clause),
+                        condition.values, "sqlStr: ");
+    return m_findNum;
+}
+
+int SampleInfoAccess::getFindQcqaModelNum(QDate &from, QDate &to, QString sampleId, QString patientId)
+{
+    const Condition condition = makeCondition(from, to, sampleId, patientId);
+    // A run has sixteen rows.
+    m_findNum = countOf(statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0 AND (%2);").arg(condition.clause),
+                        condition.values, "sqlStr: ")
+                / 16;
+    return m_findNum;
+}
+
+// --- search condition ---
+
+SampleInfoAccess::Condition SampleInfoAccess::makeCondition(const QDate &from, const QDate &to,
+                                                            const QString &sampleId, const QString &patientId)
+{
+    auto pattern = [](const QString &text) {
+        return text.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + text + QLatin1Char('%');
+    };
+    Condition c;
+    c.clause = QStringLiteral("date >= ? AND date <= ? AND SampleId LIKE ? AND PatientId LIKE ?");
+    c.values = {SampleInfoModel::dateToColumn(from), SampleInfoModel::dateToColumn(to), pattern(sampleId),
+                pattern(patientId)};
+    return c;
+}
+
+void SampleInfoAccess::setsqlQueryStr(QDate &from, QDate &to, QString sampleId, QString patientId)
+{
+    m_sqlQueryStr = makeCondition(from, to, sampleId, patientId);
+}
+
+void SampleInfoAccess::setsqlQueryStr(QString clause)
+{
+    m_sqlQueryStr = Condition{clause, {}};
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "IDBAccess.h"
+#include "SampleInfoModel.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// Access to the sample table "SampleInfoTable". Every operation runs whole under the process-wide database lock,
+// on the calling thread's connection, so the GUI thread and the HTTP worker never interleave, and the class-wide
+// row counter moves with the rows. Values only ever reach a statement as bound parameters.
+//
+// A finished row is one whose isDone is not 0. Reads, counts, look-ups and the caps see finished rows only,
+// except the deletes, the header update and the read of the last three runs.
+//
+// An object is used on one thread. The records of a read belong to the object's result list until its next read,
+// clearModelList() or its end; a caller that keeps one copies it.
+class SampleInfoAccess : public IDBAccess
+{
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView SampleInfoTable{"SampleInfoTable"};
+    static const QString &fieldList(); // the 92 column definitions the table is created from
+
+    static constexpr int ModelMax = 50000; // finished rows kept; the oldest goes when a new one would exceed it
+    static constexpr int DayMax = 999;     // daily counter; a date's oldest row goes when it would exceed it
+
+    explicit SampleInfoAccess(QObject *parent = nullptr);
+    ~SampleInfoAccess() override;
+
+    void createTable() override;
+
+    // --- writes ---
+    // Stores a new result under the next key of its date and writes that key into the record, whatever follows.
+    // A cap deletion and the insert commit together, before it returns, or not at all.
+    bool addModel(SampleInfoModel *model);
+    // Stores a record under its own key (a row downloaded from the server).
+    bool insertModel(SampleInfoModel *model);
+    // Updates the header columns (panel to time) of the row with the record's key; curves and Ct stay.
+    bool setModel(SampleInfoModel *model);
+    // Deletes every row whose sample id equals the text exactly.
+    bool delModel(QString sampleId);
+    // Deletes the earliest stored finished row: 1 deleted, 0 the delete failed, -1 none.
+    int delFirstModel();
+    // Deletes the finished row of the date ("yyyyMMdd") with the smallest key: 1, 0 or -1 as above.
+    int delDataFirstModel(QString date);
+
+    // --- key look-ups ---
+    int getDateModelNum(QString date); // the next daily counter of the date
+    QString getMaxKey(QString date);   // the largest finished key of the date, null when none
+    bool exist(QString key);           // a finished row with this key exists
+    bool isEmpty();
+    int getModelMax() const { return ModelMax; }
+
+    // --- reads into the result list (each clears it first) ---
+    // Runs a statement that selects every column of the table. Only for statements the program writes itself,
+    // never for text that came from a user, a file or the network.
+    int _getModel(QString &statement);
+    int getModel(int offset, int count);
+    int getqcModel(int offset, int count, int curveIndex);
+    int getAllModel();
+    int getAllSampleModel();
+    int findKeyModel(QString key);
+    int getFirstModel();
+    int getPast3TestsSampleModel();
+    int getPast31DaysSampleModel(QDate day);
+    void clearModelList();
+
+    // An executed query over the finished rows of the sample id, newest key first, before its first row.
+    QSqlQuery getCtvalue(QString sampleId);
+
+    // --- counts ---
+    int getModelNum();
+    int getModelTestNum();
+    int getFindModelTestNum();
+    int getFindModelNum(QDate &from, QDate &to, QString sampleId, QString patientId);
+    int getFindQcqaModelNum(QDate &from, QDate &to, QString sampleId, QString patientId);
+    int getQcModelNum() const { return 0; }
+
+    // --- stored search condition ---
+    // Rows dated from..to (both included) whose SampleId and PatientId contain the texts (LIKE, ASCII case
+    // ignored; a '%' or '_' in a text is a wildcard). An empty text matches every row.
+    void setsqlQueryStr(QDate &from, QDate &to, QString sampleId, QString patientId);
+    // Replaces the condition by a clause the program writes itself, carrying no values. Never user text.
+    void setsqlQueryStr(QString clause);
+    QString getSqlQueryStr() const { return m_sqlQueryStr.clause; }
+
+    // The row counter (finished rows). It is counted at first use and again after the table is created anew or
+    // the database reopened; resetRowCount() makes the next operation count it again.
+    static int rowCount();
+    static void resetRowCount();
+    static void setRowCountForTests(int count);
+
+    QList<SampleInfoModel *> m_modelLIst;
+    bool m_isQuery = false;
+    int m_findNum = 0;
+
+private:
+    struct Condition
+    {
+        QString clause;
+        QVariantList values;
+    };
+    static Condition makeCondition(const QDate &from, const QDate &to, const QString &sampleId,
+                                   const QString &patientId);
+
+    int readModels(const QString &statement, const QVariantList &values);
+    int countOf(const QString &statement, const QVariantList &values, const char *label);
+    int runsOf(const Condition &condition);
+    QVariant maxKeyOf(const QString &date);
+    int deleteFirstKey(const QString &statement, const QVariantList &values);
+    bool insertRow(SampleInfoModel *model, const QString &key);
+    static void ensureRowCount();
+
+    static int m_count;
+    static quint64 s_countGeneration;
+
+    Condition m_sqlQueryStr;
+};
