@@ -1,0 +1,62 @@
+#pragma once
+
+#include "IDBAccess.h"
+#include "LogInfoModel.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// The operation-log table. Keys are the entry's date "yyyyMMdd" followed by a four-digit daily counter; the table
+// keeps at most 50,000 rows, the smallest key going first. Every operation holds the process-wide database lock
+// from start to end, counter included, and runs on the calling thread's connection. An object lives for one use;
+// the records of its last read belong to it.
+class LogInfoAccess : public IDBAccess
+{
+    Q_OBJECT
+public:
+    static constexpr const char *LogInfoTable = "LogInfoTable";
+    static constexpr const char *FieldList =
+        "Key TEXT PRIMARY KEY NOT NULL,ID INT,Outline TEXT,Daily TEXT,Date TEXT,Time TEXT";
+    static constexpr int MaxRows = 50000;
+
+    explicit LogInfoAccess(QObject *parent = nullptr);
+    ~LogInfoAccess() override;
+
+    void createTable() override;
+
+    // Stores the record as a new row under a new key, which it writes into the record.
+    bool addModel(LogInfoModel *model);
+    // Rewrites every column but the key of the row with the record's key.
+    bool setModel(LogInfoModel *model);
+    // An empty key deletes every row.
+    bool delModel(QString key);
+    // Deletes the row with the smallest key: 1 done, 0 failed, -1 no row.
+    int delFirstModel();
+    bool exist(QString key);
+    bool isEmpty();
+    QString getMaxKey(QString dateText);
+    QString getKeyValue(QString dateText);
+    // Reads every row into m_logModelList, newest first; returns their number.
+    int getModel();
+    // Reads the row with the key; 0 (the list untouched) when the key is empty or absent.
+    int findKeyModel(QString key);
+    // Runs a read of whole rows into m_logModelList, in the reverse of the statement's order.
+    int _getModel(QString &statement, const QVariantList &values = {});
+    void clearModelList();
+    // An empty key clears the list; else drops the record with that key.
+    void removeModelList(QString key);
+
+    // The row counter. It is counted at first use and again after the table is created anew or the database
+    // reopened (a new connection generation); resetRowCount() makes the next operation count it again.
+    static void resetRowCount();
+    static int rowCount();
+    static void setRowCountForTests(int count);
+
+    QList<LogInfoModel *> m_logModelList;
+
+private:
+    static void ensureRowCount();
+    static int m_count;
+    static quint64 s_countGeneration;
+};

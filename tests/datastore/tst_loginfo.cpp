@@ -1,0 +1,250 @@
+#include "TestEnv.h"
+
+#include "datastore/DbConnection.h"
+#include "datastore/LogInfoAccess.h"
+#include "datastore/LogInfoModel.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestLogInfo : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+    static bool exec(const QString &statement)
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        return QSqlQuery(DbConnection::forThisThread()).exec(statement);
+    }
+    static int rowsInTable()
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery q(DbConnection::forThisThread());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM LogInfoTable")) && q.next() ? q.value(0).toInt() : -1;
+    }
+    // Stores one entry as the operation log does and returns the key it got.
+    static QString add(LogInfoAccess &access, const QDate &date, const QString &outline = QStringLiteral("o"),
+                       int id = 7)
+    {
+        LogInfoModel model;
+        model.m_id = id;
+        model.m_outline = outline;
+        model.m_daily = outline + QStringLiteral(" detail");
+        model.m_date = date;
+        model.m_time = QTime(9, 8, 7);
+        if (!access.addModel(&model))
+            return QStringLiteral("failed ") + model.m_key;
+        return model.m_key;
+    }
+    static QStringList keys(const QList<LogInfoModel *> &list)
+    {
+        QStringList out;
+        for (const LogInfoModel *m : list)
+            out << m->m_key;
+        return out;
+    }
+    void openAndCreate()
+    {
+        LogInfoAccess::resetRowCount();
+        LogInfoAccess access;
+        access.createTable();
+    }
+
+    const QDate march5{2024, 3, 5};
+    const QDate march6{2024, 3, 6};
+    const QDate march7{2024, 3, 7};
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        DbConnection::setDatabaseFile(env->app(QStringLiteral("AppDatabase.db")), QString());
+        openAndCreate();
+    }
+    void cleanup()
+    {
+        DbConnection::resetForTests();
+        env.reset();
+    }
+
+    void modelValues()
+    {
+        LogInfoModel a;
+        QCOMPARE(a.m_id, -1);
+        QVERIFY(a.m_key.isEmpty() && a.m_outline.isEmpty() && a.m_daily.isEmpty());
+        QVERIFY(a.m_date.isNull() && a.m_time.isNull());
+
+        a.m_key = QStringLiteral("202403050001");
+        a.m_id = 3;
+        a.m_outline = QStringLiteral("設定變更");
+        a.m_date = march5;
+        a.m_time = QTime(1, 2, 3);
+        LogInfoModel b;
+        b = a;
+        QCOMPARE(b.m_id, 3);
+        QVERIFY(b == a);
+        b.m_id = 4;
+        QVERIFY(b == a); // the id is not part of the comparison
+        b.m_daily = QStringLiteral("x");
+        QVERIFY(!(b == a));
+    }
+
+    void keysCountPerDay()
+    {
+        LogInfoAccess access;
+        QCOMPARE(add(access, march5), QStringLiteral("202403050001"));
+        QCOMPARE(add(access, march5), QStringLiteral("202403050002"));
+        QCOMPARE(add(access, march5), QStringLiteral("202403050003"));
+        QCOMPARE(add(access, march6), QStringLiteral("202403060001"));
+        QCOMPARE(access.getMaxKey(QStringLiteral("20240305")), QStringLiteral("202403050003"));
+        QCOMPARE(access.getMaxKey(QStringLiteral("20240307")), QString());
+        QCOMPARE(LogInfoAccess::rowCount(), 4);
+    }
+
+    void counterWrapsAfter9999()
+    {
+        QVERIFY(exec("INSERT INTO LogInfoTable VALUES('202403059999', 1, 'a', 'b', '20240305', '090000')"));
+        QVERIFY(exec("INSERT INTO LogInfoTable VALUES('202403050001', 1, 'a', 'b', '20240305', '090000')"));
+        openAndCreate();
+        LogInfoAccess access;
+        QCOMPARE(access.getKeyValue(QStringLiteral("20240305")), QStringLiteral("202403050001"));
+        // The key is taken: the entry is lost and the count stays.
+        QCOMPARE(add(access, march5), QStringLiteral("failed 202403050001"));
+        QCOMPARE(LogInfoAccess::rowCount(), 2);
+    }
+
+    void capDeletesTheSmallestKey()
+    {
+        LogInfoAccess access;
+        add(access, march6, QStringLiteral("later day"));
+        add(access, march5, QStringLiteral("earlier day"));
+        LogInfoAccess::setRowCountForTests(LogInfoAccess::MaxRows);
+        QCOMPARE(add(access, march7), QStringLiteral("202403070001"));
+        QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
+        QVERIFY(!access.exist(QStringLiteral("202403050001")));
+        QVERIFY(access.exist(QStringLiteral("202403060001")));
+        QCOMPARE(rowsInTable(), 2);
+
+        // Below the cap nothing is deleted.
+        LogInfoAccess::setRowCountForTests(LogInfoAccess::MaxRows - 1);
+        add(access, march7);
+        QCOMPARE(rowsInTable(), 3);
+        QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
+    }
+
+    void getModelIsNewestFirst()
+    {
+        LogInfoAccess access;
+        QCOMPARE(access.getModel(), 0);
+        QVERIFY(access.m_logModelList.isEmpty());
+        QVERIFY(access.isEmpty());
+
+        add(access, march6, QStringLiteral("A"), 1);
+        QVERIFY(!access.isEmpty());
+        add(access, march5, QStringLiteral("B"), 2);
+        add(access, march7, QStringLiteral("C"), 3);
+        QCOMPARE(access.getModel(), 3);
+        QCOMPARE(keys(access.m_logModelList),
+                 QStringList({"202403070001", "202403050001", "202403060001"}));
+        const LogInfoModel *b = access.m_logModelList.at(1);
+        QCOMPARE(b->m_id, 2);
+        QCOMPARE(b->m_outline, QStringLiteral("B"));
+        QCOMPARE(b->m_daily, QStringLiteral("B detail"));
+        QCOMPARE(b->m_date, march5);
+        QCOMPARE(b->m_time, QTime(9, 8, 7));
+    }
+
+    void deletions()
+    {
+        LogInfoAccess access;
+        QCOMPARE(access.delFirstModel(), -1);
+        add(access, march6);
+        add(access, march5);
+        add(access, march5);
+        QCOMPARE(access.delFirstModel(), 1);
+        QVERIFY(!access.exist(QStringLiteral("202403050001")));
+        QCOMPARE(LogInfoAccess::rowCount(), 2);
+
+        // An absent key deletes nothing and must not lower the count.
+        QVERIFY(access.delModel(QStringLiteral("209912310001")));
+        QCOMPARE(LogInfoAccess::rowCount(), 2);
+        QVERIFY(access.delModel(QStringLiteral("202403050002")));
+        QCOMPARE(LogInfoAccess::rowCount(), 1);
+
+        add(access, march7);
+        QVERIFY(access.delModel(QString()));
+        QCOMPARE(LogInfoAccess::rowCount(), 0);
+        QVERIFY(access.isEmpty());
+    }
+
+    void findAndUpdate()
+    {
+        LogInfoAccess access;
+        add(access, march5, QStringLiteral("first"));
+        add(access, march5, QStringLiteral("second"));
+        QCOMPARE(access.getModel(), 2);
+
+        QCOMPARE(access.findKeyModel(QString()), 0);
+        QCOMPARE(access.findKeyModel(QStringLiteral("202403059999")), 0);
+        QCOMPARE(access.m_logModelList.size(), 2); // the earlier read is left as it was
+
+        LogInfoModel changed;
+        changed.m_key = QStringLiteral("202403050001");
+        changed.m_id = 42;
+        changed.m_outline = QStringLiteral("new outline");
+        changed.m_daily = QStringLiteral("new detail");
+        changed.m_date = march6;
+        changed.m_time = QTime(23, 59, 58);
+        QVERIFY(access.setModel(&changed));
+        QCOMPARE(access.findKeyModel(QStringLiteral("202403050001")), 1);
+        const LogInfoModel *found = access.m_logModelList.first();
+        QVERIFY(*found == changed);
+        QCOMPARE(found->m_id, 42);
+
+        access.getModel();
+        access.removeModelList(QStringLiteral("202403050002"));
+        QCOMPARE(keys(access.m_logModelList), QStringList("202403050001"));
+        access.removeModelList(QString());
+        QVERIFY(access.m_logModelList.isEmpty());
+    }
+
+    void counterFollowsTheTableAndTheFile()
+    {
+        LogInfoAccess access;
+        add(access, march5);
+        add(access, march5);
+
+        // A table of another layout is dropped with its rows and created anew: the count goes with it.
+        QVERIFY(exec("DROP TABLE LogInfoTable"));
+        QVERIFY(exec("CREATE TABLE LogInfoTable(Key TEXT PRIMARY KEY NOT NULL,ID INT)"));
+        QVERIFY(exec("INSERT INTO LogInfoTable VALUES('202401010001', 1)"));
+        openAndCreate();
+        QCOMPARE(LogInfoAccess::rowCount(), 0);
+        QCOMPARE(rowsInTable(), 0);
+
+        // The file is replaced (a backup put back) and reopened: the rows are counted again.
+        add(access, march5);
+        const QString other = env->app(QStringLiteral("Restored.db"));
+        {
+            const QSqlDatabase db = DbConnection::open(QStringLiteral("restore"), other, QString());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE LogInfoTable(%1)").arg(LogInfoAccess::FieldList)));
+            for (int i = 1; i <= 5; ++i)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('2024010100%1', 1, 'a', 'b', '20240101', '000000')")
+                                   .arg(i, 2, 10, QLatin1Char('0'))));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("restore"));
+        DbConnection::setDatabaseFile(other, QString());
+        QCOMPARE(LogInfoAccess::rowCount(), 5);
+
+        // Rows written behind the class's back show once the manager asks for a new count.
+        QVERIFY(exec("DELETE FROM LogInfoTable WHERE Key = '202401010001'"));
+        QCOMPARE(LogInfoAccess::rowCount(), 5);
+        LogInfoAccess::resetRowCount();
+        QCOMPARE(LogInfoAccess::rowCount(), 4);
+    }
+};
+
+VETPCR_TEST_MAIN(TestLogInfo)
+#include "tst_loginfo.moc"
