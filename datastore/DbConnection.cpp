@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "ZSQLiteCipherDriver.h"
+
 #include <QMutex>
 #include <atomic>
 
@@ -94,9 +96,9 @@ void DbConnection::closeThisThread() { t_connection.drop(); }
 
 QSqlDatabase DbConnection::open(const QString &connectionName, const QString &path, const QString &key)
 {
-    Q_UNUSED(key) // the plain driver cannot encrypt
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, connectionName);
     db.setDatabaseName(path);
+    db.setPassword(key);
     // An empty name would give a private in-memory database that nobody else sees.
     if (!path.isEmpty())
         db.open();

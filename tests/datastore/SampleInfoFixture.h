@@ -17,7 +17,7 @@
 class SampleInfoFixture
 {
 public:
-    static constexpr const char *Key = "test-key";
+    static constexpr const char *Key = "";
 
     SampleInfoFixture()
         : env(std::make_unique<TestEnv>())
