@@ -1,0 +1,290 @@
+// Writing the sample table: daily keys, the two caps, updates, deletes and the row counter that gates the cap.
+#include "SampleInfoFixture.h"
+
+#include <QThread>
+
+class TestSampleInfoAccess : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SampleInfoFixture> f;
+
+    static const QDate day() { return QDate(2024, 3, 5); }
+    static QString key(int n) { return QStringLiteral("20240305%1").arg(n, 3, 10, QLatin1Char('0')); }
+    static int finishedRows()
+    {
+        return SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0")).toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<SampleInfoFixture>();
+        f->clock().setNow(QDateTime(day(), QTime(14, 7, 9)));
+    }
+    void cleanup() { f.reset(); }
+
+    void nextDailyKey_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // keys stored beforehand; a leading '-' marks an unfinished row
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty table") << QStringList() << key(1);
+        QTest::newRow("second of the day") << QStringList{key(1)} << key(2);
+        QTest::newRow("gap stays") << QStringList{key(1), key(2), key(4), key(5), key(6), key(7)} << key(8);
+        QTest::newRow("other dates do not count") << QStringList{QStringLiteral("20240304050"), QStringLiteral("20240306070")}
+                                                  << key(1);
+        QTest::newRow("downloaded key counts") << QStringList{key(1), key(42)} << key(43);
+        QTest::newRow("unfinished rows do not count") << QStringList{key(1), QLatin1Char('-') + key(9)} << key(2);
+    }
+    void nextDailyKey()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        for (QString k : stored) {
+            const bool finished = !k.startsWith(QLatin1Char('-'));
+            k.remove(QLatin1Char('-'));
+            QVERIFY(SampleInfoFixture::insert(k, QDate::fromString(k.left(8), QStringLiteral("yyyyMMdd")), finished ? 1 : 0));
+        }
+        SampleInfoAccess access;
+        auto m = SampleInfoFixture::result();
+        QVERIFY(access.addModel(m.get()));
+        QCOMPARE(m->m_key, expected);
+        QVERIFY(access.exist(expected));
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT date || time FROM SampleInfoTable WHERE Key = ?"),
+                                           {expected}).toString(),
+                 QStringLiteral("20240305140709"));
+    }
+
+    void theDailyCounterWrapsAfter999()
+    {
+        QVERIFY(SampleInfoFixture::insert(key(1), day(), 1, QStringLiteral("first")));
+        QVERIFY(SampleInfoFixture::insert(key(2), day()));
+        QVERIFY(SampleInfoFixture::insert(key(999), day()));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), day().addDays(-1)));
+        SampleInfoAccess access;
+        QCOMPARE(SampleInfoAccess::rowCount(), 4);
+        for (const char *name : {"new one", "newer one"}) {
+            auto m = SampleInfoFixture::result(QString::fromLatin1(name));
+            QVERIFY(access.addModel(m.get()));
+            QCOMPARE(m->m_key, key(1));
+            // The date's oldest row made room; nothing else went.
+            QCOMPARE(SampleInfoFixture::storedKeys(),
+                     QStringList({QStringLiteral("20240304001"), key(1), key(2), key(999)}));
+            QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT SampleId FROM SampleInfoTable WHERE Key = ?"),
+                                               {key(1)}).toString(),
+                     QString::fromLatin1(name));
+            QCOMPARE(SampleInfoAccess::rowCount(), 4);
+        }
+    }
+
+    void theRowCapDeletesTheEarliestStoredFinishedRow()
+    {
+        // Storage order, not key order, decides; an unfinished row is never the one to go.
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240301001"), QDate(2024, 3, 1), 0));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), QDate(2024, 3, 4)));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240302001"), QDate(2024, 3, 2)));
+        SampleInfoAccess access;
+        SampleInfoAccess::setRowCountForTests(50000);
+
+        auto m = SampleInfoFixture::result();
+        QVERIFY(access.addModel(m.get()));
+        QCOMPARE(SampleInfoFixture::storedKeys(),
+                 QStringList({QStringLiteral("20240301001"), QStringLiteral("20240302001"), key(1)}));
+        QCOMPARE(SampleInfoAccess::rowCount(), 50000);
+
+        SampleInfoAccess::setRowCountForTests(49999);
+        QVERIFY(access.addModel(m.get()));
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), 4);
+        QCOMPARE(SampleInfoAccess::rowCount(), 50000);
+    }
+
+    // A cap makes room only for an insert that then succeeds: if the insert fails, the deleted row comes back.
+    void aFailedInsertDeletesNothing_data()
+    {
+        QTest::addColumn<bool>("rowCap");
+        QTest::newRow("row cap") << true;
+        QTest::newRow("daily cap") << false;
+    }
+    void aFailedInsertDeletesNothing()
+    {
+        QFETCH(bool, rowCap);
+        // An unfinished row holds the key the new result will be given.
+        QVERIFY(SampleInfoFixture::insert(key(1), day(), 0));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), QDate(2024, 3, 4)));
+        if (!rowCap) {
+            QVERIFY(SampleInfoFixture::insert(key(2), day()));
+            QVERIFY(SampleInfoFixture::insert(key(999), day()));
+        }
+        const QStringList before = SampleInfoFixture::storedKeys();
+        SampleInfoAccess access;
+        if (rowCap)
+            SampleInfoAccess::setRowCountForTests(50000);
+        const int counted = SampleInfoAccess::rowCount();
+
+        auto m = SampleInfoFixture::result();
+        QVERIFY(!access.addModel(m.get()));
+        QCOMPARE(m->m_key, key(1)); // the key stays in the record
+        QCOMPARE(SampleInfoFixture::storedKeys(), before);
+        QCOMPARE(SampleInfoAccess::rowCount(), counted);
+
+        // The connection is left outside any transaction: the next write stands on its own.
+        QVERIFY(SampleInfoFixture::insert(key(500), day()));
+        DbConnection::bumpGeneration(); // reopen: only committed rows survive
+        QVERIFY(SampleInfoAccess().exist(key(500)));
+    }
+
+    void insertModelKeepsItsKey()
+    {
+        auto m = SampleInfoFixture::result();
+        m->m_key = QStringLiteral("20231231777");
+        QVERIFY(SampleInfoAccess().insertModel(m.get()));
+        QCOMPARE(SampleInfoAccess::rowCount(), 1);
+        QVERIFY(!SampleInfoAccess().insertModel(m.get())); // stored already
+        QCOMPARE(SampleInfoAccess::rowCount(), 1);
+
+        // A stored key of an unfinished row does not "exist", yet the insert still fails on it.
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20231231778"), QDate(2023, 12, 31), 0));
+        SampleInfoAccess access;
+        QVERIFY(!access.exist(QStringLiteral("20231231778")));
+        m->m_key = QStringLiteral("20231231778");
+        QVERIFY(!access.insertModel(m.get()));
+        QCOMPARE(SampleInfoAccess::rowCount(), 1);
+    }
+
+    void setModelUpdatesTheHeaderOnly()
+    {
+        auto m = SampleInfoFixture::result(QStringLiteral("before"), 3, 0);
+        m->m_key = key(5);
+        m->m_data[0] = 111;
+        m->m_ctValue = 22.5;
+        QVERIFY(SampleInfoAccess().insertModel(m.get()));
+        QCOMPARE(SampleInfoAccess::rowCount(), 0);
+
+        m->m_sampleId = QStringLiteral("after");
+        m->m_isDone = 2;
+        m->m_result = 1;
+        m->m_data[0] = 999;
+        m->m_ctValue = 0;
+        SampleInfoAccess access;
+        QVERIFY(access.setModel(m.get()));
+        QCOMPARE(access.findKeyModel(key(5)), 1);
+        const SampleInfoModel *back = access.m_modelLIst.first();
+        QCOMPARE(back->m_sampleId, QStringLiteral("after"));
+        QCOMPARE(back->m_result, qint8(1));
+        QCOMPARE(back->m_data[0], 111.0);
+        QCOMPARE(back->m_ctValue, 22.5);
+        // The row became a finished one.
+        QCOMPARE(SampleInfoAccess::rowCount(), 1);
+    }
+
+    void delModelRemovesEveryRowOfTheSampleAndCountsWhatWent()
+    {
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(SampleInfoFixture::insert(key(i), day(), 1, QStringLiteral("S1")));
+        QVERIFY(SampleInfoFixture::insert(key(4), day(), 0, QStringLiteral("S1")));
+        QVERIFY(SampleInfoFixture::insert(key(5), day(), 1, QStringLiteral("s1")));
+        QVERIFY(SampleInfoFixture::insert(key(6), day(), 1, QStringLiteral("")));
+        QVERIFY(SampleInfoFixture::insert(key(7), day(), 2, QStringLiteral("S%")));
+        SampleInfoAccess access;
+        QCOMPARE(SampleInfoAccess::rowCount(), 6);
+
+        QVERIFY(access.delModel(QStringLiteral("S1")));
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(5), key(6), key(7)}));
+        QCOMPARE(SampleInfoAccess::rowCount(), 3);
+
+        QVERIFY(access.delModel(QStringLiteral("nobody")));
+        QCOMPARE(SampleInfoAccess::rowCount(), 3);
+
+        // Exact text: no wildcard, no letter case folding; an empty text removes the rows without a sample id.
+        QVERIFY(access.delModel(QStringLiteral("S_")));
+        QVERIFY(access.delModel(QString()));
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(5), key(7)}));
+        QCOMPARE(SampleInfoAccess::rowCount(), 2);
+        QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
+    }
+
+    void deletesFindNothingWithoutFinishedRows()
+    {
+        QVERIFY(SampleInfoFixture::insert(key(1), day(), 0));
+        SampleInfoAccess access;
+        QVERIFY(access.isEmpty());
+        QCOMPARE(access.delFirstModel(), -1);
+        QCOMPARE(access.delDataFirstModel(QStringLiteral("20240305")), -1);
+        QVERIFY(access.getMaxKey(QStringLiteral("20240305")).isNull());
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList{key(1)});
+
+        QVERIFY(SampleInfoFixture::insert(key(3), day()));
+        QVERIFY(SampleInfoFixture::insert(key(2), day()));
+        QVERIFY(!access.isEmpty());
+        QCOMPARE(access.getMaxKey(QStringLiteral("20240305")), key(3));
+        QCOMPARE(access.getDateModelNum(QStringLiteral("20240305")), 4);
+        QCOMPARE(access.delDataFirstModel(QStringLiteral("20240305")), 1); // smallest finished key of the date
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(1), key(3)}));
+        QCOMPARE(access.delFirstModel(), 1);
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList{key(1)});
+        QCOMPARE(SampleInfoAccess::rowCount(), 0);
+        QCOMPARE(access.getModelMax(), 50000);
+    }
+
+    // A stale count would make the cap delete rows that need not go, or keep too many.
+    void theCounterIsCountedAgainWhenTheTableOrFileChanges()
+    {
+        f->storeRun(3);
+        QCOMPARE(SampleInfoAccess::rowCount(), 3);
+
+        // Rows that arrive behind the class's back (a restored backup) count after the reopen.
+        for (int i = 100; i < 105; ++i)
+            QVERIFY(SampleInfoFixture::exec(
+                QStringLiteral("INSERT INTO SampleInfoTable(Key, isDone) VALUES('%1', 1)").arg(key(i))));
+        QCOMPARE(SampleInfoAccess::rowCount(), 3);
+        DbConnection::bumpGeneration();
+        QCOMPARE(SampleInfoAccess::rowCount(), 8);
+
+        SampleInfoAccess::setRowCountForTests(50000);
+        SampleInfoAccess::resetRowCount();
+        QCOMPARE(SampleInfoAccess::rowCount(), 8);
+
+        // A table that is dropped and made anew starts from nothing.
+        SampleInfoAccess::setRowCountForTests(50000);
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("ALTER TABLE SampleInfoTable ADD COLUMN extra INT")));
+        SampleInfoAccess().createTable();
+        QCOMPARE(SampleInfoAccess::rowCount(), 0);
+        f->storeRun(2);
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(1), key(2)}));
+    }
+
+    void twoThreadsNeverCollideOnAKey()
+    {
+        constexpr int PerThread = 60;
+        QAtomicInt failures;
+        auto work = [&](const QString &sampleId) {
+            SampleInfoAccess access;
+            for (int i = 0; i < PerThread; ++i) {
+                SampleInfoModel m;
+                m.m_date = day();
+                m.m_time = QTime(9, 0, 0);
+                m.m_sampleId = sampleId;
+                m.m_isDone = 1;
+                if (!access.addModel(&m))
+                    failures.ref();
+            }
+        };
+        QThread *a = QThread::create(work, QStringLiteral("A"));
+        QThread *b = QThread::create(work, QStringLiteral("B"));
+        a->start();
+        b->start();
+        QVERIFY(a->wait(60000));
+        QVERIFY(b->wait(60000));
+        delete a;
+        delete b;
+
+        QCOMPARE(failures.loadRelaxed(), 0);
+        QStringList expected;
+        for (int i = 1; i <= 2 * PerThread; ++i)
+            expected << key(i);
+        QCOMPARE(SampleInfoFixture::storedKeys(), expected);
+        QCOMPARE(SampleInfoAccess::rowCount(), 2 * PerThread);
+    }
+};
+
+VETPCR_TEST_MAIN(TestSampleInfoAccess)
+#include "tst_sampleinfoaccess.moc"

@@ -1,0 +1,263 @@
+// Reading the sample table: pages, counts, the search condition and the selections of the report, curve and
+// upload code.
+#include "SampleInfoFixture.h"
+
+class TestSampleInfoQuery : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SampleInfoFixture> f;
+
+    static QString key(const QDate &d, int n)
+    {
+        return d.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    }
+
+    // One row per date, sample ids and patients chosen for the search cases; one unfinished row in range.
+    static void storeSearchRows()
+    {
+        struct Row { int month, day; const char *sampleId, *patientId; qint8 isDone; };
+        const Row rows[] = {
+            {2, 29, "ab1", "", 1},  {3, 1, "ab2", "", 1},    {3, 15, "xABy", "", 2}, {3, 31, "ab4", "", 1},
+            {4, 1, "ab5", "", 1},   {3, 10, "", "", 1},      {3, 11, "zz", "P77", 1}, {3, 12, "a_b", "", 1},
+            {3, 20, "ab9", "", 0},
+        };
+        for (const Row &r : rows) {
+            const QDate d(2024, r.month, r.day);
+            auto m = SampleInfoFixture::result(QString::fromUtf8(r.sampleId), 0, r.isDone);
+            m->m_key = key(d, 1);
+            m->m_date = d;
+            m->m_patientId = QString::fromUtf8(r.patientId);
+            QVERIFY(SampleInfoAccess().insertModel(m.get()));
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<SampleInfoFixture>();
+        f->clock().setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
+    }
+    void cleanup() { f.reset(); }
+
+    void pagesOfTheNewestRows()
+    {
+        f->storeRun(16);
+        f->storeRun(4);
+        QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 3, 6), 1), QDate(2024, 3, 6), 0)); // newest, unfinished
+        SampleInfoAccess access;
+        QCOMPARE(access.getModelNum(), 20);
+
+        QCOMPARE(access.getModel(0, 8), 8);
+        QCOMPARE(SampleInfoFixture::keys(access).first(), key(QDate(2024, 3, 5), 20));
+        QCOMPARE(SampleInfoFixture::keys(access).last(), key(QDate(2024, 3, 5), 13));
+        QCOMPARE(access.getModel(16, 8), 4);
+        QCOMPARE(SampleInfoFixture::keys(access),
+                 QStringList({key(QDate(2024, 3, 5), 4), key(QDate(2024, 3, 5), 3), key(QDate(2024, 3, 5), 2),
+                              key(QDate(2024, 3, 5), 1)}));
+        QCOMPARE(access.getModel(24, 8), 0);
+        QVERIFY(access.m_modelLIst.isEmpty());
+        QCOMPARE(access.m_findNum, 0); // counting all rows leaves the search count alone
+
+        QCOMPARE(access.getModelTestNum(), 2);
+        QCOMPARE(access.getAllModel(), 2); // one row of each run, newest run first
+        QCOMPARE(access.m_modelLIst.first()->m_time, QTime(9, 1, 0));
+        QCOMPARE(access.m_modelLIst.last()->m_time, QTime(9, 0, 0));
+        QCOMPARE(access.getAllSampleModel(), 20);
+        QCOMPARE(SampleInfoFixture::keys(access).first(), key(QDate(2024, 3, 5), 20));
+
+        // Curve index filter: FAM well 3 of each run.
+        QCOMPARE(access.getqcModel(0, 8, 3), 2);
+        QCOMPARE(access.m_modelLIst.first()->m_sbtId, QStringLiteral("3"));
+    }
+
+    void countsOfAnEmptyTable()
+    {
+        SampleInfoAccess access;
+        QCOMPARE(access.getModelNum(), 0);
+        QCOMPARE(access.getModelTestNum(), 0);
+        QCOMPARE(access.getAllModel(), 0);
+        QCOMPARE(access.getPast3TestsSampleModel(), 0);
+        QCOMPARE(access.getFirstModel(), 0);
+        QCOMPARE(access.getQcModelNum(), 0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("sampleId");
+        QTest::addColumn<QString>("patientId");
+        QTest::addColumn<QStringList>("dates"); // of the rows found, newest key first
+
+        const QDate march1(2024, 3, 1), march31(2024, 3, 31);
+        QTest::newRow("contains, letter case ignored, both ends of the range")
+            << march1 << march31 << "ab" << "" << QStringList{"20240331", "20240315", "20240301"};
+        QTest::newRow("empty text matches an empty sample id too")
+            << march1 << march31 << "" << ""
+            << QStringList{"20240331", "20240315", "20240312", "20240311", "20240310", "20240301"};
+        QTest::newRow("underscore is a wildcard") << march1 << march31 << "a_" << ""
+                                                   << QStringList{"20240331", "20240315", "20240312", "20240301"};
+        QTest::newRow("percent sign is a wildcard") << march1 << march31 << "a%4" << "" << QStringList{"20240331"};
+        QTest::newRow("patient id") << march1 << march31 << "" << "p7" << QStringList{"20240311"};
+        QTest::newRow("one day") << QDate(2024, 2, 29) << QDate(2024, 2, 29) << "" << "" << QStringList{"20240229"};
+        QTest::newRow("quote in the text is just text")
+            << march1 << march31 << "'; DROP TABLE SampleInfoTable; --" << "" << QStringList();
+    }
+    void search()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, sampleId);
+        QFETCH(QString, patientId);
+        QFETCH(QStringList, dates);
+        storeSearchRows();
+
+        SampleInfoAccess access;
+        QCOMPARE(access.getFindModelNum(from, to, sampleId, patientId), dates.size());
+        QCOMPARE(access.m_findNum, dates.size());
+        QVERIFY(access.getSqlQueryStr().isEmpty()); // counting does not store the condition
+
+        access.setsqlQueryStr(from, to, sampleId, patientId);
+        QVERIFY(!access.m_isQuery);
+        QCOMPARE(access.getModel(0, 50), 8); // not in force yet: every finished row
+        access.m_isQuery = true;
+        QCOMPARE(access.getModel(0, 50), dates.size());
+        QStringList found;
+        for (const SampleInfoModel *m : access.m_modelLIst)
+            found << SampleInfoModel::dateToColumn(m->m_date);
+        QCOMPARE(found, dates);
+        QCOMPARE(access.getFindModelTestNum(), dates.size()); // every row here is its own run
+        QCOMPARE(access.getModel(1, 50), qMax(0, int(dates.size()) - 1));
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")).toInt(), 9);
+    }
+
+    void filteredReadsWithoutAConditionFindNothing()
+    {
+        f->storeRun(4);
+        SampleInfoAccess access;
+        access.m_isQuery = true;
+        QCOMPARE(access.getModel(0, 8), 0);
+        QCOMPARE(access.getqcModel(0, 8, 0), 0);
+        QCOMPARE(access.getFindModelTestNum(), 0);
+        access.m_isQuery = false;
+        QCOMPARE(access.getModel(0, 8), 4);
+    }
+
+    void qcCountIsInWholeRuns()
+    {
+        SampleInfoAccess access;
+        QDate from(2024, 3, 1), to(2024, 3, 31);
+        for (int i = 0; i < 15; ++i)
+            f->storeRun(1, QStringLiteral("QC"));
+        QCOMPARE(access.getFindQcqaModelNum(from, to, QStringLiteral("QC"), QString()), 0);
+        for (int i = 0; i < 25; ++i)
+            f->storeRun(1, QStringLiteral("QC"));
+        QCOMPARE(access.getFindQcqaModelNum(from, to, QStringLiteral("QC"), QString()), 2);
+        QCOMPARE(access.m_findNum, 2);
+    }
+
+    void theLastThreeRunsIncludeUnfinishedRows()
+    {
+        f->storeRun(16);               // older run, not read
+        f->storeRun(16);
+        f->storeRun(2);
+        const QDateTime last = f->clock().now();
+        f->storeRun(4);
+        // An unfinished row of the newest run belongs to it.
+        auto m = SampleInfoFixture::result(QStringLiteral("S1"), 0, 0);
+        m->m_key = key(QDate(2024, 3, 5), 900);
+        m->m_date = last.date();
+        m->m_time = last.time();
+        QVERIFY(SampleInfoAccess().insertModel(m.get()));
+
+        SampleInfoAccess access;
+        QCOMPARE(access.getPast3TestsSampleModel(), 23);
+        QCOMPARE(SampleInfoFixture::keys(access).first(), key(QDate(2024, 3, 5), 900));
+        QCOMPARE(SampleInfoFixture::keys(access).last(), key(QDate(2024, 3, 5), 17));
+    }
+
+    void theLast31Days()
+    {
+        storeSearchRows();
+        SampleInfoAccess access;
+        QCOMPARE(access.getPast31DaysSampleModel(QDate(2024, 3, 31)), 6);
+        QStringList dates;
+        for (const SampleInfoModel *m : access.m_modelLIst)
+            dates << SampleInfoModel::dateToColumn(m->m_date);
+        QCOMPARE(dates, QStringList({"20240331", "20240315", "20240312", "20240311", "20240310", "20240301"}));
+        QCOMPARE(access.getPast31DaysSampleModel(QDate(2024, 3, 30)), 6); // 29 February is day 31 back
+        QCOMPARE(access.m_modelLIst.last()->m_date, QDate(2024, 2, 29));
+    }
+
+    void findKeyModelKeepsThePreviousReadWhenNothingIsFound()
+    {
+        f->storeRun(3);
+        QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 3, 5), 50), QDate(2024, 3, 5), 0));
+        SampleInfoAccess access;
+        QCOMPARE(access.getModel(0, 8), 3);
+        QCOMPARE(access.findKeyModel(QString()), 0);
+        QCOMPARE(access.findKeyModel(QStringLiteral("20240305999")), 0);
+        QCOMPARE(access.findKeyModel(key(QDate(2024, 3, 5), 50)), 0); // unfinished
+        QCOMPARE(access.m_modelLIst.size(), 3);
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("options is Empty!!")));
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("not exist!!")));
+
+        QCOMPARE(access.findKeyModel(key(QDate(2024, 3, 5), 2)), 1);
+        QCOMPARE(SampleInfoFixture::keys(access), QStringList{key(QDate(2024, 3, 5), 2)});
+        access.clearModelList();
+        QVERIFY(access.m_modelLIst.isEmpty());
+    }
+
+    void firstModelCarriesTheHeaderOnly()
+    {
+        QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 3, 1), 1), QDate(2024, 3, 1), 0));
+        auto m = SampleInfoFixture::result(QStringLiteral("first"));
+        m->m_key = key(QDate(2024, 3, 9), 1);
+        m->m_data[0] = 1234;
+        m->m_ctValue = 20.5;
+        m->m_proData[5] = 7;
+        QVERIFY(SampleInfoAccess().insertModel(m.get()));
+        QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 3, 2), 1), QDate(2024, 3, 2)));
+
+        SampleInfoAccess access;
+        QCOMPARE(access.getFirstModel(), 1);
+        const SampleInfoModel *first = access.m_modelLIst.first();
+        QCOMPARE(first->m_key, m->m_key); // earliest stored finished row, whatever its key
+        QVERIFY(*first == *m);
+        QCOMPARE(first->m_data[0], 0.0);
+        QCOMPARE(first->m_ctValue, 0.0);
+        QCOMPARE(first->m_proData[5], 0.0);
+    }
+
+    void ctValueQueryOfASample()
+    {
+        f->storeRun(2, QStringLiteral("A"));
+        f->storeRun(1, QStringLiteral("B"));
+        f->storeRun(1, QStringLiteral("A"));
+        SampleInfoAccess access;
+        QSqlQuery q = access.getCtvalue(QStringLiteral("A"));
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString();
+        QCOMPARE(found, QStringList({key(QDate(2024, 3, 5), 4), key(QDate(2024, 3, 5), 2), key(QDate(2024, 3, 5), 1)}));
+    }
+
+    // Program-made statements and clauses go in as they are.
+    void rawStatementsOfTheProgram()
+    {
+        f->storeRun(3);
+        SampleInfoAccess access;
+        QString statement = QStringLiteral("SELECT * FROM SampleInfoTable WHERE SBTId = '1'");
+        QCOMPARE(access._getModel(statement), 1);
+        QCOMPARE(access.m_modelLIst.first()->m_sbtId, QStringLiteral("1"));
+
+        access.setsqlQueryStr(QStringLiteral("SBTId != '0'"));
+        QCOMPARE(access.getSqlQueryStr(), QStringLiteral("SBTId != '0'"));
+        access.m_isQuery = true;
+        QCOMPARE(access.getModel(0, 8), 2);
+        QCOMPARE(access.getFindModelTestNum(), 1);
+    }
+};
+
+VETPCR_TEST_MAIN(TestSampleInfoQuery)
+#include "tst_sampleinfoquery.moc"
