@@ -11,7 +11,7 @@ SampleInfoModel::SampleInfoModel(QObject *parent)
 void SampleInfoModel::initModel()
 {
     m_key = QString();
-    m_panelType = NoPanel;
+    m_panelType = PANEL_NONE;
     m_sampleId = QString();
     m_sbtId = QString();
     m_pieId = QString();

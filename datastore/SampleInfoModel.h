@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Common.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,6 @@ class SampleInfoModel : public QObject
     Q_OBJECT
 public:
     static constexpr int CurvePoints = 40;
-    static constexpr int NoPanel = 705; // the panel value of a record that has no test
 
     explicit SampleInfoModel(QObject *parent = nullptr);
     ~SampleInfoModel() override = default;
@@ -38,7 +39,7 @@ public:
     static QString textToColumn(const QString &text); // never a null text, so never NULL in the file
 
     QString m_key;
-    int m_panelType = NoPanel;
+    int m_panelType = PANEL_NONE; // a PanelType value
     QString m_sampleId;
     QString m_sbtId;
     QString m_pieId;
