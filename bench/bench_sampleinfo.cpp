@@ -1,0 +1,195 @@
+// The sample table at its cap of 50,000 rows: storing a run, the history screen's page and counts, and the
+// searches by sample id and by a 31-day period, on the encrypted database the instrument uses.
+#include "TestEnv.h"
+
+#include "core/DebugLog.h"
+#include "datastore/DbConnection.h"
+#include "datastore/SampleInfoAccess.h"
+#include "datastore/cipher/CipherDb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Rows = 50000;
+constexpr int RunsPerDay = 5;
+const QDate FirstDay(2022, 6, 1);
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// Median and worst of `times` calls, in milliseconds.
+void measure(const char *what, int times, const std::function<void()> &call)
+{
+    QList<double> ms;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        call();
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-58s median %8.2f ms   max %8.2f ms   (%d runs)\n", what, ms.at(ms.size() / 2), ms.last(), times);
+    std::fflush(stdout);
+}
+
+void fillResult(SampleInfoModel &m, int run, int curve)
+{
+    m.initModel();
+    m.m_date = FirstDay.addDays(run / RunsPerDay);
+    m.m_time = QTime(8, 0, 0).addSecs((run % RunsPerDay) * 5400);
+    m.m_key = m.m_date.toString(QStringLiteral("yyyyMMdd"))
+              + QStringLiteral("%1").arg((run % RunsPerDay) * 16 + curve + 1, 3, 10, QLatin1Char('0'));
+    m.m_panelType = run % 40;
+    m.m_sampleId = QStringLiteral("S%1-%2").arg(run, 5, 10, QLatin1Char('0')).arg(curve % 8);
+    m.m_sbtId = m.m_pieId = QString::number(curve);
+    m.m_isDone = curve < 8 ? 1 : 2;
+    m.m_result = (run + curve) % 2;
+    const double ct = 18 + (run * 7 + curve * 3) % 17 + 0.37;
+    m.m_ctValue = ct;
+    for (int c = 0; c < SampleInfoModel::CurvePoints; ++c) {
+        const double rise = 9000.0 / (1 + std::exp(-(c + 1 - ct) / 1.6));
+        m.m_data[c] = 2000 + c * 3.217 + rise;
+        m.m_proData[c] = rise * 0.98731;
+    }
+}
+
+} // namespace
+
+class BenchSampleInfo : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    bool encrypted = false;
+
+    static bool readable()
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery q(DbConnection::forThisThread());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env = std::make_unique<TestEnv>(QDateTime(FirstDay.addDays(Rows / 16 / RunsPerDay), QTime(18, 0, 0)));
+        const QString path = env->app(QStringLiteral("AppDatabase.db"));
+        DbConnection::setDatabaseFile(path, QStringLiteral("bench passphrase"));
+        encrypted = readable();
+        if (encrypted) {
+            DbConnection::Locker locker(&DbConnection::lock());
+            const QVariant handle = DbConnection::forThisThread().driver()->handle();
+            encrypted = CipherDb::isKeyed(*static_cast<sqlite3 *const *>(handle.constData()));
+        }
+        if (!encrypted) {
+            DbConnection::closeThisThread();
+            QFile::remove(path);
+            DbConnection::setDatabaseFile(path, QString());
+        }
+        std::printf("database: %s, %d rows\n", encrypted ? "encrypted" : "PLAIN (the page cipher is not available)",
+                    Rows);
+
+        // Filling is not measured: one transaction, debug lines off.
+        qInstallMessageHandler(quiet);
+        SampleInfoAccess access;
+        access.createTable();
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("BEGIN")));
+            SampleInfoModel m;
+            for (int i = 0; i < Rows; ++i) {
+                fillResult(m, i / 16, i % 16);
+                QVERIFY(access.insertModel(&m));
+            }
+            QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT")));
+        }
+        QCOMPARE(access.getModelNum(), Rows);
+        std::printf("file size: %.1f MB\n", QFileInfo(path).size() / 1e6);
+
+        // From here on the debug lines go where the application sends them.
+        QDir().mkpath(env->app(QStringLiteral("debugLog")));
+        qInstallMessageHandler(debugMessageHandler);
+        // Each figure starts on a fresh connection, as after start-up.
+        DbConnection::bumpGeneration();
+    }
+
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(nullptr);
+        DbConnection::resetForTests();
+        DebugLog::resetInstanceForTests();
+    }
+
+    void pageOfTheNewestRows()
+    {
+        SampleInfoAccess history;
+        measure("history page: getModel(0, 8), first after opening", 1, [&] { QCOMPARE(history.getModel(0, 8), 8); });
+        measure("history page: getModel(0, 8)", 50, [&] { QCOMPARE(history.getModel(0, 8), 8); });
+        measure("history page: getModel(49992, 8), the oldest page", 10,
+                [&] { QCOMPARE(history.getModel(Rows - 8, 8), 8); });
+    }
+
+    void counts()
+    {
+        SampleInfoAccess history;
+        measure("count: getModelNum()", 10, [&] { QCOMPARE(history.getModelNum(), Rows); });
+        measure("runs: getModelTestNum()", 5, [&] { QCOMPARE(history.getModelTestNum(), Rows / 16); });
+    }
+
+    void searchBySampleId()
+    {
+        SampleInfoAccess history;
+        QDate from(2000, 1, 1), to(2099, 12, 31);
+        const QString id = QStringLiteral("S01234");
+        measure("sample id search: getFindModelNum(all dates, \"S01234\")", 10,
+                [&] { QCOMPARE(history.getFindModelNum(from, to, id, QString()), 16); });
+        history.setsqlQueryStr(from, to, id, QString());
+        history.m_isQuery = true;
+        measure("sample id search: first page getModel(0, 8)", 10, [&] { QCOMPARE(history.getModel(0, 8), 8); });
+    }
+
+    void searchByA31DayPeriod()
+    {
+        const QDate last = env->clock().now().date().addDays(-1);
+        QDate from = last.addDays(-30), to = last;
+        const int rows = 31 * RunsPerDay * 16;
+        SampleInfoAccess history;
+        measure("31-day search: getFindModelNum(31 days, \"\")", 10,
+                [&] { QCOMPARE(history.getFindModelNum(from, to, QString(), QString()), rows); });
+        history.setsqlQueryStr(from, to, QString(), QString());
+        history.m_isQuery = true;
+        measure("31-day search: first page getModel(0, 8)", 10, [&] { QCOMPARE(history.getModel(0, 8), 8); });
+        SampleInfoAccess upload;
+        measure("31-day read: getPast31DaysSampleModel(day), 2480 rows", 5,
+                [&] { QCOMPARE(upload.getPast31DaysSampleModel(last), rows); });
+    }
+
+    // Last: it changes the table. At the cap every stored row first deletes the oldest one.
+    void storeOneRun()
+    {
+        SampleInfoAccess run;
+        QCOMPARE(SampleInfoAccess::rowCount(), Rows);
+        SampleInfoModel m;
+        int runNo = Rows / 16;
+        measure("store one run: 16 x addModel at the 50,000 cap", 10, [&] {
+            for (int curve = 0; curve < 16; ++curve) {
+                fillResult(m, runNo, curve);
+                QVERIFY(run.addModel(&m));
+            }
+            ++runNo;
+        });
+        QCOMPARE(SampleInfoAccess::rowCount(), Rows);
+        QCOMPARE(run.getModelNum(), Rows);
+    }
+};
+
+QTEST_MAIN(BenchSampleInfo)
+#include "bench_sampleinfo.moc"
