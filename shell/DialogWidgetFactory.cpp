@@ -1,0 +1,41 @@
+#include "DialogWidgetFactory.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace {
+QHash<int, DialogWidgetFactory::Creator> &table()
+{
+    static QHash<int, DialogWidgetFactory::Creator> entries;
+    return entries;
+}
+} // namespace
+
+DialogWidgetFactory::DialogWidgetFactory(QObject *parent) : QObject(parent) {}
+
+IDialogWidget *DialogWidgetFactory::getDialogWidget(IDialogWidget::DialogType type)
+{
+    const auto it = table().constFind(type);
+    if (it == table().constEnd() || !*it) {
+        qDebug() << "IDialogWidget* DialogWidgetFactory::getDialogWidget(IDialogWidget::DialogType)" << "default...";
+        return nullptr;
+    }
+    // Dialog 5 leaves no name line in the log.
+    if (type != IDialogWidget::DLG_SAMPLE_QCQA_QUERY)
+        qDebug().noquote() << IDialogWidget::dialogTypeName(type);
+    return (*it)();
+}
+
+bool DialogWidgetFactory::registerDialog(IDialogWidget::DialogType type, Creator creator)
+{
+    if (IDialogWidget::dialogTypeName(type).isEmpty() || !creator) {
+        qWarning() << "DialogWidgetFactory: no dialog number" << int(type);
+        return false;
+    }
+    table().insert(type, std::move(creator));
+    return true;
+}
+
+bool DialogWidgetFactory::isRegistered(int type) { return table().contains(type); }
+
+void DialogWidgetFactory::clearRegistrationsForTests() { table().clear(); }

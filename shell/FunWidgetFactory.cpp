@@ -1,0 +1,52 @@
+#include "FunWidgetFactory.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace {
+struct Entry
+{
+    FunWidgetFactory::Creator creator;
+    FunWidgetFactory::Lifetime lifetime;
+};
+
+// Function-local so that registering never depends on the order in which static objects are made.
+QHash<int, Entry> &table()
+{
+    static QHash<int, Entry> entries;
+    return entries;
+}
+} // namespace
+
+FunWidgetFactory::FunWidgetFactory() = default;
+
+IFunWidget *FunWidgetFactory::getFunWidget(IFunWidget::WidgetType type)
+{
+    const auto it = table().constFind(type);
+    if (it == table().constEnd() || !it->creator) {
+        qDebug() << "IFunWidget* FunWidgetFactory::getFunWidget(IFunWidget::WidgetType)" << "default...";
+        return nullptr;
+    }
+    qDebug().noquote() << IFunWidget::widgetTypeName(type);
+    return it->creator();
+}
+
+bool FunWidgetFactory::registerWidget(IFunWidget::WidgetType type, Creator creator, Lifetime lifetime)
+{
+    if (IFunWidget::widgetTypeName(type).isEmpty() || !creator) {
+        qWarning() << "FunWidgetFactory: no screen number" << int(type);
+        return false;
+    }
+    table().insert(type, Entry{std::move(creator), lifetime});
+    return true;
+}
+
+bool FunWidgetFactory::isRegistered(int type) { return table().contains(type); }
+
+FunWidgetFactory::Lifetime FunWidgetFactory::lifetime(int type)
+{
+    const auto it = table().constFind(type);
+    return it == table().constEnd() ? Lifetime::Hidden : it->lifetime;
+}
+
+void FunWidgetFactory::clearRegistrationsForTests() { table().clear(); }

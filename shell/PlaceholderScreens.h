@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FunWidgetFactory.h"
+#include "IDialogWidget.h"
+#include "IFunWidget.h"
+
+#include <QVariant>
+
+// Stand-ins for the screens and dialogs whose own classes are not in the program yet. Each keeps the number, the
+// title and the leaving behaviour of the screen it stands for, so that navigation behaves as it will with the real
+// screen; the real class takes over the number by registering itself.
+class PlaceholderScreen : public IFunWidget
+{
+    Q_OBJECT
+public:
+    // The single stand-in of the number, made on first use (null for a number without a screen).
+    static PlaceholderScreen *instance(int type);
+    // Whether a number's stand-in is kept hidden or destroyed when it is left.
+    static FunWidgetFactory::Lifetime lifetimeOf(int type);
+    // Deletes every stand-in so that each next request makes a new one (tests only).
+    static void resetInstancesForTests();
+
+    ~PlaceholderScreen() override;
+
+    int widgetType() const { return m_type; }
+
+    void initWidget() override;
+    QString getNameStr() override;
+    void quit() override;
+
+protected:
+    explicit PlaceholderScreen(int type);
+
+private:
+    const int m_type;
+};
+
+// The password gate's stand-in: keeps the screen to open and opens it on acceptance, without checking a code.
+class PasswordPlaceholder : public PlaceholderScreen
+{
+    Q_OBJECT
+public:
+    explicit PasswordPlaceholder(int type);
+    int targetWidget() const { return m_target; }
+
+    void updateWidget(QVariant value) override;
+
+public Q_SLOTS:
+    void accept();
+
+private:
+    int m_target = -1;
+};
+
+// The stand-in of the screen and button tests, which have no bars and go back to the other-tests menu themselves.
+class OtherTestChildPlaceholder : public PlaceholderScreen
+{
+    Q_OBJECT
+public:
+    explicit OtherTestChildPlaceholder(int type);
+
+public Q_SLOTS:
+    void backToOtherTests();
+};
+
+class PlaceholderDialog : public IDialogWidget
+{
+    Q_OBJECT
+public:
+    explicit PlaceholderDialog(int type, QWidget *parent = nullptr);
+
+    int dialogType() const { return m_type; }
+    QVariant payload() const { return m_payload; }
+
+    void updateDialog(QVariant payload) override;
+
+private:
+    const int m_type;
+    QVariant m_payload;
+};

@@ -1,0 +1,31 @@
+#include "ScreenRegistration.h"
+
+#include "DialogWidgetFactory.h"
+#include "FunWidgetFactory.h"
+#include "PlaceholderScreens.h"
+
+#include <QMetaEnum>
+
+void registerScreensAndDialogs()
+{
+    // The shell's own screens and dialogs are entered here as they arrive; entries made here replace stand-ins.
+
+    const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
+    for (int i = 0; i < screens.keyCount(); ++i) {
+        const int type = screens.value(i);
+        if (FunWidgetFactory::isRegistered(type))
+            continue;
+        FunWidgetFactory::registerWidget(
+            IFunWidget::WidgetType(type), [type] { return static_cast<IFunWidget *>(PlaceholderScreen::instance(type)); },
+            PlaceholderScreen::lifetimeOf(type));
+    }
+
+    const QMetaEnum dialogs = QMetaEnum::fromType<IDialogWidget::DialogType>();
+    for (int i = 0; i < dialogs.keyCount(); ++i) {
+        const int type = dialogs.value(i);
+        if (DialogWidgetFactory::isRegistered(type))
+            continue;
+        DialogWidgetFactory::registerDialog(
+            IDialogWidget::DialogType(type), [type] { return static_cast<IDialogWidget *>(new PlaceholderDialog(type)); });
+    }
+}

@@ -1,0 +1,279 @@
+#include "TestEnv.h"
+
+#include "core/SystemConfig.h"
+#include "shell/DialogWidgetFactory.h"
+#include "shell/FunWidgetFactory.h"
+#include "shell/PlaceholderScreens.h"
+#include "shell/ScreenRegistration.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+QStringList g_debug;
+void captureDebug(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtDebugMsg)
+        g_debug << msg;
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A screen class of a later subsystem, as it will take over its number.
+class LaterScreen : public IFunWidget
+{
+public:
+    static LaterScreen *GetInstance()
+    {
+        if (!m_pInstance)
+            m_pInstance = new LaterScreen;
+        return m_pInstance;
+    }
+    ~LaterScreen() override
+    {
+        if (m_pInstance == this)
+            m_pInstance = nullptr;
+    }
+    void initWidget() override {}
+    QString getNameStr() override { return QStringLiteral("later"); }
+    static LaterScreen *m_pInstance;
+};
+LaterScreen *LaterScreen::m_pInstance = nullptr;
+
+class LaterDialog : public IDialogWidget
+{
+public:
+    explicit LaterDialog(QWidget *parent) : IDialogWidget(parent) {}
+    void updateDialog(QVariant) override {}
+};
+
+const QString screenDefault = QStringLiteral("IFunWidget* FunWidgetFactory::getFunWidget(IFunWidget::WidgetType) default...");
+const QString dialogDefault =
+    QStringLiteral("IDialogWidget* DialogWidgetFactory::getDialogWidget(IDialogWidget::DialogType) default...");
+} // namespace
+
+class TestFramework : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+private Q_SLOTS:
+    void init()
+    {
+        SystemConfig::resetInstanceForTests();
+        env = std::make_unique<TestEnv>();
+        FunWidgetFactory::clearRegistrationsForTests();
+        DialogWidgetFactory::clearRegistrationsForTests();
+        registerScreensAndDialogs();
+        g_debug.clear();
+        qInstallMessageHandler(captureDebug);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+        flushDeletes();
+        PlaceholderScreen::resetInstancesForTests();
+        delete LaterScreen::m_pInstance;
+        SystemConfig::resetInstanceForTests();
+        env.reset();
+    }
+
+    void screens_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("destroyed");
+        QTest::addColumn<QString>("title");
+
+        const struct { int number; const char *name; bool destroyed; const char *title; } rows[] = {
+            {0, "WGT_MAINMENU", false, ""},           {1, "WGT_MEASURE", false, "實驗"},
+            {2, "WGT_REVIEW", false, "      歷史記錄"}, {3, "WGT_SETTING", false, ""},
+            {5, "WGT_SYS_INIT", false, ""},           {6, "WGT_SHUTDOWN", false, ""},
+            {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, ""},
+            {9, "WGT_SYSTEM_SET", true, ""},          {10, "WGT_REPORT_SET", false, ""},
+            {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
+            {13, "WGT_TOUCH_CALIBRATION", true, ""},  {14, "WGT_DATA_MANAGE", false, ""},
+            {15, "WGT_Password", true, ""},           {16, "WGT_MAINTENANCE", false, ""},
+            {17, "WGT_LOCATING_SET", true, ""},       {19, "WGT_DA_SET", false, ""},
+            {20, "WGT_LED_SET", true, ""},            {21, "WGT_WIND_SW_TEST", false, ""},
+            {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, ""},
+            {25, "WGT_FAMHEX_CROSS_SET", false, ""},  {26, "WGT_OTHER_TEST_SET", true, ""},
+            {27, "WGT_SCREEN_TEST_SET", true, ""},    {28, "WGT_BUTUN_TEST_SET", true, ""},
+            {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, ""},
+            {32, "WGT_COOLING_CHECK", true, ""},
+        };
+        for (const auto &r : rows)
+            QTest::addRow("%d %s", r.number, r.name)
+                << r.number << QString::fromLatin1(r.name) << r.destroyed << QString::fromUtf8(r.title);
+    }
+    // A screen is one object while it is not left; leaving a "destroyed" screen makes the next request a new
+    // object, leaving a "hidden" one keeps it.
+    void screens()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, name);
+        QFETCH(bool, destroyed);
+        QFETCH(QString, title);
+        const auto type = IFunWidget::WidgetType(number);
+
+        FunWidgetFactory factory;
+        QPointer<IFunWidget> first = factory.getFunWidget(type);
+        QVERIFY(first);
+        QCOMPARE(g_debug, QStringList{name});
+        QCOMPARE(factory.getFunWidget(type), first.data());
+        QCOMPARE(first->getNameStr(), title);
+        QCOMPARE(FunWidgetFactory::lifetime(number),
+                 destroyed ? FunWidgetFactory::Lifetime::Destroyed : FunWidgetFactory::Lifetime::Hidden);
+        QVERIFY(first->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(first->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(!first->parent());
+
+        first->show();
+        first->quit();
+        QVERIFY(!first->isVisible());
+        IFunWidget *next = factory.getFunWidget(type);
+        flushDeletes();
+        if (destroyed) {
+            QVERIFY(first.isNull());
+            QVERIFY(next);
+            QCOMPARE(factory.getFunWidget(type), next);
+        } else {
+            QCOMPARE(next, first.data());
+        }
+    }
+
+    void unknownScreenNumbers_data()
+    {
+        QTest::addColumn<int>("number");
+        for (int n : {4, 18, 23, 29, 33, 100, -1})
+            QTest::addRow("%d", n) << n;
+    }
+    void unknownScreenNumbers()
+    {
+        QFETCH(int, number);
+        QCOMPARE(FunWidgetFactory().getFunWidget(IFunWidget::WidgetType(number)), nullptr);
+        QCOMPARE(g_debug, QStringList{screenDefault});
+    }
+
+    void dialogs_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("debug");
+        const char *names[] = {"DLG_SAMPLE_EDIT",   "DLG_SAMPLE_QUERY",      "DLG_SAMPLE_REPORT",   "DLG_SAMPLE_EXPORT",
+                               "DLG_SAMPLE_SPLINE", "DLG_SAMPLE_QCQA_QUERY", "DLG_DATETIME_CHOOSE", "DLG_NET_ADDR_EDIT"};
+        for (int n = 0; n < 8; ++n)
+            QTest::addRow("%d %s", n, names[n]) << n << (n == 5 ? QStringList() : QStringList{names[n]});
+    }
+    // Every request makes a new dialog without a parent, which the payload fills.
+    void dialogs()
+    {
+        QFETCH(int, number);
+        QFETCH(QStringList, debug);
+        DialogWidgetFactory factory;
+        std::unique_ptr<IDialogWidget> first(factory.getDialogWidget(IDialogWidget::DialogType(number)));
+        QVERIFY(first);
+        QCOMPARE(g_debug, debug);
+        std::unique_ptr<IDialogWidget> second(factory.getDialogWidget(IDialogWidget::DialogType(number)));
+        QVERIFY(second && second.get() != first.get());
+        QVERIFY(!first->parent());
+        QVERIFY(first->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(first->getBackType(), int(IDialogWidget::DLG_EVENT_CLOSE));
+
+        first->updateDialog(QStringList{"255.255.255.0", "192.168.1.1"});
+        QCOMPARE(static_cast<PlaceholderDialog *>(first.get())->payload().toStringList(),
+                 (QStringList{"255.255.255.0", "192.168.1.1"}));
+        QSignalSpy events(first.get(), &IDialogWidget::sendEvent);
+        QTest::mouseClick(first->findChild<QToolButton *>(QStringLiteral("closeBtn")), Qt::LeftButton);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).at(0).toInt(), int(IDialogWidget::DLG_EVENT_CLOSE));
+    }
+
+    void unknownDialogNumbers()
+    {
+        DialogWidgetFactory factory;
+        QCOMPARE(factory.getDialogWidget(IDialogWidget::DialogType(8)), nullptr);
+        QCOMPARE(factory.getDialogWidget(IDialogWidget::DialogType(-1)), nullptr);
+        QCOMPARE(g_debug, (QStringList{dialogDefault, dialogDefault}));
+    }
+
+    // A later screen class takes over its number whether it registers before or after the stand-ins are entered.
+    void laterClassesReplaceStandIns()
+    {
+        QVERIFY(FunWidgetFactory::registerWidget<LaterScreen>(IFunWidget::WGT_MEASURE,
+                                                              FunWidgetFactory::Lifetime::Hidden));
+        QVERIFY(DialogWidgetFactory::registerDialog<LaterDialog>(IDialogWidget::DLG_SAMPLE_EDIT));
+        registerScreensAndDialogs();
+
+        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_MEASURE);
+        QCOMPARE(screen, LaterScreen::m_pInstance);
+        std::unique_ptr<IDialogWidget> dialog(DialogWidgetFactory().getDialogWidget(IDialogWidget::DLG_SAMPLE_EDIT));
+        QVERIFY(dynamic_cast<LaterDialog *>(dialog.get()));
+
+        // Numbers outside the tables are refused rather than becoming reachable.
+        QVERIFY(!FunWidgetFactory::registerWidget<LaterScreen>(IFunWidget::WidgetType(4), FunWidgetFactory::Lifetime::Hidden));
+        QVERIFY(!DialogWidgetFactory::registerDialog<LaterDialog>(IDialogWidget::DialogType(8)));
+        QCOMPARE(FunWidgetFactory().getFunWidget(IFunWidget::WidgetType(4)), nullptr);
+    }
+
+    void passwordGateOpensStoredScreen_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::newRow("maintenance") << int(IFunWidget::WGT_MAINTENANCE);
+        QTest::newRow("agent management") << int(IFunWidget::WGT_AGENTMANAGE);
+    }
+    void passwordGateOpensStoredScreen()
+    {
+        QFETCH(int, target);
+        IFunWidget *gate = FunWidgetFactory().getFunWidget(IFunWidget::WGT_Password);
+        QSignalSpy requests(gate, &IFunWidget::switchFunctionWidget);
+        gate->updateWidget(target);
+        gate->show();
+        QTest::mouseClick(gate->findChild<QToolButton *>(QStringLiteral("acceptBtn")), Qt::LeftButton);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).at(0).toInt(), target);
+        QCOMPARE(requests.at(0).at(1), QVariant(-1));
+    }
+
+    void testScreensReturnToOtherTests_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("screen test") << int(IFunWidget::WGT_SCREEN_TEST_SET);
+        QTest::newRow("button test") << int(IFunWidget::WGT_BUTUN_TEST_SET);
+    }
+    void testScreensReturnToOtherTests()
+    {
+        QFETCH(int, number);
+        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WidgetType(number));
+        QSignalSpy requests(screen, &IFunWidget::switchFunctionWidget);
+        screen->show();
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("returnBtn")), Qt::LeftButton);
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).at(0).toInt(), int(IFunWidget::WGT_OTHER_TEST_SET));
+    }
+
+    // The serial number is copied when the screen object is made, so a kept screen shows the old one until it is
+    // made anew; the signals may leave the value out.
+    void baseScreen()
+    {
+        SystemConfig::GetInstance()->setISN(QStringLiteral("A0001"));
+        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_DATE_SET);
+        SystemConfig::GetInstance()->setISN(QStringLiteral("A0002"));
+        QCOMPARE(screen->m_isn, QStringLiteral("A0001"));
+        QVERIFY(!screen->m_isUdiskExist && !screen->m_isPrintIdle);
+        QVERIFY(screen->isQuit(true) && screen->isQuit(false));
+
+        QSignalSpy commands(screen, &IFunWidget::sendCmd);
+        emit screen->sendCmd(42);
+        QCOMPARE(commands.size(), 1);
+        QVERIFY(!commands.at(0).at(1).isValid());
+
+        screen->quit();
+        flushDeletes();
+        QCOMPARE(FunWidgetFactory().getFunWidget(IFunWidget::WGT_DATE_SET)->m_isn, QStringLiteral("A0002"));
+    }
+};
+
+VETPCR_TEST_MAIN(TestFramework)
+#include "tst_framework.moc"
