@@ -1,0 +1,220 @@
+#include "CipherCodec.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Algorithms are fetched once: an implicit fetch on every page would cost more than the page's encryption.
+struct Algorithms
+{
+    EVP_CIPHER *aes = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    EVP_MD *sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    EVP_MD *md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+};
+
+const Algorithms &algorithms()
+{
+    static const Algorithms algos;
+    if (!algos.aes || !algos.sha256 || !algos.md5)
+        throw std::runtime_error("OpenSSL lacks AES-256-CBC, SHA-256 or MD5");
+    return algos;
+}
+
+const uint8_t Padding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                             0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                             0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+const char Magic[16] = "SQLite format 3"; // with its terminating zero: 16 bytes
+constexpr int CacheSlots = 4096;          // page materials kept per key: 4096 * 52 bytes
+
+bool digest(EVP_MD_CTX *ctx, const EVP_MD *md, const void *data, size_t len, uint8_t *out)
+{
+    unsigned int outLen = 0;
+    return EVP_DigestInit_ex2(ctx, md, nullptr) == 1 && EVP_DigestUpdate(ctx, data, len) == 1
+        && EVP_DigestFinal_ex(ctx, out, &outLen) == 1;
+}
+
+void putLe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+struct MdCtx
+{
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    ~MdCtx() { EVP_MD_CTX_free(ctx); }
+};
+
+} // namespace
+
+CipherCodec::Key CipherCodec::deriveKey(const QByteArray &passphrase)
+{
+    uint8_t padded[32];
+    const int n = qMin(int(passphrase.size()), 32);
+    std::memcpy(padded, passphrase.constData(), size_t(n));
+    std::memcpy(padded + n, Padding, size_t(32 - n));
+    Key d{};
+    MdCtx md;
+    const EVP_MD *sha = algorithms().sha256;
+    bool ok = md.ctx && digest(md.ctx, sha, padded, sizeof padded, d.data());
+    for (int i = 0; ok && i < 4001; ++i)
+        ok = digest(md.ctx, sha, d.data(), d.size(), d.data());
+    OPENSSL_cleanse(padded, sizeof padded);
+    if (!ok)
+        throw std::runtime_error("SHA-256 failed");
+    return d;
+}
+
+CipherCodec::Key CipherCodec::pageKey(const Key &key, uint32_t pgno)
+{
+    uint8_t input[40];
+    std::memcpy(input, key.data(), 32);
+    putLe32(input + 32, pgno);
+    std::memcpy(input + 36, "sAlT", 4);
+    Key out{};
+    MdCtx md;
+    const bool ok = md.ctx && digest(md.ctx, algorithms().sha256, input, sizeof input, out.data());
+    OPENSSL_cleanse(input, sizeof input);
+    if (!ok)
+        throw std::runtime_error("SHA-256 failed");
+    return out;
+}
+
+CipherCodec::Iv CipherCodec::pageIv(uint32_t pgno)
+{
+    uint8_t seed[16];
+    int64_t z = int64_t(pgno) + 1;
+    for (int i = 0; i < 4; ++i) {
+        const int64_t k = z / 52774;
+        z = 40692 * (z - 52774 * k) - 3791 * k;
+        if (z < 0)
+            z += 2147483399;
+        putLe32(seed + 4 * i, uint32_t(z));
+    }
+    Iv iv{};
+    MdCtx md;
+    if (!md.ctx || !digest(md.ctx, algorithms().md5, seed, sizeof seed, iv.data()))
+        throw std::runtime_error("MD5 failed");
+    return iv;
+}
+
+bool CipherCodec::isValidPageSize(int size)
+{
+    return size >= MinPageSize && size <= MaxPageSize && (size & (size - 1)) == 0;
+}
+
+int CipherCodec::headerPageSize(const uint8_t *header)
+{
+    const int size = (header[16] << 8) | (header[17] << 16);
+    return isValidPageSize(size) ? size : 0;
+}
+
+bool CipherCodec::hasSqliteMagic(const uint8_t *page)
+{
+    return std::memcmp(page, Magic, 16) == 0;
+}
+
+bool CipherCodec::looksLikeLaterLayout(const uint8_t *raw, int len)
+{
+    return len >= 24 && headerPageSize(raw) != 0 && raw[21] == 0x40 && raw[22] == 0x20 && raw[23] == 0x20;
+}
+
+CipherCodec::CipherCodec(const Key &key)
+    : m_key(key)
+    , m_ctx(EVP_CIPHER_CTX_new())
+    , m_md(EVP_MD_CTX_new())
+    , m_cache(CacheSlots)
+{
+    algorithms();
+    if (!m_ctx || !m_md)
+        throw std::bad_alloc();
+}
+
+CipherCodec::~CipherCodec()
+{
+    EVP_CIPHER_CTX_free(m_ctx);
+    EVP_MD_CTX_free(m_md);
+    OPENSSL_cleanse(m_key.data(), m_key.size());
+    OPENSSL_cleanse(m_cache.data(), m_cache.size() * sizeof(Material));
+}
+
+bool CipherCodec::sameKey(const CipherCodec &other) const
+{
+    return CRYPTO_memcmp(m_key.data(), other.m_key.data(), m_key.size()) == 0;
+}
+
+const CipherCodec::Material &CipherCodec::material(uint32_t pgno)
+{
+    Material &slot = m_cache[pgno % CacheSlots];
+    if (slot.pgno == pgno)
+        return slot;
+    uint8_t input[40];
+    std::memcpy(input, m_key.data(), 32);
+    putLe32(input + 32, pgno);
+    std::memcpy(input + 36, "sAlT", 4);
+    const bool ok = digest(m_md, algorithms().sha256, input, sizeof input, slot.key);
+    OPENSSL_cleanse(input, sizeof input);
+    slot.pgno = 0;
+    if (!ok)
+        throw std::runtime_error("SHA-256 failed");
+    const Iv iv = pageIv(pgno);
+    std::memcpy(slot.iv, iv.data(), iv.size());
+    slot.pgno = pgno;
+    return slot;
+}
+
+bool CipherCodec::cbc(const uint8_t *key, const uint8_t *iv, bool enc, const uint8_t *in, uint8_t *out, int len)
+{
+    // The context keeps its cipher between pages; only key, IV and direction change.
+    if (EVP_CipherInit_ex2(m_ctx, m_ctxReady ? nullptr : algorithms().aes, key, iv, enc ? 1 : 0, nullptr) != 1)
+        return false;
+    m_ctxReady = true;
+    EVP_CIPHER_CTX_set_padding(m_ctx, 0);
+    int outLen = 0;
+    return EVP_CipherUpdate(m_ctx, out, &outLen, in, len) == 1 && outLen == len;
+}
+
+bool CipherCodec::encrypt(uint32_t pgno, const uint8_t *in, uint8_t *out, int len)
+{
+    const Material &m = material(pgno);
+    return cbc(m.key, m.iv, true, in, out, len);
+}
+
+bool CipherCodec::decrypt(uint32_t pgno, const uint8_t *in, uint8_t *out, int len)
+{
+    const Material &m = material(pgno);
+    return cbc(m.key, m.iv, false, in, out, len);
+}
+
+bool CipherCodec::decodePage1(const uint8_t *in, uint8_t *out, int len)
+{
+    if (looksLikeLaterLayout(in, len) && headerPageSize(in) == len) {
+        // The file holds E1[0..8) E2[0..8) P[16..24) E2[8..): E2 (the encryption of P[16..len)) is recoverable
+        // whole, the first half of E1 is not needed because P[0..16) is the fixed header text.
+        std::vector<uint8_t> e2(size_t(len - 16));
+        std::memcpy(e2.data(), in + 8, 8);
+        std::memcpy(e2.data() + 8, in + 24, size_t(len - 24));
+        const Material &m = material(1);
+        if (cbc(m.key, m.iv, false, e2.data(), e2.data(), len - 16) && std::memcmp(e2.data(), in + 16, 8) == 0) {
+            std::memcpy(out, Magic, 16);
+            std::memcpy(out + 16, e2.data(), size_t(len - 16));
+            return true;
+        }
+    }
+    return decrypt(1, in, out, len) && hasSqliteMagic(out);
+}
+
+int CipherCodec::pageSizeOfRawHeader(const uint8_t *raw32)
+{
+    uint8_t plain[32];
+    if (decrypt(1, raw32, plain, 32) && hasSqliteMagic(plain))
+        return headerPageSize(plain);
+    // The later layout shows its page size in clear; whether the key fits shows when page 1 is decoded whole.
+    return looksLikeLaterLayout(raw32, 32) ? headerPageSize(raw32) : 0;
+}

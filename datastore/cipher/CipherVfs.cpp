@@ -1,0 +1,830 @@
+#include "CipherVfs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+// How SQLite's files meet the cipher:
+// - Main database: whole pages at page-aligned offsets are encrypted on write and decrypted on read. Reads that do
+//   not match a page (the 100-byte header read at open, the 16-byte change-counter read) decrypt the pages they
+//   touch and copy the requested part. The page size is learnt from page 1.
+// - Rollback journal: SQLite writes each record as page number (4 bytes), page image, checksum (4 bytes), and reads
+//   it back in the same order; the image that follows a page number is encrypted with that page's key and IV.
+//   Headers, page numbers and checksums (SQLite computes them over the plaintext) stay clear.
+// - Temporary files of every kind live in memory and never reach the disk. WAL files are refused, and without
+//   shared-memory methods SQLite does not offer WAL at all.
+// - Memory-mapped reads are never served: xFetch hands out no page, so every read comes through xRead.
+
+namespace CipherVfs {
+
+struct FileIdentity
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::atomic<uint64_t> generation{0};
+    int users = 0;
+};
+
+namespace {
+
+constexpr sqlite3_int64 PendingByte = 0x40000000; // SQLite's lock byte offset; its page is never stored
+
+sqlite3_vfs *g_base = nullptr;
+sqlite3_vfs g_vfs;
+sqlite3_io_methods g_mainMethods;
+sqlite3_io_methods g_journalMethods;
+sqlite3_io_methods g_passMethods;
+sqlite3_io_methods g_memMethods;
+
+struct Pending
+{
+    bool armed = false;
+    std::shared_ptr<CipherCodec> codec;
+};
+thread_local Pending t_pending;
+
+std::mutex g_registryMutex;
+std::map<std::pair<dev_t, ino_t>, FileIdentity *> g_registry;
+
+FileIdentity *acquireIdentity(const char *path)
+{
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    FileIdentity *&slot = g_registry[{st.st_dev, st.st_ino}];
+    if (!slot) {
+        slot = new FileIdentity;
+        slot->dev = st.st_dev;
+        slot->ino = st.st_ino;
+    }
+    ++slot->users;
+    return slot;
+}
+
+void releaseIdentity(FileIdentity *identity)
+{
+    if (!identity)
+        return;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    if (--identity->users == 0) {
+        g_registry.erase({identity->dev, identity->ino});
+        delete identity;
+    }
+}
+
+struct CipherFile
+{
+    sqlite3_file base;
+    void *state;
+};
+
+// SQLite allocates files 8-byte aligned; the real file follows ours at a multiple of 8.
+static_assert(sizeof(CipherFile) % 8 == 0, "real file misaligned");
+
+sqlite3_file *realOf(sqlite3_file *f)
+{
+    return reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + sizeof(CipherFile));
+}
+
+template<typename T>
+T *stateOf(sqlite3_file *f)
+{
+    return static_cast<T *>(reinterpret_cast<CipherFile *>(f)->state);
+}
+
+uint32_t getBe32(const uint8_t *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+uint32_t lockBytePage(int pageSize)
+{
+    return uint32_t(PendingByte / pageSize) + 1;
+}
+
+// ---- plain forwarding, shared by every kind of on-disk file -------------------------------------------------
+
+int fwdClose(sqlite3_file *f)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+int fwdRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xRead(r, buf, amt, off);
+}
+int fwdWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xWrite(r, buf, amt, off);
+}
+int fwdTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xTruncate(r, size);
+}
+int fwdSync(sqlite3_file *f, int flags)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xSync(r, flags);
+}
+int fwdFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xFileSize(r, size);
+}
+int fwdLock(sqlite3_file *f, int level)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xLock(r, level);
+}
+int fwdUnlock(sqlite3_file *f, int level)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xUnlock(r, level);
+}
+int fwdCheckReservedLock(sqlite3_file *f, int *out)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xCheckReservedLock(r, out);
+}
+int fwdFileControl(sqlite3_file *f, int op, void *arg)
+{
+    sqlite3_file *r = realOf(f);
+    if (op == SQLITE_FCNTL_MMAP_SIZE) {
+        // Mapped pages would be raw ciphertext (or bypass the journal's encryption): never map.
+        *static_cast<sqlite3_int64 *>(arg) = 0;
+        return SQLITE_OK;
+    }
+    if (op == SQLITE_FCNTL_PRAGMA) {
+        char **args = static_cast<char **>(arg);
+        static const char *const keyPragmas[] = {"key", "rekey", "hexkey", "hexrekey", "textkey", "textrekey"};
+        for (const char *name : keyPragmas) {
+            if (sqlite3_stricmp(args[1], name) == 0) {
+                args[0] = sqlite3_mprintf("keys are not accepted in SQL; use the cipher API");
+                return SQLITE_ERROR;
+            }
+        }
+    }
+    const int rc = r->pMethods->xFileControl(r, op, arg);
+    if (op == SQLITE_FCNTL_VFSNAME && rc == SQLITE_OK)
+        *static_cast<char **>(arg) = sqlite3_mprintf("%s/%z", g_vfs.zName, *static_cast<char **>(arg));
+    return rc;
+}
+int fwdSectorSize(sqlite3_file *f)
+{
+    sqlite3_file *r = realOf(f);
+    return r->pMethods->xSectorSize(r);
+}
+int fwdDeviceCharacteristics(sqlite3_file *f)
+{
+    sqlite3_file *r = realOf(f);
+    // Batch-atomic writes would let SQLite skip the rollback journal that a crash or a re-key relies on.
+    return r->pMethods->xDeviceCharacteristics(r) & ~SQLITE_IOCAP_BATCH_ATOMIC;
+}
+int noFetch(sqlite3_file *, sqlite3_int64, int, void **pp)
+{
+    *pp = nullptr;
+    return SQLITE_OK;
+}
+int noUnfetch(sqlite3_file *, sqlite3_int64, void *)
+{
+    return SQLITE_OK;
+}
+
+// ---- main database ------------------------------------------------------------------------------------------
+
+// Learns the page size from page 1 on disk; 0 when the file is empty or the key does not open it.
+int detectPageSize(MainState &s, sqlite3_file *r)
+{
+    uint8_t raw[32];
+    if (r->pMethods->xRead(r, raw, sizeof raw, 0) != SQLITE_OK)
+        return 0;
+    CipherCodec *codec = s.readCodec(1);
+    const int size = codec ? codec->pageSizeOfRawHeader(raw) : CipherCodec::headerPageSize(raw);
+    if (size)
+        s.pageSize = size;
+    return size;
+}
+
+void decodePage(MainState &s, uint32_t pgno, uint8_t *data, int pageSize)
+{
+    CipherCodec *codec = s.readCodec(pgno);
+    if (!codec)
+        return;
+    if (pgno == 1)
+        codec->decodePage1(data, data, pageSize); // a key that does not fit leaves garbage: SQLITE_NOTADB
+    else
+        codec->decrypt(pgno, data, data, pageSize);
+}
+
+int mainClose(sqlite3_file *f)
+{
+    MainState *s = stateOf<MainState>(f);
+    const int rc = fwdClose(f);
+    releaseIdentity(s->identity);
+    delete s;
+    return rc;
+}
+
+int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
+{
+    MainState &s = *stateOf<MainState>(f);
+    sqlite3_file *r = realOf(f);
+    if (!s.transforms()) {
+        const int rc = r->pMethods->xRead(r, buf, amt, off);
+        if (rc == SQLITE_OK && off == 0 && amt >= 18) {
+            if (const int size = CipherCodec::headerPageSize(static_cast<uint8_t *>(buf)))
+                s.pageSize = size;
+        }
+        return rc;
+    }
+
+    int pageSize = s.pageSize ? s.pageSize : detectPageSize(s, r);
+    if (!pageSize) {
+        // An empty file, or a key that does not open it: decode as well as a guess allows. SQLite then finds no
+        // database header and reports SQLITE_NOTADB (or, for an empty file, sees nothing at all).
+        pageSize = (CipherCodec::isValidPageSize(amt) && off % amt == 0) ? amt : 1024;
+    }
+
+    uint8_t *out = static_cast<uint8_t *>(buf);
+    if (amt == pageSize && off % pageSize == 0) {
+        const int rc = r->pMethods->xRead(r, out, amt, off);
+        if (rc == SQLITE_OK)
+            decodePage(s, uint32_t(off / pageSize) + 1, out, pageSize);
+        else if (rc == SQLITE_IOERR_SHORT_READ)
+            std::memset(out, 0, size_t(amt)); // a page cut short by the end of the file holds nothing usable
+        return rc;
+    }
+
+    // Partial or multi-page reads go through whole pages.
+    if (s.scratch.size() < size_t(pageSize))
+        s.scratch.resize(size_t(pageSize));
+    uint8_t *page = s.scratch.data();
+    bool shortRead = false;
+    for (sqlite3_int64 index = off / pageSize; index * pageSize < off + amt; ++index) {
+        const sqlite3_int64 pageOff = index * pageSize;
+        const int rc = r->pMethods->xRead(r, page, pageSize, pageOff);
+        if (rc == SQLITE_IOERR_SHORT_READ) {
+            std::memset(page, 0, size_t(pageSize));
+            shortRead = true;
+        } else if (rc != SQLITE_OK) {
+            return rc;
+        } else {
+            decodePage(s, uint32_t(index) + 1, page, pageSize);
+        }
+        const sqlite3_int64 from = std::max(off, pageOff);
+        const sqlite3_int64 to = std::min(off + amt, pageOff + pageSize);
+        std::memcpy(out + (from - off), page + (from - pageOff), size_t(to - from));
+    }
+    return shortRead ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
+}
+
+int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
+{
+    MainState &s = *stateOf<MainState>(f);
+    sqlite3_file *r = realOf(f);
+    if (s.stale())
+        return SQLITE_NOTADB;
+    const uint8_t *in = static_cast<const uint8_t *>(buf);
+    if (off == 0 && amt >= 18) {
+        if (const int size = CipherCodec::headerPageSize(in))
+            s.pageSize = size;
+    }
+    if (!s.transforms())
+        return r->pMethods->xWrite(r, buf, amt, off);
+
+    // SQLite writes a database only in whole pages; anything else would have to go out unencrypted.
+    const int pageSize = s.pageSize;
+    if (!pageSize || amt != pageSize || off % pageSize != 0)
+        return SQLITE_IOERR_WRITE;
+    const uint32_t pgno = uint32_t(off / pageSize) + 1;
+    CipherCodec *codec = s.writeCodec(pgno);
+    if (!codec)
+        return r->pMethods->xWrite(r, buf, amt, off);
+    if (s.scratch.size() < size_t(pageSize))
+        s.scratch.resize(size_t(pageSize));
+    if (!codec->encrypt(pgno, in, s.scratch.data(), pageSize))
+        return SQLITE_IOERR_WRITE;
+    return r->pMethods->xWrite(r, s.scratch.data(), amt, off);
+}
+
+int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    MainState &s = *stateOf<MainState>(f);
+    if (s.stale())
+        return SQLITE_NOTADB;
+    const int rc = fwdTruncate(f, size);
+    if (rc == SQLITE_OK && size == 0 && s.mode == MainState::Mode::Normal)
+        s.pageSize = 0; // a new database may be written at another page size
+    return rc;
+}
+
+int mainLock(sqlite3_file *f, int level)
+{
+    // A connection still holding the key from before a re-key elsewhere starts no transaction at all.
+    if (level == SQLITE_LOCK_SHARED && stateOf<MainState>(f)->stale())
+        return SQLITE_NOTADB;
+    return fwdLock(f, level);
+}
+
+// ---- rollback journal ---------------------------------------------------------------------------------------
+
+struct JournalState
+{
+    MainState *main = nullptr; // null: the journal of a file the shim does not encrypt
+    sqlite3_int64 writePgnoOff = -1;
+    uint32_t writePgno = 0;
+    sqlite3_int64 lastImageEnd = -1;
+    sqlite3_int64 readPgnoOff = -1;
+    uint32_t readPgno = 0;
+    std::vector<uint8_t> scratch;
+};
+
+bool isImage(uint32_t pgno, int amt)
+{
+    return pgno != 0 && CipherCodec::isValidPageSize(amt) && pgno != lockBytePage(amt);
+}
+
+int journalClose(sqlite3_file *f)
+{
+    JournalState *s = stateOf<JournalState>(f);
+    const int rc = fwdClose(f);
+    delete s;
+    return rc;
+}
+
+int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
+{
+    JournalState &s = *stateOf<JournalState>(f);
+    sqlite3_file *r = realOf(f);
+    const uint8_t *in = static_cast<const uint8_t *>(buf);
+    if (amt == 4) {
+        // The 4 bytes right after an image are its checksum; any other 4-byte write is a record's page number.
+        if (off == s.lastImageEnd) {
+            s.writePgnoOff = -1;
+        } else {
+            s.writePgnoOff = off;
+            s.writePgno = getBe32(in);
+        }
+        return r->pMethods->xWrite(r, buf, amt, off);
+    }
+    const bool image = s.writePgnoOff == off - 4 && isImage(s.writePgno, amt);
+    s.writePgnoOff = -1;
+    CipherCodec *codec = s.main ? s.main->journalCodec() : nullptr;
+    if (!image || !codec)
+        return r->pMethods->xWrite(r, buf, amt, off);
+    s.lastImageEnd = off + amt;
+    if (s.scratch.size() < size_t(amt))
+        s.scratch.resize(size_t(amt));
+    if (!codec->encrypt(s.writePgno, in, s.scratch.data(), amt))
+        return SQLITE_IOERR_WRITE;
+    return r->pMethods->xWrite(r, s.scratch.data(), amt, off);
+}
+
+int journalRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
+{
+    JournalState &s = *stateOf<JournalState>(f);
+    sqlite3_file *r = realOf(f);
+    const int rc = r->pMethods->xRead(r, buf, amt, off);
+    uint8_t *out = static_cast<uint8_t *>(buf);
+    if (amt == 4) {
+        s.readPgnoOff = rc == SQLITE_OK ? off : -1;
+        s.readPgno = getBe32(out);
+        return rc;
+    }
+    const bool image = s.readPgnoOff == off - 4 && isImage(s.readPgno, amt);
+    s.readPgnoOff = -1;
+    CipherCodec *codec = s.main ? s.main->journalCodec() : nullptr;
+    if (rc != SQLITE_OK || !image || !codec)
+        return rc;
+    if (s.readPgno == 1)
+        codec->decodePage1(out, out, amt);
+    else
+        codec->decrypt(s.readPgno, out, out, amt);
+    return rc;
+}
+
+const uint8_t JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+// Whether a rollback journal may be played back under `codec` (null: plain), i.e. whether it was written under
+// that key. Page 1 decides: its original image is in the journal when the transaction changed it (a re-key always
+// does, first), and otherwise page 1 in the database is still as it was before the transaction. A journal that
+// SQLite would not play back (no header yet, or no pages to restore) fits any key.
+bool journalFitsKey(sqlite3_file *journal, sqlite3_file *database, CipherCodec *codec)
+{
+    sqlite3_int64 size = 0;
+    if (journal->pMethods->xFileSize(journal, &size) != SQLITE_OK || size < 28)
+        return true;
+    uint8_t header[28];
+    if (journal->pMethods->xRead(journal, header, sizeof header, 0) != SQLITE_OK
+        || std::memcmp(header, JournalMagic, 8) != 0)
+        return true;
+    const uint32_t originalPages = getBe32(header + 16);
+    const uint32_t sectorSize = getBe32(header + 20);
+    const int pageSize = int(getBe32(header + 24));
+    if (!CipherCodec::isValidPageSize(pageSize) || sectorSize < 32 || sectorSize > 65536
+        || (sectorSize & (sectorSize - 1)) != 0)
+        return true;
+
+    auto fits = [&](uint8_t *page) {
+        return codec ? codec->decodePage1(page, page, pageSize) : CipherCodec::hasSqliteMagic(page);
+    };
+    std::vector<uint8_t> page(static_cast<size_t>(pageSize));
+    const sqlite3_int64 recordSize = pageSize + 8;
+    sqlite3_int64 headerOff = 0;
+    while (headerOff + 28 <= size) {
+        if (journal->pMethods->xRead(journal, header, sizeof header, headerOff) != SQLITE_OK
+            || std::memcmp(header, JournalMagic, 8) != 0)
+            break;
+        const uint32_t nRec = getBe32(header + 8);
+        sqlite3_int64 rec = headerOff + sectorSize;
+        const sqlite3_int64 count = nRec == 0xffffffffu ? (size - rec) / recordSize : sqlite3_int64(nRec);
+        for (sqlite3_int64 i = 0; i < count && rec + recordSize <= size; ++i, rec += recordSize) {
+            uint8_t pgno[4];
+            if (journal->pMethods->xRead(journal, pgno, 4, rec) != SQLITE_OK)
+                return false;
+            if (getBe32(pgno) == 1) {
+                if (journal->pMethods->xRead(journal, page.data(), pageSize, rec + 4) != SQLITE_OK)
+                    return false;
+                return fits(page.data());
+            }
+        }
+        if (nRec == 0xffffffffu)
+            break;
+        headerOff = ((rec + sectorSize - 1) / sectorSize) * sectorSize;
+    }
+    if (originalPages == 0)
+        return true; // rolling back means emptying the file: nothing depends on the key
+    const int rc = database->pMethods->xRead(database, page.data(), pageSize, 0);
+    if (rc == SQLITE_IOERR_SHORT_READ)
+        return true;
+    return rc == SQLITE_OK && fits(page.data());
+}
+
+// ---- temporary files, in memory -----------------------------------------------------------------------------
+
+struct MemState
+{
+    std::vector<uint8_t> data;
+};
+
+int memClose(sqlite3_file *f)
+{
+    delete stateOf<MemState>(f);
+    return SQLITE_OK;
+}
+int memRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
+{
+    const std::vector<uint8_t> &d = stateOf<MemState>(f)->data;
+    uint8_t *out = static_cast<uint8_t *>(buf);
+    const sqlite3_int64 have = std::max<sqlite3_int64>(0, std::min<sqlite3_int64>(amt, sqlite3_int64(d.size()) - off));
+    if (have > 0)
+        std::memcpy(out, d.data() + off, size_t(have));
+    if (have == amt)
+        return SQLITE_OK;
+    std::memset(out + have, 0, size_t(amt - have));
+    return SQLITE_IOERR_SHORT_READ;
+}
+int memWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
+{
+    std::vector<uint8_t> &d = stateOf<MemState>(f)->data;
+    try {
+        if (size_t(off + amt) > d.size())
+            d.resize(size_t(off + amt));
+    } catch (const std::bad_alloc &) {
+        return SQLITE_IOERR_NOMEM;
+    }
+    std::memcpy(d.data() + off, buf, size_t(amt));
+    return SQLITE_OK;
+}
+int memTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    std::vector<uint8_t> &d = stateOf<MemState>(f)->data;
+    if (size_t(size) < d.size())
+        d.resize(size_t(size));
+    return SQLITE_OK;
+}
+int memSync(sqlite3_file *, int)
+{
+    return SQLITE_OK;
+}
+int memFileSize(sqlite3_file *f, sqlite3_int64 *size)
+{
+    *size = sqlite3_int64(stateOf<MemState>(f)->data.size());
+    return SQLITE_OK;
+}
+int memLock(sqlite3_file *, int)
+{
+    return SQLITE_OK;
+}
+int memCheckReservedLock(sqlite3_file *, int *out)
+{
+    *out = 0;
+    return SQLITE_OK;
+}
+int memFileControl(sqlite3_file *, int, void *)
+{
+    return SQLITE_NOTFOUND;
+}
+int memSectorSize(sqlite3_file *)
+{
+    return 512;
+}
+int memDeviceCharacteristics(sqlite3_file *)
+{
+    return 0;
+}
+
+// ---- the VFS ------------------------------------------------------------------------------------------------
+
+constexpr int TempKinds = SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL
+                          | SQLITE_OPEN_TRANSIENT_DB;
+
+int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    CipherFile *cf = reinterpret_cast<CipherFile *>(f);
+    cf->base.pMethods = nullptr;
+    cf->state = nullptr;
+
+    if (flags & TempKinds) {
+        // Sorter spills, statement journals and temp tables hold plaintext rows: they stay in memory.
+        cf->state = new MemState;
+        cf->base.pMethods = &g_memMethods;
+        if (outFlags)
+            *outFlags = flags;
+        return SQLITE_OK;
+    }
+    if (flags & SQLITE_OPEN_WAL)
+        return SQLITE_CANTOPEN;
+
+    sqlite3_file *r = realOf(f);
+    std::memset(r, 0, size_t(g_base->szOsFile));
+    const int rc = g_base->xOpen(g_base, name, r, flags, outFlags);
+    if (rc != SQLITE_OK)
+        return rc;
+
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        auto *s = new MainState;
+        if (t_pending.armed) {
+            s->current = t_pending.codec;
+            t_pending = Pending();
+        }
+        s->identity = acquireIdentity(name);
+        if (s->identity)
+            s->generation = s->identity->generation.load();
+        cf->state = s;
+        cf->base.pMethods = &g_mainMethods;
+        return SQLITE_OK;
+    }
+    if (flags & SQLITE_OPEN_MAIN_JOURNAL) {
+        auto *s = new JournalState;
+        sqlite3_file *db = sqlite3_database_file_object(name);
+        if (db && db->pMethods == &g_mainMethods) {
+            s->main = stateOf<MainState>(db);
+            if (!journalFitsKey(r, realOf(db), s->main->journalCodec())) {
+                // A hot journal of another key: playing it back would write garbage over good pages.
+                delete s;
+                r->pMethods->xClose(r);
+                return SQLITE_NOTADB;
+            }
+        }
+        cf->state = s;
+        cf->base.pMethods = &g_journalMethods;
+        return SQLITE_OK;
+    }
+    cf->base.pMethods = &g_passMethods;
+    return SQLITE_OK;
+}
+
+int vfsDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    return g_base->xDelete(g_base, name, syncDir);
+}
+int vfsAccess(sqlite3_vfs *, const char *name, int flags, int *out)
+{
+    return g_base->xAccess(g_base, name, flags, out);
+}
+int vfsFullPathname(sqlite3_vfs *, const char *name, int n, char *out)
+{
+    return g_base->xFullPathname(g_base, name, n, out);
+}
+void *vfsDlOpen(sqlite3_vfs *, const char *name)
+{
+    return g_base->xDlOpen(g_base, name);
+}
+void vfsDlError(sqlite3_vfs *, int n, char *msg)
+{
+    g_base->xDlError(g_base, n, msg);
+}
+void (*vfsDlSym(sqlite3_vfs *, void *h, const char *sym))(void)
+{
+    return g_base->xDlSym(g_base, h, sym);
+}
+void vfsDlClose(sqlite3_vfs *, void *h)
+{
+    g_base->xDlClose(g_base, h);
+}
+int vfsRandomness(sqlite3_vfs *, int n, char *out)
+{
+    return g_base->xRandomness(g_base, n, out);
+}
+int vfsSleep(sqlite3_vfs *, int us)
+{
+    return g_base->xSleep(g_base, us);
+}
+int vfsCurrentTime(sqlite3_vfs *, double *out)
+{
+    return g_base->xCurrentTime(g_base, out);
+}
+int vfsGetLastError(sqlite3_vfs *, int n, char *out)
+{
+    return g_base->xGetLastError ? g_base->xGetLastError(g_base, n, out) : 0;
+}
+int vfsCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *out)
+{
+    return g_base->xCurrentTimeInt64(g_base, out);
+}
+
+void fillForwarding(sqlite3_io_methods &m)
+{
+    m = sqlite3_io_methods();
+    m.iVersion = 3;
+    m.xClose = fwdClose;
+    m.xRead = fwdRead;
+    m.xWrite = fwdWrite;
+    m.xTruncate = fwdTruncate;
+    m.xSync = fwdSync;
+    m.xFileSize = fwdFileSize;
+    m.xLock = fwdLock;
+    m.xUnlock = fwdUnlock;
+    m.xCheckReservedLock = fwdCheckReservedLock;
+    m.xFileControl = fwdFileControl;
+    m.xSectorSize = fwdSectorSize;
+    m.xDeviceCharacteristics = fwdDeviceCharacteristics;
+    // No shared-memory methods: SQLite then never puts a database into WAL mode.
+    m.xFetch = noFetch;
+    m.xUnfetch = noUnfetch;
+}
+
+int registerOnce()
+{
+    g_base = sqlite3_vfs_find(nullptr);
+    if (!g_base)
+        return SQLITE_ERROR;
+
+    fillForwarding(g_mainMethods);
+    g_mainMethods.xClose = mainClose;
+    g_mainMethods.xRead = mainRead;
+    g_mainMethods.xWrite = mainWrite;
+    g_mainMethods.xTruncate = mainTruncate;
+    g_mainMethods.xLock = mainLock;
+
+    fillForwarding(g_journalMethods);
+    g_journalMethods.xClose = journalClose;
+    g_journalMethods.xRead = journalRead;
+    g_journalMethods.xWrite = journalWrite;
+
+    fillForwarding(g_passMethods);
+
+    g_memMethods = sqlite3_io_methods();
+    g_memMethods.iVersion = 1;
+    g_memMethods.xClose = memClose;
+    g_memMethods.xRead = memRead;
+    g_memMethods.xWrite = memWrite;
+    g_memMethods.xTruncate = memTruncate;
+    g_memMethods.xSync = memSync;
+    g_memMethods.xFileSize = memFileSize;
+    g_memMethods.xLock = memLock;
+    g_memMethods.xUnlock = memLock;
+    g_memMethods.xCheckReservedLock = memCheckReservedLock;
+    g_memMethods.xFileControl = memFileControl;
+    g_memMethods.xSectorSize = memSectorSize;
+    g_memMethods.xDeviceCharacteristics = memDeviceCharacteristics;
+
+    g_vfs = sqlite3_vfs();
+    g_vfs.iVersion = 2;
+    g_vfs.szOsFile = int(sizeof(CipherFile)) + g_base->szOsFile;
+    g_vfs.mxPathname = g_base->mxPathname;
+    g_vfs.zName = "vetpcr-cipher";
+    g_vfs.xOpen = vfsOpen;
+    g_vfs.xDelete = vfsDelete;
+    g_vfs.xAccess = vfsAccess;
+    g_vfs.xFullPathname = vfsFullPathname;
+    g_vfs.xDlOpen = vfsDlOpen;
+    g_vfs.xDlError = vfsDlError;
+    g_vfs.xDlSym = vfsDlSym;
+    g_vfs.xDlClose = vfsDlClose;
+    g_vfs.xRandomness = vfsRandomness;
+    g_vfs.xSleep = vfsSleep;
+    g_vfs.xCurrentTime = vfsCurrentTime;
+    g_vfs.xGetLastError = vfsGetLastError;
+    g_vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+    return sqlite3_vfs_register(&g_vfs, 0);
+}
+
+} // namespace
+
+// ---- MainState ----------------------------------------------------------------------------------------------
+
+bool MainState::transforms() const
+{
+    return current || (mode != Mode::Normal && (oldCodec || newCodec));
+}
+
+bool MainState::stale() const
+{
+    return identity && identity->generation.load() != generation;
+}
+
+CipherCodec *MainState::readCodec(uint32_t pgno) const
+{
+    if (mode == Mode::Normal)
+        return current.get();
+    return (pgno < rewritten.size() && rewritten[pgno]) ? newCodec.get() : oldCodec.get();
+}
+
+CipherCodec *MainState::writeCodec(uint32_t pgno)
+{
+    if (mode == Mode::Normal)
+        return current.get();
+    if (pgno >= rewritten.size())
+        rewritten.resize(size_t(pgno) + 1, 0);
+    // Re-keying writes new-key pages; rolling it back restores old-key ones.
+    rewritten[pgno] = mode == Mode::Rekeying;
+    return mode == Mode::Rekeying ? newCodec.get() : oldCodec.get();
+}
+
+CipherCodec *MainState::journalCodec() const
+{
+    // A re-key journals the old-key pages, so that a rollback (here or after a crash) restores them.
+    return mode == Mode::Normal ? current.get() : oldCodec.get();
+}
+
+// ---- interface ----------------------------------------------------------------------------------------------
+
+const char *name()
+{
+    return "vetpcr-cipher";
+}
+
+int ensureRegistered()
+{
+    static std::once_flag once;
+    static int result = SQLITE_ERROR;
+    std::call_once(once, [] { result = registerOnce(); });
+    return result;
+}
+
+MainState *mainStateOf(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || file->pMethods != &g_mainMethods)
+        return nullptr;
+    return stateOf<MainState>(file);
+}
+
+void beginRekey(MainState *state, std::shared_ptr<CipherCodec> newCodec, int pageSize, int64_t pageCount)
+{
+    state->oldCodec = state->current;
+    state->newCodec = std::move(newCodec);
+    state->rewritten.assign(size_t(pageCount) + 1, 0);
+    state->pageSize = pageSize;
+    state->mode = MainState::Mode::Rekeying;
+}
+
+void revertRekey(MainState *state)
+{
+    state->mode = MainState::Mode::Reverting;
+}
+
+void endRekey(MainState *state, bool committed)
+{
+    state->current = committed ? state->newCodec : state->oldCodec;
+    state->oldCodec.reset();
+    state->newCodec.reset();
+    state->rewritten.clear();
+    state->rewritten.shrink_to_fit();
+    state->mode = MainState::Mode::Normal;
+    if (committed && state->identity)
+        state->generation = ++state->identity->generation;
+}
+
+PendingKey::PendingKey(std::shared_ptr<CipherCodec> codec)
+{
+    t_pending.armed = true;
+    t_pending.codec = std::move(codec);
+}
+
+PendingKey::~PendingKey()
+{
+    t_pending = Pending();
+}
+
+} // namespace CipherVfs

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CipherCodec.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// The VFS shim behind CipherDb. Internal to the cipher: CipherDb is the interface the rest of the program uses.
+namespace CipherVfs {
+
+const char *name();
+int ensureRegistered();
+
+// Which page numbers a file's pages were (re)written with during a re-key, and the shared per-file generation
+// that a committed re-key advances.
+struct FileIdentity;
+
+// The cipher state of one connection's main database file.
+struct MainState
+{
+    enum class Mode { Normal, Rekeying, Reverting };
+
+    std::shared_ptr<CipherCodec> current; // null: plain file
+    Mode mode = Mode::Normal;
+    std::shared_ptr<CipherCodec> oldCodec, newCodec;
+    std::vector<uint8_t> rewritten; // during a re-key: pages now holding new-key content
+    int pageSize = 0;               // 0 until learnt from page 1
+    FileIdentity *identity = nullptr;
+    uint64_t generation = 0;
+    std::vector<uint8_t> scratch;
+
+    bool transforms() const;
+    bool stale() const;
+    CipherCodec *readCodec(uint32_t pgno) const;
+    CipherCodec *writeCodec(uint32_t pgno);
+    CipherCodec *journalCodec() const;
+};
+
+// The main file state of a connection's "main" database, or null when that file is not served by the shim.
+MainState *mainStateOf(sqlite3 *db);
+
+// Re-key bookkeeping, driven by CipherDb::rekey around the transaction that rewrites every page.
+void beginRekey(MainState *state, std::shared_ptr<CipherCodec> newCodec, int pageSize, int64_t pageCount);
+void revertRekey(MainState *state);
+void endRekey(MainState *state, bool committed);
+
+// Arms the key that the next main database opened on this thread takes (null: plain). Undone on destruction.
+class PendingKey
+{
+public:
+    explicit PendingKey(std::shared_ptr<CipherCodec> codec);
+    ~PendingKey();
+    PendingKey(const PendingKey &) = delete;
+    PendingKey &operator=(const PendingKey &) = delete;
+};
+
+} // namespace CipherVfs
