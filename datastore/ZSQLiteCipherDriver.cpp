@@ -1,5 +1,7 @@
 #include "ZSQLiteCipherDriver.h"
 
+#include "cipher/CipherDb.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -14,13 +16,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-const char ResultContext[] = "QSQLiteResult";
-
-QString resultText(const char *text)
-{
-    return QCoreApplication::translate(ResultContext, text);
-}
 
 // SQLite hands out NUL-terminated UTF-16; a missing text (no declared type, say) becomes a null string.
 QString fromUtf16(const void *text)
@@ -90,12 +85,12 @@ bool isNullValue(const QVariant &value)
     }
 }
 
-// Applies the connection password as the page key of a freshly opened connection. Whether the key fits the file
-// shows only when the first statement reads it. The password bytes go nowhere else.
-void applyKey(sqlite3 *connection, const QByteArray &password)
+// Opens the file through the page cipher, keyed with the connection password (an empty one gives a plain file).
+// The key's fit is not checked here: the first statement that reads the file fails when it does not fit. The
+// password bytes go to the cipher and nowhere else.
+int openKeyed(const QString &path, sqlite3 **connection, int flags, const QString &password)
 {
-    Q_UNUSED(connection)
-    Q_UNUSED(password)
+    return CipherDb::open(path, connection, flags, password.isEmpty() ? QByteArray() : password.toUtf8());
 }
 
 } // namespace
@@ -216,7 +211,8 @@ bool ZSQLiteCipherResultPrivate::fetchNext(ZSqliteCipherCachedResult::ValueCache
     }
 
     if (!stmt) {
-        q->setLastError(QSqlError(resultText("Unable to fetch row"), resultText("No query"),
+        q->setLastError(QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                                  QCoreApplication::translate("QSQLiteResult", "No query"),
                                   QSqlError::ConnectionError));
         q->setAt(QSql::AfterLastRow);
         return false;
@@ -274,11 +270,13 @@ bool ZSQLiteCipherResultPrivate::fetchNext(ZSqliteCipherCachedResult::ValueCache
     case SQLITE_ERROR:
         // The step result is generic here; the reset gives the specific code and message.
         res = sqlite3_reset(stmt);
-        q->setLastError(makeError(access(), resultText("Unable to fetch row"), QSqlError::ConnectionError, res));
+        q->setLastError(makeError(access(), QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                                  QSqlError::ConnectionError, res));
         q->setAt(QSql::AfterLastRow);
         return false;
     default:
-        q->setLastError(makeError(access(), resultText("Unable to fetch row"), QSqlError::ConnectionError, res));
+        q->setLastError(makeError(access(), QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                                  QSqlError::ConnectionError, res));
         sqlite3_reset(stmt);
         q->setAt(QSql::AfterLastRow);
         return false;
@@ -327,12 +325,15 @@ bool ZSQLiteCipherResult::prepare(const QString &query)
     const int res = sqlite3_prepare16_v2(access, query.constData(), int((query.size() + 1) * sizeof(QChar)),
                                          &d->stmt, &tail);
     if (res != SQLITE_OK) {
-        setLastError(makeError(access, resultText("Unable to execute statement"), QSqlError::StatementError, res));
+        setLastError(makeError(access, QCoreApplication::translate("QSQLiteResult", "Unable to execute statement"),
+                               QSqlError::StatementError, res));
         d->finalize();
         return false;
     }
     if (tail && !fromUtf16(tail).trimmed().isEmpty()) {
-        setLastError(makeError(access, resultText("Unable to execute multiple statements at a time"),
+        setLastError(makeError(access,
+                               QCoreApplication::translate("QSQLiteResult",
+                                                           "Unable to execute multiple statements at a time"),
                                QSqlError::StatementError, SQLITE_MISUSE));
         d->finalize();
         return false;
@@ -354,14 +355,16 @@ bool ZSQLiteCipherResult::exec()
     sqlite3 *access = d->access();
     int res = sqlite3_reset(d->stmt);
     if (res != SQLITE_OK) {
-        setLastError(makeError(access, resultText("Unable to reset statement"), QSqlError::StatementError, res));
+        setLastError(makeError(access, QCoreApplication::translate("QSQLiteResult", "Unable to reset statement"),
+                               QSqlError::StatementError, res));
         d->finalize();
         return false;
     }
 
     const int paramCount = sqlite3_bind_parameter_count(d->stmt);
     if (paramCount != values.size()) {
-        setLastError(QSqlError(resultText("Parameter count mismatch"), QString(), QSqlError::StatementError));
+        setLastError(QSqlError(QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"), QString(),
+                               QSqlError::StatementError));
         return false;
     }
     for (int i = 0; i < paramCount; ++i) {
@@ -402,7 +405,8 @@ bool ZSQLiteCipherResult::exec()
             }
         }
         if (res != SQLITE_OK) {
-            setLastError(makeError(access, resultText("Unable to bind parameters"), QSqlError::StatementError, res));
+            setLastError(makeError(access, QCoreApplication::translate("QSQLiteResult", "Unable to bind parameters"),
+                                   QSqlError::StatementError, res));
             d->finalize();
             return false;
         }
@@ -538,7 +542,7 @@ bool ZSQLiteCipherDriver::open(const QString &db, const QString &user, const QSt
 
     sqlite3_enable_shared_cache(sharedCache);
 
-    if (sqlite3_open_v2(db.toUtf8().constData(), &d->access, openMode, nullptr) != SQLITE_OK) {
+    if (openKeyed(db, &d->access, openMode, password) != SQLITE_OK) {
         setLastError(makeError(d->access, tr("Error opening database"), QSqlError::ConnectionError));
         setOpenError(true);
         // A failed open still hands out a handle, which has to be released.
@@ -550,8 +554,6 @@ bool ZSQLiteCipherDriver::open(const QString &db, const QString &user, const QSt
     sqlite3_busy_timeout(d->access, timeOut);
     setOpen(true);
     setOpenError(false);
-    if (!password.isEmpty())
-        applyKey(d->access, password.toUtf8());
     return true;
 }
 

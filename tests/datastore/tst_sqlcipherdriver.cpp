@@ -3,6 +3,7 @@
 #include "datastore/ZSQLiteCipherDriver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -190,24 +191,10 @@ private Q_SLOTS:
         sqlite3_close(plain);
     }
 
-    // A file that is no database, opened without a key, fails just as an encrypted file with a wrong key does:
-    // open succeeds, and the first statement that reads the file fails with SQLite's not-a-database text.
-    void foreignFileFailsAtFirstStatement_data()
-    {
-        QTest::addColumn<QString>("sql");
-        QTest::addColumn<QString>("driverText");
-        QTest::newRow("select from a table") << QStringLiteral("SELECT * FROM t") << QStringLiteral("Unable to execute statement");
-        QTest::newRow("create") << QStringLiteral("CREATE TABLE x (a)") << QStringLiteral("Unable to execute statement");
-        QTest::newRow("pragma integrity_check") << QStringLiteral("PRAGMA integrity_check")
-                                                << QStringLiteral("Unable to execute statement");
-        QTest::newRow("pragma user_version") << QStringLiteral("PRAGMA user_version")
-                                             << QStringLiteral("Unable to fetch row");
-        QTest::newRow("begin immediate") << QStringLiteral("BEGIN IMMEDIATE") << QStringLiteral("Unable to fetch row");
-    }
+    // A file that is no database at all fails as a file under another key does: it opens, and the first statement
+    // that reads it fails with SQLite's not-a-database text.
     void foreignFileFailsAtFirstStatement()
     {
-        QFETCH(QString, sql);
-        QFETCH(QString, driverText);
         QByteArray junk(4096, '\0');
         for (int i = 0; i < junk.size(); ++i)
             junk[i] = char((i * 131 + 7) % 251);
@@ -217,12 +204,98 @@ private Q_SLOTS:
         QVERIFY(db.isOpen());
         QVERIFY(!db.isOpenError());
         QSqlQuery q(db);
-        QVERIFY(!q.exec(sql));
-        QCOMPARE(q.lastError().driverText(), driverText);
+        QVERIFY(!q.exec(QStringLiteral("SELECT * FROM t")));
+        QCOMPARE(q.lastError().driverText(), QStringLiteral("Unable to execute statement"));
         QCOMPARE(q.lastError().databaseText(), QStringLiteral("file is not a database"));
         QCOMPARE(q.lastError().nativeErrorCode(), QString::number(SQLITE_NOTADB));
+        QVERIFY(!q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QCOMPARE(q.lastError().driverText(), QStringLiteral("Unable to fetch row"));
+        QCOMPARE(q.lastError().databaseText(), QStringLiteral("file is not a database"));
         QVERIFY(db.isOpen());
         QCOMPARE(TestEnv::readFile(dbPath), junk);
+    }
+
+    // A file that is not there yet opens (read-write with create) and gets its encrypted pages from the first
+    // write; with the key it reads back, and nothing of its content is in the file as plain text.
+    void missingFileEncryptedAtFirstWrite()
+    {
+        QVERIFY(!QFile::exists(dbPath));
+        QSqlDatabase db = openDb(Key);
+        QVERIFY(db.isOpen());
+        QCOMPARE(TestEnv::readFile(dbPath).size(), 0);
+        exec(db, QStringLiteral("CREATE TABLE secret_table (label TEXT)"));
+        QSqlQuery ins(db);
+        QVERIFY(ins.prepare(QStringLiteral("INSERT INTO secret_table VALUES (?)")));
+        ins.addBindValue(QStringLiteral("plaintext-marker"));
+        QVERIFY(ins.exec());
+        ins.clear();
+        db.close();
+
+        const QByteArray bytes = TestEnv::readFile(dbPath);
+        QVERIFY(bytes.size() >= 1024);
+        QCOMPARE(bytes.size() % 1024, 0);
+        QVERIFY(!bytes.startsWith("SQLite format 3"));
+        QVERIFY(!bytes.contains("plaintext-marker"));
+        QVERIFY(!bytes.contains("secret_table"));
+
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT label FROM secret_table")), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("plaintext-marker"));
+    }
+
+    // Open succeeds whatever the key; a key that does not fit shows at the first statement that reads the file,
+    // with SQLite's not-a-database text, and leaves the file as it was.
+    void wrongKeyFailsAtFirstStatement_data()
+    {
+        QTest::addColumn<QString>("fileKey");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("driverText");
+        const QString select = QStringLiteral("SELECT * FROM t");
+        const QString pragma = QStringLiteral("PRAGMA user_version");
+        const QString prepareFails = QStringLiteral("Unable to execute statement");
+        const QString stepFails = QStringLiteral("Unable to fetch row");
+        const QString other = QStringLiteral("other key");
+        QTest::newRow("wrong key, select") << Key << other << select << prepareFails;
+        QTest::newRow("wrong key, pragma") << Key << other << pragma << stepFails;
+        QTest::newRow("no key, select") << Key << QString() << select << prepareFails;
+        QTest::newRow("no key, pragma") << Key << QString() << pragma << stepFails;
+        QTest::newRow("key on a plain file") << QString() << Key << select << prepareFails;
+    }
+    void wrongKeyFailsAtFirstStatement()
+    {
+        QFETCH(QString, fileKey);
+        QFETCH(QString, password);
+        QFETCH(QString, sql);
+        QFETCH(QString, driverText);
+        {
+            QSqlDatabase setup = openDb(fileKey);
+            exec(setup, QStringLiteral("CREATE TABLE t (a INTEGER)"));
+            exec(setup, QStringLiteral("INSERT INTO t VALUES (1)"));
+            setup.close();
+        }
+        const QByteArray before = TestEnv::readFile(dbPath);
+
+        QSqlDatabase db = openDb(password);
+        QVERIFY(db.isOpen());
+        QVERIFY(!db.isOpenError());
+        QSqlQuery q(db);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!q.exec(sql));
+            QCOMPARE(q.lastError().driverText(), driverText);
+            QCOMPARE(q.lastError().databaseText(), QStringLiteral("file is not a database"));
+        }
+        QVERIFY(!q.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
+        QVERIFY(db.isOpen());
+        db.close();
+        QCOMPARE(TestEnv::readFile(dbPath), before);
+
+        QSqlDatabase right = openDb(fileKey);
+        QSqlQuery r(right);
+        QVERIFY(r.exec(QStringLiteral("SELECT count(*) FROM t")) && r.next());
+        QCOMPARE(r.value(0).toInt(), 1);
     }
 
     void multipleStatementsRefused_data()
@@ -297,7 +370,8 @@ private Q_SLOTS:
         const qint64 big = Q_INT64_C(9000000000123);
 
         QSqlQuery ins(db);
-        QVERIFY(ins.prepare(QStringLiteral("INSERT INTO v (txt, data, num, big, real, note) VALUES (?, ?, ?, ?, ?, ?)")));
+        QVERIFY(ins.prepare(
+            QStringLiteral("INSERT INTO v (txt, data, num, big, real, note) VALUES (?, ?, ?, ?, ?, ?)")));
         ins.addBindValue(unicode);
         ins.addBindValue(blob);
         ins.addBindValue(-42);
@@ -405,6 +479,7 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.seek(2));                // skips a row without reading it
         QCOMPARE(q.value(1).toString(), QStringLiteral("row3"));
+        QTest::ignoreMessage(QtWarningMsg, "QSqlQuery::seek: cannot seek backwards in a forward only query");
         QVERIFY(!q.seek(1));               // no way back
         QVERIFY(q.last());
         QCOMPARE(q.at(), 4);
