@@ -2,13 +2,22 @@
 
 #include "DialogWidgetFactory.h"
 #include "FunWidgetFactory.h"
+#include "MainMenuWidget.h"
 #include "PlaceholderScreens.h"
+#include "SettingWidget.h"
+#include "ShutdownWidget.h"
+#include "SystemInitWidget.h"
 
 #include <QMetaEnum>
 
 void registerScreensAndDialogs()
 {
     // The shell's own screens and dialogs are entered here as they arrive; entries made here replace stand-ins.
+    using Lifetime = FunWidgetFactory::Lifetime;
+    FunWidgetFactory::registerWidget<MainManu>(IFunWidget::WGT_MAINMENU, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<SettingWidget>(IFunWidget::WGT_SETTING, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<SystemInitWidget>(IFunWidget::WGT_SYS_INIT, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {
