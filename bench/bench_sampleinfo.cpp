@@ -117,8 +117,6 @@ private Q_SLOTS:
         // From here on the debug lines go where the application sends them.
         QDir().mkpath(env->app(QStringLiteral("debugLog")));
         qInstallMessageHandler(debugMessageHandler);
-        // Each figure starts on a fresh connection, as after start-up.
-        DbConnection::bumpGeneration();
     }
 
     void cleanupTestCase()
@@ -130,8 +128,15 @@ private Q_SLOTS:
 
     void pageOfTheNewestRows()
     {
+        // After a reopen the first operation counts the rows once for the row cap.
+        DbConnection::bumpGeneration();
+        measure("first history page after a reopen (counts the rows once)", 1, [&] {
+            SampleInfoAccess history;
+            QCOMPARE(history.getModel(0, 8), 8);
+        });
         SampleInfoAccess history;
-        measure("history page: getModel(0, 8), first after opening", 1, [&] { QCOMPARE(history.getModel(0, 8), 8); });
+        DbConnection::closeThisThread();
+        measure("history page: getModel(0, 8) on a fresh connection", 1, [&] { QCOMPARE(history.getModel(0, 8), 8); });
         measure("history page: getModel(0, 8)", 50, [&] { QCOMPARE(history.getModel(0, 8), 8); });
         measure("history page: getModel(49992, 8), the oldest page", 10,
                 [&] { QCOMPARE(history.getModel(Rows - 8, 8), 8); });

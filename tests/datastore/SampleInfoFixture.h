@@ -17,7 +17,7 @@
 class SampleInfoFixture
 {
 public:
-    static constexpr const char *Key = "";
+    static constexpr const char *Key = "test-key";
 
     SampleInfoFixture()
         : env(std::make_unique<TestEnv>())

@@ -64,6 +64,8 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT name FROM pragma_index_info('SampleInfoTable_index')")),
                  QVariantList({QStringLiteral("date"), QStringLiteral("SampleId"), QStringLiteral("PatientId")}));
         QVERIFY(SampleInfoFixture::logged(QStringLiteral("CREATE SampleInfoTable_index OK!")));
+        // The table lives in the encrypted file, not in a plain one beside it.
+        QVERIFY(!TestEnv::readFile(f->dbPath()).startsWith("SQLite format 3"));
     }
 
     void schemaCheck_data()
