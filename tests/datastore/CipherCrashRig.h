@@ -258,11 +258,15 @@ private:
         return count;
     }
 
-    // Opens under the key the writer last reported, else the next one (a re-key may have committed unreported).
+    // Opens under the key the writer last reported or the next one (a re-key may have committed unreported),
+    // trying them in turn in either order, so that hot journals also meet the key they were not written with.
     void check(Totals &totals)
     {
         const QString journal = m_db + QStringLiteral("-journal");
-        for (int candidate : {m_keyIndex, m_keyIndex + 1}) {
+        const bool nextFirst = m_rekeyEvery && totals.rounds % 2 == 0;
+        const int first = nextFirst ? m_keyIndex + 1 : m_keyIndex;
+        const int second = nextFirst ? m_keyIndex : m_keyIndex + 1;
+        for (int candidate : {first, second}) {
             const bool hot = QFileInfo(journal).size() > 0;
             const QByteArray dbBefore = fileHash(m_db), journalBefore = hot ? fileHash(journal) : QByteArray();
             sqlite3 *db = nullptr;

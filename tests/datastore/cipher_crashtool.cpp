@@ -8,6 +8,9 @@
 //       that has already written pages into the database.
 //   cipher_crashtool rekey <db> <oldKey#> <newKey#> <faultAt> <kill|ioerror|none>
 //       Re-keys and reports "R <result> <ops>".
+//   cipher_crashtool stale <db> <key#>
+//       Opens and reads the database, reports "O <rows> 0", waits for a line on stdin, then tries to read and
+//       to write and reports "S <read result> <write result>".
 //   cipher_crashtool soak [--kills N] [--dir D] [--rekey-every R] [--seed S]
 //       The crash rounds at scale; prints the totals and exits 1 if anything was lost or damaged.
 //
@@ -144,6 +147,29 @@ int rekey(const QStringList &a)
     return 0;
 }
 
+int stale(const QStringList &a)
+{
+    sqlite3 *db = openOrDie(a.value(0), a.value(1).toInt());
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM items", -1, &stmt, nullptr);
+    const long long rows = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    report("O", rows);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    const int readRc = sqlite3_exec(db, "SELECT count(*) FROM items", nullptr, nullptr, nullptr);
+    const int writeRc =
+        sqlite3_exec(db, "INSERT INTO items(id, val, txn) VALUES(-7, 'written by a stale connection', -7)", nullptr,
+                     nullptr, nullptr);
+    char out[64];
+    const int n = std::snprintf(out, sizeof out, "S %d %d\n", readRc, writeRc);
+    if (::write(STDOUT_FILENO, out, size_t(n)) != n)
+        return 5;
+    sqlite3_close(db);
+    return 0;
+}
+
 int soak(const QStringList &a)
 {
     int kills = 200;
@@ -229,8 +255,10 @@ int main(int argc, char **argv)
         return hot(args);
     if (mode == QLatin1String("rekey"))
         return rekey(args);
+    if (mode == QLatin1String("stale"))
+        return stale(args);
     if (mode == QLatin1String("soak"))
         return soak(args);
-    std::fprintf(stderr, "usage: cipher_crashtool writer|hot|rekey|soak ...\n");
+    std::fprintf(stderr, "usage: cipher_crashtool writer|hot|rekey|stale|soak ...\n");
     return 64;
 }
