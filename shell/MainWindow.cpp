@@ -1,0 +1,641 @@
+#include "MainWindow.h"
+
+#include "CommandEventTypes.h"
+#include "DialogWidgetFactory.h"
+#include "FunWidgetFactory.h"
+#include "MessageDialog.h"
+#include "ui_MainWindow.h"
+
+#include "core/Common.h"
+#include "core/SystemConfig.h"
+#include "datastore/LogOpt.h"
+#include "inputpanel/frmInput2019.h"
+#include "instrument/Beep.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+// The shell's pictures and style sheet live in a static library; nothing would keep them linked in without this.
+static void initShellResources() { Q_INIT_RESOURCE(shell); }
+
+namespace {
+const char DevDir[] = "/dev/";
+const char UdiskNode[] = "/dev/udisk11110";
+const char PrinterNode[] = "/dev/lp0";
+const char UdiskMountPoint[] = "/run/media/udisk11110";
+const char BacklightFile[] = "/sys/class/backlight/backlight.9/brightness";
+const char ScrollViewport[] = "qt_scrollarea_viewport";
+
+QString statusIconSheet(const char *picture)
+{
+    return QStringLiteral("QLabel{background-repeat: no-repeat;background-position: center;background-image: url(%1);}")
+        .arg(QLatin1String(picture));
+}
+} // namespace
+
+MainWindow *MainWindow::m_pInstance = nullptr;
+
+MainWindow *MainWindow::GetInstance() { return m_pInstance; }
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    initShellResources();
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+
+    setBackLight();
+    updateUSBIcon(false);
+    updateDateFormat();
+    setStyle();
+
+    const QString devDir = Paths::resolve(QLatin1String(DevDir));
+    m_fileWatcher = new QFileSystemWatcher(this);
+    m_fileWatcher->addPath(devDir);
+    connect(m_fileWatcher, &QFileSystemWatcher::directoryChanged, this, &MainWindow::fileChangedSlot);
+    fileChangedSlot(devDir);
+    // The worker threads (controller link, PC link, HTTP client, print factory) start here with the worker side
+    // of the command bus.
+    m_systemTimer = new QTimer;
+    connect(m_systemTimer, &QTimer::timeout, this, &MainWindow::systemTimerHandle);
+    m_systemTimer->start(1000);
+
+    dealWifiSig(false);
+    // Nothing reports the Ethernet state before the network-status worker runs; show it as not connected.
+    dealEthernetSig(false);
+    setPrint();
+
+    const QString version = Common::getSoftwareVer();
+    ui->softwareVerLab->setText(version);
+    qDebug() << "softwareVer:" << version;
+
+    m_pInstance = this;
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+    delete m_systemTimer;
+    delete ui;
+}
+
+void MainWindow::run()
+{
+    switchFunctionWidgetSlot(IFunWidget::WGT_MEASURE, QString());
+    Common::moveFormToCenter(this);
+    show();
+
+    SystemConfig *config = SystemConfig::GetInstance();
+    if (config->getShutdownFlag() == 1)
+        LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOnAfterPowerLoss);
+    else
+        config->setShutdownFlag(1);
+    LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOn);
+
+    wifiTest();
+    sendCtlCmdSlot(Cmd_getUpgradePackageInfo, 0);
+}
+
+void MainWindow::wifiTest()
+{
+    // Starts the network-status worker once it exists; until then both network icons stay "not connected".
+}
+
+// ---- event filter and language ----
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        sendCtlCmdSlot(Cmd_keyBeep, true);
+        return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+    case QEvent::MouseMove: {
+        // Named scroll areas and item views scroll by the scroll bar only: a drag over their contents does nothing.
+        const QObject *parent = watched->parent();
+        if (watched->objectName().contains(QLatin1String(ScrollViewport)) && parent && !parent->objectName().isEmpty())
+            return true;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape)
+            return true;
+        if (key == Qt::Key_Tab) {
+            const QObject *parent = watched->parent();
+            if (parent && parent->objectName().contains(QLatin1String(ScrollViewport)))
+                return true;
+        }
+        if (key == Qt::Key_Backslash) {
+            if (m_isUdiskExist)
+                saveDebugScreenshot();
+            return true;
+        }
+        break;
+    }
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::saveDebugScreenshot()
+{
+    const QString dir = Paths::resolve(QLatin1String(UdiskMountPoint));
+    if (!QFileInfo::exists(dir))
+        return;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QString name = Clock::instance()->now().toString(QStringLiteral("hhmmss")) + QStringLiteral("_Debug.jpg");
+    screen->grabWindow(0).save(dir + QLatin1Char('/') + name, "JPG");
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        QFont font = QApplication::font();
+        const int language = SystemConfig::GetInstance()->getSystemLanguage();
+
+        frmInput2019 *panel = frmInput2019::Instance();
+        panel->reTranslateUI();
+        if (language == LANGUAGE_TRADITIONAL_CHINESE)
+            panel->setInputType(QStringLiteral("zhuyin"));
+        else if (language == LANGUAGE_SIMPLIFIED_CHINESE)
+            panel->setInputType(QStringLiteral("chinese"));
+        else
+            panel->setInputType(QStringLiteral("english"));
+
+        switch (language) {
+        case LANGUAGE_ENGLISH:
+        case LANGUAGE_SPANISH:
+        case LANGUAGE_PORTUGUESE:
+        case LANGUAGE_JAPANESE:
+            font.setFamily(QStringLiteral("Segoe UI"));
+            break;
+        default:
+            font.setFamily(QStringLiteral("Microsoft YaHei"));
+            break;
+        }
+        QApplication::setFont(font);
+        setStyle();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// ---- look ----
+
+void MainWindow::setStyle()
+{
+    QString sheet;
+    QFile file(QStringLiteral(":/qss/%1.css").arg(QStringLiteral("app")));
+    if (file.open(QIODevice::ReadOnly))
+        sheet = QString::fromLatin1(file.readAll());
+    sheet += QStringLiteral("QToolButton#btnUishow         {             background-image: url(:/logo);         }"
+                            "         QToolButton#btnUishow:pressed         {             background-image: "
+                            "url(:/logoPress);         }");
+
+    const QPixmap logo(QStringLiteral(":/logo"));
+    ui->btnUishow->resize(logo.width(), ui->btnUishow->height());
+    ui->btnUishow->move(1024 - logo.width(), 0);
+
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(QPalette(QColor(QStringLiteral("#F0F0F0"))));
+}
+
+void MainWindow::setBackLight()
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    const int level = config->getBacklight();
+    // The level goes straight into the driver's attribute; a missing or refusing driver is not reported.
+    QFile file(Paths::sys(QLatin1String(BacklightFile)));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+        file.write(QByteArray::number(level) + '\n');
+    config->setBacklight(level);
+}
+
+void MainWindow::updateUSBIcon(bool present)
+{
+    ui->usbLabel->setStyleSheet(statusIconSheet(present ? ":/usb" : ":/usb1"));
+    serialEventSlot(WS_UDISK_CHECK, present);
+}
+
+void MainWindow::dealWifiSig(bool connected)
+{
+    ui->netLabel->setStyleSheet(statusIconSheet(connected ? ":/wifi4" : ":/wifi1"));
+}
+
+void MainWindow::dealEthernetSig(bool connected)
+{
+    ui->netLabel_2->setStyleSheet(statusIconSheet(connected ? ":/lis" : ":/lis1"));
+}
+
+void MainWindow::setWindowCornerMark(int show, int widget)
+{
+    if (show == 0)
+        return;
+    QString sheet;
+    switch (widget) {
+    case IFunWidget::WGT_MEASURE: sheet = tr("background-image: url(:/measuring);"); break;
+    case IFunWidget::WGT_REVIEW: sheet = tr("background-image: url(:/DataIcon);"); break;
+    case IFunWidget::WGT_INFO: sheet = tr("background-image: url(:/infoCorner);"); break;
+    case IFunWidget::WGT_DATE_SET: sheet = tr("background-image: url(:/dateCorner);"); break;
+    case IFunWidget::WGT_PRINT_SET: sheet = tr("background-image: url(:/printCorner);"); break;
+    case IFunWidget::WGT_COM_SET: sheet = tr("background-image: url(:/networkCorner);"); break;
+    case IFunWidget::WGT_DATA_MANAGE: sheet = tr("background-image: url(:/dataCorner);"); break;
+    case IFunWidget::WGT_AGENTMANAGE: sheet = tr("background-image: url(:/maintainCorner);"); break;
+    case IFunWidget::WGT_HELP: sheet = tr("background-image: url(:/HelpCorner);"); break;
+    default: sheet = tr("background-image: url(:/settingCorner);"); break;
+    }
+    ui->nameLabel->setStyleSheet(sheet);
+}
+
+void MainWindow::hideMouseCursor()
+{
+    // One blank override for the whole run: hiding again replaces it instead of stacking another.
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::BlankCursor));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+}
+
+// ---- clock, temperature, printer ----
+
+void MainWindow::updateDateFormat()
+{
+    const int format = SystemConfig::GetInstance()->getDateFormat();
+    m_dateFormatStr = QStringLiteral("%1 HH:mm:ss").arg(Common::getDateFormatStr(DateFormat(format)));
+}
+
+void MainWindow::updateSysTime() { ui->timeLabel->setText(Clock::instance()->now().toString(m_dateFormatStr)); }
+
+void MainWindow::systemTimerHandle()
+{
+    updateSysTime();
+    // The countdown of the time-sequence commands steps here once the worker side of the command bus exists.
+}
+
+void MainWindow::updateTempValue(QVariant value)
+{
+    const double temp = value.toDouble();
+    const QString text = temp == -1 ? QStringLiteral("---") : QString::number(temp, 'f', 1);
+    ui->tempLabel->setText(QStringLiteral("%1℃").arg(text));
+}
+
+void MainWindow::setPrint()
+{
+    if (m_workThread && m_workThread->isRunning())
+        emit setPrinterType(SystemConfig::GetInstance()->getPrintDevice());
+}
+
+void MainWindow::printProc(PrintWay way, QVariant job)
+{
+    if (m_curFunWidgetId == 1 || m_curFunWidgetId == 2 || m_curFunWidgetId == 4)
+        emit startPrint(way, 0, job);
+}
+
+// ---- devices ----
+
+void MainWindow::fileChangedSlot(QString path)
+{
+    // Device nodes appear a moment after the notification; give them that moment.
+    Clock::instance()->sleepMs(101);
+    if (path != Paths::resolve(QLatin1String(DevDir)))
+        return;
+    hideMouseCursor();
+
+    const bool stick = QFileInfo::exists(Paths::resolve(QLatin1String(UdiskNode)));
+    if (stick != m_isUdiskExist) {
+        m_isUdiskExist = stick;
+        updateUSBIcon(stick);
+    }
+    const bool printer = QFileInfo::exists(Paths::resolve(QLatin1String(PrinterNode)));
+    if (printer != m_isUsbPrinterExist) {
+        m_isUsbPrinterExist = printer;
+        serialEventSlot(WS_PRINTER_CHECK, printer);
+    }
+}
+
+// ---- command bus ----
+
+void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
+{
+    switch (cmd) {
+    case Cmd_setBackBtnVisible:
+        ui->backBtn->setVisible(value.toBool() && m_curFunWidgetId != IFunWidget::WGT_MEASURE);
+        break;
+    case Cmd_setHomeBtnEnabled:
+        ui->homeBtn->setEnabled(value.toBool());
+        break;
+    case Cmd_goBack:
+        on_backBtn_clicked();
+        break;
+    case Cmd_print:
+    case Cmd_printSecondary:
+        if (m_workThread && m_workThread->isRunning()) {
+            const PrintWay way = cmd == Cmd_print ? PRINT_WAY_PRIMARY : PRINT_WAY_SECONDARY;
+            printProc(way, value);
+            ++m_printJobCount[way];
+        }
+        break;
+    case Cmd_hideShutdownBtn:
+        ui->btnShutdown->setVisible(!value.toBool());
+        break;
+    case Cmd_keyBeep:
+        Beep::GetInstance()->setSoundSW(SystemConfig::GetInstance()->getSoundOnOff() == 1 ? value.toBool() : false);
+        break;
+    case Cmd_setLogoBtnEnabled:
+        ui->btnUishow->setEnabled(value.toBool());
+        break;
+    default:
+        // The touch calibration, the controller link, the HTTP client, the database and the time keeper.
+        m_heldCommands.append({cmd, value});
+        break;
+    }
+}
+
+void MainWindow::serialEventSlot(int event, QVariant value)
+{
+    switch (event) {
+    case WS_TEMP_VALUE:
+        // Shown on the status bar only; no screen or dialog gets it.
+        if (m_isShowTemp)
+            updateTempValue(value);
+        return;
+    case WS_UDISK_CHECK:
+        if (m_curFunWidget)
+            m_curFunWidget->m_isUdiskExist = m_isUdiskExist;
+        break;
+    default:
+        break;
+    }
+    if (m_curDialogWidget)
+        m_curDialogWidget->serialEventHandle(event, value);
+    else if (m_curFunWidget)
+        m_curFunWidget->serialEventHandle(event, value);
+}
+
+// ---- screens ----
+
+void MainWindow::switchFunctionWidgetSlot(int widget, QVariant value)
+{
+    // A switch while a dialog is open first takes the dialog down, so that the screen under it is shown, asked
+    // and disconnected like any other and no hidden screen stays wired to the window.
+    if (m_curDialogWidget) {
+        closeDialog();
+        sendCtlCmdSlot(Cmd_setLogoBtnEnabled, true);
+        if (m_curFunWidget && m_curFunWidget->isHidden())
+            m_curFunWidget->show();
+    }
+
+    if (m_curFunWidget) {
+        if (!m_curFunWidget->isQuit(m_isBack))
+            return;
+        if (m_isBack && !prevWidgetIdList.isEmpty())
+            qDebug() << ":" << prevWidgetIdList.takeLast();
+    }
+
+    FunWidgetFactory factory;
+    IFunWidget *next = factory.getFunWidget(IFunWidget::WidgetType(widget));
+    if (!next || next == m_curFunWidget)
+        return;
+
+    if (m_curFunWidget && !m_curFunWidget->isHidden()) {
+        IFunWidget *old = m_curFunWidget;
+        const int oldId = m_curFunWidgetId;
+        disconnect(old, nullptr, this, nullptr);
+        disconnect(this, nullptr, old, nullptr);
+        old->quit();
+        m_curFunWidget = nullptr;
+
+        if (!m_isBack && widget != IFunWidget::WGT_MAINMENU && oldId != IFunWidget::WGT_Password
+            && oldId != IFunWidget::WGT_SCREEN_TEST_SET && oldId != IFunWidget::WGT_BUTUN_TEST_SET) {
+            prevWidgetIdList.append(oldId);
+            qDebug() << "prevWidgetIdList add id: " << oldId;
+        }
+        if ((oldId == IFunWidget::WGT_SCREEN_TEST_SET || oldId == IFunWidget::WGT_BUTUN_TEST_SET)
+            && !prevWidgetIdList.isEmpty())
+            prevWidgetIdList.removeLast();
+
+        if (oldId == IFunWidget::WGT_DATE_SET)
+            updateDateFormat();
+        else if (oldId == IFunWidget::WGT_PRINT_SET)
+            setPrint();
+        else if (oldId == IFunWidget::WGT_INFO || oldId == IFunWidget::WGT_DATA_MANAGE)
+            sendCtlCmdSlot(Cmd_StopCurrRequest, 0);
+    }
+
+    next->m_isPrintIdle = m_printJobCount[0] == 0 && m_printJobCount[1] == 0;
+    next->m_isUdiskExist = m_isUdiskExist;
+    connect(next, &IFunWidget::switchFunctionWidget, this, &MainWindow::switchFunctionWidgetSlot);
+    connect(next, &IFunWidget::switchDialogWidget, this, &MainWindow::switchDialogWidgetSlot);
+    connect(next, &IFunWidget::sendCmd, this, &MainWindow::sendCtlCmdSlot);
+    m_curFunWidget = next;
+    m_curFunWidgetId = widget;
+    next->setParent(this);
+    next->initWidget();
+    const QString title = next->getNameStr();
+    if (!title.isEmpty()) {
+        setWindowCornerMark(1, widget);
+        ui->nameLabel_1->setText(title);
+    }
+
+    if (widget == IFunWidget::WGT_Password)
+        next->updateWidget(value);
+    applyFrame(widget);
+
+    next->setAttribute(Qt::WA_TranslucentBackground);
+    next->show();
+    qDebug() << "prevWidgetIdList size: " << prevWidgetIdList.size();
+}
+
+void MainWindow::applyFrame(int widget)
+{
+    const int top = ui->bootWidget->height();
+    switch (widget) {
+    case IFunWidget::WGT_MAINMENU:
+        ui->btnShutdown->show();
+        ui->bootWidget->hide();
+        ui->infoWidget->show();
+        ui->homeBtn->hide();
+        ui->backBtn->hide();
+        m_curFunWidget->move(0, 0);
+        m_isBack = false;
+        prevWidgetIdList.clear();
+        m_isShowTemp = true;
+        break;
+    case IFunWidget::WGT_MEASURE:
+        ui->btnShutdown->show();
+        ui->bootWidget->show();
+        ui->infoWidget->show();
+        ui->homeBtn->hide();
+        ui->backBtn->hide();
+        m_curFunWidget->move(0, top);
+        m_isBack = false;
+        prevWidgetIdList.clear();
+        break;
+    case IFunWidget::WGT_SYS_INIT:
+    case IFunWidget::WGT_SHUTDOWN:
+        ui->bootWidget->hide();
+        ui->infoWidget->hide();
+        m_curFunWidget->move(0, 0);
+        hideMouseCursor();
+        break;
+    case IFunWidget::WGT_SCREEN_TEST_SET:
+    case IFunWidget::WGT_BUTUN_TEST_SET:
+        ui->btnShutdown->hide();
+        ui->bootWidget->hide();
+        ui->infoWidget->hide();
+        m_curFunWidget->move(0, 0);
+        break;
+    default:
+        ui->btnShutdown->hide();
+        ui->bootWidget->show();
+        ui->infoWidget->show();
+        ui->backBtn->show();
+        m_curFunWidget->move(0, top);
+        break;
+    }
+}
+
+void MainWindow::on_backBtn_clicked()
+{
+    if (m_curDialogWidgetId != -1 && m_curFunWidgetId != -1) {
+        const int backType = m_curDialogWidget ? m_curDialogWidget->getBackType() : -1;
+        if (backType >= IDialogWidget::DLG_EVENT_CLOSE && backType <= IDialogWidget::DLG_EVENT_TASK_FAILED)
+            funDialogEventSlot(backType);
+    } else {
+        const int target = prevWidgetIdList.isEmpty() ? int(IFunWidget::WGT_MEASURE) : prevWidgetIdList.last();
+        m_isBack = true;
+        switchFunctionWidgetSlot(target, QString());
+        m_isBack = false;
+    }
+    if (m_curFunWidget)
+        m_curFunWidget->updateWidget(QString());
+}
+
+void MainWindow::on_homeBtn_clicked()
+{
+    if (m_curDialogWidget) {
+        closeDialog();
+        sendCtlCmdSlot(Cmd_setLogoBtnEnabled, true);
+    }
+    if (m_curFunWidget && m_curFunWidget->isHidden())
+        m_curFunWidget->show();
+    switchFunctionWidgetSlot(IFunWidget::WGT_MAINMENU, QString());
+}
+
+void MainWindow::on_btnUishow_clicked() { slotSub(); }
+
+void MainWindow::slotSub()
+{
+    qDebug() << "this is a uibut pressed";
+    if (m_curDialogWidgetId == -1)
+        switchFunctionWidgetSlot(IFunWidget::WGT_SETTING, QString());
+}
+
+void MainWindow::on_btnShutdown_clicked()
+{
+    auto *box = new MessageDialog(tr("是否退出程序並關機？"), MsgStyle_Question, true, QString(), nullptr);
+    if (box->exec() != 1)
+        return;
+    m_isShowTemp = false;
+    SystemConfig::GetInstance()->setShutdownFlag(0);
+    LogOpt::GetInstance()->addLog(LogOpt::Log_Shutdown);
+    switchFunctionWidgetSlot(IFunWidget::WGT_SHUTDOWN, QString());
+}
+
+// ---- dialogs ----
+
+void MainWindow::switchDialogWidgetSlot(int dialog, QVariant payload)
+{
+    DialogWidgetFactory factory;
+    IDialogWidget *next = factory.getDialogWidget(IDialogWidget::DialogType(dialog));
+    if (!next)
+        return;
+    if (m_curDialogWidget && !m_curDialogWidget->isHidden())
+        closeDialog();
+
+    connect(next, &IDialogWidget::sendEvent, this, &MainWindow::funDialogEventSlot);
+    connect(next, &IDialogWidget::sendCmd, this, &MainWindow::sendCtlCmdSlot);
+    next->m_isPrintIdle = m_printJobCount[0] == 0 && m_printJobCount[1] == 0;
+    next->m_isUsbPrinterExist = m_isUsbPrinterExist;
+    next->m_isUdiskExist = m_isUdiskExist;
+
+    m_curDialogWidget = next;
+    next->setParent(this);
+    next->updateDialog(payload);
+    m_curDialogWidgetId = dialog;
+
+    next->move(0, ui->bootWidget->height());
+    next->show();
+    if (m_curFunWidget)
+        m_curFunWidget->hide();
+    sendCtlCmdSlot(Cmd_setLogoBtnEnabled, false);
+}
+
+void MainWindow::funDialogEventSlot(int event)
+{
+    if (!m_curDialogWidget)
+        return;
+    if (m_curFunWidget) {
+        m_curFunWidget->show();
+        if (m_curFunWidgetId == IFunWidget::WGT_MEASURE)
+            ui->btnShutdown->show();
+    }
+
+    switch (event) {
+    case IDialogWidget::DLG_EVENT_CLOSE:
+        closeDialog();
+        break;
+    case IDialogWidget::DLG_EVENT_UPDATE:
+        closeDialog();
+        if (m_curFunWidget)
+            m_curFunWidget->updateWidget(QString());
+        break;
+    case IDialogWidget::DLG_EVENT_TASK_DONE:
+        closeDialog();
+        if (m_curFunWidget)
+            m_curFunWidget->isDoneTask(true);
+        break;
+    case IDialogWidget::DLG_EVENT_TASK_FAILED:
+        closeDialog();
+        if (m_curFunWidget)
+            m_curFunWidget->isDoneTask(false);
+        break;
+    default:
+        qDebug() << "void MainWindow::funDialogEventSlot(int)" << "default...";
+        break;
+    }
+    sendCtlCmdSlot(Cmd_setLogoBtnEnabled, true);
+    m_curDialogWidgetId = -1;
+}
+
+void MainWindow::closeDialog()
+{
+    IDialogWidget *dialog = m_curDialogWidget;
+    m_curDialogWidget = nullptr;
+    m_curDialogWidgetId = -1;
+    if (!dialog)
+        return;
+    disconnect(dialog, nullptr, this, nullptr);
+    dialog->close();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "IDialogWidget.h"
+#include "IFunWidget.h"
+
+#include "core/Common.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class DbManage;
+class QEvent;
+class QFileSystemWatcher;
+class QThread;
+class QTimer;
+class Ui_MainWindow;
+
+// The one top-level window: title bar (clock, status icons, screen title), status bar (shutdown, temperature,
+// version, logo), and between them the current screen or the open numbered dialog. It is also the application-wide
+// event filter and the end of the command bus of every screen and dialog.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The window, once constructed.
+    static MainWindow *GetInstance();
+
+    // The entry point hands over the database manager right after construction.
+    void setDbManage(DbManage *dbManage) { m_pDbManage = dbManage; }
+    DbManage *dbManage() const { return m_pDbManage; }
+
+    // First screen, window shown, power-on entries of the operation log.
+    void run();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Writes the stored back-light level to the panel and stores it again.
+    static void setBackLight();
+
+    // Commands that reach the window but that only the worker side will carry out (controller link, HTTP
+    // client, database, time keeper), in the order they came. Nothing is sent anywhere yet.
+    struct HeldCommand
+    {
+        int cmd;
+        QVariant value;
+    };
+    QList<HeldCommand> heldCommands() const { return m_heldCommands; }
+    void clearHeldCommands() { m_heldCommands.clear(); }
+
+    // Navigation state, for the screens' owners and the tests.
+    IFunWidget *currentFunWidget() const { return m_curFunWidget; }
+    int currentFunWidgetId() const { return m_curFunWidgetId; }
+    IDialogWidget *currentDialogWidget() const { return m_curDialogWidget; }
+    int currentDialogWidgetId() const { return m_curDialogWidgetId; }
+    QList<int> backStack() const { return prevWidgetIdList; }
+    bool isUdiskExist() const { return m_isUdiskExist; }
+    bool isUsbPrinterExist() const { return m_isUsbPrinterExist; }
+
+public Q_SLOTS:
+    // Command bus of the current screen and the open dialog.
+    void sendCtlCmdSlot(int cmd, QVariant value);
+    // Events for the open dialog or the current screen.
+    void serialEventSlot(int event, QVariant value);
+
+    void switchFunctionWidgetSlot(int widget, QVariant value);
+    void switchDialogWidgetSlot(int dialog, QVariant payload);
+    void funDialogEventSlot(int event);
+
+    void updateSysTime();
+    void updateDateFormat();
+    void updateTempValue(QVariant value);
+    void updateUSBIcon(bool present);
+    void dealWifiSig(bool connected);
+    void dealEthernetSig(bool connected);
+    // Shows the corner mark of a screen; a show flag of 0 leaves the mark as it is.
+    void setWindowCornerMark(int show, int widget);
+    void setPrint();
+    void setStyle();
+    // A change under "/dev/": looks for the USB stick and the USB printer.
+    void fileChangedSlot(QString path);
+    void systemTimerHandle();
+
+    void slotSub();
+
+Q_SIGNALS:
+    void setPrinterType(int type);
+    void startPrint(int way, int kind, QVariant job);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private Q_SLOTS:
+    void on_homeBtn_clicked();
+    void on_backBtn_clicked();
+    void on_btnShutdown_clicked();
+    void on_btnUishow_clicked();
+
+private:
+    void wifiTest();
+    void printProc(PrintWay way, QVariant job);
+    // Closes the open dialog without a dialog event: disconnected first, so nothing it sends on closing arrives.
+    void closeDialog();
+    void applyFrame(int widget);
+    void saveDebugScreenshot();
+    static void hideMouseCursor();
+
+    DbManage *m_pDbManage = nullptr;
+    Ui_MainWindow *ui;
+
+    IFunWidget *m_curFunWidget = nullptr;
+    int m_curFunWidgetId = -1;
+    bool m_isBack = false;
+    QList<int> prevWidgetIdList;
+    QPointer<IDialogWidget> m_curDialogWidget;
+    int m_curDialogWidgetId = -1;
+
+    QFileSystemWatcher *m_fileWatcher = nullptr;
+    bool m_isUdiskExist = false;
+    bool m_isUsbPrinterExist = false;
+    QTimer *m_systemTimer = nullptr;
+    QString m_dateFormatStr;
+
+    // The print worker's thread; it comes with the worker side of the command bus.
+    QThread *m_workThread = nullptr;
+    int m_printJobCount[2] = {0, 0};
+    bool m_isShowTemp = false;
+
+    QList<HeldCommand> m_heldCommands;
+
+    static MainWindow *m_pInstance;
+};
