@@ -95,7 +95,9 @@ int CipherDb::open(const QString &path, sqlite3 **db, int flags, const QByteArra
     CipherVfs::MainState *state = CipherVfs::mainStateOf(*db);
     if (!state)
         return codec ? SQLITE_CANTOPEN : SQLITE_OK; // a keyed database must never be served unencrypted
-    if (state->current != codec)
+    // With a shared cache the connection shares another's file, and must not get it under another key.
+    const bool sameKey = state->current && codec ? state->current->sameKey(*codec) : state->current == codec;
+    if (!sameKey)
         return SQLITE_CANTOPEN;
 
     // Readers of the early page-1 layout may assume 1024-byte pages, and SQLite's own default here is 4096.

@@ -39,7 +39,9 @@ public:
     // does not exist or is empty gets the page size 1024 before its first page is written. Opening does not
     // read the file, so a wrong key is only reported by the first statement (SQLITE_NOTADB).
     // A non-empty key on a target the shim cannot serve (":memory:", a URI naming another VFS) is refused with
-    // SQLITE_CANTOPEN rather than giving an unencrypted database.
+    // SQLITE_CANTOPEN rather than giving an unencrypted database; so is a shared-cache open of a file another
+    // connection holds under another key. Other database files cannot be attached to a connection of the shim
+    // (ATTACH and VACUUM INTO fail with SQLITE_CANTOPEN): they would hold the rows unencrypted.
     static int open(const QString &path, sqlite3 **db, int flags, const QByteArray &key);
 
     // Re-encrypts the main database of `db` (opened by open()) from its current key to `newKey`, in one write

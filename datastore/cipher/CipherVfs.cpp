@@ -563,6 +563,11 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, in
     if (flags & SQLITE_OPEN_WAL)
         return SQLITE_CANTOPEN;
 
+    // A database file opened other than through CipherDb::open (ATTACH, VACUUM INTO on a connection of the shim)
+    // would have no key and take a plaintext copy of the rows: refused.
+    if ((flags & SQLITE_OPEN_MAIN_DB) && !t_pending.armed)
+        return SQLITE_CANTOPEN;
+
     sqlite3_file *r = realOf(f);
     std::memset(r, 0, size_t(g_base->szOsFile));
     const int rc = g_base->xOpen(g_base, name, r, flags, outFlags);
@@ -571,10 +576,8 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, in
 
     if (flags & SQLITE_OPEN_MAIN_DB) {
         auto *s = new MainState;
-        if (t_pending.armed) {
-            s->current = t_pending.codec;
-            t_pending = Pending();
-        }
+        s->current = t_pending.codec;
+        t_pending = Pending();
         s->identity = acquireIdentity(name);
         if (s->identity)
             s->generation = s->identity->generation.load();

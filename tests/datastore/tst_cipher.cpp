@@ -218,6 +218,23 @@ private Q_SLOTS:
         QCOMPARE(CipherTestVfs::state().walOpens, walOpensOfPlain);
     }
 
+    // VACUUM rebuilds through a temporary database (in memory); copies into other files are refused.
+    void noClearCopyThroughSql()
+    {
+        Conn c(path("copies.db"), "pfbtmqe");
+        fill(c, 60);
+        QVERIFY(c.exec("DELETE FROM t WHERE id % 2 = 0") == SQLITE_OK);
+        QCOMPARE(c.exec("VACUUM"), SQLITE_OK);
+        QCOMPARE(c.scalar("SELECT count(*) FROM t"), QByteArray("30"));
+        QCOMPARE(c.exec(qPrintable(QStringLiteral("ATTACH '%1' AS other").arg(path("attached.db")))), SQLITE_CANTOPEN);
+        QCOMPARE(c.exec(qPrintable(QStringLiteral("VACUUM INTO '%1'").arg(path("copy.db")))), SQLITE_CANTOPEN);
+        QVERIFY(!QFileInfo::exists(path("attached.db")));
+        QVERIFY(!QFileInfo::exists(path("copy.db")));
+        QVERIFY(!readAll(path("copies.db")).contains(Marker));
+        Conn again(path("copies.db"), "pfbtmqe");
+        QCOMPARE(again.scalar("PRAGMA integrity_check"), QByteArray("ok"));
+    }
+
     void keysNeverGoThroughSql()
     {
         Conn c(path("pragma.db"), "pfbtmqe");
