@@ -3,6 +3,8 @@
 #include "ZSQLiteCipherDriver.h"
 
 #include <QMutex>
+#include <QSet>
+#include <QSqlDriver>
 #include <atomic>
 
 namespace {
@@ -14,12 +16,23 @@ QMutex g_fileLock; // guards the two texts below only; never held while a statem
 QString g_path;
 QString g_key;
 
-// The calling thread's connection. Its destructor runs on the thread itself when the thread ends, which is the
-// only thread allowed to close it.
+struct ThreadConnection;
+
+// Every thread's open connection, so that a reopen can close them all before the file is replaced. Guarded by
+// the database lock.
+QSet<ThreadConnection *> &openConnections()
+{
+    static QSet<ThreadConnection *> all;
+    return all;
+}
+
+// The calling thread's connection. Its destructor runs on the thread itself when the thread ends; it is removed
+// from Qt's list only there. Another thread may close its driver (under the database lock), never remove it.
 struct ThreadConnection
 {
     QString name;
     quint64 generation = 0;
+    QSqlDriver *driver = nullptr; // valid while registered in openConnections()
 
     ~ThreadConnection() { drop(); }
 
@@ -28,6 +41,8 @@ struct ThreadConnection
         if (name.isEmpty())
             return;
         DbConnection::Locker locker(&DbConnection::lock());
+        openConnections().remove(this);
+        driver = nullptr;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             db.close();
@@ -63,7 +78,10 @@ QSqlDatabase DbConnection::forThisThread()
     // connection must not be handed out again.
     mine.name = QStringLiteral("vetpcr-db-%1").arg(++g_connectionSerial);
     mine.generation = current;
-    return open(mine.name, databaseFile(), databaseKey());
+    QSqlDatabase db = open(mine.name, databaseFile(), databaseKey());
+    mine.driver = db.driver();
+    openConnections().insert(&mine);
+    return db;
 }
 
 void DbConnection::setDatabaseFile(const QString &path, const QString &key)
@@ -93,6 +111,17 @@ void DbConnection::bumpGeneration() { ++g_generation; }
 quint64 DbConnection::generation() { return g_generation.load(); }
 
 void DbConnection::closeThisThread() { t_connection.drop(); }
+
+void DbConnection::closeEveryThread(const QSqlDriver *keep)
+{
+    Locker locker(&lock());
+    // Only the driver is closed here: the connection's entry belongs to its own thread, which finds it closed at
+    // its next use and replaces it. Nothing else runs on it meanwhile, since every use holds this lock.
+    for (ThreadConnection *connection : std::as_const(openConnections())) {
+        if (connection->driver && connection->driver != keep)
+            connection->driver->close();
+    }
+}
 
 QSqlDatabase DbConnection::open(const QString &connectionName, const QString &path, const QString &key)
 {

@@ -39,6 +39,11 @@ public:
     // Closes and forgets the calling thread's connection now (the next use opens it anew).
     static void closeThisThread();
 
+    // Closes the connection of every thread now, from whichever thread calls it, except the one whose driver is
+    // `keep` (if any): whoever replaces or re-keys the file does this with the lock held, so that no connection
+    // is left on the old file or under the old key. Each thread opens anew at its next use.
+    static void closeEveryThread(const QSqlDriver *keep = nullptr);
+
     // The one place where a connection to a database file is made: a connection with the given name, opened on
     // the file with the key. The caller owns the name and removes it with QSqlDatabase::removeDatabase when done
     // (after every query object of it is gone). Check isOpen() on the result.

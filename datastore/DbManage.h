@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+// Opens the application database "/app/AppDatabase.db" under the database key, after testing it: a file that
+// needs recovery is replaced by its newest rotating backup (the one numbered 1) when there is one; a file the key
+// cannot read is set aside as "/app/AppDatabase_backup.db" and a new, empty database is created in its place.
+// Creates the application's tables and, after each commit, refreshes the rotating backup.
+//
+// m_db is the process's default Qt connection and belongs to the GUI thread, where every operation of this class
+// runs. The table-access classes use one connection per thread (DbConnection); openDb() closes all of those before
+// it touches the file and points them at it afterwards, so each thread reopens its own at its next use.
+//
+// The key is read from the settings (DbConfig/Key) each time it is needed and goes only to the driver: never into
+// a log line, SQL text, a screen or the database.
+class DbManage : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DbManage(QObject *parent = nullptr);
+    ~DbManage() override;
+
+    // 2 opened (or created) at the first attempt; 0 the file was not readable with the key, was set aside and a
+    // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded).
+    int openDb();
+    bool isOpen();
+    void closeDb();
+
+    // Creates the sample table and the operation-log table where they are missing or their columns differ.
+    void CreateAllTable();
+    // Commits on m_db (nothing is ever left in a transaction) and stores a fresh database backup as number 1.
+    void commitExecToDb();
+
+    // True when the file at path needs recovery: missing, unreadable, not a database under the key, damaged, or
+    // without sample rows. Leaves the connection closed.
+    bool isDBCorrupted(QSqlDatabase &db, QString path);
+    // Puts the backup numbered 1 of path from backupDir in place of path: 1 done, 2 backups but none numbered 1,
+    // 3 no backup, 5 no backup folder, -1 a backup numbered 1 was found but could not be put in place (the file
+    // is then left as it was).
+    int DBCheckRecover(QString path, QString backupDir);
+    // 2 an existing file opened and readable with the key; 1 no file or an empty one, a new database opened;
+    // 0 a file the key cannot read (the connection is closed again); -1 opening failed, no file; -2 opening
+    // failed on an existing file.
+    int openOrCreateDb(QSqlDatabase &db, QString path, QString key);
+    // Whether the key fits the open file.
+    bool isDbDecrypted(QSqlDatabase &db);
+    // Re-encrypts the open database of db under newKey through the cipher (the key never goes into SQL text).
+    // Every per-thread connection is closed first, and it refuses while m_db is another open connection, so that
+    // no connection is left on the old key. The key setting changes only after the re-key has committed. False
+    // when db is not open, newKey is empty, or the re-key failed (the database then keeps its old key).
+    bool changePassword(QSqlDatabase &db, QString newKey);
+
+private:
+    // Moves the unreadable database, with its rollback journal, to "/app/AppDatabase_backup.db"; an older copy
+    // there goes to a dated name first. False (nothing moved) when that is not possible.
+    bool setAside(const QString &path);
+
+    QSqlDatabase m_db;
+};
