@@ -520,7 +520,9 @@ private Q_SLOTS:
         QCOMPARE(seen, kept);
         QCOMPARE(sampleKeys(), kept);
 
-        // The next start reads the key from the setting.
+        // The next start reads the key from the settings file.
+        db = QSqlDatabase();
+        SystemConfig::resetInstanceForTests();
         QCOMPARE(dbm->openDb(), 2);
         QCOMPARE(sampleKeys(), kept);
 
