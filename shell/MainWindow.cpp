@@ -9,10 +9,16 @@
 #include "core/Common.h"
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
+#include "datastore/DbManage.h"
 #include "inputpanel/frmInput2019.h"
 #include "instrument/Beep.h"
+#include "instrument/serialPortProc/SerialPortProc.h"
+#include "network/HttpFun.h"
+#include "network/NetWorkProc.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "results/PrintFactory.h"
+#include "settings/TouchCalibration.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -66,8 +72,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     m_fileWatcher->addPath(devDir);
     connect(m_fileWatcher, &QFileSystemWatcher::directoryChanged, this, &MainWindow::fileChangedSlot);
     fileChangedSlot(devDir);
-    // The worker threads (controller link, PC link, HTTP client, print factory) start here with the worker side
-    // of the command bus.
+    initWorkerThreads();
     m_systemTimer = new QTimer;
     connect(m_systemTimer, &QTimer::timeout, this, &MainWindow::systemTimerHandle);
     m_systemTimer->start(1000);
@@ -88,6 +93,7 @@ MainWindow::~MainWindow()
 {
     if (m_pInstance == this)
         m_pInstance = nullptr;
+    stopWorkerThreads();
     delete m_systemTimer;
     delete ui;
 }
@@ -290,7 +296,13 @@ void MainWindow::updateSysTime() { ui->timeLabel->setText(Clock::instance()->now
 void MainWindow::systemTimerHandle()
 {
     updateSysTime();
-    // The countdown of the time-sequence commands steps here once the worker side of the command bus exists.
+
+    // A countdown set to 0 ends on the next step without a timeout; only reaching 0 by counting is a timeout.
+    if (m_isWaitTimeSeq && m_outTimecount != -1) {
+        --m_outTimecount;
+        if (m_outTimecount == 0)
+            serialEventSlot(WS_TIMESEQ_TIMEOUT, 0);
+    }
 }
 
 void MainWindow::updateTempValue(QVariant value)
@@ -306,11 +318,79 @@ void MainWindow::setPrint()
         emit setPrinterType(SystemConfig::GetInstance()->getPrintDevice());
 }
 
-void MainWindow::printProc(PrintWay way, QVariant job)
+bool MainWindow::printProc(PrintWay way, QVariant job)
 {
-    if (m_curFunWidgetId == 1 || m_curFunWidgetId == 2 || m_curFunWidgetId == 4)
-        emit startPrint(way, 0, job);
+    if (m_curFunWidgetId != 1 && m_curFunWidgetId != 2 && m_curFunWidgetId != 4)
+        return false;
+    emit startPrint(way, 0, job);
+    return true;
 }
+
+void MainWindow::printEvent(int way, QVariant value)
+{
+    Q_UNUSED(value);
+    if ((way == PRINT_WAY_PRIMARY || way == PRINT_WAY_SECONDARY) && m_printJobCount[way] > 0)
+        --m_printJobCount[way];
+    if (m_printJobCount[PRINT_WAY_PRIMARY] != 0 || m_printJobCount[PRINT_WAY_SECONDARY] != 0 || !m_curFunWidget)
+        return;
+    if (m_curDialogWidget) {
+        m_curDialogWidget->serialEventHandle(WS_PRINT_DONE, 0);
+    } else {
+        m_curFunWidget->m_isPrintIdle = true;
+        m_curFunWidget->serialEventHandle(WS_PRINT_DONE, 0);
+    }
+}
+
+// ---- worker threads ----
+
+void MainWindow::initWorkerThreads()
+{
+    // Every connection is automatic: calls between this thread and a worker are queued. Each worker ends with
+    // its thread, so stopping the threads leaves nothing behind.
+    m_comThread = new QThread;
+    m_comThread->setObjectName(QStringLiteral("m_comThread"));
+    SerialPortProc *link = SerialPortProc::GetInstance();
+    connect(link, &SerialPortProc::sendSerialEvent, this, &MainWindow::serialEventSlot);
+    connect(m_comThread, &QThread::finished, link, &QObject::deleteLater);
+    link->moveToThread(m_comThread);
+    m_workers.start(m_comThread);
+
+    m_netThread = new QThread;
+    m_netThread->setObjectName(QStringLiteral("m_netThread"));
+    NetWorkProc *pcLink = NetWorkProc::GetInstance();
+    connect(pcLink, &NetWorkProc::sendnetEvent, this, &MainWindow::networkEventSlot);
+    connect(this, &MainWindow::UpdateSocketInfo, pcLink, &NetWorkProc::rebuildUdpSocket);
+    connect(m_netThread, &QThread::finished, pcLink, &QObject::deleteLater);
+    pcLink->moveToThread(m_netThread);
+    m_workers.start(m_netThread);
+
+    m_httpThread = new QThread(this);
+    m_httpThread->setObjectName(QStringLiteral("m_httpThread"));
+    m_pHttpFun = new HttpFun;
+    connect(m_pHttpFun, &HttpFun::signal_sendHttpEvent, this, &MainWindow::httpEventSlot);
+    connect(this, &MainWindow::sendHttpRequest, m_pHttpFun, &HttpFun::slot_sendHttpRequest);
+    connect(m_httpThread, &QThread::finished, m_pHttpFun, &QObject::deleteLater);
+    m_pHttpFun->moveToThread(m_httpThread);
+    m_workers.start(m_httpThread);
+
+    m_workThread = new QThread;
+    m_workThread->setObjectName(QStringLiteral("m_workThread"));
+    m_pPrintFactory = new PrintFactory;
+    connect(m_workThread, &QThread::finished, m_pPrintFactory, &QObject::deleteLater);
+    connect(this, &MainWindow::startPrint, m_pPrintFactory, &PrintFactory::startPrint);
+    connect(this, &MainWindow::setPrinterType, m_pPrintFactory, &PrintFactory::setPrinterType);
+    connect(m_pPrintFactory, &PrintFactory::sendPrinterEvent, this, &MainWindow::printEvent);
+    m_pPrintFactory->moveToThread(m_workThread);
+    m_workers.start(m_workThread);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::stopWorkerThreads);
+}
+
+void MainWindow::stopWorkerThreads() { m_workers.stopAll(); }
+
+HttpFun *MainWindow::httpFun() const { return m_pHttpFun; }
+
+PrintFactory *MainWindow::printFactory() const { return m_pPrintFactory; }
 
 // ---- devices ----
 
@@ -348,12 +428,26 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
     case Cmd_goBack:
         on_backBtn_clicked();
         break;
+    case Cmd_getTimeSequencTimes: {
+        const int seconds = SerialPortProc::GetInstance()->getTimeSequencTimes(TimeSequenc(value.toInt()));
+        serialEventSlot(WS_GET_TIMES, seconds == -1 ? -1 : seconds + 10);
+        break;
+    }
+    case Cmd_sendTimingSequenc:
+        m_isWaitTimeSeq = true;
+        SerialPortProc::GetInstance()->sendTimingSequenc(TimeSequenc(value.toInt()));
+        break;
+    case Cmd_touchCalibration:
+        touchCalibration();
+        break;
     case Cmd_print:
     case Cmd_printSecondary:
+        // Only a job the print worker has taken is counted: a job that was never handed over would never be
+        // reported finished, and printing would never be idle again.
         if (m_workThread && m_workThread->isRunning()) {
             const PrintWay way = cmd == Cmd_print ? PRINT_WAY_PRIMARY : PRINT_WAY_SECONDARY;
-            printProc(way, value);
-            ++m_printJobCount[way];
+            if (printProc(way, value))
+                ++m_printJobCount[way];
         }
         break;
     case Cmd_hideShutdownBtn:
@@ -362,14 +456,135 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
     case Cmd_keyBeep:
         Beep::GetInstance()->setSoundSW(SystemConfig::GetInstance()->getSoundOnOff() == 1 ? value.toBool() : false);
         break;
+    case Cmd_rebuildUdpSocket:
+        emit UpdateSocketInfo();
+        break;
+    case Cmd_sampleUpload:
+    case Cmd_singleSampleUpload:
+    case Cmd_sampleInfoDownload:
+    case Cmd_sampleDownload:
+    case Cmd_pingServer:
+    case Cmd_getUpgradePackageInfo:
+    case Cmd_DownloadOtaFile:
+    case Cmd_StopCurrRequest:
+    case Cmd_clearServerSample:
+    case Cmd_partSampleUpload:
+        emit sendHttpRequest(cmd, value);
+        qDebug() << "sendCtlCmdSlot" << "emit sendHttpRequest(cmd, data)";
+        break;
+    case Cmd_reopenDatabase:
+        reopenDatabase();
+        break;
+    case Cmd_ntpOnOff:
+        emit senmNtpOnOff(value.toBool());
+        break;
+    case Cmd_commitDatabase:
+        if (m_pDbManage)
+            m_pDbManage->commitExecToDb();
+        break;
+    case Cmd_getNetTime:
+        emit send_get_net_time(value.toBool());
+        break;
     case Cmd_setLogoBtnEnabled:
         ui->btnUishow->setEnabled(value.toBool());
         break;
     default:
-        // The touch calibration, the controller link, the HTTP client, the database and the time keeper.
-        m_heldCommands.append({cmd, value});
+        // Controller commands, and every number nobody handles: the controller link logs and drops those.
+        SerialPortProc::GetInstance()->sendCtlCmd(cmd, value);
         break;
     }
+}
+
+void MainWindow::touchCalibration()
+{
+    hide();
+    hideMouseCursor();
+    int result = 0;
+    {
+        TouchCalibration calibration(nullptr);
+        result = calibration.exec();
+    }
+    hideMouseCursor();
+    show();
+    fileChangedSlot(Paths::resolve(QLatin1String(DevDir)));
+    serialEventSlot(WS_TOUCH_CALIBRATION_DONE, result);
+}
+
+void MainWindow::reopenDatabase()
+{
+    if (!m_pDbManage) {
+        qWarning() << "MainWindow: no database manager, database not reopened";
+        return;
+    }
+    const int result = m_pDbManage->openDb();
+    m_pDbManage->CreateAllTable();
+    if (result == 0) {
+        auto *box = new MessageDialog(tr("數據庫密碼錯誤或者已損壞，源文件已備份！"), MsgStyle_Notice, true, QString(),
+                                      nullptr);
+        box->exec();
+    }
+}
+
+void MainWindow::cmdAckErr(QVariant value)
+{
+    const QByteArray frame = value.toByteArray();
+    // A frame too short to carry an error code is reported as an unknown error rather than read past its end.
+    const int code = frame.size() > 7 ? quint8(frame.at(7)) : -1;
+    QString text;
+    switch (code) {
+    case 1: text = tr("非法帧类型!"); break;
+    case 2: text = tr("非本单元指令!"); break;
+    case 3: text = tr("非法命令标识!"); break;
+    case 4: text = tr("参数高位错误!"); break;
+    case 5: text = tr("指令长度错误!"); break;
+    case 6: text = tr("样本位错误!"); break;
+    default: text = tr("其它错误!"); break;
+    }
+    auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
+    box->exec();
+}
+
+void MainWindow::httpEventSlot(int event, QVariant value)
+{
+    const bool known = (event >= Cmd_sampleUpload && event <= 47) || event == Cmd_clearServerSample
+                       || event == Cmd_partSampleUpload;
+    if (!known)
+        return;
+
+    switch (m_curFunWidgetId) {
+    case IFunWidget::WGT_MEASURE:
+    case IFunWidget::WGT_REVIEW:
+    case IFunWidget::WGT_INFO:
+    case IFunWidget::WGT_DATA_MANAGE:
+    case IFunWidget::WGT_ISN_SET:
+    case IFunWidget::WGT_AGENTMANAGE:
+        if (m_curFunWidget) {
+            m_curFunWidget->httpRequestEvent(event, value);
+            qDebug() << "httpEventSlot" << "1635";
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (event == Cmd_getUpgradePackageInfo && m_curFunWidget && m_curFunWidgetId != IFunWidget::WGT_INFO) {
+        // An answer without a result code, or with one that is not a number, is no offer of new software.
+        const QVariantList answer = value.toList();
+        bool isNumber = false;
+        const int code = answer.isEmpty() ? -1 : answer.first().toInt(&isNumber);
+        if (isNumber && code == 0) {
+            IFunWidget::m_ishaveNewver = true;
+            auto *box = new MessageDialog(tr("伺服器存在軟件更新，請及時更新！"), MsgStyle_Notice, true, QString(),
+                                          nullptr);
+            box->exec();
+        }
+    }
+}
+
+void MainWindow::networkEventSlot(int event, QVariant value)
+{
+    Q_UNUSED(event);
+    Q_UNUSED(value);
 }
 
 void MainWindow::serialEventSlot(int event, QVariant value)
@@ -380,9 +595,28 @@ void MainWindow::serialEventSlot(int event, QVariant value)
         if (m_isShowTemp)
             updateTempValue(value);
         return;
+    case WS_GET_TIMES:
+        m_outTimecount = value.toInt();
+        qDebug() << "m_outTimecount: " << m_outTimecount;
+        break;
+    case WS_TIMESEQ_DONE: {
+        const QByteArray frame = value.toByteArray();
+        if (frame.size() > 7 && frame.at(7) == 1) {
+            m_isWaitTimeSeq = false;
+            m_outTimecount = -1;
+        }
+        break;
+    }
+    case WS_TIMESEQ_TIMEOUT:
+        m_isWaitTimeSeq = false;
+        m_outTimecount = -1;
+        break;
     case WS_UDISK_CHECK:
         if (m_curFunWidget)
             m_curFunWidget->m_isUdiskExist = m_isUdiskExist;
+        break;
+    case WS_CMD_ACK_ERR:
+        cmdAckErr(value);
         break;
     default:
         break;

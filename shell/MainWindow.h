@@ -2,6 +2,7 @@
 
 #include "IDialogWidget.h"
 #include "IFunWidget.h"
+#include "WorkerThreads.h"
 
 #include "core/Common.h"
 
@@ -12,6 +13,8 @@
 #include <QVariant>
 
 class DbManage;
+class HttpFun;
+class PrintFactory;
 class QEvent;
 class QFileSystemWatcher;
 class QThread;
@@ -43,15 +46,17 @@ public:
     // Writes the stored back-light level to the panel and stores it again.
     static void setBackLight();
 
-    // Commands that reach the window but that only the worker side will carry out (controller link, HTTP
-    // client, database, time keeper), in the order they came. Nothing is sent anywhere yet.
-    struct HeldCommand
-    {
-        int cmd;
-        QVariant value;
-    };
-    QList<HeldCommand> heldCommands() const { return m_heldCommands; }
-    void clearHeldCommands() { m_heldCommands.clear(); }
+    // Ends the worker threads, last started first; their worker objects end with them. The destructor and the
+    // end of the event loop call it; afterwards print jobs are dropped.
+    void stopWorkerThreads();
+    // The worker threads still running, in the order they were started.
+    QList<QThread *> workerThreads() const { return m_workers.threads(); }
+    HttpFun *httpFun() const;
+    PrintFactory *printFactory() const;
+    // Print jobs handed to the print worker and not yet reported finished, per route.
+    int printJobCount(PrintWay way) const { return m_printJobCount[way]; }
+    // Seconds left of the awaited time-sequence run; -1 when none is counted.
+    int outTimecount() const { return m_outTimecount; }
 
     // Navigation state, for the screens' owners and the tests.
     IFunWidget *currentFunWidget() const { return m_curFunWidget; }
@@ -67,6 +72,12 @@ public Q_SLOTS:
     void sendCtlCmdSlot(int cmd, QVariant value);
     // Events for the open dialog or the current screen.
     void serialEventSlot(int event, QVariant value);
+    // Server answers and progress, for the screens that deal with the server.
+    void httpEventSlot(int event, QVariant value);
+    // A print job of the route has ended.
+    void printEvent(int way, QVariant value);
+    // PC-link events: none of them concerns the window.
+    void networkEventSlot(int event, QVariant value);
 
     void switchFunctionWidgetSlot(int widget, QVariant value);
     void switchDialogWidgetSlot(int dialog, QVariant payload);
@@ -91,6 +102,10 @@ public Q_SLOTS:
 Q_SIGNALS:
     void setPrinterType(int type);
     void startPrint(int way, int kind, QVariant job);
+    void UpdateSocketInfo();
+    void sendHttpRequest(int cmd, QVariant value);
+    void senmNtpOnOff(bool on);
+    void send_get_net_time(bool request);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -103,7 +118,12 @@ private Q_SLOTS:
 
 private:
     void wifiTest();
-    void printProc(PrintWay way, QVariant job);
+    void initWorkerThreads();
+    // Hands the job to the print worker while a screen that prints is current; false when it was not handed over.
+    bool printProc(PrintWay way, QVariant job);
+    void cmdAckErr(QVariant value);
+    void touchCalibration();
+    void reopenDatabase();
     // Closes the open dialog without a dialog event: disconnected first, so nothing it sends on closing arrives.
     void closeDialog();
     void applyFrame(int widget);
@@ -126,12 +146,21 @@ private:
     QTimer *m_systemTimer = nullptr;
     QString m_dateFormatStr;
 
-    // The print worker's thread; it comes with the worker side of the command bus.
-    QThread *m_workThread = nullptr;
+    // The worker threads; the controller link and the PC link are the single objects of their classes.
+    WorkerThreads m_workers;
+    QPointer<QThread> m_comThread;
+    QPointer<QThread> m_netThread;
+    QPointer<QThread> m_httpThread;
+    QPointer<QThread> m_workThread;
+    QPointer<HttpFun> m_pHttpFun;
+    QPointer<PrintFactory> m_pPrintFactory;
+
     int m_printJobCount[2] = {0, 0};
     bool m_isShowTemp = false;
 
-    QList<HeldCommand> m_heldCommands;
+    // Countdown in seconds of a time-sequence run (-1: idle), counting while the run is awaited.
+    int m_outTimecount = -1;
+    bool m_isWaitTimeSeq = false;
 
     static MainWindow *m_pInstance;
 };

@@ -11,6 +11,7 @@
 #include "datastore/LogOpt.h"
 #include "inputpanel/frmInput2019.h"
 #include "instrument/Beep.h"
+#include "network/HttpFun.h"
 #include "platform/Paths.h"
 #include "shell/DialogWidgetFactory.h"
 #include "shell/FunWidgetFactory.h"
@@ -25,6 +26,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 #include <QToolButton>
 #include <QWidget>
 #include <QtTest>
@@ -51,6 +53,7 @@ public:
     }
     void serialEventHandle(int event, QVariant value) override { events << qMakePair(event, value); }
     void isDoneTask(bool done) override { doneTasks << done; }
+    void httpRequestEvent(int event, QVariant value) override { httpEvents << qMakePair(event, value); }
 
     // The probe of a number, made on first use (kept hidden between visits).
     static ProbeScreen *of(int type)
@@ -89,6 +92,7 @@ public:
     QVariantList updates;
     QList<bool> doneTasks;
     QList<QPair<int, QVariant>> events;
+    QList<QPair<int, QVariant>> httpEvents;
 };
 
 // A dialog that records its payload and events and answers the back button as told.
@@ -129,9 +133,10 @@ inline QStringList &capturedDebug()
     return lines;
 }
 
+// Only the GUI thread's lines are kept: the workers log on their own threads while the tests read the list.
 inline void captureDebug(QtMsgType type, const QMessageLogContext &, const QString &msg)
 {
-    if (type == QtDebugMsg)
+    if (type == QtDebugMsg && QThread::currentThread() == qApp->thread())
         capturedDebug() << msg;
 }
 
@@ -155,6 +160,8 @@ public:
 
         FunWidgetFactory::clearRegistrationsForTests();
         DialogWidgetFactory::clearRegistrationsForTests();
+        // The program's own registrations first, so that the probes replace whatever it enters for their numbers.
+        registerScreensAndDialogs();
         for (int type : probedScreens())
             FunWidgetFactory::registerWidget(
                 IFunWidget::WidgetType(type), [type] { return static_cast<IFunWidget *>(ProbeScreen::of(type)); },
@@ -162,7 +169,6 @@ public:
         DialogWidgetFactory::registerDialog(IDialogWidget::DLG_SAMPLE_REPORT,
                                             [] { return static_cast<IDialogWidget *>(new ProbeDialog); });
         ProbeDialog::nextBackType() = IDialogWidget::DLG_EVENT_CLOSE;
-        registerScreensAndDialogs();
 
         capturedDebug().clear();
         qInstallMessageHandler(captureDebug);
@@ -197,7 +203,6 @@ public:
     {
         make();
         window->run();
-        window->clearHeldCommands();
         return window;
     }
 
@@ -217,11 +222,12 @@ public:
     void goBack() { button("backBtn")->click(); }
     void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    QList<int> heldNumbers() const
+    // The command numbers the HTTP client has taken so far (they reach it queued, on its own thread).
+    QList<int> httpRequests() const
     {
         QList<int> numbers;
-        for (const MainWindow::HeldCommand &c : window->heldCommands())
-            numbers << c.cmd;
+        for (const HttpFun::Request &r : window->httpFun()->receivedForTests())
+            numbers << r.cmd;
         return numbers;
     }
 

@@ -128,8 +128,8 @@ private Q_SLOTS:
 
         QCOMPARE(MainWindowFixture::logIds(), logIds);
         QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 1);
-        // The upgrade query waits for the HTTP client.
-        QCOMPARE(fx->heldNumbers(), QList<int>{Cmd_getUpgradePackageInfo});
+        // The upgrade query goes to the HTTP client.
+        QTRY_COMPARE(fx->httpRequests(), QList<int>{Cmd_getUpgradePackageInfo});
     }
 
     void clockFollowsDateFormat_data()
@@ -407,26 +407,11 @@ private Q_SLOTS:
         QToolButton *b = fx->button(qPrintable(button));
         QCOMPARE(b->isVisible(), visible);
         QCOMPARE(b->isEnabled(), enabled);
-        QVERIFY(w->heldCommands().isEmpty());
     }
 
-    void otherCommandsAreHeldForTheWorkers()
+    void goBackCommand()
     {
         MainWindow *w = fx->makeAndRun();
-        QSignalSpy prints(w, &MainWindow::startPrint);
-        // Without a print worker, print jobs are dropped without counting.
-        w->sendCtlCmdSlot(Cmd_print, QStringLiteral("/app/report.png"));
-        w->sendCtlCmdSlot(Cmd_printSecondary, QStringLiteral("/app/report.png"));
-        QCOMPARE(prints.size(), 0);
-        QVERIFY(w->heldCommands().isEmpty());
-
-        w->sendCtlCmdSlot(4, QVariant(7));
-        w->sendCtlCmdSlot(Cmd_touchCalibration, QVariant());
-        w->sendCtlCmdSlot(Cmd_reopenDatabase, QVariant());
-        w->sendCtlCmdSlot(99, QVariant(1));
-        QCOMPARE(fx->heldNumbers(), (QList<int>{4, Cmd_touchCalibration, Cmd_reopenDatabase, 99}));
-        QCOMPARE(w->heldCommands().first().value, QVariant(7));
-
         // Command 31 is the back button: from measurement with an empty stack only the screen refreshes.
         ProbeScreen *measure = ProbeScreen::of(IFunWidget::WGT_MEASURE);
         w->sendCtlCmdSlot(Cmd_goBack, QVariant());
