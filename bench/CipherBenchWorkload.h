@@ -8,6 +8,9 @@
 // about 800 bytes a row. Phases: insert 50,000 rows in transactions of 16; read the 8 newest rows; count the
 // rows; scan the whole table reading every column. The reads run on freshly opened connections, so each one
 // reads its pages from the file (through the operating system's cache) and decrypts them.
+//
+// The phases run in slices, and bench_cipher alternates the engines slice by slice: on a shared machine whose
+// disk and processors are busy by turns, each engine then meets the same conditions.
 
 #include <sqlite3.h>
 
@@ -26,7 +29,7 @@ constexpr int Columns = 92;
 struct Result
 {
     double insertSeconds = 0;
-    double newestMs = 0; // one read of the 8 newest rows
+    double newestMs = 0; // milliseconds of reading the 8 newest rows (one read, or a round's total)
     double countMs = 0;
     double scanMs = 0;
 };
@@ -100,19 +103,23 @@ inline bool check(int rc, sqlite3 *db, const char *what)
 // Opens a connection on the benchmark file, keyed as the engine needs, and ready for use.
 using Opener = std::function<sqlite3 *()>;
 
-inline bool insertRows(sqlite3 *db, const char *synchronous, double *seconds)
+inline bool createTable(sqlite3 *db)
+{
+    return check(sqlite3_exec(db, schema().c_str(), nullptr, nullptr, nullptr), db, "schema");
+}
+
+// Inserts rows [from, from + count) in transactions of 16 under the given synchronous setting; the seconds taken.
+inline bool insertRows(sqlite3 *db, const char *synchronous, int from, int count, double *seconds)
 {
     const std::string sync = std::string("PRAGMA synchronous = ") + synchronous;
-    if (!check(sqlite3_exec(db, sync.c_str(), nullptr, nullptr, nullptr), db, "synchronous")
-        || !check(sqlite3_exec(db, schema().c_str(), nullptr, nullptr, nullptr), db, "schema"))
-        return false;
     sqlite3_stmt *stmt = nullptr;
-    if (!check(sqlite3_prepare_v2(db, insertSql().c_str(), -1, &stmt, nullptr), db, "prepare"))
+    if (!check(sqlite3_exec(db, sync.c_str(), nullptr, nullptr, nullptr), db, "synchronous")
+        || !check(sqlite3_prepare_v2(db, insertSql().c_str(), -1, &stmt, nullptr), db, "prepare"))
         return false;
     const auto start = Clock::now();
-    for (int row = 0; row < Rows; row += RowsPerTransaction) {
+    for (int row = from; row < from + count; row += RowsPerTransaction) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int r = row; r < row + RowsPerTransaction && r < Rows; ++r) {
+        for (int r = row; r < row + RowsPerTransaction && r < from + count; ++r) {
             bindRow(stmt, r);
             if (!check(sqlite3_step(stmt), db, "insert"))
                 return false;
@@ -126,8 +133,8 @@ inline bool insertRows(sqlite3 *db, const char *synchronous, double *seconds)
     return true;
 }
 
-// Runs `sql` on `times` fresh connections, stepping every row and reading every column; the time of one run,
-// from the statement's preparation to its last row (the connection's opening and key set-up excluded).
+// Runs `sql` on `times` fresh connections, stepping every row and reading every column; the milliseconds of all
+// runs, each from the statement's preparation to its last row (opening and key set-up excluded).
 inline double timedRead(const Opener &open, const char *sql, int times, long long *rowsSeen)
 {
     double total = 0;
@@ -156,30 +163,22 @@ inline double timedRead(const Opener &open, const char *sql, int times, long lon
         *rowsSeen = rows;
         sqlite3_close(db);
     }
-    return total / times;
+    return total;
 }
 
-// The whole workload on a new, empty file. `open` makes a connection to it.
-inline bool run(const Opener &open, const char *synchronous, Result *result)
+// One round of the three reads; the totals of the round's runs (50 reads of the 8 newest rows, one count, one
+// scan). The rounds of the engines alternate, so that they share the machine's ups and downs.
+constexpr int NewestPerRound = 50;
+
+inline bool readRound(const Opener &open, Result *result)
 {
-    sqlite3 *db = open();
-    if (!db || !insertRows(db, synchronous, &result->insertSeconds))
-        return false;
-    sqlite3_close(db);
     long long rows = 0;
-    result->newestMs = timedRead(open, "SELECT * FROM sample ORDER BY c0 DESC LIMIT 8", 300, &rows);
+    result->newestMs = timedRead(open, "SELECT * FROM sample ORDER BY c0 DESC LIMIT 8", NewestPerRound, &rows);
     if (rows != 8)
         return false;
-    result->countMs = timedRead(open, "SELECT count(*) FROM sample", 5, &rows);
-    result->scanMs = timedRead(open, "SELECT * FROM sample", 3, &rows);
+    result->countMs = timedRead(open, "SELECT count(*) FROM sample", 1, &rows);
+    result->scanMs = timedRead(open, "SELECT * FROM sample", 1, &rows);
     return rows == Rows;
-}
-
-inline void print(const char *engine, const char *synchronous, const Result &r)
-{
-    std::printf("RESULT %s sync=%s insert_s=%.3f newest8_ms=%.4f count_ms=%.2f scan_ms=%.1f\n", engine, synchronous,
-                r.insertSeconds, r.newestMs, r.countMs, r.scanMs);
-    std::fflush(stdout);
 }
 
 } // namespace CipherBench

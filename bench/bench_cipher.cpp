@@ -1,7 +1,9 @@
 // The database page cipher against plain SQLite (same page size, 1024) and Debian's SQLCipher: 50,000 rows of a
 // 92-column table inserted in transactions of 16, the 8 newest rows read, the rows counted, the table scanned.
-// Run with synchronous FULL (what the device uses: commits wait for the disk) and OFF (no waits, so the figures
-// show the cost of the cipher itself). SQLCipher runs in its own executable (sqlcipher_bench, beside this one).
+// Inserts run with synchronous OFF (no waits for the disk, so the figures show the cost of the engines
+// themselves) and FULL (what the device uses: every commit waits for the disk). SQLCipher runs in its own
+// executable (sqlcipher_bench, beside this one). The engines take turns slice by slice (10,000 rows, one round
+// of reads), so that a shared machine's busy spells fall on all of them alike.
 #include "TestEnv.h"
 
 #include "../bench/CipherBenchWorkload.h"
@@ -9,81 +11,143 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMap>
 #include <QProcess>
 #include <QtTest>
+
+#include <array>
+
+namespace {
+
+enum Engine { Plain, Cipher, SqlCipher, Engines };
+const char *const EngineNames[Engines] = {"plain", "cipher", "sqlcipher"};
+constexpr int SliceRows = 10000;
+constexpr int ReadRounds = 5;
+
+QByteArray runSqlCipher(const QStringList &args)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sqlcipher_bench"), args);
+    if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
+        return QByteArray();
+    return tool.readAllStandardOutput().trimmed();
+}
+
+} // namespace
 
 class BenchCipher : public QObject
 {
     Q_OBJECT
 
-    static void runEngine(const char *engine, const QString &path, const QByteArray &key, bool cipher,
-                          const char *sync, QMap<QString, CipherBench::Result> &results)
+    TestEnv *env = nullptr;
+
+    QString file(Engine engine, const char *sync) const
     {
-        QFile::remove(path);
-        const CipherBench::Opener open = [&]() -> sqlite3 * {
+        return env->app(QStringLiteral("%1-%2.db").arg(QLatin1String(EngineNames[engine]), QLatin1String(sync)));
+    }
+
+    CipherBench::Opener opener(Engine engine, const QString &path) const
+    {
+        return [engine, path]() -> sqlite3 * {
             sqlite3 *db = nullptr;
-            const int rc = cipher ? CipherDb::open(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key)
-                                  : sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            const int rc = engine == Cipher ? CipherDb::open(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "pfbtmqe")
+                                            : sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
             if (rc != SQLITE_OK)
                 return nullptr;
-            if (!cipher)
+            if (engine == Plain)
                 sqlite3_exec(db, "PRAGMA page_size = 1024", nullptr, nullptr, nullptr);
             return db;
         };
-        CipherBench::Result result;
-        QVERIFY(CipherBench::run(open, sync, &result));
-        CipherBench::print(engine, sync, result);
-        results[QStringLiteral("%1 %2").arg(QLatin1String(engine), QLatin1String(sync))] = result;
-        QFile::remove(path);
+    }
+
+    // Inserts every row into each engine's file, the engines alternating by slices; seconds per engine.
+    std::array<double, Engines> insertAll(const char *sync)
+    {
+        std::array<double, Engines> seconds{};
+        std::array<sqlite3 *, 2> db{};
+        for (Engine e : {Plain, Cipher}) {
+            db[e] = opener(e, file(e, sync))();
+            if (!db[e] || !CipherBench::createTable(db[e]))
+                return {};
+        }
+        if (runSqlCipher({file(SqlCipher, sync), QStringLiteral("create")}) != "CREATED")
+            return {};
+        for (int from = 0; from < CipherBench::Rows; from += SliceRows) {
+            for (Engine e : {Plain, Cipher}) {
+                double s = 0;
+                if (!CipherBench::insertRows(db[e], sync, from, SliceRows, &s))
+                    return {};
+                seconds[e] += s;
+            }
+            const QByteArray out = runSqlCipher({file(SqlCipher, sync), QStringLiteral("insert"),
+                                                 QLatin1String(sync), QString::number(from),
+                                                 QString::number(SliceRows)});
+            if (!out.startsWith("INSERT "))
+                return {};
+            seconds[SqlCipher] += out.mid(7).toDouble();
+        }
+        for (sqlite3 *d : db)
+            sqlite3_close(d);
+        return seconds;
     }
 
 private Q_SLOTS:
     void cipherAgainstPlainAndSqlcipher()
     {
-        TestEnv env;
-        QMap<QString, CipherBench::Result> results;
-        const QStringList syncs = {QStringLiteral("OFF"), QStringLiteral("FULL")};
-        for (const QString &sync : syncs) {
-            const QByteArray s = sync.toLatin1();
-            runEngine("plain", env.app(QStringLiteral("plain.db")), QByteArray(), false, s.constData(), results);
-            runEngine("cipher", env.app(QStringLiteral("cipher.db")), "pfbtmqe", true, s.constData(), results);
-        }
+        TestEnv testEnv;
+        env = &testEnv;
+        std::array<CipherBench::Result, Engines> result{};
 
-        QProcess sqlcipher;
-        sqlcipher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sqlcipher.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sqlcipher_bench"),
-                        QStringList{env.appDir()} + syncs);
-        QVERIFY(sqlcipher.waitForFinished(-1));
-        const QList<QByteArray> lines = sqlcipher.readAllStandardOutput().split('\n');
-        for (const QByteArray &line : lines) {
-            if (!line.startsWith("RESULT "))
-                continue;
-            std::printf("%s\n", line.constData());
-            const QList<QByteArray> f = line.split(' ');
-            CipherBench::Result r;
-            r.insertSeconds = f[3].split('=').value(1).toDouble();
-            r.newestMs = f[4].split('=').value(1).toDouble();
-            r.countMs = f[5].split('=').value(1).toDouble();
-            r.scanMs = f[6].split('=').value(1).toDouble();
-            results[QStringLiteral("sqlcipher %1").arg(QString::fromLatin1(f[2].mid(5)))] = r;
-        }
-        QCOMPARE(sqlcipher.exitCode(), 0);
+        const std::array<double, Engines> off = insertAll("OFF");
+        QVERIFY(off[Plain] > 0 && off[Cipher] > 0 && off[SqlCipher] > 0);
 
-        std::printf("\nratios (time of the engine / time of plain SQLite; lower is faster)\n");
-        std::printf("%-16s %8s %8s %8s %8s\n", "", "insert", "newest8", "count", "scan");
-        for (const QString &sync : syncs) {
-            const CipherBench::Result &plain = results[QStringLiteral("plain ") + sync];
-            for (const char *engine : {"cipher", "sqlcipher"}) {
-                const CipherBench::Result &r = results[QLatin1String(engine) + QLatin1Char(' ') + sync];
-                std::printf("%-16s %8.2f %8.2f %8.2f %8.2f\n",
-                            qPrintable(QLatin1String(engine) + QStringLiteral(" sync=") + sync),
-                            r.insertSeconds / plain.insertSeconds, r.newestMs / plain.newestMs,
-                            r.countMs / plain.countMs, r.scanMs / plain.scanMs);
+        for (int round = 0; round < ReadRounds; ++round) {
+            for (Engine e : {Plain, Cipher}) {
+                CipherBench::Result r;
+                QVERIFY(CipherBench::readRound(opener(e, file(e, "OFF")), &r));
+                result[e].newestMs += r.newestMs;
+                result[e].countMs += r.countMs;
+                result[e].scanMs += r.scanMs;
             }
+            const QList<QByteArray> f = runSqlCipher({file(SqlCipher, "OFF"), QStringLiteral("read")}).split(' ');
+            QCOMPARE(f.value(0), QByteArray("READ"));
+            result[SqlCipher].newestMs += f.value(1).toDouble();
+            result[SqlCipher].countMs += f.value(2).toDouble();
+            result[SqlCipher].scanMs += f.value(3).toDouble();
         }
+        for (CipherBench::Result &r : result) {
+            r.newestMs /= ReadRounds * CipherBench::NewestPerRound;
+            r.countMs /= ReadRounds;
+            r.scanMs /= ReadRounds;
+        }
+        const qint64 fileSize = QFile(file(Cipher, "OFF")).size();
+        for (Engine e : {Plain, Cipher, SqlCipher})
+            QFile::remove(file(e, "OFF"));
+
+        const std::array<double, Engines> full = insertAll("FULL");
+        QVERIFY(full[Plain] > 0 && full[Cipher] > 0 && full[SqlCipher] > 0);
+        for (Engine e : {Plain, Cipher, SqlCipher})
+            QFile::remove(file(e, "FULL"));
+
+        std::printf("\n%d rows of %d columns, %.1f MB of 1 KiB pages; reads on fresh connections\n",
+                    CipherBench::Rows, CipherBench::Columns, fileSize / 1e6);
+        std::printf("%-10s %14s %14s %12s %10s %10s\n", "", "insert OFF s", "insert FULL s", "newest8 ms",
+                    "count ms", "scan ms");
+        for (Engine e : {Plain, Cipher, SqlCipher})
+            std::printf("%-10s %14.3f %14.3f %12.4f %10.2f %10.1f\n", EngineNames[e], off[e], full[e],
+                        result[e].newestMs, result[e].countMs, result[e].scanMs);
+        std::printf("ratios to plain SQLite (lower is faster)\n");
+        for (Engine e : {Cipher, SqlCipher})
+            std::printf("%-10s %14.2f %14.2f %12.2f %10.2f %10.2f\n", EngineNames[e], off[e] / off[Plain],
+                        full[e] / full[Plain], result[e].newestMs / result[Plain].newestMs,
+                        result[e].countMs / result[Plain].countMs, result[e].scanMs / result[Plain].scanMs);
+        std::printf("cipher / sqlcipher\n%-10s %14.2f %14.2f %12.2f %10.2f %10.2f\n", "", off[Cipher] / off[SqlCipher],
+                    full[Cipher] / full[SqlCipher], result[Cipher].newestMs / result[SqlCipher].newestMs,
+                    result[Cipher].countMs / result[SqlCipher].countMs,
+                    result[Cipher].scanMs / result[SqlCipher].scanMs);
         std::fflush(stdout);
+        env = nullptr;
     }
 };
 

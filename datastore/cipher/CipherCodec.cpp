@@ -3,7 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -86,9 +88,10 @@ CipherCodec::Key CipherCodec::pageKey(const Key &key, uint32_t pgno)
     return out;
 }
 
-CipherCodec::Iv CipherCodec::pageIv(uint32_t pgno)
+namespace {
+
+void ivSeed(uint32_t pgno, uint8_t *seed)
 {
-    uint8_t seed[16];
     int64_t z = int64_t(pgno) + 1;
     for (int i = 0; i < 4; ++i) {
         const int64_t k = z / 52774;
@@ -97,6 +100,52 @@ CipherCodec::Iv CipherCodec::pageIv(uint32_t pgno)
             z += 2147483399;
         putLe32(seed + 4 * i, uint32_t(z));
     }
+}
+
+// IVs depend on the page number alone: every connection shares one table of them, filled a chunk at a time
+// as pages are first touched (4096 pages, 64 KiB, per chunk; databases up to 1 GiB of 1 KiB pages are covered,
+// beyond that IVs are computed each time).
+constexpr uint32_t IvChunkPages = 4096;
+constexpr uint32_t IvChunks = 256;
+std::atomic<const uint8_t *> g_ivChunks[IvChunks];
+std::mutex g_ivMutex;
+
+void computeIv(EVP_MD_CTX *ctx, uint32_t pgno, uint8_t *iv)
+{
+    uint8_t seed[16];
+    ivSeed(pgno, seed);
+    if (!digest(ctx, algorithms().md5, seed, sizeof seed, iv))
+        throw std::runtime_error("MD5 failed");
+}
+
+} // namespace
+
+const uint8_t *CipherCodec::sharedIv(uint32_t pgno)
+{
+    const uint32_t chunk = pgno / IvChunkPages;
+    if (chunk >= IvChunks) {
+        computeIv(m_md, pgno, m_farIv);
+        return m_farIv;
+    }
+    const uint8_t *table = g_ivChunks[chunk].load(std::memory_order_acquire);
+    if (!table) {
+        std::lock_guard<std::mutex> lock(g_ivMutex);
+        table = g_ivChunks[chunk].load(std::memory_order_relaxed);
+        if (!table) {
+            auto *fresh = new uint8_t[IvChunkPages * 16]; // kept for the life of the process
+            for (uint32_t i = 0; i < IvChunkPages; ++i)
+                computeIv(m_md, chunk * IvChunkPages + i, fresh + 16 * i);
+            g_ivChunks[chunk].store(fresh, std::memory_order_release);
+            table = fresh;
+        }
+    }
+    return table + 16 * (pgno % IvChunkPages);
+}
+
+CipherCodec::Iv CipherCodec::pageIv(uint32_t pgno)
+{
+    uint8_t seed[16];
+    ivSeed(pgno, seed);
     Iv iv{};
     MdCtx md;
     if (!md.ctx || !digest(md.ctx, algorithms().md5, seed, sizeof seed, iv.data()))
@@ -158,24 +207,26 @@ const CipherCodec::Material &CipherCodec::material(uint32_t pgno)
     std::memcpy(input, m_key.data(), 32);
     putLe32(input + 32, pgno);
     std::memcpy(input + 36, "sAlT", 4);
+    slot.pgno = 0;
     const bool ok = digest(m_md, algorithms().sha256, input, sizeof input, slot.key);
     OPENSSL_cleanse(input, sizeof input);
-    slot.pgno = 0;
     if (!ok)
         throw std::runtime_error("SHA-256 failed");
-    const Iv iv = pageIv(pgno);
-    std::memcpy(slot.iv, iv.data(), iv.size());
+    std::memcpy(slot.iv, sharedIv(pgno), 16);
     slot.pgno = pgno;
     return slot;
 }
 
 bool CipherCodec::cbc(const uint8_t *key, const uint8_t *iv, bool enc, const uint8_t *in, uint8_t *out, int len)
 {
-    // The context keeps its cipher between pages; only key, IV and direction change.
+    // The context keeps its cipher and its padding setting (none: pages are whole blocks) between pages; only
+    // key, IV and direction change.
     if (EVP_CipherInit_ex2(m_ctx, m_ctxReady ? nullptr : algorithms().aes, key, iv, enc ? 1 : 0, nullptr) != 1)
         return false;
-    m_ctxReady = true;
-    EVP_CIPHER_CTX_set_padding(m_ctx, 0);
+    if (!m_ctxReady) {
+        EVP_CIPHER_CTX_set_padding(m_ctx, 0);
+        m_ctxReady = true;
+    }
     int outLen = 0;
     return EVP_CipherUpdate(m_ctx, out, &outLen, in, len) == 1 && outLen == len;
 }

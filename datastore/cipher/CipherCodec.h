@@ -61,11 +61,13 @@ private:
         uint8_t iv[16];
     };
     const Material &material(uint32_t pgno);
+    const uint8_t *sharedIv(uint32_t pgno);
     bool cbc(const uint8_t *key, const uint8_t *iv, bool enc, const uint8_t *in, uint8_t *out, int len);
 
     Key m_key;
     EVP_CIPHER_CTX *m_ctx = nullptr;
     EVP_MD_CTX *m_md = nullptr;
     bool m_ctxReady = false;
+    uint8_t m_farIv[16];
     std::vector<Material> m_cache; // direct-mapped by page number
 };

@@ -292,13 +292,24 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
     if (s.stale())
         return SQLITE_NOTADB;
     const uint8_t *in = static_cast<const uint8_t *>(buf);
-    if (off == 0 && amt >= 18) {
-        if (const int size = CipherCodec::headerPageSize(in))
-            s.pageSize = size;
-    }
-    if (!s.transforms())
+    if (!s.transforms()) {
+        if (off == 0 && amt >= 18) {
+            if (const int size = CipherCodec::headerPageSize(in))
+                s.pageSize = size;
+        }
         return r->pMethods->xWrite(r, buf, amt, off);
+    }
 
+    // An encrypted database keeps its page size. SQLite changes it (VACUUM after PRAGMA page_size) by writing
+    // the new pages in slices of the old size, which would encrypt them in the wrong units: the write of page 1
+    // announcing the new size fails, and the transaction is rolled back.
+    if (off == 0 && amt >= 18) {
+        const int declared = CipherCodec::headerPageSize(in);
+        if (!s.pageSize)
+            s.pageSize = declared;
+        else if (declared && declared != s.pageSize)
+            return SQLITE_IOERR_WRITE;
+    }
     // SQLite writes a database only in whole pages; anything else would have to go out unencrypted.
     const int pageSize = s.pageSize;
     if (!pageSize || amt != pageSize || off % pageSize != 0)
@@ -320,8 +331,8 @@ int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
     if (s.stale())
         return SQLITE_NOTADB;
     const int rc = fwdTruncate(f, size);
-    if (rc == SQLITE_OK && size == 0 && s.mode == MainState::Mode::Normal)
-        s.pageSize = 0; // a new database may be written at another page size
+    if (rc == SQLITE_OK && size == 0 && !s.transforms())
+        s.pageSize = 0; // a plain database may be written anew at another page size; an encrypted one may not
     return rc;
 }
 
@@ -376,10 +387,11 @@ int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
     }
     const bool image = s.writePgnoOff == off - 4 && isImage(s.writePgno, amt);
     s.writePgnoOff = -1;
+    if (image)
+        s.lastImageEnd = off + amt;
     CipherCodec *codec = s.main ? s.main->journalCodec() : nullptr;
     if (!image || !codec)
         return r->pMethods->xWrite(r, buf, amt, off);
-    s.lastImageEnd = off + amt;
     if (s.scratch.size() < size_t(amt))
         s.scratch.resize(size_t(amt));
     if (!codec->encrypt(s.writePgno, in, s.scratch.data(), amt))

@@ -218,13 +218,18 @@ private Q_SLOTS:
         QCOMPARE(CipherTestVfs::state().walOpens, walOpensOfPlain);
     }
 
-    // VACUUM rebuilds through a temporary database (in memory); copies into other files are refused.
+    // VACUUM rebuilds through a temporary database (in memory), at the same page size; copies into other files
+    // are refused.
     void noClearCopyThroughSql()
     {
         Conn c(path("copies.db"), "pfbtmqe");
         fill(c, 60);
         QVERIFY(c.exec("DELETE FROM t WHERE id % 2 = 0") == SQLITE_OK);
         QCOMPARE(c.exec("VACUUM"), SQLITE_OK);
+        QCOMPARE(c.scalar("SELECT count(*) FROM t"), QByteArray("30"));
+        QVERIFY(c.exec("PRAGMA page_size = 4096; VACUUM;") != SQLITE_OK);
+        QCOMPARE(c.scalar("PRAGMA page_size"), QByteArray("1024"));
+        QCOMPARE(c.scalar("PRAGMA integrity_check"), QByteArray("ok"));
         QCOMPARE(c.scalar("SELECT count(*) FROM t"), QByteArray("30"));
         QCOMPARE(c.exec(qPrintable(QStringLiteral("ATTACH '%1' AS other").arg(path("attached.db")))), SQLITE_CANTOPEN);
         QCOMPARE(c.exec(qPrintable(QStringLiteral("VACUUM INTO '%1'").arg(path("copy.db")))), SQLITE_CANTOPEN);
