@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -93,6 +94,55 @@ private Q_SLOTS:
         Conn again(file, "pfbtmqe");
         QCOMPARE(again.scalar("PRAGMA integrity_check"), QByteArray("ok"));
         QCOMPARE(again.contents(), before);
+    }
+
+    // With a tiny cache, changes reach the database file before the commit, so statement and transaction
+    // rollbacks read the page images back from the encrypted journal.
+    void rollbacksReadTheEncryptedJournal()
+    {
+        Conn c(path("rollback.db"), "pfbtmqe");
+        fill(c, 300);
+        const QByteArray before = c.contents();
+        QVERIFY(c.exec("PRAGMA cache_size = 5") == SQLITE_OK);
+        QVERIFY(c.exec("BEGIN; UPDATE t SET name = name || 'first';") == SQLITE_OK);
+        const QByteArray first = c.contents();
+        QVERIFY(c.exec("SAVEPOINT inner; UPDATE t SET name = name || 'second'; DELETE FROM t WHERE id % 2 = 0;"
+                       "ROLLBACK TO inner; RELEASE inner;")
+                == SQLITE_OK);
+        QCOMPARE(c.contents(), first);
+        QVERIFY(c.exec("ROLLBACK") == SQLITE_OK);
+        QCOMPARE(c.contents(), before);
+        QCOMPARE(c.scalar("PRAGMA integrity_check"), QByteArray("ok"));
+    }
+
+    // Connections on several threads read the same file at once (each its own cipher state; the IV table and
+    // the file registry are shared).
+    void threadsReadSideBySide()
+    {
+        const QString file = path("threads.db");
+        QByteArray expected;
+        {
+            Conn c(file, "pfbtmqe");
+            fill(c, 400);
+            expected = c.contents();
+        }
+        QList<QByteArray> seen(4);
+        QList<QThread *> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads << QThread::create([&seen, file, i] {
+                for (int round = 0; round < 5; ++round) {
+                    Conn c(file, "pfbtmqe");
+                    seen[i] = c.contents();
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        for (const QByteArray &contents : std::as_const(seen))
+            QCOMPARE(contents, expected);
     }
 
     void wrongKeyFailsAtTheFirstRead_data()
