@@ -22,8 +22,14 @@ struct sqlite3;
 // statement fails with SQLITE_NOTADB and the database and journal stay untouched.
 //
 // Re-keying (rekey) rewrites every page in one write transaction. Any other connection that was open on the same
-// file at that moment (in this process or another) is refused from then on: its statements fail with
-// SQLITE_NOTADB and it never writes a page again. It has to be closed and opened anew with the new key.
+// file at that moment is refused from then on: its statements fail with SQLITE_NOTADB and it never writes a page
+// again; it has to be closed and opened anew with the new key. In this process the shim keeps a generation per
+// file that a committed re-key advances, and a connection of an older generation takes no lock and writes
+// nothing. A connection in another process finds, at the start of its next transaction, that page 1 no longer
+// decrypts under its key, and gets SQLITE_NOTADB the same way.
+//
+// Page size: new files get 1024-byte pages. An encrypted database keeps its page size for good: a VACUUM that
+// would change it fails with SQLITE_IOERR and is rolled back.
 class CipherDb
 {
 public:
@@ -45,8 +51,11 @@ public:
     static int open(const QString &path, sqlite3 **db, int flags, const QByteArray &key);
 
     // Re-encrypts the main database of `db` (opened by open()) from its current key to `newKey`, in one write
-    // transaction: key to other key, key to plain (empty newKey) or plain to key. A failure or a crash part-way
-    // leaves the database under its old key. Must be called outside any transaction of `db`.
+    // transaction: key to other key, key to plain (empty newKey) or plain to key. Every page is read under the
+    // old key and written under the new one; the rollback journal keeps the old-key pages, so a failure or a
+    // crash part-way leaves the database under its old key. Needs memory for one plaintext image of the
+    // database while it runs (never written to disk). Must be called outside any transaction of `db`; `db`
+    // itself goes on under the new key.
     // Returns SQLITE_OK, SQLITE_MISUSE (not a connection of the shim, or a transaction is open),
     // SQLITE_NOTADB (the current key does not fit the file), SQLITE_BUSY (another connection holds a lock), or
     // another SQLite error code.
