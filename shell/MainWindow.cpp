@@ -4,6 +4,7 @@
 #include "DialogWidgetFactory.h"
 #include "FunWidgetFactory.h"
 #include "MessageDialog.h"
+#include "WifiConnect.h"
 #include "ui_MainWindow.h"
 
 #include "core/Common.h"
@@ -117,8 +118,21 @@ void MainWindow::run()
 
 void MainWindow::wifiTest()
 {
-    // Starts the network-status worker once it exists; until then both network icons stay "not connected".
+    m_wifiThread = new QThread;
+    m_wifiThread->setObjectName(QStringLiteral("m_wifiThread"));
+    m_pWifiConnect = new WifiConnect;
+    connect(m_pWifiConnect, &WifiConnect::sendWifiStaru, this, &MainWindow::dealWifiSig);
+    connect(m_pWifiConnect, &WifiConnect::sendEthernetStaru, this, &MainWindow::dealEthernetSig);
+    // Both ends on the worker's thread: the time keeper runs within each status tick.
+    connect(m_pWifiConnect, &WifiConnect::sendWifiStaru, m_pWifiConnect, &WifiConnect::NtpUpdateTime);
+    connect(this, &MainWindow::senmNtpOnOff, m_pWifiConnect, &WifiConnect::NtpUpdateTimeOnOff);
+    connect(this, &MainWindow::send_get_net_time, m_pWifiConnect, &WifiConnect::ntp_get_net_time);
+    connect(m_wifiThread, &QThread::finished, m_pWifiConnect, &QObject::deleteLater);
+    m_pWifiConnect->moveToThread(m_wifiThread);
+    m_workers.start(m_wifiThread);
 }
+
+WifiConnect *MainWindow::wifiConnect() const { return m_pWifiConnect; }
 
 // ---- event filter and language ----
 

@@ -20,6 +20,7 @@ class QFileSystemWatcher;
 class QThread;
 class QTimer;
 class Ui_MainWindow;
+class WifiConnect;
 
 // The one top-level window: title bar (clock, status icons, screen title), status bar (shutdown, temperature,
 // version, logo), and between them the current screen or the open numbered dialog. It is also the application-wide
@@ -52,6 +53,8 @@ public:
     // The worker threads still running, in the order they were started.
     QList<QThread *> workerThreads() const { return m_workers.threads(); }
     HttpFun *httpFun() const;
+    // The network-status and time keeper, once run() has started it.
+    WifiConnect *wifiConnect() const;
     PrintFactory *printFactory() const;
     // Print jobs handed to the print worker and not yet reported finished, per route.
     int printJobCount(PrintWay way) const { return m_printJobCount[way]; }
@@ -152,8 +155,10 @@ private:
     QPointer<QThread> m_netThread;
     QPointer<QThread> m_httpThread;
     QPointer<QThread> m_workThread;
+    QPointer<QThread> m_wifiThread;
     QPointer<HttpFun> m_pHttpFun;
     QPointer<PrintFactory> m_pPrintFactory;
+    QPointer<WifiConnect> m_pWifiConnect;
 
     int m_printJobCount[2] = {0, 0};
     bool m_isShowTemp = false;
