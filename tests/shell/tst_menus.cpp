@@ -6,10 +6,13 @@
 #include "shell/ScreenRegistration.h"
 #include "shell/SettingWidget.h"
 
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
+
+static void initShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 // Stands in for a translation file of another language: every text of the two menus comes back marked.
@@ -145,6 +148,20 @@ private Q_SLOTS:
         QCOMPARE(main->getNameStr(), QStringLiteral("EN:主菜单"));
         QCOMPARE(setting->getNameStr(), QStringLiteral("EN:設定"));
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    // Every tile picture the style sheet names is compiled in, in both states.
+    void tilePicturesExist()
+    {
+        initShellResources();
+        const char *pictures[] = {"measure", "review", "setting", "QC", "deviceInfo", "dateSet",
+                                  "systemSet", "unit", "refRange", "IM", "wifiSet", "Help"};
+        for (const char *name : pictures) {
+            const QString base = QString::fromLatin1(name);
+            const QString resting = base == QLatin1String("IM") ? QStringLiteral(":/IM_UnChecked") : ":/" + base + "_unChecked";
+            QVERIFY2(!QPixmap(resting).isNull(), qPrintable(resting));
+            QVERIFY2(!QPixmap(":/" + base + "_Checked").isNull(), name);
+        }
     }
 
     // The factory hands out the menus for their numbers, kept for the next visit.
