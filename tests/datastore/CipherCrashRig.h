@@ -186,7 +186,8 @@ public:
     // One writer run, ended by SIGKILL at the faultAt-th writing operation (self-inflicted: the point is fixed in
     // the writer's progress) or, with killAfterReports > 0, by the parent as soon as it has read that many
     // reports (the point then falls wherever the writer is). Then the database is checked.
-    void round(long long faultAt, int killAfterReports, Totals &totals)
+    // False when no writer could be started at all.
+    bool round(long long faultAt, int killAfterReports, Totals &totals)
     {
         ++totals.rounds;
         QProcess writer;
@@ -195,8 +196,8 @@ public:
                               QString::number(m_rekeyEvery), QString::number(faultAt),
                               QStringLiteral("kill"), QString::number(200)});
         if (!writer.waitForStarted(30000)) {
-            totals.failures << QStringLiteral("writer did not start");
-            return;
+            totals.failures << QStringLiteral("writer did not start: %1").arg(writer.errorString());
+            return false;
         }
         int reports = 0;
         m_cycleStart = 0;
@@ -223,6 +224,7 @@ public:
         else if (writer.exitCode() != 0)
             totals.failures << QStringLiteral("writer exited with %1").arg(writer.exitCode());
         check(totals);
+        return true;
     }
 
     long long opsPerCycle() const { return m_opsPerCycle; }

@@ -210,10 +210,11 @@ int soak(const QStringList &a)
         const long long span = std::max<long long>(rig.opsPerCycle(), 100);
         // Half the writers kill themselves at a drawn writing operation, the other half are killed by this
         // process as soon as it has read a drawn number of reports.
-        if (random.bounded(2) == 0)
-            rig.round(1 + qint64(random.bounded(quint64(span + span / 4))), 0, totals);
-        else
-            rig.round(0, 1 + int(random.bounded(quint32(2 * rekeyEvery + 2))), totals);
+        const bool started = random.bounded(2) == 0
+                                 ? rig.round(1 + qint64(random.bounded(quint64(span + span / 4))), 0, totals)
+                                 : rig.round(0, 1 + int(random.bounded(quint32(2 * rekeyEvery + 2))), totals);
+        if (!started)
+            break;
         if (totals.rounds % 25 == 0) {
             std::printf("  after %d rounds: %d kills, %lld transactions, %d re-keys\n", totals.rounds, totals.kills,
                         totals.transactions, totals.rekeys);

@@ -394,7 +394,7 @@ private Q_SLOTS:
         CipherCrashRig::Totals totals;
         for (int round = 0; round < 30; ++round) {
             const long long span = std::max<long long>(rig.opsPerCycle(), 40);
-            rig.round(1 + qint64(random.bounded(quint64(3 * span))), 0, totals);
+            QVERIFY(rig.round(1 + qint64(random.bounded(quint64(3 * span))), 0, totals));
         }
         QVERIFY2(totals.failures.isEmpty(), qPrintable(totals.failures.join(QLatin1String("; "))));
         QCOMPARE(totals.kills, 30);
