@@ -117,7 +117,10 @@ private Q_SLOTS:
         tick(100);
         QCOMPARE(attempts(), 1);
         w->sendCtlCmdSlot(Cmd_ntpOnOff, true);
-        ntpAnswers = {true};
+        {
+            QMutexLocker l(&ntpLock);
+            ntpAnswers = {true};
+        }
         tick(61);
         QCOMPARE(attempts(), 1);
         tick();
