@@ -1,13 +1,6 @@
-#include "core/DebugLog.h"
-#include "core/SystemConfig.h"
-
-#include <QApplication>
+#include "shell/Startup.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    qInstallMessageHandler(debugMessageHandler);
-    SystemConfig *config = SystemConfig::GetInstance();
-    qDebug("vetpcr started, serial number %s", qPrintable(config->getISN()));
-    return 0;
+    return Startup::main(argc, argv);
 }

@@ -1,0 +1,236 @@
+#include "Startup.h"
+
+#include "FatalSignalReport.h"
+#include "MainWindow.h"
+#include "MessageDialog.h"
+#include "ScreenRegistration.h"
+
+#include "core/DebugLog.h"
+#include "core/SystemConfig.h"
+#include "datastore/DbManage.h"
+#include "inputpanel/frmInput2019.h"
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+QTranslator g_curTranslator;
+
+// The icon font is compiled into the shell library, which nothing else would keep linked in.
+static void initFontResources() { Q_INIT_RESOURCE(fonts); }
+
+namespace {
+
+const char YaHei[] = "Microsoft YaHei";
+const char SegoeUi[] = "Segoe UI";
+// The font that stands in for both families above: Debian's fonts-wqy-microhei, which has the Chinese glyphs the
+// untranslated texts need in every language.
+const char CjkFamily[] = "WenQuanYi Micro Hei";
+
+const char SplashFifos[][32] = {"/mnt/.psplash/psplash_fifo", "/tmp/psplash_fifo"};
+const char SplashQuit[10] = {'Q', 'U', 'I', 'T', '\r', '\n', 0, 0, 0, 0};
+
+// The two families the language table names are Windows fonts; Debian's fonts-wqy-microhei takes their place.
+void substituteFonts()
+{
+#ifdef VETPCR_CJK_FONT_FILE
+    // The system's font configuration normally knows it already; a board image without it still has the file.
+    if (!QFontDatabase::families().contains(QLatin1String(CjkFamily)))
+        QFontDatabase::addApplicationFont(QStringLiteral(VETPCR_CJK_FONT_FILE));
+#endif
+    QFont::insertSubstitution(QLatin1String(YaHei), QLatin1String(CjkFamily));
+    QFont::insertSubstitution(QLatin1String(SegoeUi), QLatin1String(CjkFamily));
+}
+
+} // namespace
+
+Startup::Startup() = default;
+
+Startup::~Startup()
+{
+    delete m_mainWindow;
+    delete m_dbManage;
+}
+
+int Startup::main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Startup startup;
+    return startup.exec();
+}
+
+int Startup::exec()
+{
+    installMessageHandler();
+    setTextCodec();
+    hideCursor();
+    installFatalSignalReport();
+    applyLanguage();
+    if (!openDatabase())
+        return -1;
+    configureInputPanel();
+    stopPsplash();
+    checkRootfsUpdate();
+    showMainWindow();
+    flashInputPanel();
+    noticeRecreatedDatabase();
+    return QApplication::exec();
+}
+
+LanguageSettings Startup::languageSettings(int language)
+{
+    struct Row
+    {
+        const char *family;
+        const char *file;
+        const char *inputType;
+    };
+    static const Row rows[] = {
+        {YaHei, "lan/Ostlin_zh.qm", "zhuyin"},      {SegoeUi, "lan/Ostlin_en.qm", "english"},
+        {SegoeUi, "lan/Ostlin_sp.qm", "english"},   {YaHei, "lan/Ostlin_zh_jt.qm", "chinese"},
+        {SegoeUi, "lan/Ostlin_por.qm", "english"},  {SegoeUi, "lan/Ostlin_jp.qm", "english"},
+    };
+    const bool known = language >= 0 && language < int(std::size(rows));
+    const Row &row = rows[known ? language : 0];
+    LanguageSettings s;
+    s.fontFamily = QLatin1String(row.family);
+    s.translationFile = Paths::app(QLatin1String(row.file));
+    // Only language 0 itself types zhuyin; an unknown number reads Traditional Chinese but types English.
+    s.inputType = known ? QLatin1String(row.inputType) : QStringLiteral("english");
+    return s;
+}
+
+void Startup::installMessageHandler() { qInstallMessageHandler(debugMessageHandler); }
+
+void Startup::hideCursor()
+{
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::BlankCursor));
+    else
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+}
+
+void Startup::installFatalSignalReport()
+{
+    if (!FatalSignalReport::prepare())
+        qDebug() << "Startup" << __LINE__ << "ERR:" << "no debug folder for fatal-signal reports";
+    FatalSignalReport::install();
+}
+
+void Startup::applyLanguage()
+{
+    substituteFonts();
+    QFont font = QApplication::font();
+    const LanguageSettings s = languageSettings(SystemConfig::GetInstance()->getSystemLanguage());
+    font.setFamily(s.fontFamily);
+    // A missing or unreadable file leaves the source texts in place.
+    (void)g_curTranslator.load(s.translationFile);
+    QCoreApplication::installTranslator(&g_curTranslator);
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    initFontResources();
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/fontawesome")) < 0)
+        qDebug() << "Startup" << __LINE__ << "ERR:" << "icon font not loaded";
+}
+
+bool Startup::openDatabase()
+{
+    if (!m_dbManage)
+        m_dbManage = new DbManage;
+    m_openResult = m_dbManage->openDb();
+    if (!m_dbManage->isOpen())
+        return false;
+    m_dbManage->CreateAllTable();
+    return true;
+}
+
+void Startup::configureInputPanel()
+{
+    frmInput2019 *panel = frmInput2019::Instance();
+    panel->hide();
+    panel->setFontInfo(QStringLiteral("MicroSoft Yahei"), 25, 22);
+    panel->setFixedSize2(650, 300);
+    panel->setIconSize(25, 25);
+    panel->setTopHeight(60);
+    panel->setStyleName(QStringLiteral("brown"));
+    panel->setPosition(QStringLiteral("control"));
+    panel->setInputType(languageSettings(SystemConfig::GetInstance()->getSystemLanguage()).inputType);
+}
+
+void Startup::stopPsplash()
+{
+    for (const char *fifo : SplashFifos) {
+        const QString path = Paths::resolve(QLatin1String(fifo));
+        if (!QFileInfo::exists(path))
+            continue;
+        // Without blocking: a splash that is already gone has no reader, and the open then fails at once.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            (void)::write(fd, SplashQuit, sizeof SplashQuit);
+            ::close(fd);
+        }
+        break;
+    }
+    CommandRunner::instance()->run(QStringLiteral("killall"), {QStringLiteral("psplash")});
+}
+
+void Startup::checkRootfsUpdate()
+{
+    const unsigned char flag = SystemConfig::GetInstance()->get_system_rootfs_update();
+    qDebug() << "main" << __LINE__ << "rootfs update flag:" << flag;
+    if (flag == 1)
+        handOverToRootfsUpdater();
+}
+
+void Startup::handOverToRootfsUpdater()
+{
+    qDebug() << "main" << __LINE__ << "ERR:" << 1;
+    SystemConfig::GetInstance()->set_system_rootfs_update(0);
+    Clock::instance()->sleepMs(3000);
+    for (int i = 0; i < 3; ++i)
+        Syncer::sync();
+    CommandRunner *runner = CommandRunner::instance();
+    // The start scripts would start the application again as soon as it ends.
+    runner->run(QStringLiteral("killall"), {QStringLiteral("monitor.sh")});
+    runner->run(QStringLiteral("killall"), {QStringLiteral("auto_run.sh")});
+    runner->startDetached(Paths::resolve(QStringLiteral("/app/update/sysUpdate")), {});
+    // Ends this process too (through the fatal-signal report for the terminate signal); should it survive, the start
+    // goes on.
+    runner->run(QStringLiteral("killall"), {QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
+}
+
+void Startup::showMainWindow()
+{
+    registerScreensAndDialogs();
+    MessageDialog::installAsUserNotice();
+    m_mainWindow = new MainWindow;
+    m_mainWindow->setDbManage(m_dbManage);
+    qApp->installEventFilter(m_mainWindow);
+    m_mainWindow->run();
+}
+
+void Startup::flashInputPanel()
+{
+    frmInput2019 *panel = frmInput2019::Instance();
+    panel->show();
+    panel->hide();
+}
+
+void Startup::noticeRecreatedDatabase()
+{
+    if (m_openResult != 0)
+        return;
+    auto *box = new MessageDialog(tr("数据库密码错误或者已损坏,原文件已备份"), MsgStyle_Notice, true, QString(), nullptr);
+    box->exec();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTranslator>
+
+class DbManage;
+class MainWindow;
+
+// The translator of the user's language: loaded at start-up, reloaded by the language setting.
+extern QTranslator g_curTranslator;
+
+// What the language number chooses at start-up.
+struct LanguageSettings
+{
+    QString fontFamily;
+    QString translationFile; // under the app dir
+    QString inputType;       // of the on-screen input panel
+};
+
+// Brings the application up in its fixed order on the application object that the entry point made, then runs the
+// event loop. Each step is a member of its own so that tests can run them one at a time; exec() runs them all.
+class Startup
+{
+    Q_DECLARE_TR_FUNCTIONS(Startup)
+public:
+    Startup();
+    // Destroys the main window, then the database manager.
+    ~Startup();
+    Startup(const Startup &) = delete;
+    Startup &operator=(const Startup &) = delete;
+
+    // The process: makes the application object from the command line, runs exec() and gives its status.
+    static int main(int argc, char *argv[]);
+
+    // Every step after the application object, in order, then the event loop: the loop's result, or -1 when no
+    // database is open (then nothing is shown and the boot splash is left running).
+    int exec();
+
+    static LanguageSettings languageSettings(int language);
+
+    // ---- the steps, in the order exec() runs them ----
+    static void installMessageHandler();
+    // Qt 6 reads every source text as UTF-8: nothing is left to choose.
+    static void setTextCodec() {}
+    static void hideCursor();
+    static void installFatalSignalReport();
+    // Font family and translation file of the stored language, the 10-point application font, the icon font.
+    static void applyLanguage();
+    // Opens the database and creates the missing tables; false when no database is open.
+    bool openDatabase();
+    static void configureInputPanel();
+    // Tells the boot splash to quit.
+    static void stopPsplash();
+    // Hands over to the root-file-system updater when its flag is set.
+    static void checkRootfsUpdate();
+    static void handOverToRootfsUpdater();
+    // Screens and dialogs, the notice box behind the lower layers, the main window with its first screen.
+    void showMainWindow();
+    static void flashInputPanel();
+    // The notice of a database that was set aside and made anew; waits until it is confirmed.
+    void noticeRecreatedDatabase();
+
+    int openResult() const { return m_openResult; }
+    DbManage *dbManage() const { return m_dbManage; }
+    MainWindow *mainWindow() const { return m_mainWindow; }
+
+private:
+    DbManage *m_dbManage = nullptr;
+    MainWindow *m_mainWindow = nullptr;
+    int m_openResult = -1;
+};
