@@ -166,9 +166,9 @@ inline double timedRead(const Opener &open, const char *sql, int times, long lon
     return total;
 }
 
-// One round of the three reads; the totals of the round's runs (50 reads of the 8 newest rows, one count, one
+// One round of the three reads; the totals of the round's runs (40 reads of the 8 newest rows, one count, one
 // scan). The rounds of the engines alternate, so that they share the machine's ups and downs.
-constexpr int NewestPerRound = 50;
+constexpr int NewestPerRound = 40;
 
 inline bool readRound(const Opener &open, Result *result)
 {

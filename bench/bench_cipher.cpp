@@ -21,7 +21,7 @@ namespace {
 enum Engine { Plain, Cipher, SqlCipher, Engines };
 const char *const EngineNames[Engines] = {"plain", "cipher", "sqlcipher"};
 constexpr int SliceRows = 10000;
-constexpr int ReadRounds = 5;
+constexpr int ReadRounds = 10;
 
 QByteArray runSqlCipher(const QStringList &args)
 {

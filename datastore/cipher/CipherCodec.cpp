@@ -3,10 +3,12 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,6 @@ const uint8_t Padding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x6
                              0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
                              0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 const char Magic[16] = "SQLite format 3"; // with its terminating zero: 16 bytes
-constexpr int CacheSlots = 4096;          // page materials kept per key: 4096 * 52 bytes
 
 bool digest(EVP_MD_CTX *ctx, const EVP_MD *md, const void *data, size_t len, uint8_t *out)
 {
@@ -118,9 +119,107 @@ void computeIv(EVP_MD_CTX *ctx, uint32_t pgno, uint8_t *iv)
         throw std::runtime_error("MD5 failed");
 }
 
+void derivePageKey(EVP_MD_CTX *ctx, const uint8_t *key, uint32_t pgno, uint8_t *out)
+{
+    uint8_t input[40];
+    std::memcpy(input, key, 32);
+    putLe32(input + 32, pgno);
+    std::memcpy(input + 36, "sAlT", 4);
+    const bool ok = digest(ctx, algorithms().sha256, input, sizeof input, out);
+    OPENSSL_cleanse(input, sizeof input);
+    if (!ok)
+        throw std::runtime_error("SHA-256 failed");
+}
+
 } // namespace
 
-const uint8_t *CipherCodec::sharedIv(uint32_t pgno)
+// The page keys of one key, filled slot by slot as pages are first touched, by whichever connection gets there
+// first: a slot is claimed (1), written, then published (2); a reader that finds it unpublished derives the key
+// for itself.
+class CipherCodec::PageKeys
+{
+public:
+    static constexpr uint32_t ChunkPages = 4096;
+    static constexpr uint32_t Chunks = 256;
+
+    // The table of `key`, shared with the connections that use it now. The table of the key asked for last
+    // also outlives its connections, since the program closes and reopens its database under the same key.
+    static std::shared_ptr<PageKeys> forKey(const Key &key)
+    {
+        static std::mutex mutex;
+        static std::vector<std::weak_ptr<PageKeys>> tables;
+        static std::shared_ptr<PageKeys> lastAsked;
+        std::lock_guard<std::mutex> lock(mutex);
+        tables.erase(std::remove_if(tables.begin(), tables.end(), [](const auto &t) { return t.expired(); }),
+                     tables.end());
+        std::shared_ptr<PageKeys> found;
+        for (const std::weak_ptr<PageKeys> &weak : tables) {
+            std::shared_ptr<PageKeys> table = weak.lock();
+            if (table && CRYPTO_memcmp(table->m_key.data(), key.data(), key.size()) == 0) {
+                found = table;
+                break;
+            }
+        }
+        if (!found) {
+            found = std::make_shared<PageKeys>(key);
+            tables.push_back(found);
+        }
+        lastAsked = found;
+        return found;
+    }
+
+    explicit PageKeys(const Key &key) : m_key(key) {}
+    ~PageKeys()
+    {
+        for (std::atomic<Chunk *> &c : m_chunks) {
+            if (Chunk *chunk = c.load()) {
+                OPENSSL_cleanse(chunk->keys, sizeof chunk->keys);
+                delete chunk;
+            }
+        }
+        OPENSSL_cleanse(m_key.data(), m_key.size());
+    }
+
+    // The key of page pgno: from the table, or derived into `scratch` (32 bytes) when not published yet.
+    const uint8_t *get(EVP_MD_CTX *ctx, uint32_t pgno, uint8_t *scratch)
+    {
+        const uint32_t index = pgno / ChunkPages;
+        if (index >= Chunks) {
+            derivePageKey(ctx, m_key.data(), pgno, scratch);
+            return scratch;
+        }
+        Chunk *chunk = m_chunks[index].load(std::memory_order_acquire);
+        if (!chunk) {
+            auto *fresh = new Chunk;
+            if (m_chunks[index].compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
+                chunk = fresh;
+            else
+                delete fresh;
+        }
+        const uint32_t slot = pgno % ChunkPages;
+        if (chunk->state[slot].load(std::memory_order_acquire) == 2)
+            return chunk->keys[slot];
+        uint8_t expected = 0;
+        if (!chunk->state[slot].compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+            derivePageKey(ctx, m_key.data(), pgno, scratch);
+            return scratch;
+        }
+        derivePageKey(ctx, m_key.data(), pgno, chunk->keys[slot]);
+        chunk->state[slot].store(2, std::memory_order_release);
+        return chunk->keys[slot];
+    }
+
+private:
+    struct Chunk
+    {
+        std::atomic<uint8_t> state[ChunkPages] = {};
+        uint8_t keys[ChunkPages][32];
+    };
+    Key m_key;
+    std::atomic<Chunk *> m_chunks[Chunks] = {};
+};
+
+const uint8_t *CipherCodec::ivOf(uint32_t pgno)
 {
     const uint32_t chunk = pgno / IvChunkPages;
     if (chunk >= IvChunks) {
@@ -176,9 +275,9 @@ bool CipherCodec::looksLikeLaterLayout(const uint8_t *raw, int len)
 
 CipherCodec::CipherCodec(const Key &key)
     : m_key(key)
+    , m_pageKeys(PageKeys::forKey(key))
     , m_ctx(EVP_CIPHER_CTX_new())
     , m_md(EVP_MD_CTX_new())
-    , m_cache(CacheSlots)
 {
     algorithms();
     if (!m_ctx || !m_md)
@@ -190,7 +289,7 @@ CipherCodec::~CipherCodec()
     EVP_CIPHER_CTX_free(m_ctx);
     EVP_MD_CTX_free(m_md);
     OPENSSL_cleanse(m_key.data(), m_key.size());
-    OPENSSL_cleanse(m_cache.data(), m_cache.size() * sizeof(Material));
+    OPENSSL_cleanse(m_farKey, sizeof m_farKey);
 }
 
 bool CipherCodec::sameKey(const CipherCodec &other) const
@@ -198,23 +297,9 @@ bool CipherCodec::sameKey(const CipherCodec &other) const
     return CRYPTO_memcmp(m_key.data(), other.m_key.data(), m_key.size()) == 0;
 }
 
-const CipherCodec::Material &CipherCodec::material(uint32_t pgno)
+const uint8_t *CipherCodec::pageKeyOf(uint32_t pgno)
 {
-    Material &slot = m_cache[pgno % CacheSlots];
-    if (slot.pgno == pgno)
-        return slot;
-    uint8_t input[40];
-    std::memcpy(input, m_key.data(), 32);
-    putLe32(input + 32, pgno);
-    std::memcpy(input + 36, "sAlT", 4);
-    slot.pgno = 0;
-    const bool ok = digest(m_md, algorithms().sha256, input, sizeof input, slot.key);
-    OPENSSL_cleanse(input, sizeof input);
-    if (!ok)
-        throw std::runtime_error("SHA-256 failed");
-    std::memcpy(slot.iv, sharedIv(pgno), 16);
-    slot.pgno = pgno;
-    return slot;
+    return m_pageKeys->get(m_md, pgno, m_farKey);
 }
 
 bool CipherCodec::cbc(const uint8_t *key, const uint8_t *iv, bool enc, const uint8_t *in, uint8_t *out, int len)
@@ -233,14 +318,12 @@ bool CipherCodec::cbc(const uint8_t *key, const uint8_t *iv, bool enc, const uin
 
 bool CipherCodec::encrypt(uint32_t pgno, const uint8_t *in, uint8_t *out, int len)
 {
-    const Material &m = material(pgno);
-    return cbc(m.key, m.iv, true, in, out, len);
+    return cbc(pageKeyOf(pgno), ivOf(pgno), true, in, out, len);
 }
 
 bool CipherCodec::decrypt(uint32_t pgno, const uint8_t *in, uint8_t *out, int len)
 {
-    const Material &m = material(pgno);
-    return cbc(m.key, m.iv, false, in, out, len);
+    return cbc(pageKeyOf(pgno), ivOf(pgno), false, in, out, len);
 }
 
 bool CipherCodec::decodePage1(const uint8_t *in, uint8_t *out, int len)
@@ -251,8 +334,8 @@ bool CipherCodec::decodePage1(const uint8_t *in, uint8_t *out, int len)
         std::vector<uint8_t> e2(size_t(len - 16));
         std::memcpy(e2.data(), in + 8, 8);
         std::memcpy(e2.data() + 8, in + 24, size_t(len - 24));
-        const Material &m = material(1);
-        if (cbc(m.key, m.iv, false, e2.data(), e2.data(), len - 16) && std::memcmp(e2.data(), in + 16, 8) == 0) {
+        if (cbc(pageKeyOf(1), ivOf(1), false, e2.data(), e2.data(), len - 16)
+            && std::memcmp(e2.data(), in + 16, 8) == 0) {
             std::memcpy(out, Magic, 16);
             std::memcpy(out + 16, e2.data(), size_t(len - 16));
             return true;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 typedef struct evp_md_ctx_st EVP_MD_CTX;
@@ -12,6 +12,10 @@ typedef struct evp_md_ctx_st EVP_MD_CTX;
 // The wxSQLite3 AES-256 page format: key derivation from a passphrase, per-page key and IV, and the two layouts
 // of page 1. One object per key and per connection; it is not thread-safe (SQLite serialises each connection's
 // file calls). All cryptography is OpenSSL's.
+//
+// Deriving a page's key and IV costs about as much as decrypting the page, so both are kept: the IVs (which
+// depend on the page number alone) in one table for the process, the page keys in one table per key, shared
+// by all connections under that key (32 bytes per page touched, about 3% of the database's size).
 class CipherCodec
 {
 public:
@@ -54,20 +58,17 @@ public:
     int pageSizeOfRawHeader(const uint8_t *raw32);
 
 private:
-    struct Material
-    {
-        uint32_t pgno = 0; // 0: empty slot
-        uint8_t key[32];
-        uint8_t iv[16];
-    };
-    const Material &material(uint32_t pgno);
-    const uint8_t *sharedIv(uint32_t pgno);
+    class PageKeys;
+
+    const uint8_t *pageKeyOf(uint32_t pgno);
+    const uint8_t *ivOf(uint32_t pgno);
     bool cbc(const uint8_t *key, const uint8_t *iv, bool enc, const uint8_t *in, uint8_t *out, int len);
 
     Key m_key;
+    std::shared_ptr<PageKeys> m_pageKeys; // shared by every codec of the same key
     EVP_CIPHER_CTX *m_ctx = nullptr;
     EVP_MD_CTX *m_md = nullptr;
     bool m_ctxReady = false;
+    uint8_t m_farKey[32]; // page keys and IVs of pages beyond the shared tables
     uint8_t m_farIv[16];
-    std::vector<Material> m_cache; // direct-mapped by page number
 };
