@@ -1,5 +1,7 @@
 #include "RulerTemp.h"
 
+#include "SaturatingCast.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -10,33 +12,6 @@
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-// Truncates towards zero like a cast, but saturates where a cast would be undefined.
-qint64 truncatedToInt64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(value);
-}
-
-int truncatedToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
-
-} // namespace
 
 RulerTemp::RulerTemp(QWidget *parent)
     : QWidget(parent)

@@ -1,5 +1,6 @@
 #include "WaveChart.h"
 
+#include "SaturatingCast.h"
 #include "SmoothCurveCreator.h"
 
 #include <QFont>
@@ -11,22 +12,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-// Truncates towards zero like a cast, but saturates where a cast would be undefined.
-qint64 truncatedToInt64(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(value);
-}
-
-} // namespace
 
 WaveChart::WaveChart(QWidget *parent)
     : QWidget(parent)
