@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetProbe.h"
 
 #include "shell/widgets/ProgressWater.h"
 
@@ -10,15 +11,9 @@
 
 #include <memory>
 
-namespace {
+using namespace WidgetProbe;
 
-QImage paintOf(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+namespace {
 
 // Water is the light blue drawn twice (alpha 100 and 200) over the white inside of the shape.
 bool isWater(const QImage &image, int x, int y)
@@ -104,13 +99,9 @@ private Q_SLOTS:
             {"textColor", QColor(0, 0, 0)},
             {"percentStyle", QVariant::fromValue(ProgressWater::PercentStyle_Circle)},
         };
-        const QMetaObject *meta = gauge->metaObject();
-        QCOMPARE(meta->propertyCount() - meta->propertyOffset(), int(expected.size()));
-        for (const auto &[name, value] : expected) {
-            const QMetaProperty property = meta->property(meta->indexOfProperty(name));
-            QVERIFY2(property.isWritable(), name);
-            QCOMPARE(property.read(gauge.get()), value);
-        }
+        verifyOwnProperties(*gauge, expected);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(gauge->sizeHint(), QSize(200, 200));
         QCOMPARE(gauge->minimumSizeHint(), QSize(10, 10));
         QCOMPARE(gauge->font().family(), QStringLiteral("Arial"));

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetProbe.h"
 
 #include "shell/widgets/RulerTemp.h"
 
@@ -11,21 +12,9 @@
 
 #include <memory>
 
+using namespace WidgetProbe;
+
 namespace {
-
-QImage paintOf(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool isNear(QColor a, QColor b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
-}
 
 int countDark(const QImage &image, const QRect &area)
 {
@@ -100,13 +89,9 @@ private Q_SLOTS:
             {"barPosition", QVariant::fromValue(RulerTemp::BarPosition_Center)},
             {"tickPosition", QVariant::fromValue(RulerTemp::TickPosition_Both)},
         };
-        const QMetaObject *meta = ruler->metaObject();
-        QCOMPARE(meta->propertyCount() - meta->propertyOffset(), int(expected.size()));
-        for (const auto &[name, value] : expected) {
-            const QMetaProperty property = meta->property(meta->indexOfProperty(name));
-            QVERIFY2(property.isWritable(), name);
-            QCOMPARE(property.read(ruler.get()), value);
-        }
+        verifyOwnProperties(*ruler, expected);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ruler->sizeHint(), QSize(130, 350));
         QCOMPARE(ruler->minimumSizeHint(), QSize(20, 50));
         QCOMPARE(ruler->font().family(), QStringLiteral("Arial"));

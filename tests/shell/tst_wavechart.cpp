@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetProbe.h"
 
 #include "shell/widgets/SmoothCurveCreator.h"
 #include "shell/widgets/WaveChart.h"
@@ -10,22 +11,9 @@
 
 #include <memory>
 
+using namespace WidgetProbe;
+
 namespace {
-
-// Paints the widget into a transparent image: only what the widget itself draws shows up.
-QImage paintOf(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool isNear(QColor a, QColor b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
-}
 
 // How many pixels of the rectangle are close to a colour.
 int countNear(const QImage &image, const QRect &area, QColor color, int tolerance)
@@ -110,13 +98,9 @@ private Q_SLOTS:
             {"textColor", QColor(10, 10, 10)},
             {"pointColor", QColor(0, 0, 166)},
         };
-        const QMetaObject *meta = chart->metaObject();
-        QCOMPARE(meta->propertyCount() - meta->propertyOffset(), int(expected.size()));
-        for (const auto &[name, value] : expected) {
-            const QMetaProperty property = meta->property(meta->indexOfProperty(name));
-            QVERIFY2(property.isWritable(), name);
-            QCOMPARE(property.read(chart.get()), value);
-        }
+        verifyOwnProperties(*chart, expected);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(chart->sizeHint(), QSize(500, 300));
         QCOMPARE(chart->minimumSizeHint(), QSize(200, 70));
         QCOMPARE(chart->getPlotRect(), QRectF());
