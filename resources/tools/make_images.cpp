@@ -3,6 +3,8 @@
 //
 //   g++ -std=c++17 -fPIC resources/tools/make_images.cpp -o /tmp/make_images $(pkg-config --cflags --libs Qt6Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/make_images resources/images
+#include "ImageToolPainting.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -14,6 +16,8 @@
 #include <QtMath>
 #include <cstdio>
 #include <functional>
+
+using namespace ImageTool;
 
 namespace {
 const QColor Teal(0x04, 0x56, 0x5e);
@@ -28,18 +32,8 @@ QString g_dir;
 
 void save(const char *name, int w, int h, const std::function<void(QPainter &)> &draw)
 {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    const QString path = g_dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
-    if (!image.save(path))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    writeImage(g_dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"), w, h, draw);
 }
-
-QPen pen(const QColor &c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 // ---- status icons (40 x 40) ----
 void wifi(QPainter &p, const QColor &c, bool crossed)
@@ -119,29 +113,6 @@ void glyphText(QPainter &p, const QString &text, int px)
     p.setFont(f);
     p.setPen(White);
     p.drawText(QRectF(3, 3, 44, 44), Qt::AlignCenter, text);
-}
-
-void gear(QPainter &p, QPointF c, qreal outer, qreal inner, const QColor &color)
-{
-    QPainterPath path;
-    const int teeth = 8;
-    for (int i = 0; i < teeth * 2; ++i) {
-        const qreal r = (i % 2 == 0) ? outer : outer * 0.78;
-        const qreal a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
-        const QPointF p0 = c + QPointF(r * qCos(a0), r * qSin(a0));
-        const QPointF p1 = c + QPointF(r * qCos(a1), r * qSin(a1));
-        if (i == 0)
-            path.moveTo(p0);
-        else
-            path.lineTo(p0);
-        path.lineTo(p1);
-    }
-    path.closeSubpath();
-    path.addEllipse(c, inner, inner);
-    path.setFillRule(Qt::OddEvenFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(path);
 }
 
 // ---- bar buttons ----

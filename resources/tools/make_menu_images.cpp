@@ -4,6 +4,8 @@
 //
 //   g++ -std=c++17 -fPIC resources/tools/make_menu_images.cpp -o /tmp/make_menu_images $(pkg-config --cflags --libs Qt6Gui)
 //   QT_QPA_PLATFORM=offscreen /tmp/make_menu_images resources/images
+#include "ImageToolPainting.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -13,6 +15,8 @@
 #include <QtMath>
 #include <cstdio>
 #include <functional>
+
+using namespace ImageTool;
 
 namespace {
 const QColor Green(0x00, 0x9b, 0x4d);
@@ -24,15 +28,7 @@ using Draw = std::function<void(QPainter &, const QColor &)>;
 
 void save(const QString &name, int w, int h, const QColor &c, const Draw &draw)
 {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p, c);
-    p.end();
-    const QString path = g_dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!image.save(path))
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    writeImage(g_dir + QLatin1Char('/') + name + QStringLiteral(".png"), w, h, [&](QPainter &p) { draw(p, c); });
 }
 
 // Both states of one picture: "<base>_unChecked" (or the given resting name) and "<base>_Checked".
@@ -42,35 +38,10 @@ void pair(const QString &resting, const QString &pressed, int w, int h, const Dr
     save(pressed, w, h, White, draw);
 }
 
-QPen pen(const QColor &c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
-
 void outline(QPainter &p, const QColor &c, qreal w)
 {
     p.setPen(pen(c, w));
     p.setBrush(Qt::NoBrush);
-}
-
-void gear(QPainter &p, QPointF c, qreal outer, qreal inner, const QColor &color)
-{
-    QPainterPath path;
-    const int teeth = 8;
-    for (int i = 0; i < teeth * 2; ++i) {
-        const qreal r = (i % 2 == 0) ? outer : outer * 0.78;
-        const qreal a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
-        const QPointF p0 = c + QPointF(r * qCos(a0), r * qSin(a0));
-        const QPointF p1 = c + QPointF(r * qCos(a1), r * qSin(a1));
-        if (i == 0)
-            path.moveTo(p0);
-        else
-            path.lineTo(p0);
-        path.lineTo(p1);
-    }
-    path.closeSubpath();
-    path.addEllipse(c, inner, inner);
-    path.setFillRule(Qt::OddEvenFill);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPath(path);
 }
 
 void letterInCircle(QPainter &p, const QColor &c, const QRectF &box, const QString &letter)

@@ -1,0 +1,54 @@
+#pragma once
+
+// Painting shared by the picture tools: one image written from a drawing, the round-capped pen and the gear
+// that both the corner marks and the settings tiles show.
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <QtMath>
+#include <cstdio>
+#include <functional>
+
+namespace ImageTool {
+
+// A transparent, antialiased w x h picture drawn by `draw` and saved as PNG at `path`.
+inline void writeImage(const QString &path, int w, int h, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    if (!image.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+inline QPen pen(const QColor &c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+inline void gear(QPainter &p, QPointF c, qreal outer, qreal inner, const QColor &color)
+{
+    QPainterPath path;
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+        const qreal r = (i % 2 == 0) ? outer : outer * 0.78;
+        const qreal a0 = (i - 0.5) * M_PI / teeth, a1 = (i + 0.5) * M_PI / teeth;
+        const QPointF p0 = c + QPointF(r * qCos(a0), r * qSin(a0));
+        const QPointF p1 = c + QPointF(r * qCos(a1), r * qSin(a1));
+        if (i == 0)
+            path.moveTo(p0);
+        else
+            path.lineTo(p0);
+        path.lineTo(p1);
+    }
+    path.closeSubpath();
+    path.addEllipse(c, inner, inner);
+    path.setFillRule(Qt::OddEvenFill);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(path);
+}
+
+} // namespace ImageTool
