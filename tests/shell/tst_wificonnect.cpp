@@ -1,3 +1,4 @@
+#include "FakeNetState.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -12,27 +13,6 @@
 namespace {
 const QByteArray routeVia192 = "default via 192.168.1.1 dev wlan0 proto dhcp metric 600\n"
                                "192.168.1.0/24 dev wlan0 proto kernel scope link src 192.168.1.20\n";
-
-class FakeNetState : public NetworkConfigState
-{
-public:
-    void updateConfigurations() override { ++updates; }
-    QStringList activeConfigurations() const override
-    {
-        QMutexLocker l(&lock);
-        return active;
-    }
-    void set(const QStringList &names)
-    {
-        QMutexLocker l(&lock);
-        active = names;
-    }
-    int updates = 0;
-
-private:
-    mutable QMutex lock;
-    QStringList active;
-};
 
 // The worker wired to itself as the main window wires it, with a fake network and a fake SNTP server that
 // answers from a script (no answer once the script is used up).

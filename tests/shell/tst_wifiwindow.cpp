@@ -1,3 +1,4 @@
+#include "FakeNetState.h"
 #include "MainWindowFixture.h"
 
 #include "shell/CommandEventTypes.h"
@@ -8,27 +9,6 @@
 
 #include <QMutex>
 #include <QTimer>
-
-namespace {
-class FakeNetState : public NetworkConfigState
-{
-public:
-    QStringList activeConfigurations() const override
-    {
-        QMutexLocker l(&lock);
-        return active;
-    }
-    void set(const QStringList &names)
-    {
-        QMutexLocker l(&lock);
-        active = names;
-    }
-
-private:
-    mutable QMutex lock;
-    QStringList active;
-};
-} // namespace
 
 // The keeper and the menus as the running window has them: the worker on its own thread, the icons and commands
 // 51 and 58 through the window, the tiles through the window's navigation.
