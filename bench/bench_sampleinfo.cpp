@@ -1,5 +1,6 @@
 // The sample table at its cap of 50,000 rows: storing a run, the history screen's page and counts, and the
 // searches by sample id and by a 31-day period, on the encrypted database the instrument uses.
+#include "BenchSampleRows.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -18,11 +19,11 @@
 #include <functional>
 #include <sqlite3.h>
 
+using namespace BenchSampleRows;
+
 namespace {
 
 constexpr int Rows = 50000;
-constexpr int RunsPerDay = 5;
-const QDate FirstDay(2022, 6, 1);
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -39,27 +40,6 @@ void measure(const char *what, int times, const std::function<void()> &call)
     std::sort(ms.begin(), ms.end());
     std::printf("%-58s median %8.2f ms   max %8.2f ms   (%d runs)\n", what, ms.at(ms.size() / 2), ms.last(), times);
     std::fflush(stdout);
-}
-
-void fillResult(SampleInfoModel &m, int run, int curve)
-{
-    m.initModel();
-    m.m_date = FirstDay.addDays(run / RunsPerDay);
-    m.m_time = QTime(8, 0, 0).addSecs((run % RunsPerDay) * 5400);
-    m.m_key = m.m_date.toString(QStringLiteral("yyyyMMdd"))
-              + QStringLiteral("%1").arg((run % RunsPerDay) * 16 + curve + 1, 3, 10, QLatin1Char('0'));
-    m.m_panelType = run % 40;
-    m.m_sampleId = QStringLiteral("S%1-%2").arg(run, 5, 10, QLatin1Char('0')).arg(curve % 8);
-    m.m_sbtId = m.m_pieId = QString::number(curve);
-    m.m_isDone = curve < 8 ? 1 : 2;
-    m.m_result = (run + curve) % 2;
-    const double ct = 18 + (run * 7 + curve * 3) % 17 + 0.37;
-    m.m_ctValue = ct;
-    for (int c = 0; c < SampleInfoModel::CurvePoints; ++c) {
-        const double rise = 9000.0 / (1 + std::exp(-(c + 1 - ct) / 1.6));
-        m.m_data[c] = 2000 + c * 3.217 + rise;
-        m.m_proData[c] = rise * 0.98731;
-    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // first paint of the first screen, and the process's peak resident memory, with an empty database and with one of
 // 50,000 sample rows. Each start is a process of its own (this program run again with "--child"), started with
 // posix_spawn and reaped with wait4 for its resource usage.
+#include "BenchSampleRows.h"
+
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
 #include "datastore/DbManage.h"
@@ -31,6 +33,8 @@
 #include <vector>
 
 extern char **environ;
+
+using namespace BenchSampleRows;
 
 namespace {
 
@@ -78,27 +82,6 @@ int child(int argc, char *argv[])
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-void fill(SampleInfoModel &m, int i)
-{
-    const int run = i / 16, curve = i % 16;
-    m.initModel();
-    m.m_date = QDate(2022, 6, 1).addDays(run / 5);
-    m.m_time = QTime(8, 0, 0).addSecs((run % 5) * 5400);
-    m.m_key = m.m_date.toString(QStringLiteral("yyyyMMdd"))
-              + QStringLiteral("%1").arg((run % 5) * 16 + curve + 1, 3, 10, QLatin1Char('0'));
-    m.m_panelType = run % 40;
-    m.m_sampleId = QStringLiteral("S%1-%2").arg(run, 5, 10, QLatin1Char('0')).arg(curve % 8);
-    m.m_sbtId = m.m_pieId = QString::number(curve);
-    m.m_isDone = curve < 8 ? 1 : 2;
-    m.m_result = (run + curve) % 2;
-    m.m_ctValue = 18 + (run * 7 + curve * 3) % 17 + 0.37;
-    for (int c = 0; c < SampleInfoModel::CurvePoints; ++c) {
-        const double rise = 9000.0 / (1 + std::exp(-(c + 1 - m.m_ctValue) / 1.6));
-        m.m_data[c] = 2000 + c * 3.217 + rise;
-        m.m_proData[c] = rise * 0.98731;
-    }
-}
-
 // An app dir whose database the application opens under its settings' key, with its tables and the given rows.
 bool prepareAppDir(const QString &appDir, const QString &sysRoot, int rows)
 {
@@ -126,7 +109,7 @@ bool prepareAppDir(const QString &appDir, const QString &sysRoot, int rows)
             ok = QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("BEGIN"));
             SampleInfoModel m;
             for (int i = 0; ok && i < rows; ++i) {
-                fill(m, i);
+                fillResult(m, i / 16, i % 16);
                 ok = access.insertModel(&m);
             }
             ok = ok && QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT"));
