@@ -1,6 +1,6 @@
 #include "RulerTemp.h"
 
-#include "SaturatingCast.h"
+#include "core/SaturatingCast.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "WaveChart.h"
 
-#include "SaturatingCast.h"
+#include "core/SaturatingCast.h"
 #include "SmoothCurveCreator.h"
 
 #include <QFont>
