@@ -9,8 +9,8 @@
 #include "datastore/DbManage.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Paths.h"
-#include "shell/IFunWidget.h"
 #include "shell/Startup.h"
+#include "ui/IFunWidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IFunWidget.h"
+#include "ui/IFunWidget.h"
 
 #include <QMap>
 

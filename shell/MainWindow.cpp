@@ -1,9 +1,5 @@
 #include "MainWindow.h"
 
-#include "CommandEventTypes.h"
-#include "DialogWidgetFactory.h"
-#include "FunWidgetFactory.h"
-#include "MessageDialog.h"
 #include "WifiConnect.h"
 #include "ui_MainWindow.h"
 
@@ -20,6 +16,11 @@
 #include "platform/Paths.h"
 #include "results/PrintFactory.h"
 #include "settings/TouchCalibration.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/DialogWidgetFactory.h"
+#include "ui/FunWidgetFactory.h"
+#include "ui/MessageDialog.h"
+#include "ui/UiResources.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -34,9 +35,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-
-// The shell's pictures and style sheet live in a static library; nothing would keep them linked in without this.
-static void initShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 const char DevDir[] = "/dev/";
@@ -59,7 +57,7 @@ MainWindow *MainWindow::GetInstance() { return m_pInstance; }
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
-    initShellResources();
+    initUiResources();
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "IDialogWidget.h"
-#include "IFunWidget.h"
 #include "WorkerThreads.h"
 
 #include "core/Common.h"
+#include "ui/IDialogWidget.h"
+#include "ui/IFunWidget.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,12 +1,13 @@
 #include "ScreenRegistration.h"
 
-#include "DialogWidgetFactory.h"
-#include "FunWidgetFactory.h"
 #include "MainMenuWidget.h"
-#include "PlaceholderScreens.h"
 #include "SettingWidget.h"
 #include "ShutdownWidget.h"
 #include "SystemInitWidget.h"
+
+#include "ui/DialogWidgetFactory.h"
+#include "ui/FunWidgetFactory.h"
+#include "ui/PlaceholderScreens.h"
 
 #include <QMetaEnum>
 

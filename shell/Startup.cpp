@@ -2,7 +2,6 @@
 
 #include "FatalSignalReport.h"
 #include "MainWindow.h"
-#include "MessageDialog.h"
 #include "ScreenRegistration.h"
 
 #include "core/DebugLog.h"
@@ -13,6 +12,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "ui/MessageDialog.h"
 
 #include <QApplication>
 #include <QCursor>

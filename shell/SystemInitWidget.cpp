@@ -1,9 +1,8 @@
 #include "SystemInitWidget.h"
 
-#include "CommandEventTypes.h"
-
 #include "core/SystemConfig.h"
 #include "platform/Paths.h"
+#include "ui/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QFrame>

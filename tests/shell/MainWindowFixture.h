@@ -13,12 +13,12 @@
 #include "instrument/Beep.h"
 #include "network/HttpFun.h"
 #include "platform/Paths.h"
-#include "shell/DialogWidgetFactory.h"
-#include "shell/FunWidgetFactory.h"
 #include "shell/MainWindow.h"
-#include "shell/ModalAnswerer.h"
-#include "shell/PlaceholderScreens.h"
 #include "shell/ScreenRegistration.h"
+#include "ui/DialogWidgetFactory.h"
+#include "ui/FunWidgetFactory.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/PlaceholderScreens.h"
 
 #include <QApplication>
 #include <QDir>

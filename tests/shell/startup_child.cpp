@@ -5,9 +5,9 @@
 //                                 status.
 //   startup_child signal <n>     installs the message hook and the fatal-signal report, logs one line, then takes
 //                                 signal 11 from a fault of its own, or prints "ready" and waits for signal n.
-#include "shell/IFunWidget.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
+#include "ui/IFunWidget.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "results/PrintFactory.h"
-#include "shell/CommandEventTypes.h"
-#include "shell/MessageDialog.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/MessageDialog.h"
 
 #include <QDialog>
 #include <QSignalSpy>

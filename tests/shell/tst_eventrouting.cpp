@@ -2,7 +2,7 @@
 
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
-#include "shell/CommandEventTypes.h"
+#include "ui/CommandEventTypes.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
-#include "shell/DialogWidgetFactory.h"
-#include "shell/FunWidgetFactory.h"
-#include "shell/PlaceholderScreens.h"
 #include "shell/ScreenRegistration.h"
+#include "ui/DialogWidgetFactory.h"
+#include "ui/FunWidgetFactory.h"
+#include "ui/PlaceholderScreens.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -1,18 +1,17 @@
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
-#include "shell/FunWidgetFactory.h"
 #include "shell/MainMenuWidget.h"
 #include "shell/ScreenRegistration.h"
 #include "shell/SettingWidget.h"
+#include "ui/FunWidgetFactory.h"
+#include "ui/UiResources.h"
 
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
-
-static void initShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace {
 // Stands in for a translation file of another language: every text of the two menus comes back marked.
@@ -153,7 +152,7 @@ private Q_SLOTS:
     // Every tile picture the style sheet names is compiled in, in both states.
     void tilePicturesExist()
     {
-        initShellResources();
+        initUiResources();
         const char *pictures[] = {"measure", "review", "setting", "QC", "deviceInfo", "dateSet",
                                   "systemSet", "unit", "refRange", "IM", "wifiSet", "Help"};
         for (const char *name : pictures) {

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "shell/CommandEventTypes.h"
-#include "shell/MessageDialog.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/MessageDialog.h"
 
 #include <QCursor>
 #include <QSettings>

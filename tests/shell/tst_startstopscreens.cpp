@@ -1,12 +1,12 @@
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
-#include "shell/CommandEventTypes.h"
-#include "shell/FunWidgetFactory.h"
+#include "platform/Syncer.h"
 #include "shell/ScreenRegistration.h"
 #include "shell/ShutdownWidget.h"
 #include "shell/SystemInitWidget.h"
-#include "platform/Syncer.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/FunWidgetFactory.h"
 
 #include <QFrame>
 #include <QLabel>

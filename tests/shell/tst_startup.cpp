@@ -11,15 +11,15 @@
 #include "instrument/Beep.h"
 #include "platform/Paths.h"
 #include "platform/SeamJournal.h"
-#include "shell/DialogWidgetFactory.h"
 #include "shell/FatalSignalReport.h"
-#include "shell/FunWidgetFactory.h"
 #include "shell/MainWindow.h"
-#include "shell/MessageDialog.h"
-#include "shell/ModalAnswerer.h"
-#include "shell/PlaceholderScreens.h"
-#include "shell/ShieldWidget.h"
 #include "shell/Startup.h"
+#include "ui/DialogWidgetFactory.h"
+#include "ui/FunWidgetFactory.h"
+#include "ui/MessageDialog.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/PlaceholderScreens.h"
+#include "ui/ShieldWidget.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "FakeNetState.h"
 #include "MainWindowFixture.h"
 
-#include "shell/CommandEventTypes.h"
 #include "shell/MainMenuWidget.h"
 #include "shell/NetworkConfigState.h"
 #include "shell/SettingWidget.h"
 #include "shell/WifiConnect.h"
+#include "ui/CommandEventTypes.h"
 
 #include <QMutex>
 #include <QTimer>

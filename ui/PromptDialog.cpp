@@ -2,6 +2,7 @@
 
 #include "ModalAnswerer.h"
 #include "ShieldWidget.h"
+#include "UiResources.h"
 #include "ui_PromptDialog.h"
 
 #include "core/Common.h"
@@ -10,6 +11,7 @@
 PromptDialog::PromptDialog(QString msg, bool shield, QString prompt, QWidget *parent)
     : QDialog(parent), ui(new Ui_PromptDialog), m_shield(new ShieldWidget(nullptr))
 {
+    initUiResources();   // the title picture
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,7 @@
 #include "IFunWidget.h"
 
+#include "UiResources.h"
+
 #include "core/SystemConfig.h"
 
 #include <QMetaEnum>
@@ -10,6 +12,7 @@ IFunWidget::IFunWidget(QWidget *parent)
     : QWidget(parent), m_isUdiskExist(false), m_isPrintIdle(false),
       m_isn(SystemConfig::GetInstance()->getISN())
 {
+    initUiResources();
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
 }

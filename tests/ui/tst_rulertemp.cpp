@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 #include "WidgetProbe.h"
 
-#include "shell/widgets/RulerTemp.h"
+#include "ui/widgets/RulerTemp.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -2,10 +2,10 @@
 
 #include "core/SystemConfig.h"
 #include "core/UserNotice.h"
-#include "shell/MessageDialog.h"
-#include "shell/ModalAnswerer.h"
-#include "shell/PromptDialog.h"
-#include "shell/ShieldWidget.h"
+#include "ui/MessageDialog.h"
+#include "ui/ModalAnswerer.h"
+#include "ui/PromptDialog.h"
+#include "ui/ShieldWidget.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,13 @@
 #include "IDialogWidget.h"
 
+#include "UiResources.h"
+
 #include <QMetaEnum>
 
 IDialogWidget::IDialogWidget(QWidget *parent)
     : QWidget(parent), m_isPrintIdle(false), m_isUsbPrinterExist(false), m_isUdiskExist(false)
 {
+    initUiResources();
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
 }

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 #include "WidgetProbe.h"
 
-#include "shell/widgets/SmoothCurveCreator.h"
-#include "shell/widgets/WaveChart.h"
+#include "ui/widgets/SmoothCurveCreator.h"
+#include "ui/widgets/WaveChart.h"
 
 #include <QImage>
 #include <QMetaProperty>

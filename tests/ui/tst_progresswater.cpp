@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 #include "WidgetProbe.h"
 
-#include "shell/widgets/ProgressWater.h"
+#include "ui/widgets/ProgressWater.h"
 
 #include <QImage>
 #include <QMetaProperty>
