@@ -655,8 +655,11 @@ void MainWindow::switchFunctionWidgetSlot(int widget, QVariant value)
     if (m_curFunWidget) {
         if (!m_curFunWidget->isQuit(m_isBack))
             return;
-        if (m_isBack && !prevWidgetIdList.isEmpty())
-            qDebug() << ":" << prevWidgetIdList.takeLast();
+        // Popped outside the debug line: a build without debug output drops the whole line.
+        if (m_isBack && !prevWidgetIdList.isEmpty()) {
+            const int popped = prevWidgetIdList.takeLast();
+            qDebug() << ":" << popped;
+        }
     }
 
     FunWidgetFactory factory;

@@ -7,6 +7,17 @@
 #include <QSettings>
 
 namespace {
+// Whether the window wrote the debug line; a build without debug output writes none and is held to the rest.
+bool logged(const QString &line)
+{
+#ifdef QT_NO_DEBUG_OUTPUT
+    Q_UNUSED(line);
+    return true;
+#else
+    return capturedDebug().contains(line);
+#endif
+}
+
 bool cursorHidden()
 {
     return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor;
@@ -126,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(w->backStack(), QList<int>{0});
         fx->request(IFunWidget::WGT_DATE_SET);
         QCOMPARE(w->backStack(), (QList<int>{0, 3}));
-        QVERIFY(capturedDebug().contains(QStringLiteral("prevWidgetIdList add id:  3")));
+        QVERIFY(logged(QStringLiteral("prevWidgetIdList add id:  3")));
 
         // The date screen changes the format; leaving it makes the clock read it again.
         SystemConfig::GetInstance()->setDateFormat(DATE_FORMAT_DMY_SLASH);
@@ -179,7 +190,7 @@ private Q_SLOTS:
         QTest::mouseClick(fx->button("btnUishow"), Qt::LeftButton);
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_SETTING));
         QCOMPARE(w->backStack(), QList<int>{0});
-        QVERIFY(capturedDebug().contains(QStringLiteral("this is a uibut pressed")));
+        QVERIFY(logged(QStringLiteral("this is a uibut pressed")));
     }
 
     void passwordGateIsNotReturnedTo()
@@ -371,7 +382,7 @@ private Q_SLOTS:
     {
         QPointer<ProbeDialog> dialog = openReportDialog();
         emit dialog->sendEvent(9);
-        QVERIFY(capturedDebug().contains(QStringLiteral("void MainWindow::funDialogEventSlot(int) default...")));
+        QVERIFY(logged(QStringLiteral("void MainWindow::funDialogEventSlot(int) default...")));
         fx->flushDeletes();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
