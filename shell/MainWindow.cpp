@@ -20,6 +20,7 @@
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
 #include "ui/MessageDialog.h"
+#include "ui/ShieldWidget.h"
 #include "ui/UiResources.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 {
     initUiResources();
     ui->setupUi(this);
+    ShieldWidget::setHostWindow(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     setBackLight();

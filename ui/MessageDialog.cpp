@@ -32,12 +32,11 @@ MessageDialog::MessageDialog(QString msg, int style, bool shield, QString title,
     connect(ui->cancelBtn, &QToolButton::clicked, this, &MessageDialog::onClickButton);
     connect(ui->yesBtn, &QToolButton::clicked, this, &MessageDialog::onClickButton);
 
-    if (shield) {
-        Common::moveFormToCenter(m_shield);
+    // Hidden explicitly when not wanted: a child of a window not yet shown would otherwise appear with it.
+    if (shield)
         m_shield->show();
-    } else {
+    else
         m_shield->hide();
-    }
     Common::moveFormToCenter(this);
 }
 
@@ -103,8 +102,7 @@ void MessageDialog::showShieldWidget(int x, int y, int width, int height)
 {
     if (x < 1 || y < 1 || width < 1 || height < 1 || !m_shield)
         return;
-    m_shield->resize(width, height);
-    m_shield->move(x, y);
+    m_shield->setScreenGeometry(QRect(x, y, width, height));
     m_shield->show();
 }
 

@@ -28,12 +28,11 @@ PromptDialog::PromptDialog(QString msg, bool shield, QString prompt, QWidget *pa
     connect(ui->cancelBtn, &QToolButton::clicked, this, &PromptDialog::onClickButton);
     connect(ui->yesBtn, &QToolButton::clicked, this, &PromptDialog::onClickButton);
 
-    if (shield) {
-        Common::moveFormToCenter(m_shield);
+    // Hidden explicitly when not wanted: a child of a window not yet shown would otherwise appear with it.
+    if (shield)
         m_shield->show();
-    } else {
+    else
         m_shield->hide();
-    }
     Common::moveFormToCenter(this);
 }
 

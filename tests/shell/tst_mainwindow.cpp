@@ -418,6 +418,33 @@ private Q_SLOTS:
         QCOMPARE(w->currentFunWidget(), measure);
         QCOMPARE(measure->updates, QVariantList{QString()});
     }
+
+    // A box darkens the window behind it: grabbed with the box open, the window shows each of its own pixels at half
+    // the brightness, neither black nor untouched.
+    void boxDarkensTheWindow()
+    {
+        MainWindow *w = fx->makeAndRun();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QImage before = w->grab().toImage();
+        QImage during;
+        ModalAnswerer::install([&](QDialog *) { during = w->grab().toImage(); });
+        QTest::mouseClick(fx->button("btnShutdown"), Qt::LeftButton);
+        QCOMPARE(during.size(), before.size());
+
+        int lit = 0;
+        for (int y = 5; y < before.height(); y += 40) {
+            for (int x = 5; x < before.width(); x += 40) {
+                const QColor was = before.pixelColor(x, y);
+                const QColor is = during.pixelColor(x, y);
+                const QColor half(was.red() * 127 / 255, was.green() * 127 / 255, was.blue() * 127 / 255);
+                QVERIFY2(qAbs(is.red() - half.red()) <= 2 && qAbs(is.green() - half.green()) <= 2
+                             && qAbs(is.blue() - half.blue()) <= 2,
+                         qPrintable(QStringLiteral("(%1,%2): %3 over %4").arg(x).arg(y).arg(is.name(), was.name())));
+                lit += was.value() > 64;
+            }
+        }
+        QVERIFY(lit > 0);   // the window behind is not dark itself
+    }
 };
 
 VETPCR_TEST_MAIN(TestMainWindow)

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "WidgetProbe.h"
 
 #include "core/SystemConfig.h"
 #include "core/UserNotice.h"
@@ -220,6 +221,57 @@ private Q_SLOTS:
             QCOMPARE(shield->size(), before);
         }
         box->close();
+    }
+
+    // Over a host window the shield is a child that paints the dimming itself: with a box open, the window's own
+    // pixels show at half their brightness whatever the platform composes, also over a screen adopted meanwhile.
+    void shieldDimsTheHostWindow_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("orange") << QColor(255, 128, 0);
+        QTest::newRow("dark blue") << QColor(10, 20, 90);
+    }
+    void shieldDimsTheHostWindow()
+    {
+        QFETCH(QColor, colour);
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, colour);
+        host.setPalette(pal);
+        host.resize(1024, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        ShieldWidget::setHostWindow(&host);
+
+        const QColor dimmed(colour.red() * 127 / 255, colour.green() * 127 / 255, colour.blue() * 127 / 255);
+        const QList<QPoint> points{{0, 0}, {1023, 599}, {512, 300}, {100, 500}};
+        QImage seen;
+        QImage seenOverLateScreen;
+        ModalAnswerer::install([&](QDialog *) {
+            QCOMPARE(shields(true).size(), 0);   // no top-level shield
+            seen = host.grab().toImage();
+            auto *screen = new QWidget(&host);   // a screen the window takes on while the box is up
+            screen->setAutoFillBackground(true);
+            QPalette green = screen->palette();
+            green.setColor(QPalette::Window, Qt::green);
+            screen->setPalette(green);
+            screen->setGeometry(0, 0, 300, 200);
+            screen->show();
+            QCoreApplication::processEvents();
+            seenOverLateScreen = host.grab().toImage();
+        });
+        QCOMPARE((new MessageDialog(QStringLiteral("x"), MsgStyle_Notice))->exec(), 0);
+        flushDeletes();
+        ShieldWidget::setHostWindow(nullptr);
+
+        for (const QPoint &p : points)
+            QVERIFY2(WidgetProbe::isNear(seen.pixelColor(p), dimmed, 2), qPrintable(seen.pixelColor(p).name()));
+        QVERIFY2(WidgetProbe::isNear(seenOverLateScreen.pixelColor(10, 10), QColor(0, 127, 0), 2),
+                 qPrintable(seenOverLateScreen.pixelColor(10, 10).name()));
+        QVERIFY(host.findChildren<ShieldWidget *>().isEmpty());
+        QCOMPARE(host.grab().toImage().pixelColor(512, 300), colour);   // gone with its box
     }
 
     void promptFollowsLanguage_data()
