@@ -9,6 +9,9 @@
 namespace {
 using Lifetime = FunWidgetFactory::Lifetime;
 
+// The area between the title bar and the status bar, which the real screens and dialogs fill.
+const QSize ScreenArea(1024, 480);
+
 struct ScreenInfo
 {
     const char *className;   // also the translation context of the title, as the real screen will use it
@@ -117,6 +120,7 @@ void PlaceholderScreen::resetInstancesForTests()
 PlaceholderScreen::PlaceholderScreen(int type) : IFunWidget(nullptr), m_type(type)
 {
     setObjectName(QString::fromLatin1(screenInfo().value(type).className));
+    resize(ScreenArea);
     addNameLabel(this, objectName() + QLatin1Char(' ') + widgetTypeName(type));
 }
 
@@ -184,6 +188,7 @@ void OtherTestChildPlaceholder::backToOtherTests()
 PlaceholderDialog::PlaceholderDialog(int type, QWidget *parent) : IDialogWidget(parent), m_type(type)
 {
     setObjectName(QString::fromLatin1(dialogClassName(type)));
+    resize(ScreenArea);
     QVBoxLayout *layout = addNameLabel(this, objectName() + QLatin1Char(' ') + dialogTypeName(type));
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("closeBtn"));

@@ -6,6 +6,7 @@
 #include "ui/FunWidgetFactory.h"
 #include "ui/PlaceholderScreens.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -189,6 +190,27 @@ private Q_SLOTS:
         QTest::mouseClick(first->findChild<QToolButton *>(QStringLiteral("closeBtn")), Qt::LeftButton);
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.at(0).at(0).toInt(), int(IDialogWidget::DLG_EVENT_CLOSE));
+    }
+
+    // A stand-in fills the screen area below the title bar, so its name sits in the middle of what the user sees.
+    void standInsFillTheScreenArea_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("number");
+        QTest::newRow("history screen") << false << int(IFunWidget::WGT_REVIEW);
+        QTest::newRow("password gate") << false << int(IFunWidget::WGT_Password);
+        QTest::newRow("query dialog") << true << int(IDialogWidget::DLG_SAMPLE_QUERY);
+    }
+    void standInsFillTheScreenArea()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(int, number);
+        std::unique_ptr<QWidget> page(dialog ? static_cast<QWidget *>(new PlaceholderDialog(number))
+                                             : PlaceholderScreen::instance(number));
+        page->show();
+        QCOMPARE(page->size(), QSize(1024, 480));
+        const auto *label = page->findChild<QLabel *>(QStringLiteral("placeholderLabel"));
+        QCOMPARE(label->geometry().center().x(), 511);
     }
 
     void unknownDialogNumbers()
