@@ -108,8 +108,8 @@ void MessageDialog::showShieldWidget(int x, int y, int width, int height)
 
 int MessageDialog::exec()
 {
-    if (ModalAnswerer::isInstalled())
-        return ModalAnswerer::answer(this);
+    if (ModalAnswerer::takesOver())
+        return ModalAnswerer::answer(this, ui->msgLabel->text());
     return QDialog::exec();
 }
 

@@ -50,8 +50,8 @@ void PromptDialog::setInfoLabelAlignment(QFlags<Qt::AlignmentFlag> alignment)
 
 int PromptDialog::exec()
 {
-    if (ModalAnswerer::isInstalled())
-        return ModalAnswerer::answer(this);
+    if (ModalAnswerer::takesOver())
+        return ModalAnswerer::answer(this, ui->msgLabel->text());
     return QDialog::exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "ui/ModalAnswerer.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,9 @@ TestEnv::~TestEnv()
 {
     CommandRunner::setInstance(nullptr);
     Clock::setInstance(nullptr);
+    // Back to the environment: the test executable's own folders.
+    Paths::setAppDir(QString());
+    Paths::setSysRoot(QString());
 }
 
 QString TestEnv::appDir() const { return m_app.path(); }
@@ -41,3 +45,35 @@ QByteArray TestEnv::readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+TestProcess::TestProcess()
+    : m_app(QDir::tempPath() + QStringLiteral("/vetpcr-test-app-XXXXXX")),
+      m_sys(QDir::tempPath() + QStringLiteral("/vetpcr-test-sys-XXXXXX"))
+{
+    if (!m_app.isValid() || !m_sys.isValid())
+        qFatal("no temporary folder for the test's app dir and sys root");
+    qputenv("VETPCR_APP_DIR", m_app.path().toLocal8Bit());
+    qputenv("VETPCR_SYS_ROOT", m_sys.path().toLocal8Bit());
+    Paths::setAppDir(QString());
+    Paths::setSysRoot(QString());
+}
+
+TestProcess::~TestProcess()
+{
+    ModalAnswerer::setUnexpectedBoxHandler(nullptr);
+}
+
+void TestProcess::failUnexpectedBoxes()
+{
+    ModalAnswerer::setUnexpectedBoxHandler([](const QString &text) {
+        const QString message = QStringLiteral("a box opened that no answerer was installed for: \"%1\"").arg(text);
+        if (QTest::currentTestFunction())
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        else
+            qCritical().noquote() << message;
+    });
+}
+
+OwnModalLoops::OwnModalLoops() { ModalAnswerer::setUnexpectedBoxHandler(nullptr); }
+
+OwnModalLoops::~OwnModalLoops() { TestProcess::failUnexpectedBoxes(); }

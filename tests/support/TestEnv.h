@@ -3,14 +3,16 @@
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <memory>
 
 // A fresh app dir and sys root, a manual clock and a recording command runner for one test case. Making one
-// points every seam at it; destroying it points them back. Create one per test case (init()) so that no case
-// sees another's files.
+// points every seam at it; destroying it points them back (the paths to the test executable's own folders, see
+// TestProcess). Create one per test case (init()) so that no case sees another's files.
 class TestEnv
 {
 public:
@@ -34,5 +36,45 @@ private:
     RecordingCommandRunner m_commands;
 };
 
+// What VETPCR_TEST_MAIN sets up for a whole test executable. First, before anything else runs (the application
+// object and a test's initMain() included): its own temporary app dir and sys root, put in the environment where the
+// path seam and child processes find them, so that no test can reach the host's "/app" or "/", even one that makes
+// no TestEnv. Then, once the application object exists: a modal box that opens while no answerer is installed fails
+// the running test at once, naming the box's text, instead of waiting for a press that never comes.
+class TestProcess
+{
+public:
+    TestProcess();
+    ~TestProcess();
+    TestProcess(const TestProcess &) = delete;
+    TestProcess &operator=(const TestProcess &) = delete;
+
+    static void failUnexpectedBoxes();
+
+private:
+    QTemporaryDir m_app;
+    QTemporaryDir m_sys;
+};
+
+// While one is alive, a box that opens with no answerer installed runs its own modal loop as in the program (for
+// the tests of that loop, which end it themselves).
+class OwnModalLoops
+{
+public:
+    OwnModalLoops();
+    ~OwnModalLoops();
+};
+
 // Every test executable runs in its own temporary folders, so ctest -j can run them side by side.
-#define VETPCR_TEST_MAIN(TestClass) QTEST_MAIN(TestClass)
+#define VETPCR_TEST_MAIN(TestClass)                                                                                \
+    int main(int argc, char *argv[])                                                                               \
+    {                                                                                                              \
+        const TestProcess vetpcrTestProcess;                                                                       \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestClass>();                                          \
+        QApplication app(argc, argv);                                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                   \
+        TestProcess::failUnexpectedBoxes();                                                                        \
+        TestClass tc;                                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                                      \
+    }

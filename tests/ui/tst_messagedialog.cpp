@@ -137,6 +137,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, press);
         QFETCH(int, result);
+        const OwnModalLoops ownLoops;
         QPointer<MessageDialog> box = new MessageDialog(QStringLiteral("q"), MsgStyle_Question);
         QTimer::singleShot(0, box, [&] { QTest::mouseClick(button(box, press.toLatin1().constData()), Qt::LeftButton); });
         // Ends the loop should the press not have done it.

@@ -1,0 +1,86 @@
+#include "TestEnv.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+// What the environment held before the application object was made.
+QString g_appDirAtStart;
+QString g_sysRootAtStart;
+
+bool isFreshTemporaryFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.isWritable() && path.startsWith(QDir::tempPath() + QLatin1Char('/'));
+}
+} // namespace
+
+class TestTestHarness : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Runs before the application object exists.
+    static void initMain()
+    {
+        g_appDirAtStart = qEnvironmentVariable("VETPCR_APP_DIR");
+        g_sysRootAtStart = qEnvironmentVariable("VETPCR_SYS_ROOT");
+    }
+
+private Q_SLOTS:
+    // The executable's own folders are in place before the application object, and the path seam uses them
+    // whenever no TestEnv is alive, before one and after it.
+    void ownRootsBeforeTheApplication()
+    {
+        QVERIFY2(isFreshTemporaryFolder(g_appDirAtStart), qPrintable(g_appDirAtStart));
+        QVERIFY2(isFreshTemporaryFolder(g_sysRootAtStart), qPrintable(g_sysRootAtStart));
+        QVERIFY(g_appDirAtStart != g_sysRootAtStart);
+        QCOMPARE(Paths::appDir(), g_appDirAtStart);
+        QCOMPARE(Paths::resolve(QStringLiteral("/app/config/SystemConfig.ini")),
+                 g_appDirAtStart + QStringLiteral("/config/SystemConfig.ini"));
+        QCOMPARE(Paths::resolve(QStringLiteral("/dev/lp0")), g_sysRootAtStart + QStringLiteral("/dev/lp0"));
+        {
+            TestEnv env;
+            QCOMPARE(Paths::appDir(), env.appDir());
+            QCOMPARE(Paths::sysRoot(), env.sysRoot());
+        }
+        QCOMPARE(Paths::appDir(), g_appDirAtStart);
+        QCOMPARE(Paths::sysRoot(), g_sysRootAtStart);
+    }
+
+    // A box that no test answers fails its test at once, naming the box's text; the other cases go on, and a box
+    // that is answered passes. The child gets folders of its own, not its parent's.
+    void unexpectedBoxesFailTheirTestAtOnce()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(HARNESS_CHILD), QStringList());
+        QVERIFY2(child.waitForFinished(60000), "a box without an answerer blocked the test");
+        const QString output = QString::fromUtf8(child.readAll());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 2, qPrintable(output));   // the number of failed cases
+
+        const QRegularExpression failed(
+            QStringLiteral("FAIL!  : HarnessChild::(\\w+)\\(\\) a box opened that no answerer was installed for: \"([^\"]*)\""));
+        QStringList failures;
+        for (auto it = failed.globalMatch(output); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            failures << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        QCOMPARE(failures, (QStringList{QStringLiteral("unexpectedMessageBox Delete sample 7? 刪除樣本？"),
+                                        QStringLiteral("unexpectedPrompt Upgrade to 2.0? 升級到 2.0？")}));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : HarnessChild::answeredBox()")), qPrintable(output));
+
+        const QRegularExpressionMatch appDir = QRegularExpression(QStringLiteral("app dir: (\\S+)")).match(output);
+        QVERIFY2(appDir.hasMatch(), qPrintable(output));
+        QVERIFY(appDir.captured(1).startsWith(QDir::tempPath() + QLatin1Char('/')));
+        QVERIFY(appDir.captured(1) != g_appDirAtStart);
+    }
+};
+
+VETPCR_TEST_MAIN(TestTestHarness)
+#include "tst_testharness.moc"
