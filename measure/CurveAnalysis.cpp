@@ -157,8 +157,13 @@ double CurveAnalysis::analyseCurve(int v[Cycles], Auxiliary_analysis_t &aux)
     }
     for (int j = 0; j < Cycles; ++j)
         v[j] = fitted ? truncatedToInt(out[j]) : 0;
+    return refineCt(out, ct);
+}
+
+double CurveAnalysis::refineCt(const double out[Cycles], double ct)
+{
     if (ct > 0 && ct <= 40)
-        ct = Common::getCtVaule(out, ct, 40);
+        return Common::getCtVaule(out, ct, 40);
     return ct;
 }
 

@@ -75,6 +75,9 @@ public:
     // m_peakCurvature.
     template <class Fitter>
     static double runFits(Fitter &fitter, double *out, Auxiliary_analysis_t &aux);
+    // A fitted Ct moves to where the fitted curve out first rises 40 above its first value; without such a
+    // point, and for 0 and 41, it stays.
+    static double refineCt(const double out[CurveCorrection::Cycles], double ct);
     // The acceptance rules on a refined Ct; m is the curve before correction.
     static double acceptCt(double ct, double P, double L, double S, const double m[CurveCorrection::Cycles]);
     static int verdict(double ct);

@@ -332,6 +332,54 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
     return fit;
 }
 
+double ScurveFitter::gridCt(double B, double C, double D, double *peak, double *atCt)
+{
+    double curve[GridPoints];
+    *peak = 0;
+    for (int n = 0; n < GridPoints; ++n) {
+        // Each grid point from its own product: adding 0.1 repeatedly would miss the whole cycles.
+        curve[n] = curvature(1.0 + 0.1 * n, B, C, D);
+        if (curve[n] > *peak)
+            *peak = curve[n];
+    }
+    const double threshold = 0.8 * *peak;
+    if (!(threshold > 0))
+        return 0;
+    for (int n = 0; n < GridPoints; ++n) {
+        if (curve[n] >= threshold) {
+            *atCt = curve[n];
+            return 1.0 + 0.1 * n;
+        }
+    }
+    return 0;
+}
+
+ScurveFitter::FitOutcome ScurveFitter::acceptFit(double R, double L, double P, double ct, double B, bool f1, bool f2,
+                                                 int diffFlagSum, double rise)
+{
+    if (R > 0.95 && L > 0.95 && P <= 1000) {
+        if (!f1 || !f2)
+            return ZerosNotAmplified;
+        if (B < 0)
+            return ZerosNotAmplified;
+        if (ct > 0 && ct <= 5)
+            return ZerosNotAmplified;
+        if (ct <= 20 && diffFlagSum <= 5)
+            return ZerosNoCt;
+        if (ct > 5 && ct < 30 && (P < 5 || rise < 200))
+            return ZerosNotAmplified;
+        if (ct >= 30 && ct <= 40 && (P <= 0 || rise < 100))
+            return ZerosNotAmplified;
+        return KeepFit;
+    }
+    FitOutcome outcome = KeepFit;
+    if (R <= 0.95 || L <= 0.95)
+        outcome = CurveNoCt;
+    if (P > 1000 && R < 0.99)
+        outcome = CurveNoCt;
+    return outcome;
+}
+
 double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_analysis_t &aux)
 {
     m_peakCurvature = 0;
@@ -382,23 +430,7 @@ double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_an
     const StartFit &fit = m_fits[mode][best];
     cal_fun_val(out, fit.A, fit.B, fit.C, fit.D);
 
-    double curve[GridPoints];
-    for (int n = 0; n < GridPoints; ++n) {
-        curve[n] = curvature(1.0 + 0.1 * n, fit.B, fit.C, fit.D);
-        if (curve[n] > m_peakCurvature)
-            m_peakCurvature = curve[n];
-    }
-    const double threshold = 0.8 * m_peakCurvature;
-    double ct = 0;
-    if (threshold > 0) {
-        for (int n = 0; n < GridPoints; ++n) {
-            if (curve[n] >= threshold) {
-                ct = 1.0 + 0.1 * n;
-                m_curvatureAtCt = curve[n];
-                break;
-            }
-        }
-    }
+    const double ct = gridCt(fit.B, fit.C, fit.D, &m_peakCurvature, &m_curvatureAtCt);
 
     if (ct <= 12.0) {
         for (int j = 4; j <= 37; ++j) {
@@ -431,44 +463,22 @@ double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_an
     aux.r2Logistic = r2Logistic[best];
     aux.peakCurvature = m_peakCurvature;
 
-    const double R = aux.r2Total;
-    const double L = aux.r2Logistic;
-    const double P = m_peakCurvature;
-    const double rise = m_y[39] - m_y[best + mode];
+    const FitOutcome outcome = acceptFit(aux.r2Total, aux.r2Logistic, m_peakCurvature, ct, fit.B, f1, f2,
+                                         m_diffFlagSum, m_y[39] - m_y[best + mode]);
     double result = ct;
-    auto zeros = [out] {
+    switch (outcome) {
+    case KeepFit:
+        break;
+    case ZerosNotAmplified:
+    case ZerosNoCt:
         for (int i = 0; i < N; ++i)
             out[i] = 0;
-    };
-    if (R > 0.95 && L > 0.95 && P <= 1000) {
-        if (!f1 || !f2) {
-            zeros();
-            result = 41;
-        } else if (fit.B < 0) {
-            zeros();
-            result = 41;
-        } else if (ct > 0 && ct <= 5) {
-            zeros();
-            result = 41;
-        } else if (ct <= 20 && m_diffFlagSum <= 5) {
-            zeros();
-            result = 0;
-        } else if (ct > 5 && ct < 30 && (P < 5 || rise < 200)) {
-            zeros();
-            result = 41;
-        } else if (ct >= 30 && ct <= 40 && (P <= 0 || rise < 100)) {
-            zeros();
-            result = 41;
-        }
-    } else {
-        if (R <= 0.95 || L <= 0.95) {
-            std::memcpy(out, m_y, sizeof m_y);
-            result = 0;
-        }
-        if (P > 1000 && R < 0.99) {
-            std::memcpy(out, m_y, sizeof m_y);
-            result = 0;
-        }
+        result = outcome == ZerosNotAmplified ? 41 : 0;
+        break;
+    case CurveNoCt:
+        std::memcpy(out, m_y, sizeof m_y);
+        result = 0;
+        break;
     }
     *last = 40.0;
     return result;

@@ -51,6 +51,21 @@ public:
     static void jacobianRow(double x, double B, double C, double D, double row[4]);
     static double curvature(double t, double B, double C, double D);
 
+    // The Ct on the grid 1.0 + 0.1 n: the first point whose curvature reaches 80 % of the largest, or 0 when none
+    // is positive. *peak receives the largest curvature (at least 0), *atCt the curvature at the Ct.
+    static double gridCt(double B, double C, double D, double *peak, double *atCt);
+
+    // LM's own verdict on its chosen fit, from the combined and logistic R², the peak curvature, the grid Ct, B,
+    // the flags in the window around the Ct, the rising-step count and the rise m_y[39] - y0.
+    enum FitOutcome {
+        KeepFit,            // the fitted curve, result the grid Ct
+        ZerosNotAmplified,  // zeros, result 41
+        ZerosNoCt,          // zeros, result 0
+        CurveNoCt,          // a copy of the curve, result 0
+    };
+    static FitOutcome acceptFit(double R, double L, double P, double ct, double B, bool f1, bool f2,
+                                int diffFlagSum, double rise);
+
     // The Levenberg-Marquardt fit of one start index s, from the fixed start values: the final parameters and
     // Σ (w − f)² over the 40 points. It depends only on the curve, mode and s, so LM keeps it for later calls.
     struct StartFit
