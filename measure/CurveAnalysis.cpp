@@ -130,10 +130,7 @@ double CurveAnalysis::analyseCurve(int v[Cycles], Auxiliary_analysis_t &aux)
 {
     double x[Cycles];
     double y[Cycles];
-    for (int j = 0; j < Cycles; ++j) {
-        x[j] = j + 1.0;
-        y[j] = j < 10 ? v[10] : v[j];
-    }
+    fitterInput(v, x, y);
     ScurveFitter fitter(x, y);
     double out[Cycles] = {};
     double ct;
@@ -158,6 +155,15 @@ double CurveAnalysis::analyseCurve(int v[Cycles], Auxiliary_analysis_t &aux)
     for (int j = 0; j < Cycles; ++j)
         v[j] = fitted ? truncatedToInt(out[j]) : 0;
     return refineCt(out, ct);
+}
+
+void CurveAnalysis::fitterInput(const int v[Cycles], double x[Cycles], double y[Cycles])
+{
+    // Only the fitter sees the flattened start; the working curve keeps its first ten cycles.
+    for (int j = 0; j < Cycles; ++j) {
+        x[j] = j + 1.0;
+        y[j] = j < 10 ? v[10] : v[j];
+    }
 }
 
 double CurveAnalysis::refineCt(const double out[Cycles], double ct)

@@ -75,6 +75,9 @@ public:
     // m_peakCurvature.
     template <class Fitter>
     static double runFits(Fitter &fitter, double *out, Auxiliary_analysis_t &aux);
+    // The fitter's input: cycle numbers 1..40 and the curve with its first ten values set to v[10].
+    static void fitterInput(const int v[CurveCorrection::Cycles], double x[CurveCorrection::Cycles],
+                            double y[CurveCorrection::Cycles]);
     // A fitted Ct moves to where the fitted curve out first rises 40 above its first value; without such a
     // point, and for 0 and 41, it stays.
     static double refineCt(const double out[CurveCorrection::Cycles], double ct);
