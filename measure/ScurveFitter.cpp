@@ -237,9 +237,20 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
         return fit;
     m_fitDone[mode][s] = true;
 
-    double w[N];
+    double *w = m_targets[mode][s];
     for (int i = 0; i < N; ++i)
         w[i] = i > s ? m_y[i] : (mode == 0 ? m_y[s] : m_y[s + 1]);
+    // The fit depends on nothing but its target. Held readings and the flattened first cycles make many start
+    // indices share one target bit for bit (and mode 1 at s is mode 0 at s + 1), so such a fit is taken over.
+    for (int otherMode = 0; otherMode < 2; ++otherMode) {
+        for (int other = 0; other < 38; ++other) {
+            if (m_fitDone[otherMode][other] && (otherMode != mode || other != s)
+                && std::memcmp(m_targets[otherMode][other], w, sizeof(double) * N) == 0) {
+                fit = m_fits[otherMode][other];
+                return fit;
+            }
+        }
+    }
 
     double A = w[0];
     double B = 2.0 * (w[39] - w[0]);

@@ -97,5 +97,6 @@ private:
     static bool beats(double candidate, double best);
 
     StartFit m_fits[2][38];
+    double m_targets[2][38][N];
     bool m_fitDone[2][38] = {};
 };

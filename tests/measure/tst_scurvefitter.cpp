@@ -339,6 +339,28 @@ private Q_SLOTS:
                                 .arg(fit.iterations).arg(reference, 0, 'g', 17)));
     }
 
+    // Start indices whose targets are equal bit for bit share one fit; each must equal a fit made afresh.
+    void sharedFitsEqualFreshOnes()
+    {
+        Curve y = logistic(100, 2500, 24, 2);
+        for (int i = 0; i < 40; ++i)
+            y[i] = std::round(y[i]);
+        y[15] = y[14];   // a held reading
+        y[16] = y[14];
+        for (int i = 0; i < 10; ++i)
+            y[i] = y[10];   // the flattened first cycles
+        Fitter shared(y);
+        for (int mode = 0; mode < 2; ++mode) {
+            for (int s = 1; s <= 37; ++s) {
+                const ScurveFitter::StartFit a = shared.f.fitStartIndex(mode, s);
+                Fitter fresh(y);
+                const ScurveFitter::StartFit b = fresh.f.fitStartIndex(mode, s);
+                QVERIFY2(a.A == b.A && a.B == b.B && a.C == b.C && a.D == b.D && a.error == b.error,
+                         qPrintable(QStringLiteral("mode %1 s %2").arg(mode).arg(s)));
+            }
+        }
+    }
+
     void gridCt_data()
     {
         QTest::addColumn<double>("B");
