@@ -126,35 +126,33 @@ void Pcrlist::list_clear(List *list)
     list->size = 0;
 }
 
-int Pcrlist::list_get_pos(List *list, int position)
+ListNode *Pcrlist::accessibleNode(List *list, int position)
 {
     ListNode *node = nodeAt(list, position);
-    if (!node) {
+    if (!node)
         tellStdout(kAccessFailed);
-        return 0;
-    }
-    return node->value;
+    return node;
+}
+
+int Pcrlist::list_get_pos(List *list, int position)
+{
+    ListNode *node = accessibleNode(list, position);
+    return node ? node->value : 0;
 }
 
 int Pcrlist::list_set_pos(List *list, int position, int value)
 {
-    ListNode *node = nodeAt(list, position);
-    if (!node) {
-        tellStdout(kAccessFailed);
+    ListNode *node = accessibleNode(list, position);
+    if (!node)
         return 0;
-    }
     node->value = value;
     return 1;
 }
 
 char Pcrlist::list_get_pollnum(List *list, int position)
 {
-    ListNode *node = nodeAt(list, position);
-    if (!node) {
-        tellStdout(kAccessFailed);
-        return 0;
-    }
-    return node->tag;
+    ListNode *node = accessibleNode(list, position);
+    return node ? node->tag : 0;
 }
 
 void Pcrlist::list_travel(List *list)

@@ -46,4 +46,6 @@ public:
 
 private:
     ListNode *nodeAt(List *list, int position);
+    // The node at a valid position; else the access failure on standard output and null.
+    ListNode *accessibleNode(List *list, int position);
 };
