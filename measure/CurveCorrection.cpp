@@ -1,5 +1,8 @@
 #include "CurveCorrection.h"
 
+#include "core/SaturatingCast.h"
+
+#include <QDebug>
 #include <cstdint>
 
 namespace CurveCorrection {
@@ -48,6 +51,20 @@ void findmin(Pcrlist &lists, List *work)
     readCurve(lists, work, v);
     subtractMinimum(v);
     writeCurve(lists, work, v);
+}
+
+bool correctCrosstalk(int v[Cycles], const int o[Cycles], const std::function<double()> &readCoefficient,
+                      const char *traceLine, const char *levelLine)
+{
+    if (!(wrappingSub(o[39], o[8]) > 500))
+        return false;
+    const double k = readCoefficient();
+    for (int l = 10; l < Cycles; ++l) {
+        v[l] = truncatedToInt(double(v[l]) - k * (double(o[l]) - double(o[9])));
+        qDebug() << traceLine;
+    }
+    qDebug() << levelLine << k;
+    return true;
 }
 
 void correctGain(int v[Cycles], double g)

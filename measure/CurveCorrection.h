@@ -2,9 +2,7 @@
 
 #include "Pcrlist.h"
 
-#include "core/SaturatingCast.h"
-
-#include <QDebug>
+#include <functional>
 
 // The corrections of one curve that the analysis and the per-cycle collection apply. Curve values are 32-bit
 // integers; integer steps wrap as the board's 32-bit arithmetic does, and every value computed in double
@@ -29,20 +27,9 @@ void findmin(Pcrlist &lists, List *work);
 
 // Crosstalk: when the other curve rises by more than 500 from position 8 to 39, positions 10..39 of v lose
 // k x (o[l] - o[9]). Returns whether it corrected; `readCoefficient` is only asked when it does.
-template <class ReadCoefficient>
-bool correctCrosstalk(int v[Cycles], const int o[Cycles], ReadCoefficient readCoefficient, const char *traceLine,
-                      const char *levelLine)
-{
-    if (!(wrappingSub(o[39], o[8]) > 500))
-        return false;
-    const double k = readCoefficient();
-    for (int l = 10; l < Cycles; ++l) {
-        v[l] = truncatedToInt(double(v[l]) - k * (double(o[l]) - double(o[9])));
-        qDebug() << traceLine;
-    }
-    qDebug() << levelLine << k;
-    return true;
-}
+// Kept out of line so that its arithmetic is always compiled with this library's strict floating-point flags.
+bool correctCrosstalk(int v[Cycles], const int o[Cycles], const std::function<double()> &readCoefficient,
+                      const char *traceLine, const char *levelLine);
 
 // Gain: every position becomes v x g.
 void correctGain(int v[Cycles], double g);
