@@ -76,7 +76,7 @@ struct Run
         lists.list_clear(&copy[index]);
         for (int c = 0; c < values.size(); ++c) {
             lists.list_push_tail(&work[index], char(c), values[c]);
-            lists.list_push_tail(&copy[index], char(c), values[c] + 1);   // the copy's old values never matter
+            lists.list_push_tail(&copy[index], char(c), values[c] ^ 1);   // the copy's old values never matter
         }
         if (panel >= 0)
             panels[index] = panel;
