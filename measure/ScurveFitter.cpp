@@ -1,0 +1,644 @@
+#include "ScurveFitter.h"
+
+#include "core/SaturatingCast.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int kMaxIterations = 500;
+constexpr double kStartDamping = 1.0e9;
+constexpr double kSingular = 1.0e-9;
+
+// The minor of an n x n matrix without the given row and column.
+void minorOf(double (*a)[4], int n, int row, int column, double (*out)[4])
+{
+    for (int i = 0, oi = 0; i < n; ++i) {
+        if (i == row)
+            continue;
+        for (int j = 0, oj = 0; j < n; ++j) {
+            if (j == column)
+                continue;
+            out[oi][oj++] = a[i][j];
+        }
+        ++oi;
+    }
+}
+
+// The 4 x 4 case of the cofactor expansion, unrolled: the same products and sums in the same order as the
+// general recursion (including its start from 0.0, which decides the sign of a zero result), without copying
+// minors. The fit inverts one such matrix per iteration, so this is where its time goes.
+inline double det2(double (*a)[4], int r0, int r1, int c0, int c1)
+{
+    double sum = 0;
+    sum += a[r0][c0] * a[r1][c1];
+    sum += -a[r0][c1] * a[r1][c0];
+    return sum;
+}
+
+inline double det3(double (*a)[4], const int r[3], const int c[3])
+{
+    double sum = 0;
+    sum += a[r[0]][c[0]] * det2(a, r[1], r[2], c[1], c[2]);
+    sum += -a[r[0]][c[1]] * det2(a, r[1], r[2], c[0], c[2]);
+    sum += a[r[0]][c[2]] * det2(a, r[1], r[2], c[0], c[1]);
+    return sum;
+}
+
+// The three indices of 0..3 other than `skip`, in order.
+constexpr int kOthers[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+
+inline double det4(double (*a)[4])
+{
+    double sum = 0;
+    for (int j = 0; j < 4; ++j) {
+        const double signedEntry = (j % 2 == 0) ? a[0][j] : -a[0][j];
+        sum += signedEntry * det3(a, kOthers[0], kOthers[j]);
+    }
+    return sum;
+}
+} // namespace
+
+ScurveFitter::ScurveFitter(double *x, double *y)
+{
+    std::memcpy(m_x, x, sizeof m_x);
+    for (int i = 0; i < N; ++i)
+        m_x[i] = i + 1.0;
+    std::memcpy(m_y, y, sizeof m_y);
+}
+
+bool ScurveFitter::beats(double candidate, double best)
+{
+    if (std::isnan(candidate))
+        return false;
+    return std::isnan(best) || candidate > best;
+}
+
+void ScurveFitter::fix_abnorm()
+{
+    if (m_y[38] == 0)
+        m_y[38] = m_y[37];
+    if (m_y[39] == 0)
+        m_y[39] = m_y[38];
+}
+
+bool ScurveFitter::if_sudden_change()
+{
+    long long largest = 0;
+    for (int i = 0; i < N - 1; ++i) {
+        const long long step = std::llabs(static_cast<long long>(truncatedToInt(m_y[i + 1] - m_y[i])));
+        if (i == 0 || step > largest)
+            largest = step;
+    }
+    return largest > 10000;
+}
+
+int ScurveFitter::if_negative()
+{
+    const double lowest = Min(m_y, N);
+    linear_regression(m_x, m_y, N);
+    if (m_y[39] - lowest < 100)
+        return 1;
+    const double mean = Mean(m_y, N);
+    double sse = 0;
+    double sst = 0;
+    for (int i = 0; i < N; ++i) {
+        const double e = m_slope * m_x[i] + m_intercept - m_y[i];
+        sse += e * e;
+        const double d = m_y[i] - mean;
+        sst += d * d;
+    }
+    const double r2 = 1.0 - sse / sst;
+    return ((r2 > 0.95 && m_slope < 10) || r2 > 0.999) ? 1 : 0;
+}
+
+int ScurveFitter::if_below3_diff_y()
+{
+    for (int i = 0; i < 39; ++i) {
+        m_diff[i] = m_y[i + 1] - m_y[i];
+        m_diffFlag[i] = 0;
+    }
+    for (int j = 4; j <= 36; ++j) {
+        if (m_diff[j] > 0 && m_diff[j + 1] > 0 && m_diff[j + 2] > 0)
+            m_diffFlag[j] = m_diffFlag[j + 1] = m_diffFlag[j + 2] = 1;
+    }
+    auto count = [this] {
+        int sum = 0;
+        for (int flag : m_diffFlag)
+            sum += flag;
+        return sum;
+    };
+    m_diffFlagSum = count();
+    if (m_diffFlagSum == 0 && m_diff[37] > 0 && m_diff[38] > 0) {
+        m_diffFlag[37] = m_diffFlag[38] = 1;
+        m_diffFlagSum = count();
+    }
+    return m_diffFlagSum == 0 ? 1 : 0;
+}
+
+int ScurveFitter::if_below2_diff2_y()
+{
+    for (int i = 0; i < 38; ++i) {
+        m_diff2[i] = m_y[i + 2] - 2 * m_y[i + 1] + m_y[i];
+        m_diff2Flag[i] = 0;
+    }
+    const bool endsFlat = m_diff[37] <= 20 && m_diff[38] <= 20;
+    auto above = [this](int j) { return j <= 37 && m_diff2[j] > 0; };
+    for (int j = 4; j <= 36; ++j) {
+        if (endsFlat) {
+            if (above(j))
+                m_diff2Flag[j] = 1;
+            continue;
+        }
+        if (above(j) && above(j + 1))
+            m_diff2Flag[j] = m_diff2Flag[j + 1] = 1;
+        if (above(j) && !above(j + 1) && above(j + 2) && m_diff[j + 2] > m_diff[j])
+            m_diff2Flag[j] = m_diff2Flag[j + 2] = 1;
+    }
+    m_diff2FlagSum = 0;
+    for (int flag : m_diff2Flag)
+        m_diff2FlagSum += flag;
+    bool anySet = m_diff2FlagSum > 0;
+    if (m_diff2FlagSum == 0 && m_diff2[37] > 0) {
+        m_diff2Flag[37] = 1;
+        anySet = true;
+    }
+    return anySet ? 0 : 1;
+}
+
+int ScurveFitter::two_linear_regression()
+{
+    double bestR2 = 0;
+    double bestR1 = 0;
+    double bestR2Second = 0;
+    double bestSlope2 = 0;
+    for (int k = 1; k <= 38; ++k) {
+        double sse[2];
+        double sst[2];
+        double slope2 = 0;
+        for (int segment = 0; segment < 2; ++segment) {
+            const int from = segment == 0 ? 0 : k;
+            const int count = segment == 0 ? k + 1 : N - k;
+            linear_regression(m_x + from, m_y + from, count);
+            const double mean = Mean(m_y + from, count);
+            sse[segment] = 0;
+            sst[segment] = 0;
+            for (int i = from; i < from + count; ++i) {
+                const double e = m_slope * m_x[i] + m_intercept - m_y[i];
+                sse[segment] += e * e;
+                const double d = m_y[i] - mean;
+                sst[segment] += d * d;
+            }
+            if (segment == 1)
+                slope2 = m_slope;
+        }
+        const double r2 = 1.0 - (sse[0] + sse[1]) / (sst[0] + sst[1]);
+        if (k == 1 || beats(r2, bestR2)) {
+            bestR2 = r2;
+            bestR1 = 1.0 - sse[0] / sst[0];
+            bestR2Second = 1.0 - sse[1] / sst[1];
+            bestSlope2 = slope2;
+        }
+    }
+    m_r2Segment1 = bestR1;
+    m_r2Segment2 = bestR2Second;
+    return ((bestR2 > 0.95 && bestSlope2 < 10) || bestR2 > 0.999) ? 1 : 0;
+}
+
+double ScurveFitter::model(double x, double A, double B, double C, double D)
+{
+    return A + B / (1.0 + std::pow(x / C, D));
+}
+
+void ScurveFitter::jacobianRow(double x, double B, double C, double D, double row[4])
+{
+    const double u = x / C;
+    const double uD = std::pow(u, D);
+    const double den = 1.0 + uD;
+    row[0] = 1.0;
+    row[1] = 1.0 / den;
+    row[2] = B * D * x * std::pow(u, D - 1.0) / (C * C * (den * den));
+    row[3] = -B * std::log(u) * uD / (den * den);
+}
+
+double ScurveFitter::curvature(double t, double B, double C, double D)
+{
+    const double u = t / C;
+    const double den = 1.0 + std::pow(u, D);
+    return 2.0 * B * (D * D) * std::pow(u, 2.0 * D - 2.0) / (C * C * (den * den * den))
+           - B * D * (D - 1.0) * std::pow(u, D - 2.0) / (C * C * (den * den));
+}
+
+const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
+{
+    StartFit &fit = m_fits[mode][s];
+    if (m_fitDone[mode][s])
+        return fit;
+    m_fitDone[mode][s] = true;
+
+    double *w = m_targets[mode][s];
+    for (int i = 0; i < N; ++i)
+        w[i] = i > s ? m_y[i] : (mode == 0 ? m_y[s] : m_y[s + 1]);
+    // The fit depends on nothing but its target. Held readings and the flattened first cycles make many start
+    // indices share one target bit for bit (and mode 1 at s is mode 0 at s + 1), so such a fit is taken over.
+    for (int otherMode = 0; otherMode < 2; ++otherMode) {
+        for (int other = 0; other < 38; ++other) {
+            if (m_fitDone[otherMode][other] && (otherMode != mode || other != s)
+                && std::memcmp(m_targets[otherMode][other], w, sizeof(double) * N) == 0) {
+                fit = m_fits[otherMode][other];
+                return fit;
+            }
+        }
+    }
+
+    double A = w[0];
+    double B = 2.0 * (w[39] - w[0]);
+    double C = 40.0;
+    double D = 1.0;
+    double lambda = kStartDamping;
+    double inverse[4][4] = {};
+    double jt[4][40];
+    double r[N];
+    double h[4][4];
+    double g[4];
+    double e = 0;
+    bool changed = true;
+    // u^D and the residuals of the last trial: when it is accepted they are exactly what the Jacobian of the new
+    // parameters needs, so they are kept instead of computed again.
+    double trialUD[N];
+    double trialR[N];
+    bool haveTrial = false;
+    int iteration = 0;
+    for (; iteration < kMaxIterations; ++iteration) {
+        if (changed) {
+            for (int i = 0; i < N; ++i) {
+                const double x = m_x[i];
+                const double u = x / C;
+                const double uD = haveTrial ? trialUD[i] : std::pow(u, D);
+                const double den = 1.0 + uD;
+                r[i] = haveTrial ? trialR[i] : w[i] - (A + B / den);
+                jt[0][i] = 1.0;
+                jt[1][i] = 1.0 / den;
+                jt[2][i] = B * D * x * std::pow(u, D - 1.0) / (C * C * (den * den));
+                jt[3][i] = -B * std::log(u) * uD / (den * den);
+            }
+            // H = JᵀJ as matrix_mut forms it, products and sums in the same order; the products of H[p][q]
+            // and H[q][p] are the same numbers, so each pair is summed once.
+            for (int p = 0; p < 4; ++p) {
+                for (int q = p; q < 4; ++q) {
+                    double sum = 0;
+                    for (int l = 0; l < N; ++l)
+                        sum += jt[p][l] * jt[q][l];
+                    h[p][q] = h[q][p] = sum;
+                }
+                g[p] = dot(jt[p], r, N);
+            }
+            if (iteration == 0)
+                e = dot(r, r, N);
+            changed = false;
+        }
+        double damped[4][4];
+        for (int p = 0; p < 4; ++p)
+            for (int q = 0; q < 4; ++q)
+                damped[p][q] = p == q ? h[p][q] + lambda : h[p][q];
+        inv(damped, inverse, 4);
+        double delta[4];
+        for (int p = 0; p < 4; ++p)
+            delta[p] = dot(inverse[p], g, 4);
+        const double tA = A + delta[0];
+        const double tB = B + delta[1];
+        const double tC = C + delta[2];
+        const double tD = D + delta[3];
+        double trial = 0;
+        for (int i = 0; i < N; ++i) {
+            // The model A + B / (1 + (x / C)^D), spelled out to keep its power.
+            trialUD[i] = std::pow(m_x[i] / tC, tD);
+            trialR[i] = w[i] - (tA + tB / (1.0 + trialUD[i]));
+            trial += trialR[i] * trialR[i];
+        }
+        if (trial == e) {
+            ++iteration;
+            break;
+        }
+        if (trial < e) {
+            A = tA;
+            B = tB;
+            C = tC;
+            D = tD;
+            e = trial;
+            lambda = lambda / 10;
+            changed = true;
+            haveTrial = true;
+        } else {
+            lambda = lambda * 10;
+        }
+    }
+    fit.A = A;
+    fit.B = B;
+    fit.C = C;
+    fit.D = D;
+    fit.error = e;
+    fit.iterations = iteration;
+    return fit;
+}
+
+double ScurveFitter::gridCt(double B, double C, double D, double *peak, double *atCt)
+{
+    double curve[GridPoints];
+    *peak = 0;
+    for (int n = 0; n < GridPoints; ++n) {
+        // Each grid point from its own product: adding 0.1 repeatedly would miss the whole cycles.
+        curve[n] = curvature(1.0 + 0.1 * n, B, C, D);
+        if (curve[n] > *peak)
+            *peak = curve[n];
+    }
+    const double threshold = 0.8 * *peak;
+    if (!(threshold > 0))
+        return 0;
+    for (int n = 0; n < GridPoints; ++n) {
+        if (curve[n] >= threshold) {
+            *atCt = curve[n];
+            return 1.0 + 0.1 * n;
+        }
+    }
+    return 0;
+}
+
+ScurveFitter::FitOutcome ScurveFitter::acceptFit(double R, double L, double P, double ct, double B, bool f1, bool f2,
+                                                 int diffFlagSum, double rise)
+{
+    if (R > 0.95 && L > 0.95 && P <= 1000) {
+        if (!f1 || !f2)
+            return ZerosNotAmplified;
+        if (B < 0)
+            return ZerosNotAmplified;
+        if (ct > 0 && ct <= 5)
+            return ZerosNotAmplified;
+        if (ct <= 20 && diffFlagSum <= 5)
+            return ZerosNoCt;
+        if (ct > 5 && ct < 30 && (P < 5 || rise < 200))
+            return ZerosNotAmplified;
+        if (ct >= 30 && ct <= 40 && (P <= 0 || rise < 100))
+            return ZerosNotAmplified;
+        return KeepFit;
+    }
+    FitOutcome outcome = KeepFit;
+    if (R <= 0.95 || L <= 0.95)
+        outcome = CurveNoCt;
+    if (P > 1000 && R < 0.99)
+        outcome = CurveNoCt;
+    return outcome;
+}
+
+double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_analysis_t &aux)
+{
+    m_peakCurvature = 0;
+    m_curvatureAtCt = 0;
+    m_bestR2 = 0;
+    if ((mode != 0 && mode != 1) || b < 1 || b > 37) {
+        std::memcpy(out, m_y, sizeof m_y);
+        *last = 40.0;
+        return 0;
+    }
+
+    double r2Total[38];
+    double r2Logistic[38];
+    for (int s = b; s <= 37; ++s) {
+        const StartFit &fit = fitStartIndex(mode, s);
+        linear_regression(m_x + b - 1, m_y + b - 1, s - b + 2);
+        double sseLine = 0;
+        for (int i = b - 1; i <= s; ++i) {
+            const double d = m_slope * m_x[i] + m_intercept - m_y[i];
+            sseLine += d * d;
+        }
+        double sseFit = 0;
+        for (int i = s + 1; i < N; ++i) {
+            const double d = model(m_x[i], fit.A, fit.B, fit.C, fit.D) - m_y[i];
+            sseFit += d * d;
+        }
+        const double meanTail = Mean(m_y + s + 1, N - 1 - s);
+        double sstTail = 0;
+        for (int i = s + 1; i < N; ++i) {
+            const double d = m_y[i] - meanTail;
+            sstTail += d * d;
+        }
+        const double meanAll = Mean(m_y + b - 1, N + 1 - b);
+        double sstAll = 0;
+        for (int i = b - 1; i < N; ++i) {
+            const double d = m_y[i] - meanAll;
+            sstAll += d * d;
+        }
+        r2Total[s] = 1.0 - (sseLine + sseFit) / sstAll;
+        r2Logistic[s] = 1.0 - sseFit / sstTail;
+    }
+    int best = b;
+    for (int s = b + 1; s <= 37; ++s) {
+        if (beats(r2Total[s], r2Total[best]))
+            best = s;
+    }
+    m_bestR2 = r2Total[best];
+    const StartFit &fit = m_fits[mode][best];
+    cal_fun_val(out, fit.A, fit.B, fit.C, fit.D);
+
+    const double ct = gridCt(fit.B, fit.C, fit.D, &m_peakCurvature, &m_curvatureAtCt);
+
+    if (ct <= 12.0) {
+        for (int j = 4; j <= 37; ++j) {
+            if (m_diff2[j] > 0)
+                m_diff2Flag[j] = 1;
+        }
+    }
+
+    const int whole = truncatedToInt(ct);
+    int from;
+    int to;
+    if (whole <= 7) {
+        from = 3;
+        to = whole + 3;
+    } else if (whole <= 33) {
+        from = whole - 4;
+        to = whole + 3;
+    } else {
+        from = whole - 4;
+        to = 37;
+    }
+    bool f1 = false;
+    bool f2 = false;
+    for (int p = from < 0 ? 0 : from; p <= to && p <= 37; ++p) {
+        f1 = f1 || m_diffFlag[p] == 1;
+        f2 = f2 || m_diff2Flag[p] == 1;
+    }
+
+    aux.r2Total = r2Total[best];
+    aux.r2Logistic = r2Logistic[best];
+    aux.peakCurvature = m_peakCurvature;
+
+    const FitOutcome outcome = acceptFit(aux.r2Total, aux.r2Logistic, m_peakCurvature, ct, fit.B, f1, f2,
+                                         m_diffFlagSum, m_y[39] - m_y[best + mode]);
+    double result = ct;
+    switch (outcome) {
+    case KeepFit:
+        break;
+    case ZerosNotAmplified:
+    case ZerosNoCt:
+        for (int i = 0; i < N; ++i)
+            out[i] = 0;
+        result = outcome == ZerosNotAmplified ? 41 : 0;
+        break;
+    case CurveNoCt:
+        std::memcpy(out, m_y, sizeof m_y);
+        result = 0;
+        break;
+    }
+    *last = 40.0;
+    return result;
+}
+
+void ScurveFitter::linear_regression(double *x, double *y, int n)
+{
+    const double meanX = Mean(x, n);
+    const double meanY = Mean(y, n);
+    double sxy = 0;
+    double sxx = 0;
+    for (int i = 0; i < n; ++i) {
+        const double dx = x[i] - meanX;
+        sxy += dx * (y[i] - meanY);
+        sxx += dx * dx;
+    }
+    m_slope = sxy / sxx;
+    m_intercept = meanY - m_slope * meanX;
+}
+
+void ScurveFitter::cal_fun_val(double *out, double A, double B, double C, double D)
+{
+    for (int i = 0; i < N; ++i)
+        out[i] = model(m_x[i], A, B, C, D);
+}
+
+void ScurveFitter::matrix_sub(double *a, double *b, double *out)
+{
+    for (int i = 0; i < N; ++i)
+        out[i] = a[i] - b[i];
+}
+
+void ScurveFitter::tran_matrix(double (*in)[40], double (*out)[4], int rows, int columns)
+{
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            out[j][i] = in[i][j];
+}
+
+void ScurveFitter::matrix_mut(double (*a)[40], double (*b)[4], int n, int m, double (*out)[4], int k)
+{
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < k; ++j) {
+            double sum = 0;
+            for (int l = 0; l < m; ++l)
+                sum += a[i][l] * b[l][j];
+            out[i][j] = sum;
+        }
+    }
+}
+
+double ScurveFitter::dot(double *a, double *b, int n)
+{
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
+void ScurveFitter::cost_mat_mul(double (*in)[4], double c, double (*out)[4], int rows, int columns)
+{
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            out[i][j] = c * in[i][j];
+}
+
+double ScurveFitter::calculate_A(double (*a)[4], int n)
+{
+    if (n < 1)
+        return 0;
+    if (n == 1)
+        return a[0][0];
+    if (n == 4)
+        return det4(a);
+    double sum = 0;
+    double minor[4][4];
+    for (int j = 0; j < n; ++j) {
+        minorOf(a, n, 0, j, minor);
+        const double signedEntry = (j % 2 == 0) ? a[0][j] : -a[0][j];
+        sum += signedEntry * calculate_A(minor, n - 1);
+    }
+    return sum;
+}
+
+void ScurveFitter::calculate_A_adjoint(double (*a)[4], double (*out)[4], int n)
+{
+    if (n == 1) {
+        out[0][0] = 1;
+        return;
+    }
+    if (n == 4) {
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                const double cofactor = det3(a, kOthers[i], kOthers[j]);
+                out[j][i] = ((i + j) % 2 == 0) ? cofactor : -cofactor;
+            }
+        }
+        return;
+    }
+    double minor[4][4];
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            minorOf(a, n, i, j, minor);
+            const double cofactor = calculate_A(minor, n - 1);
+            out[j][i] = ((i + j) % 2 == 0) ? cofactor : -cofactor;
+        }
+    }
+}
+
+bool ScurveFitter::inv(double (*a)[4], double (*out)[4], int n)
+{
+    const double d = calculate_A(a, n);
+    if (std::fabs(d) <= kSingular)
+        return false;
+    double adjugate[4][4];
+    calculate_A_adjoint(a, adjugate, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            out[i][j] = adjugate[i][j] / d;
+    return true;
+}
+
+double ScurveFitter::Max(double *a, int n)
+{
+    double best = a[0];
+    for (int i = 1; i < n; ++i)
+        if (a[i] > best)
+            best = a[i];
+    return best;
+}
+
+double ScurveFitter::Min(double *a, int n)
+{
+    double best = a[0];
+    for (int i = 1; i < n; ++i)
+        if (a[i] < best)
+            best = a[i];
+    return best;
+}
+
+double ScurveFitter::Sum(double *a, int n)
+{
+    double sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += a[i];
+    return sum;
+}
+
+double ScurveFitter::Mean(double *a, int n)
+{
+    return Sum(a, n) / n;
+}
