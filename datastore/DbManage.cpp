@@ -326,6 +326,10 @@ int DbManage::DBCheckRecover(QString path, QString backupDir)
 
     // Each candidate is copied beside the database and tested there: what is tested is exactly what goes in.
     const QString incoming = path + QStringLiteral(".restore");
+    const QFileInfo database(path);
+    for (const QString &left : database.dir().entryList({database.fileName() + QStringLiteral(".restore*")},
+                                                        QDir::Files | QDir::Hidden))
+        FileOps::remove(database.dir().filePath(left)); // a restore cut short
     for (const BackupCandidate &candidate : std::as_const(candidates)) {
         const QString backup = candidate.file.filePath();
         if (BackUpWork().getFlieSha1sum(backup) != candidate.sha1.toLatin1()) {
@@ -490,6 +494,8 @@ bool DbManage::changePassword(QSqlDatabase &db, QString newKey)
             DbKeyRing::abandonChange();
         return false;
     }
+    // The re-key is on storage before anything refers to the new key.
+    Syncer::sync();
     db.setPassword(newKey);
     DbConnection::setDatabaseFile(db.databaseName(), newKey);
     // Only now: a key stored before the re-key committed would leave a database no key opens.
