@@ -66,6 +66,11 @@ QString SystemConfig::backupPath() { return Paths::app(QStringLiteral("config/Sy
 SystemConfig::SystemConfig()
 {
     QMutexLocker l(&m_lock);
+    // A settings write cut short by a power cut leaves the settings class's lock file behind; an empty one makes
+    // every later write wait half a minute before it counts as stale. Only this process writes these files, so a
+    // lock found before it opens them is always a leftover.
+    for (const QString &file : {settingsPath(), backupPath()})
+        FileOps::remove(file + QStringLiteral(".lock"));
     if (!QFileInfo::exists(settingsPath())) {
         copySettingsFile(backupPath(), settingsPath());
         syncTimes(3);

@@ -109,31 +109,22 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     for (const QFileInfo &fi : listed)
         BACKUP_LOG << "ERR_INFO:" << fi.baseName();
 
-    // Recovery takes the backup numbered 1, so a complete one must exist at every moment, a power cut included:
-    // the new copy is written and flushed under a hidden name (never listed as a backup) before any backup is
-    // touched, and it takes the number 1 before the old number 1 gives it up.
-    const QDir folder(backupPath);
-    const QString pendingName = QLatin1Char('.') + base + QStringLiteral(".new");
-    for (const QString &left : folder.entryList({pendingName + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
-        FileOps::remove(folder.filePath(left)); // an earlier rotation cut short
-    const QString pending = folder.filePath(pendingName);
-    if (!FileOps::copyReplacing(filename, pending)) {
-        BACKUP_LOG << "ERR:" << "cp" << filename << pending;
-        FileOps::remove(pending);
-        return;
-    }
-    // The copy flushed its own content; the syncs after the rename below make both renames durable before any
-    // older backup is renumbered.
-    // The name carries the SHA-1 of what was actually copied.
-    const QString sha1 = QString::fromLatin1(getFlieSha1sum(pending));
-    const QString target = folder.filePath(backupFileName({base, sha1, stamp}, 1, fileType));
-
+    // Recovery takes the backup numbered 1, so a complete one must exist at every moment, a power cut included.
+    // Backups that are not numbered 1 may go first (which frees space for the copy); the new copy is written and
+    // flushed under a hidden name (never listed as a backup), takes the number 1 before the old number 1 gives it
+    // up, and backups numbered 1 that are to go are deleted last.
     QList<__tempFileInfo_t> kept;
-    QStringList afterwards; // backups numbered 1 that are to go, once the new copy holds the number
+    QStringList afterwards;
     auto isNumberOne = [](const QStringList &fields) { return fields.at(3) == QLatin1String("1"); };
+    auto drop = [&](const QString &path, const QStringList &fields) {
+        if (isNumberOne(fields))
+            afterwards << path;
+        else
+            FileOps::remove(path);
+    };
     for (const QFileInfo &fi : listed) {
         const QString name = fi.baseName();
-        if (name.isEmpty() || fi.filePath() == target)
+        if (name.isEmpty())
             continue;
         QStringList fields;
         if (!splitBackupName(name, &fields)) {
@@ -144,10 +135,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         const QDateTime made = QDateTime::fromString(fields.at(2), StampFormat);
         if (made.isValid() && made < expiry) {
             BACKUP_LOG << "ERR_INFO:" << "删除过期备份" << fi.filePath();
-            if (isNumberOne(fields))
-                afterwards << fi.filePath();
-            else
-                FileOps::remove(fi.filePath());
+            drop(fi.filePath(), fields);
             continue;
         }
         kept.append({name, fi.filePath()});
@@ -159,16 +147,35 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         return isNewer(ageOf(a), ageOf(b));
     });
     const int keep = qMax(0, backupNum - 1);
-    for (int i = keep; i < kept.size(); ++i) {
+    while (kept.size() > keep) {
         QStringList fields;
-        splitBackupName(kept.at(i).baseName, &fields);
-        BACKUP_LOG << "ERR_INFO:" << "rm" << kept.at(i).path;
-        if (isNumberOne(fields))
-            afterwards << kept.at(i).path;
-        else
-            FileOps::remove(kept.at(i).path);
+        splitBackupName(kept.last().baseName, &fields);
+        BACKUP_LOG << "ERR_INFO:" << "rm" << kept.last().path;
+        drop(kept.last().path, fields);
+        kept.removeLast();
     }
 
+    const QDir folder(backupPath);
+    const QString pendingName = QLatin1Char('.') + base + QStringLiteral(".new");
+    for (const QString &left : folder.entryList({pendingName + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        FileOps::remove(folder.filePath(left)); // an earlier rotation cut short
+    const QString pending = folder.filePath(pendingName);
+    if (!FileOps::copyReplacing(filename, pending)) {
+        BACKUP_LOG << "ERR:" << "cp" << filename << pending;
+        FileOps::remove(pending);
+        return;
+    }
+    // The name carries the SHA-1 of what was actually copied.
+    const QString sha1 = QString::fromLatin1(getFlieSha1sum(pending));
+    const QString target = folder.filePath(backupFileName({base, sha1, stamp}, 1, fileType));
+    // A backup of the same content from the same second already has that name: the new copy replaces it and it
+    // neither moves nor goes.
+    afterwards.removeAll(target);
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const __tempFileInfo_t &k) { return k.path == target; }),
+               kept.end());
+
+    // The copy flushed its own content; the syncs after this rename make it durable before any older backup is
+    // renumbered.
     if (!FileOps::rename(pending, target)) {
         BACKUP_LOG << "ERR:" << "mv" << pending << target;
         FileOps::remove(pending);
@@ -179,7 +186,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
 
     bool renamed = false;
     // Oldest first, so that no rename lands on a name still waiting for its own rename.
-    for (int i = qMin(keep, int(kept.size())) - 1; i >= 0; --i) {
+    for (int i = int(kept.size()) - 1; i >= 0; --i) {
         QStringList fields;
         splitBackupName(kept.at(i).baseName, &fields);
         const QString renumbered = folder.filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));

@@ -15,6 +15,7 @@
 //       numbered 1 or a database came up empty while a good copy existed.
 
 #include "DataSafetyRig.h"
+#include "SoakOptions.h"
 
 #include "platform/Clock.h"
 
@@ -144,17 +145,10 @@ struct Figures
 
 int soak(const QStringList &a)
 {
-    int kills = 250;
-    QString dir;
-    quint64 seed = QRandomGenerator::system()->generate64();
-    for (int i = 0; i + 1 < a.size(); i += 2) {
-        if (a[i] == QLatin1String("--kills"))
-            kills = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--dir"))
-            dir = a[i + 1];
-        else if (a[i] == QLatin1String("--seed"))
-            seed = a[i + 1].toULongLong();
-    }
+    const SoakOptions options(a, 250);
+    const int kills = options.kills;
+    QString dir = options.dir;
+    const quint64 seed = options.seed;
     QTemporaryDir temp;
     if (dir.isEmpty())
         dir = temp.path();
@@ -202,15 +196,30 @@ int soak(const QStringList &a)
         }
         int acksThisRound = 0;
         bool killed = false;
+        QByteArray lastLine;
         while (child.state() != QProcess::NotRunning || child.canReadLine()) {
             if (!child.canReadLine() && !child.waitForReadyRead(20000)) {
                 if (child.state() == QProcess::NotRunning)
                     continue;
-                fig.failures << QStringLiteral("round %1: writer hangs").arg(fig.rounds);
+                QFile wchan(QStringLiteral("/proc/%1/wchan").arg(child.processId()));
+                const QByteArray where = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray();
+                fig.failures << QStringLiteral("round %1: writer hangs after \"%2\" (%3)")
+                                    .arg(fig.rounds)
+                                    .arg(QString::fromLatin1(lastLine), QString::fromLatin1(where));
+                if (qEnvironmentVariableIsSet("SOAK_STACKS")) {
+                    QProcess gdb;
+                    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(child.processId()),
+                                                      QStringLiteral("-batch"), QStringLiteral("-ex"),
+                                                      QStringLiteral("thread apply all bt")});
+                    gdb.waitForFinished(60000);
+                    std::printf("%s\n", gdb.readAllStandardOutput().constData());
+                }
+                ::kill(pid_t(child.processId()), SIGKILL);
                 break;
             }
             while (child.canReadLine()) {
                 const QByteArray line = child.readLine().trimmed();
+                lastLine = line;
                 if (!line.startsWith("A "))
                     continue;
                 acked.insert(QString::fromLatin1(line.mid(2)));
@@ -283,7 +292,7 @@ int soak(const QStringList &a)
     }
     const int setAside = int(DataSafetyRig::setAsideFiles().size());
     const bool good = fig.lostRows == 0 && fig.noBackupOne == 0 && fig.emptyWhileGood == 0
-                      && fig.kills >= kills;
+                      && fig.kills >= kills && fig.failures.isEmpty();
     std::printf("soak: %d rounds in %.1f s\n"
                 "  kills (SIGKILL)                              %d\n"
                 "  rows acknowledged (commit returned)          %lld\n"
