@@ -251,7 +251,7 @@ bool DbManage::needsRecovery(QSqlDatabase &db, const QString &path, const QStrin
     return corrupted;
 }
 
-QString DbManage::keyThatReads(const QString &path)
+QString DbManage::keyThatReads(const QString &path, bool passingTheTest)
 {
     if (!QFileInfo(path).isFile())
         return QString();
@@ -260,7 +260,16 @@ QString DbManage::keyThatReads(const QString &path)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, name);
         for (const QString &key : DbKeyRing::knownKeys()) {
-            if (!needsRecovery(db, path, key)) {
+            bool reads = false;
+            if (passingTheTest) {
+                reads = !needsRecovery(db, path, key);
+            } else {
+                db.setDatabaseName(path);
+                db.setPassword(key);
+                reads = db.open() && isDbDecrypted(db);
+                db.close();
+            }
+            if (reads) {
                 found = key;
                 break;
             }
@@ -286,14 +295,26 @@ int DbManage::DBCheckRecover(QString path, QString backupDir)
     DbConnection::Locker locker(&DbConnection::lock());
     Syncer::sync();
 
-    // A file that a known key reads is the user's data as it stands: no backup may replace it. Its key had gone
-    // missing from the settings (a key change cut short, a damaged settings file) and is put back.
-    const QString readingKey = keyThatReads(path);
+    // A file that passes the test under a known key is the user's data as it stands: no backup may replace it.
+    // Its key had gone missing from the settings (a key change cut short, a damaged settings file) and is put back.
+    const QString readingKey = keyThatReads(path, true);
     if (!readingKey.isEmpty()) {
         adoptKey(readingKey);
         return 0;
     }
+    const int result = restoreFromBackups(path, backupDir);
+    if (result != 1) {
+        // Nothing better took its place: a file that a known key still decrypts (an empty sample table, a failed
+        // quick check) is opened under that key rather than set aside as unreadable.
+        const QString decryptingKey = keyThatReads(path, false);
+        if (!decryptingKey.isEmpty() && decryptingKey != m_key)
+            adoptKey(decryptingKey);
+    }
+    return result;
+}
 
+int DbManage::restoreFromBackups(const QString &path, const QString &backupDir)
+{
     if (!QFileInfo(backupDir).isDir()) {
         DBM_LOG << "ERR_INFO:" << QStringLiteral("%1 backup dir not exists").arg(backupDir);
         return 5;
@@ -341,7 +362,7 @@ int DbManage::DBCheckRecover(QString path, QString backupDir)
             FileOps::remove(incoming);
             return -1;
         }
-        const QString key = keyThatReads(incoming);
+        const QString key = keyThatReads(incoming, true);
         if (key.isEmpty()) {
             DBM_LOG << "ERR:" << "unusable backup" << backup;
             FileOps::remove(incoming);

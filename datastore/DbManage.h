@@ -42,8 +42,10 @@ public:
     // Puts the newest sound backup of path from backupDir in place of path: number 1 first, then 2, 3, ...; a
     // backup is sound when its content matches the SHA-1 in its name and it passes the test of isDBCorrupted
     // under a known key (which then becomes the setting). 1 done, 2 backups but none sound, 3 no backup, 5 no
-    // backup folder, 0 nothing done because a known key reads the file as it is (that key becomes the setting),
-    // -1 a sound backup could not be put in place (the file is then left as it was).
+    // backup folder, 0 nothing done because the file passes the test as it is under a known key, -1 a sound
+    // backup could not be put in place (the file is then left as it was). Unless a backup took its place, a
+    // known key that passes the test or at least decrypts the file becomes the setting, so the file is opened
+    // under it rather than set aside.
     int DBCheckRecover(QString path, QString backupDir);
     // 2 an existing file opened and readable with the key; 1 no file or an empty one, a new database opened;
     // 0 a file the key cannot read (the connection is closed again); -1 opening failed, no file; -2 opening
@@ -62,9 +64,11 @@ public:
 private:
     // isDBCorrupted under a given key.
     bool needsRecovery(QSqlDatabase &db, const QString &path, const QString &key);
-    // The first known key under which the file at path passes the test, on a connection of its own; empty when
-    // none does.
-    QString keyThatReads(const QString &path);
+    // The first known key under which the file at path passes the test (or, with passingTheTest false, merely
+    // decrypts), on a connection of its own; empty when none does.
+    QString keyThatReads(const QString &path, bool passingTheTest);
+    // DBCheckRecover's restore: the newest sound backup in place of path.
+    int restoreFromBackups(const QString &path, const QString &backupDir);
     // Uses key from now on, stores it in the settings when they hold another one, and settles the key ring on it.
     void adoptKey(const QString &key);
     // Moves the unreadable database, with its rollback journal, to "/app/AppDatabase_backup.db"; an older copy

@@ -221,6 +221,8 @@ private Q_SLOTS:
         QTest::newRow("settings file replaced by a directory") << "settings dir" << SeededRows << false;
         QTest::newRow("settings damaged right after a key change") << "after rekey" << SeededRows << false;
         QTest::newRow("settings and their backup without the key") << "both settings" << SeededRows << false;
+        // Nothing sound to restore: opened under the key that decrypts it, not set aside.
+        QTest::newRow("emptied database, key lost, no backup") << "emptied" << 0 << false;
     }
     void damagedFilesEndWithEveryRow()
     {
@@ -270,6 +272,15 @@ private Q_SLOTS:
             DataSafetyRig::forgetTheStore();
             // The backup took the new key at once.
             QVERIFY(TestEnv::readFile(env->app(QStringLiteral("config/SystemConfig_backup.ini"))).contains("Key=k3y-new"));
+            damageKeyLine(settings);
+        } else if (damage == QLatin1String("emptied")) {
+            QDir(DataSafetyRig::backupDir()).removeRecursively();
+            {
+                QSqlDatabase raw = DbConnection::open(QStringLiteral("raw"), DataSafetyRig::databasePath(), DeviceKey);
+                QVERIFY(QSqlQuery(raw).exec(QStringLiteral("DELETE FROM SampleInfoTable")));
+                raw.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
             damageKeyLine(settings);
         } else if (damage == QLatin1String("both settings")) {
             damageKeyLine(settings);
