@@ -8,7 +8,7 @@
 //         restore  the step counting starts before the start-up's own open (for a damaged database)
 //   datastore_crashtool writer <app dir> <seed> <first serial> <step>
 //       Starts the store, then stores rows ("R<serial>") and commits each, changing the key and writing settings
-//       now and then; writes "A <sample id>" once a commit has returned. Killed at the given step (0: never) or
+//       now and then; writes "A <sample id>" once a commit has returned and "K" once a key change has. Killed at the given step (0: never) or
 //       from outside.
 //   datastore_crashtool soak [--kills N] [--seed S] [--dir D]
 //       The power cuts at scale; prints the figures and exits 1 when a row was lost, a state had no backup
@@ -105,7 +105,8 @@ int writer(const QStringList &a)
         say("A " + id.toLatin1());
         if (random.bounded(6) == 0) {
             QSqlDatabase db = QSqlDatabase::database();
-            dbm->changePassword(db, QStringLiteral("k%1").arg(random.bounded(0x100000u, 0xffffffu), 0, 16));
+            if (dbm->changePassword(db, QStringLiteral("k%1").arg(random.bounded(0x100000u, 0xffffffu), 0, 16)))
+                say("K");
         }
         if (random.bounded(3) == 0)
             SystemConfig::GetInstance()->setBacklight(int(random.bounded(1, 11)));
@@ -133,6 +134,7 @@ struct Figures
     int rounds = 0;
     int kills = 0;
     long long acknowledged = 0;
+    int keyChanges = 0;
     long long lostRows = 0;
     int noBackupOne = 0;
     int emptyWhileGood = 0;
@@ -220,6 +222,8 @@ int soak(const QStringList &a)
             while (child.canReadLine()) {
                 const QByteArray line = child.readLine().trimmed();
                 lastLine = line;
+                if (line == "K")
+                    ++fig.keyChanges;
                 if (!line.startsWith("A "))
                     continue;
                 acked.insert(QString::fromLatin1(line.mid(2)));
@@ -235,6 +239,8 @@ int soak(const QStringList &a)
         child.waitForFinished(20000);
         while (child.canReadLine()) {
             const QByteArray line = child.readLine().trimmed();
+            if (line == "K")
+                ++fig.keyChanges;
             if (line.startsWith("A ")) {
                 acked.insert(QString::fromLatin1(line.mid(2)));
                 ++fig.acknowledged;
@@ -296,6 +302,7 @@ int soak(const QStringList &a)
     std::printf("soak: %d rounds in %.1f s\n"
                 "  kills (SIGKILL)                              %d\n"
                 "  rows acknowledged (commit returned)          %lld\n"
+                "  key changes acknowledged                     %d\n"
                 "  page-1 damages after a kill                  %d\n"
                 "  settings key-line damages after a kill       %d\n"
                 "  acknowledged rows lost                       %lld\n"
@@ -304,7 +311,7 @@ int soak(const QStringList &a)
                 "  starts that set a file aside                 %d\n"
                 "  set-aside files at the end                   %d\n"
                 "soak: %s\n",
-                fig.rounds, timer.elapsed() / 1000.0, fig.kills, fig.acknowledged, fig.pageDamages,
+                fig.rounds, timer.elapsed() / 1000.0, fig.kills, fig.acknowledged, fig.keyChanges, fig.pageDamages,
                 fig.keyLineDamages, fig.lostRows, fig.noBackupOne, fig.emptyWhileGood, fig.setAsideEvents, setAside,
                 good ? "PASS" : "FAIL");
     for (const QString &failure : std::as_const(fig.failures))
