@@ -12,6 +12,8 @@
 #include <QRecursiveMutex>
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<DebugLog *> g_instance{nullptr};
@@ -72,9 +74,16 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
     line += message;
     line += QLatin1Char('\n');
     // Nothing here may log: the open's failure (folder missing, storage full) just loses the line.
-    QFile file(logFilePath(now.date()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
+    const int fd = ::open(QFile::encodeName(logFilePath(now.date())).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     file.write(line.toUtf8());
     file.flush();
     file.close();

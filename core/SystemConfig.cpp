@@ -66,6 +66,11 @@ QString SystemConfig::backupPath() { return Paths::app(QStringLiteral("config/Sy
 SystemConfig::SystemConfig()
 {
     QMutexLocker l(&m_lock);
+    // A settings write cut short by a power cut leaves the settings class's lock file behind; an empty one makes
+    // every later write wait half a minute before it counts as stale. Only this process writes these files, so a
+    // lock found before it opens them is always a leftover.
+    for (const QString &file : {settingsPath(), backupPath()})
+        FileOps::remove(file + QStringLiteral(".lock"));
     if (!QFileInfo::exists(settingsPath())) {
         copySettingsFile(backupPath(), settingsPath());
         syncTimes(3);
@@ -96,6 +101,7 @@ void SystemConfig::restoringBackup()
     QMutexLocker l(&m_lock);
     delete m_settings;
     m_settings = nullptr;
+    qWarning() << "SystemConfig: settings file restored from its backup";
     copySettingsFile(backupPath(), settingsPath());
     syncTimes(3);
     openSettings();
@@ -520,7 +526,28 @@ QString SystemConfig::getDbKey()
 
 void SystemConfig::setDbKey(QString key)
 {
+    QMutexLocker l(&m_lock);
+    // The backup first: the settings writer flushes its file before renaming it into place, and the syncs of the
+    // write below then also cover that rename.
+    // A new backup file is made readable by its owner alone before the key goes into it.
+    if (!QFileInfo::exists(backupPath()))
+        FileOps::writeReplacing(backupPath(), QByteArray(), OwnerOnly);
+    {
+        QSettings backup(backupPath(), QSettings::IniFormat);
+        backup.setValue(QStringLiteral("DbConfig/Key"), key);
+        backup.sync();
+    }
+    QFile::setPermissions(backupPath(), OwnerOnly);
     writeText(QStringLiteral("DbConfig/Key"), key);
+}
+
+QString SystemConfig::getBackupDbKey()
+{
+    QMutexLocker l(&m_lock);
+    if (!QFileInfo(backupPath()).isFile())
+        return QString();
+    const QSettings backup(backupPath(), QSettings::IniFormat);
+    return backup.value(QStringLiteral("DbConfig/Key")).toString();
 }
 
 // ---- instrument constants ----

@@ -88,9 +88,12 @@ public:
     // COMConfig/COM: N of "/dev/ttymxcN"; default 1.
     unsigned char getCom();
     void setCom(unsigned char com);
-    // DbConfig/Key: the application database key; default "pfbtmqe", not stored. Never logged.
+    // DbConfig/Key: the application database key; default "pfbtmqe", not stored. Never logged. Setting it also
+    // writes it into the backup file at once, so a restore of the settings never brings back an older key.
     QString getDbKey();
     void setDbKey(QString key);
+    // The database key held by the backup file; empty when it holds none.
+    QString getBackupDbKey();
 
     // ---- instrument constants ----
     // Temp/testTemp: 0..100 °C, default 35.

@@ -109,7 +109,19 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     for (const QFileInfo &fi : listed)
         BACKUP_LOG << "ERR_INFO:" << fi.baseName();
 
+    // Recovery takes the backup numbered 1, so a complete one must exist at every moment, a power cut included.
+    // Backups that are not numbered 1 may go first (which frees space for the copy); the new copy is written and
+    // flushed under a hidden name (never listed as a backup), takes the number 1 before the old number 1 gives it
+    // up, and backups numbered 1 that are to go are deleted last.
     QList<__tempFileInfo_t> kept;
+    QStringList afterwards;
+    auto isNumberOne = [](const QStringList &fields) { return fields.at(3) == QLatin1String("1"); };
+    auto drop = [&](const QString &path, const QStringList &fields) {
+        if (isNumberOne(fields))
+            afterwards << path;
+        else
+            FileOps::remove(path);
+    };
     for (const QFileInfo &fi : listed) {
         const QString name = fi.baseName();
         if (name.isEmpty())
@@ -117,48 +129,77 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         QStringList fields;
         if (!splitBackupName(name, &fields)) {
             BACKUP_LOG << "ERR_INFO:" << "rm" << fi.filePath();
-            QFile::remove(fi.filePath());
+            FileOps::remove(fi.filePath());
             continue;
         }
         const QDateTime made = QDateTime::fromString(fields.at(2), StampFormat);
         if (made.isValid() && made < expiry) {
             BACKUP_LOG << "ERR_INFO:" << "删除过期备份" << fi.filePath();
-            QFile::remove(fi.filePath());
+            drop(fi.filePath(), fields);
             continue;
         }
         kept.append({name, fi.filePath()});
     }
 
-    // The copy made below takes number 1; the kept backups follow it by age as 2, 3, ... up to the caller's
-    // count, and the older ones go. Deleting first frees both space for the copy and the names it renames onto.
+    // The new copy takes number 1; the kept backups follow it by age as 2, 3, ... up to the caller's count, and
+    // the older ones go.
     std::stable_sort(kept.begin(), kept.end(), [](const __tempFileInfo_t &a, const __tempFileInfo_t &b) {
         return isNewer(ageOf(a), ageOf(b));
     });
     const int keep = qMax(0, backupNum - 1);
-    for (int i = keep; i < kept.size(); ++i) {
-        BACKUP_LOG << "ERR_INFO:" << "rm" << kept.at(i).path;
-        QFile::remove(kept.at(i).path);
+    while (kept.size() > keep) {
+        QStringList fields;
+        splitBackupName(kept.last().baseName, &fields);
+        BACKUP_LOG << "ERR_INFO:" << "rm" << kept.last().path;
+        drop(kept.last().path, fields);
+        kept.removeLast();
     }
+
+    const QDir folder(backupPath);
+    const QString pendingName = QLatin1Char('.') + base + QStringLiteral(".new");
+    for (const QString &left : folder.entryList({pendingName + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        FileOps::remove(folder.filePath(left)); // an earlier rotation cut short
+    const QString pending = folder.filePath(pendingName);
+    if (!FileOps::copyReplacing(filename, pending)) {
+        BACKUP_LOG << "ERR:" << "cp" << filename << pending;
+        FileOps::remove(pending);
+        return;
+    }
+    // The name carries the SHA-1 of what was actually copied.
+    const QString sha1 = QString::fromLatin1(getFlieSha1sum(pending));
+    const QString target = folder.filePath(backupFileName({base, sha1, stamp}, 1, fileType));
+    // A backup of the same content from the same second already has that name: the new copy replaces it and it
+    // neither moves nor goes.
+    afterwards.removeAll(target);
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const __tempFileInfo_t &k) { return k.path == target; }),
+               kept.end());
+
+    // The copy flushed its own content; the syncs after this rename make it durable before any older backup is
+    // renumbered.
+    if (!FileOps::rename(pending, target)) {
+        BACKUP_LOG << "ERR:" << "mv" << pending << target;
+        FileOps::remove(pending);
+        syncThrice();
+        return;
+    }
+    syncThrice();
+
     bool renamed = false;
     // Oldest first, so that no rename lands on a name still waiting for its own rename.
-    for (int i = qMin(keep, int(kept.size())) - 1; i >= 0; --i) {
+    for (int i = int(kept.size()) - 1; i >= 0; --i) {
         QStringList fields;
         splitBackupName(kept.at(i).baseName, &fields);
-        const QString target = QDir(backupPath).filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));
-        if (target == kept.at(i).path)
+        const QString renumbered = folder.filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));
+        if (renumbered == kept.at(i).path)
             continue;
-        if (!QFile::rename(kept.at(i).path, target))
-            BACKUP_LOG << "ERR:" << "mv" << kept.at(i).path << target;
+        if (!FileOps::rename(kept.at(i).path, renumbered))
+            BACKUP_LOG << "ERR:" << "mv" << kept.at(i).path << renumbered;
         renamed = true;
     }
+    for (const QString &path : std::as_const(afterwards))
+        renamed = FileOps::remove(path) || renamed;
     if (renamed)
         syncThrice();
-
-    const QString sha1 = QString::fromLatin1(getFlieSha1sum(filename));
-    const QString target = QDir(backupPath).filePath(backupFileName({base, sha1, stamp}, 1, fileType));
-    if (!FileOps::copyReplacing(filename, target))
-        BACKUP_LOG << "ERR:" << "cp" << filename << target;
-    syncThrice();
 }
 
 int BackUpWork::fileCheckRecover(QString filename, QString backupPath)

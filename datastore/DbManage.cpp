@@ -1,6 +1,8 @@
 #include "DbManage.h"
 
+#include "BackUpWork.h"
 #include "DbConnection.h"
+#include "DbKeyRing.h"
 #include "LogInfoAccess.h"
 #include "SampleInfoAccess.h"
 #include "SystemBackup.h"
@@ -21,6 +23,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -47,9 +50,9 @@ void syncTimes(int times)
 // Moves a database file and, when there is one, its journal, so that the pair stays together.
 bool movePair(const QString &from, const QString &to)
 {
-    if (QFileInfo::exists(from) && !QFile::rename(from, to))
+    if (QFileInfo::exists(from) && !FileOps::rename(from, to))
         return false;
-    if (QFileInfo::exists(journalOf(from)) && !QFile::rename(journalOf(from), journalOf(to)))
+    if (QFileInfo::exists(journalOf(from)) && !FileOps::rename(journalOf(from), journalOf(to)))
         return false;
     return true;
 }
@@ -57,6 +60,50 @@ bool movePair(const QString &from, const QString &to)
 bool pairExists(const QString &path)
 {
     return QFileInfo::exists(path) || QFileInfo::exists(journalOf(path));
+}
+
+// A file's whole content, or nothing when it does not exist; used to compare set-aside copies.
+QByteArray fingerprint(const QString &path)
+{
+    return QFileInfo::exists(path) ? BackUpWork().getFlieSha1sum(path) : QByteArray();
+}
+
+bool samePair(const QString &a, const QString &b)
+{
+    return QFileInfo(a).size() == QFileInfo(b).size() && fingerprint(a) == fingerprint(b)
+           && fingerprint(journalOf(a)) == fingerprint(journalOf(b));
+}
+
+// The dated set-aside copies "AppDatabase_backup_<stamp>[_<n>].db", oldest first.
+QStringList datedSetAsideCopies()
+{
+    QStringList out;
+    const QStringList names = QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase_backup_*.db")},
+                                                              QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        out << QDir(Paths::appDir()).filePath(name);
+    return out;
+}
+
+constexpr int DatedSetAsideCopies = 5;
+
+// A backup of the database as the recovery sees it: its number, then its stamp and its time of writing break
+// ties (for a moment during a rotation two backups carry the number 1; the newer one is preferred).
+struct BackupCandidate
+{
+    QFileInfo file;
+    QString sha1;
+    int number = 0;
+    QString stamp;
+};
+
+bool preferred(const BackupCandidate &a, const BackupCandidate &b)
+{
+    if (a.number != b.number)
+        return a.number < b.number;
+    if (a.stamp != b.stamp)
+        return a.stamp > b.stamp;
+    return a.file.lastModified() > b.file.lastModified();
 }
 
 } // namespace
@@ -93,9 +140,9 @@ int DbManage::openDb()
     m_db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, defaultName);
 
     const QString path = databasePath();
-    const QString key = databaseKey();
+    m_key = databaseKey();
 
-    if (isDBCorrupted(m_db, path)) {
+    if (needsRecovery(m_db, path, m_key)) {
         qWarning() << "数据库损坏";
         if (DBCheckRecover(path, backupDir()) == 1)
             qDebug() << "恢复成功";
@@ -103,7 +150,7 @@ int DbManage::openDb()
 
     int result = 2;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int opened = openOrCreateDb(m_db, path, key);
+        const int opened = openOrCreateDb(m_db, path, m_key);
         if (opened == -2 || opened == -1) {
             qDebug() << "数据库打开或新建失败,请重试！";
             result = -1;
@@ -122,15 +169,23 @@ int DbManage::openDb()
             break;
     }
 
+    // The ring follows the key the database is now under, so that it survives a damaged settings file.
+    if (m_db.isOpen())
+        DbKeyRing::settle(m_key);
     // Every thread opens this file under this key at its next use, and the row counters of the old file count
     // nothing any more.
-    DbConnection::setDatabaseFile(path, key);
+    DbConnection::setDatabaseFile(path, m_key);
     SampleInfoAccess::resetRowCount();
     LogInfoAccess::resetRowCount();
     return result;
 }
 
 bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
+{
+    return needsRecovery(db, path, databaseKey());
+}
+
+bool DbManage::needsRecovery(QSqlDatabase &db, const QString &path, const QString &key)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     if (path.isEmpty() || !QFileInfo::exists(path)) {
@@ -145,7 +200,7 @@ bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
         }
     }
     db.setDatabaseName(path);
-    db.setPassword(databaseKey());
+    db.setPassword(key);
     if (!db.open()) {
         qWarning() << "Failed to open database for structure check:" << db.lastError().text();
         return true;
@@ -196,10 +251,70 @@ bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
     return corrupted;
 }
 
+QString DbManage::keyThatReads(const QString &path, bool passingTheTest)
+{
+    if (!QFileInfo(path).isFile())
+        return QString();
+    const QString name = QStringLiteral("vetpcr-key-check");
+    QString found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, name);
+        for (const QString &key : DbKeyRing::knownKeys()) {
+            bool reads = false;
+            if (passingTheTest) {
+                reads = !needsRecovery(db, path, key);
+            } else {
+                db.setDatabaseName(path);
+                db.setPassword(key);
+                reads = db.open() && isDbDecrypted(db);
+                db.close();
+            }
+            if (reads) {
+                found = key;
+                break;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+void DbManage::adoptKey(const QString &key)
+{
+    if (key != databaseKey()) {
+        // Never the key itself.
+        qWarning() << "DbManage: the database key setting did not fit the database; a known key took its place";
+        SystemConfig::GetInstance()->setDbKey(key);
+    }
+    m_key = key;
+    DbKeyRing::settle(key);
+}
+
 int DbManage::DBCheckRecover(QString path, QString backupDir)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     Syncer::sync();
+
+    // A file that passes the test under a known key is the user's data as it stands: no backup may replace it.
+    // Its key had gone missing from the settings (a key change cut short, a damaged settings file) and is put back.
+    const QString readingKey = keyThatReads(path, true);
+    if (!readingKey.isEmpty()) {
+        adoptKey(readingKey);
+        return 0;
+    }
+    const int result = restoreFromBackups(path, backupDir);
+    if (result != 1) {
+        // Nothing better took its place: a file that a known key still decrypts (an empty sample table, a failed
+        // quick check) is opened under that key rather than set aside as unreadable.
+        const QString decryptingKey = keyThatReads(path, false);
+        if (!decryptingKey.isEmpty() && decryptingKey != m_key)
+            adoptKey(decryptingKey);
+    }
+    return result;
+}
+
+int DbManage::restoreFromBackups(const QString &path, const QString &backupDir)
+{
     if (!QFileInfo(backupDir).isDir()) {
         DBM_LOG << "ERR_INFO:" << QStringLiteral("%1 backup dir not exists").arg(backupDir);
         return 5;
@@ -207,43 +322,71 @@ int DbManage::DBCheckRecover(QString path, QString backupDir)
 
     const QString base = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
     // Matched by hand rather than by a wildcard filter, so that the base name is never read as a pattern.
-    QFileInfoList backups;
+    QList<BackupCandidate> candidates;
+    int listed = 0;
     const QFileInfoList all =
         QDir(backupDir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &fi : all) {
-        if (fi.fileName().startsWith(base, Qt::CaseInsensitive))
-            backups << fi;
+        if (!fi.fileName().startsWith(base, Qt::CaseInsensitive))
+            continue;
+        ++listed;
+        DBM_LOG << "ERR_INFO:" << fi.filePath();
+        QStringList fields;
+        if (fi.baseName().isEmpty() || !BackUpWork::splitBackupName(fi.baseName(), &fields))
+            continue;
+        bool isNumber = false;
+        const int number = fields.at(3).toInt(&isNumber, 10);
+        if (isNumber && number >= 1)
+            candidates.append({fi, fields.at(1), number, fields.at(2)});
     }
-    if (backups.isEmpty()) {
+    if (listed == 0) {
         DBM_LOG << "ERR_INFO:" << QStringLiteral("%1 backup file miss").arg(path);
         return 3;
     }
+    std::stable_sort(candidates.begin(), candidates.end(), preferred);
 
-    for (const QFileInfo &fi : std::as_const(backups)) {
-        DBM_LOG << "ERR_INFO:" << fi.filePath();
-        const QString name = fi.baseName();
-        if (name.isEmpty())
+    // Each candidate is copied beside the database and tested there: what is tested is exactly what goes in.
+    const QString incoming = path + QStringLiteral(".restore");
+    const QFileInfo database(path);
+    for (const QString &left : database.dir().entryList({database.fileName() + QStringLiteral(".restore*")},
+                                                        QDir::Files | QDir::Hidden))
+        FileOps::remove(database.dir().filePath(left)); // a restore cut short
+    for (const BackupCandidate &candidate : std::as_const(candidates)) {
+        const QString backup = candidate.file.filePath();
+        if (BackUpWork().getFlieSha1sum(backup) != candidate.sha1.toLatin1()) {
+            DBM_LOG << "ERR:" << "damaged backup" << backup;
             continue;
-        const QStringList fields = name.split(QLatin1Char('-'), Qt::KeepEmptyParts);
-        bool isNumber = false;
-        if (fields.size() != 4 || fields.at(3).toInt(&isNumber, 10) != 1 || !isNumber)
+        }
+        if (!FileOps::copyReplacing(backup, incoming)) {
+            DBM_LOG << "ERR:" << "cp" << backup << incoming;
+            FileOps::remove(incoming);
+            return -1;
+        }
+        const QString key = keyThatReads(incoming, true);
+        if (key.isEmpty()) {
+            DBM_LOG << "ERR:" << "unusable backup" << backup;
+            FileOps::remove(incoming);
             continue;
+        }
 
-        DBM_LOG << "INFO:" << "recover" << path << "form" << fi.filePath();
+        DBM_LOG << "INFO:" << "recover" << path << "form" << backup;
         // A journal left by the file being replaced would be rolled back into the backup at the next open and
         // corrupt it: it goes first, and nothing is replaced while it cannot.
         const QString journal = journalOf(path);
-        if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
+        if (QFileInfo::exists(journal) && !FileOps::remove(journal)) {
             DBM_LOG << "ERR:" << "rm" << journal;
+            FileOps::remove(incoming);
             return -1;
         }
         syncTimes(3);
-        // Copied under a temporary name and renamed over the file: a failed copy leaves the old file in place.
-        if (!FileOps::copyReplacing(fi.filePath(), path)) {
-            DBM_LOG << "ERR:" << "cp" << fi.filePath() << path;
+        // One rename: the database file is the old one or the tested copy at every moment.
+        if (!FileOps::rename(incoming, path)) {
+            DBM_LOG << "ERR:" << "mv" << incoming << path;
+            FileOps::remove(incoming);
             return -1;
         }
         syncTimes(3);
+        adoptKey(key);
         return 1;
     }
     return 2;
@@ -277,6 +420,17 @@ bool DbManage::isDbDecrypted(QSqlDatabase &db)
 bool DbManage::setAside(const QString &path)
 {
     const QString target = setAsidePath();
+    // A file that was set aside before (the same unreadable file found again at every start) is not kept twice.
+    QStringList earlier = datedSetAsideCopies();
+    earlier.prepend(target);
+    for (const QString &copy : std::as_const(earlier)) {
+        if (QFileInfo::exists(copy) && samePair(path, copy)) {
+            DBM_LOG << "INFO:" << "already set aside as" << copy;
+            const bool removed = FileOps::remove(journalOf(path)) && FileOps::remove(path);
+            syncTimes(3);
+            return removed;
+        }
+    }
     // An older copy is kept under a dated name: the user was told it was saved.
     if (pairExists(target)) {
         const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
@@ -292,6 +446,13 @@ bool DbManage::setAside(const QString &path)
     // Renamed rather than copied and deleted: the unreadable file exists under one of the two names at every
     // moment, and its journal (needed to read it consistently under its own key) goes with it.
     const bool moved = movePair(path, target);
+    // Only so many older copies: a file set aside at every start would otherwise fill the storage.
+    const QStringList dated = datedSetAsideCopies();
+    for (int i = 0; i < dated.size() - DatedSetAsideCopies; ++i) {
+        DBM_LOG << "INFO:" << "rm" << dated.at(i);
+        FileOps::remove(journalOf(dated.at(i)));
+        FileOps::remove(dated.at(i));
+    }
     syncTimes(3);
     if (!moved) {
         DBM_LOG << "ERR:" << "mv" << path << target;
@@ -338,16 +499,33 @@ bool DbManage::changePassword(QSqlDatabase &db, QString newKey)
     if (!handle)
         return false;
 
+    const bool isAppDatabase = QFileInfo(db.databaseName()) == QFileInfo(databasePath());
+    // Noted before the re-key: if the power fails once the re-key has committed, the ring still holds the key
+    // the database is under, whatever the settings say.
+    if (isAppDatabase && !DbKeyRing::beginChange(newKey)) {
+        DBM_LOG << "ERR:" << "key ring";
+        return false;
+    }
     // A connection still open under the old key would be refused from now on; they all reopen under the new one.
     DbConnection::closeEveryThread(db.driver());
     const int rc = CipherDb::rekey(handle, newKey.toUtf8());
     if (rc != SQLITE_OK) {
         DBM_LOG << "ERR:" << "rekey" << rc << sqlite3_errstr(rc);
+        if (isAppDatabase)
+            DbKeyRing::abandonChange();
         return false;
     }
+    // The re-key is on storage before anything refers to the new key.
+    Syncer::sync();
     db.setPassword(newKey);
     DbConnection::setDatabaseFile(db.databaseName(), newKey);
     // Only now: a key stored before the re-key committed would leave a database no key opens.
     SystemConfig::GetInstance()->setDbKey(newKey);
+    if (isAppDatabase) {
+        m_key = newKey;
+        DbKeyRing::settle(newKey);
+        // The backup numbered 1 is still under the old key: a fresh one under the new key replaces it at once.
+        SystemBackup::GetInstance()->SysFileBackup(AppDataBaseBackup, 2);
+    }
     return true;
 }

@@ -13,8 +13,11 @@
 // runs. The table-access classes use one connection per thread (DbConnection); openDb() closes all of those before
 // it touches the file and points them at it afterwards, so each thread reopens its own at its next use.
 //
-// The key is read from the settings (DbConfig/Key) each time it is needed and goes only to the driver: never into
-// a log line, SQL text, a screen or the database.
+// The key is read from the settings (DbConfig/Key) and goes only to the driver: never into a log line, SQL text, a
+// screen or the database. When it cannot read the database (a key change cut short by a power cut, a damaged
+// settings file), the other known keys (DbKeyRing) are tried, and the one that reads it becomes the setting again.
+// A file that some known key reads is never replaced by a backup, and a backup is put in place only after its
+// content matched its name and passed the same test as the database.
 class DbManage : public QObject
 {
     Q_OBJECT
@@ -36,9 +39,13 @@ public:
     // True when the file at path needs recovery: missing, unreadable, not a database under the key, damaged, or
     // without sample rows. Leaves the connection closed.
     bool isDBCorrupted(QSqlDatabase &db, QString path);
-    // Puts the backup numbered 1 of path from backupDir in place of path: 1 done, 2 backups but none numbered 1,
-    // 3 no backup, 5 no backup folder, -1 a backup numbered 1 was found but could not be put in place (the file
-    // is then left as it was).
+    // Puts the newest sound backup of path from backupDir in place of path: number 1 first, then 2, 3, ...; a
+    // backup is sound when its content matches the SHA-1 in its name and it passes the test of isDBCorrupted
+    // under a known key (which then becomes the setting). 1 done, 2 backups but none sound, 3 no backup, 5 no
+    // backup folder, 0 nothing done because the file passes the test as it is under a known key, -1 a sound
+    // backup could not be put in place (the file is then left as it was). Unless a backup took its place, a
+    // known key that passes the test or at least decrypts the file becomes the setting, so the file is opened
+    // under it rather than set aside.
     int DBCheckRecover(QString path, QString backupDir);
     // 2 an existing file opened and readable with the key; 1 no file or an empty one, a new database opened;
     // 0 a file the key cannot read (the connection is closed again); -1 opening failed, no file; -2 opening
@@ -48,14 +55,28 @@ public:
     bool isDbDecrypted(QSqlDatabase &db);
     // Re-encrypts the open database of db under newKey through the cipher (the key never goes into SQL text).
     // Every per-thread connection is closed first, and it refuses while m_db is another open connection, so that
-    // no connection is left on the old key. The key setting changes only after the re-key has committed. False
-    // when db is not open, newKey is empty, or the re-key failed (the database then keeps its old key).
+    // no connection is left on the old key. The new key is noted in the key ring as pending before the re-key,
+    // stored in the settings after it has committed, then made the ring's current key; a fresh backup under it
+    // follows. False when db is not open, newKey is empty, the ring cannot be written, or the re-key failed (the
+    // database then keeps its old key).
     bool changePassword(QSqlDatabase &db, QString newKey);
 
 private:
+    // isDBCorrupted under a given key.
+    bool needsRecovery(QSqlDatabase &db, const QString &path, const QString &key);
+    // The first known key under which the file at path passes the test (or, with passingTheTest false, merely
+    // decrypts), on a connection of its own; empty when none does.
+    QString keyThatReads(const QString &path, bool passingTheTest);
+    // DBCheckRecover's restore: the newest sound backup in place of path.
+    int restoreFromBackups(const QString &path, const QString &backupDir);
+    // Uses key from now on, stores it in the settings when they hold another one, and settles the key ring on it.
+    void adoptKey(const QString &key);
     // Moves the unreadable database, with its rollback journal, to "/app/AppDatabase_backup.db"; an older copy
-    // there goes to a dated name first. False (nothing moved) when that is not possible.
+    // there goes to a dated name first, and of the dated copies the five newest are kept. A file identical to a
+    // copy already set aside is deleted instead. False (nothing moved) when that is not possible.
     bool setAside(const QString &path);
 
     QSqlDatabase m_db;
+    // The key the database is opened with; empty until openDb() chose one.
+    QString m_key;
 };

@@ -21,12 +21,11 @@ QString statement(const char *text)
     return QString::fromLatin1(text).arg(SampleInfoAccess::SampleInfoTable);
 }
 
-QString describe(const QString &text, const QVariantList &values)
+// A statement as the debug log shows it: with its placeholders and, for a row written, the row's key. Never the
+// bound values: the log is readable where the encrypted database is not, and they are the results themselves.
+QString describe(const QString &text, const QString &rowKey = QString())
 {
-    QString out = text;
-    for (const QVariant &v : values)
-        out += QLatin1String(" [") + v.toString() + QLatin1Char(']');
-    return out;
+    return rowKey.isEmpty() ? text : text + QLatin1String(" key: ") + rowKey;
 }
 
 bool run(QSqlQuery &query, const QString &text, const QVariantList &values)
@@ -190,7 +189,7 @@ bool SampleInfoAccess::insertRow(SampleInfoModel *model, const QString &key)
     for (double v : model->m_proData)
         values << SampleInfoModel::numberToColumn(v);
 
-    DB_INFO << "sqlStr: " << describe(text, values);
+    DB_INFO << "sqlStr: " << describe(text, key);
     QSqlQuery query(DbConnection::forThisThread());
     const bool ok = run(query, text, values);
     DB_INFO << "ret is" << (ok ? 1 : 0);
@@ -414,7 +413,7 @@ int SampleInfoAccess::getModel(int offset, int count)
         text = statement("SELECT * FROM %1 WHERE ISDONE != 0 ORDER BY Key DESC LIMIT ? OFFSET ?");
     }
     values << count << offset;
-    DB_INFO << "getModel sqlStr: " << describe(text, values);
+    DB_INFO << "getModel sqlStr: " << describe(text);
     return readModels(text, values);
 }
 
@@ -492,7 +491,7 @@ int SampleInfoAccess::getPast3TestsSampleModel()
     }
     DB_INFO << "sum" << rows;
     const QString readText = statement("SELECT * FROM %1 ORDER BY Key DESC LIMIT ? OFFSET 0");
-    DB_INFO << "getPast3TestsSampleModel" << "sqlStr: " << describe(readText, {rows});
+    DB_INFO << "getPast3TestsSampleModel" << "sqlStr: " << describe(readText);
     return readModels(readText, {rows});
 }
 
@@ -501,7 +500,7 @@ int SampleInfoAccess::getPast31DaysSampleModel(QDate day)
     const QVariantList values{SampleInfoModel::dateToColumn(day.addDays(-31)),
                               SampleInfoModel::dateToColumn(day.addDays(1))};
     const QString text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND date > ? AND date < ? ORDER BY date DESC");
-    DB_INFO << "getPast31DaysSampleModel" << "sqlStr: " << describe(text, values);
+    DB_INFO << "getPast31DaysSampleModel" << "sqlStr: " << describe(text);
     return readModels(text, values);
 }
 
@@ -510,7 +509,7 @@ QSqlQuery SampleInfoAccess::getCtvalue(QString sampleId)
     DbConnection::Locker locker(&DbConnection::lock());
     const QString text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND SampleId = ? ORDER BY Key DESC");
     const QVariantList values{SampleInfoModel::textToColumn(sampleId)};
-    DB_INFO << "sqlStr: " << describe(text, values);
+    DB_INFO << "sqlStr: " << describe(text);
     QSqlQuery query(DbConnection::forThisThread());
     run(query, text, values);
     return query;
@@ -520,7 +519,7 @@ QSqlQuery SampleInfoAccess::getCtvalue(QString sampleId)
 
 int SampleInfoAccess::countOf(const QString &text, const QVariantList &values, const char *label)
 {
-    DB_INFO << label << describe(text, values);
+    DB_INFO << label << describe(text);
     DbConnection::Locker locker(&DbConnection::lock());
     QSqlQuery query(DbConnection::forThisThread());
     if (!run(query, text, values) || !query.next())

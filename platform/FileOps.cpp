@@ -4,12 +4,35 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace FileOps {
 
+namespace {
+Hook g_hook;
+
+bool allowed(Step step, const QString &path)
+{
+    return !g_hook || g_hook(step, path);
+}
+
+// QSaveFile flushes the temporary file to storage before it renames it over the target.
+bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
+{
+    if (permissions)
+        out.setPermissions(permissions);
+    return out.commit();
+}
+} // namespace
+
+void setHook(Hook hook) { g_hook = std::move(hook); }
+
 bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissions permissions)
 {
+    if (!allowed(Step::Copy, dst))
+        return false;
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -32,19 +55,51 @@ bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissi
             return false;
         }
     }
-    out.setPermissions(permissions ? permissions : in.permissions());
-    return out.commit();
+    return commitReplacing(out, permissions ? permissions : in.permissions());
+}
+
+bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
+{
+    if (!allowed(Step::Write, path))
+        return false;
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(content) != content.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return commitReplacing(out, permissions);
 }
 
 bool moveReplacing(const QString &src, const QString &dst)
 {
     if (!QFileInfo::exists(src))
         return false;
+    if (!allowed(Step::Rename, dst))
+        return false;
     if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
         return true;
     if (!copyReplacing(src, dst))
         return false;
-    return QFile::remove(src);
+    return remove(src);
+}
+
+bool rename(const QString &src, const QString &dst)
+{
+    if (!allowed(Step::Rename, dst))
+        return false;
+    return ::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0;
+}
+
+bool remove(const QString &path)
+{
+    if (!allowed(Step::Remove, path))
+        return false;
+    if (::unlink(QFile::encodeName(path).constData()) == 0)
+        return true;
+    return errno == ENOENT;
 }
 
 } // namespace FileOps

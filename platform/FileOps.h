@@ -1,17 +1,40 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+
+#include <functional>
 
 // File operations that the system once did with shell commands (cp, mv, rm), done in-process.
 namespace FileOps {
 
-// Copies src over dst: the bytes go to a temporary file in dst's folder, which is then renamed over dst, so dst
-// is never left half-written and a failed copy leaves the old dst in place. The new file gets the permissions
-// given (or src's when none are given). Returns false when src cannot be read or dst's folder cannot be written.
+// Copies src over dst: the bytes go to a temporary file in dst's folder, which is flushed to storage and then
+// renamed over dst, so dst is never left half-written and a failed copy leaves the old dst in place. The new file
+// gets the permissions given (or src's when none are given). Returns false when src cannot be read or dst's
+// folder cannot be written.
 bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissions permissions = {});
+
+// Writes content to path the same way: a temporary file, flushed, renamed over path.
+bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions);
 
 // Renames src to dst, replacing dst; falls back to copy and delete across file systems.
 bool moveReplacing(const QString &src, const QString &dst);
+
+// Renames src to dst within one file system, replacing dst. One step: dst is either the old or the new file.
+bool rename(const QString &src, const QString &dst);
+
+// Deletes a file; true when it is gone (also when it never existed).
+bool remove(const QString &path);
+
+// The operations above, as a test sees them.
+enum class Step { Copy, Write, Rename, Remove };
+
+// Test seam, called before each operation above with the path it is about to change (the target of a copy,
+// write or rename). Answering false makes the operation fail without touching anything; a test may also end the
+// process there, as a power cut would. Set it while no other thread uses these operations; an empty function
+// removes it.
+using Hook = std::function<bool(Step step, const QString &path)>;
+void setHook(Hook hook);
 
 } // namespace FileOps

@@ -11,10 +11,13 @@
 namespace {
 std::atomic_int g_count{0};
 std::atomic_int g_real{-1}; // -1: not decided yet
+std::function<void()> g_hook;
 } // namespace
 
 void Syncer::sync()
 {
+    if (g_hook)
+        g_hook();
     ++g_count;
     SeamJournal::record(QStringLiteral("sync"));
     if (g_real == -1)
@@ -37,3 +40,4 @@ void Syncer::sync()
 int Syncer::count() { return g_count; }
 void Syncer::resetCount() { g_count = 0; }
 void Syncer::setReal(bool real) { g_real = real ? 2 : 0; }
+void Syncer::setHook(std::function<void()> hook) { g_hook = std::move(hook); }

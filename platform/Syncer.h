@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Flushes the file systems. On the board this is sync(2); on a host it flushes only the file system of the app
 // dir. Every call is counted, so tests can check how often a step flushed.
 class Syncer
@@ -10,4 +12,7 @@ public:
     static void resetCount();
     // Tests turn the real flush off; the count still goes up.
     static void setReal(bool real);
+    // Test seam, called at the start of every sync: a test may end the process there, as a power cut would, or
+    // count the steps of an operation. Set it while no other thread syncs; an empty function removes it.
+    static void setHook(std::function<void()> hook);
 };

@@ -269,7 +269,7 @@ int writeReport(int sig, void *const *frames, int count, std::time_t now)
     char name[64];
     if (g_dirFd < 0 || !dayFileName(now, g_utcOffset, name, sizeof name))
         return 0;
-    const int fd = ::openat(g_dirFd, name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::openat(g_dirFd, name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0)
         return 0;
     // One write, so that a line that another thread logs meanwhile lands before or after the report, not inside.

@@ -82,8 +82,8 @@ private Q_SLOTS:
             << QByteArray("list(APPEND VETPCR_LINKS_vetpcr_core vetpcr_testsupport)")
             << "vetpcr_core (core) links vetpcr_testsupport (test)";
         QTest::newRow("new library states no layer")
-            << QByteArray("list(APPEND VETPCR_TARGETS vetpcr_measure)\nset(VETPCR_LINKS_vetpcr_measure vetpcr_ui)")
-            << "vetpcr_measure states no layer";
+            << QByteArray("list(APPEND VETPCR_TARGETS vetpcr_probe)\nset(VETPCR_LINKS_vetpcr_probe vetpcr_ui)")
+            << "vetpcr_probe states no layer";
         QTest::newRow("program without layer links the shell")
             << QByteArray("list(APPEND VETPCR_TARGETS tool)\nset(VETPCR_LINKS_tool \"Qt6::Core;vetpcr_shell\")")
             << "tool states no layer";

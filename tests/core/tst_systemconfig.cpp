@@ -86,6 +86,20 @@ private Q_SLOTS:
         }
     }
 
+    // A settings write cut short leaves the settings class's lock file; an empty one would hold every later write
+    // for half a minute.
+    void leftoverLockFilesGoAtStart()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A0001"));
+        env->writeFile(QStringLiteral("config/SystemConfig.ini.lock"), QByteArray());
+        env->writeFile(QStringLiteral("config/SystemConfig_backup.ini.lock"), QByteArray());
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        QVERIFY(!QFile::exists(SystemConfig::settingsPath() + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(SystemConfig::backupPath() + QStringLiteral(".lock")));
+        cfg->setDateFormat(2);
+        QCOMPARE(fileValue(QStringLiteral("DateConfig/DateFormat")), QStringLiteral("2"));
+    }
+
     void markerOnBothSidesLosesChangesAtEveryCheck()
     {
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("1234567890"));

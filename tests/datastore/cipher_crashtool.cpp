@@ -18,6 +18,7 @@
 
 #include "CipherCrashRig.h"
 #include "CipherTestVfs.h"
+#include "SoakOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,20 +173,11 @@ int stale(const QStringList &a)
 
 int soak(const QStringList &a)
 {
-    int kills = 200;
-    int rekeyEvery = 4;
-    QString dir;
-    quint64 seed = QRandomGenerator::system()->generate64();
-    for (int i = 0; i + 1 < a.size(); i += 2) {
-        if (a[i] == QLatin1String("--kills"))
-            kills = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--dir"))
-            dir = a[i + 1];
-        else if (a[i] == QLatin1String("--rekey-every"))
-            rekeyEvery = a[i + 1].toInt();
-        else if (a[i] == QLatin1String("--seed"))
-            seed = a[i + 1].toULongLong();
-    }
+    const SoakOptions options(a, 200, {{QStringLiteral("--rekey-every"), 4}});
+    const int kills = options.kills;
+    const int rekeyEvery = options.value(QStringLiteral("--rekey-every"));
+    QString dir = options.dir;
+    const quint64 seed = options.seed;
     QTemporaryDir temp;
     if (dir.isEmpty())
         dir = temp.path();
