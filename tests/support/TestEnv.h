@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
+#include "platform/SteppedClock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,6 +22,9 @@ public:
     QString sysRoot() const;
     QString app(const QString &relative) const;   // path under the app dir
     ManualClock &clock() { return m_clock; }
+    // Installs a stepped clock in place of the manual one, for tests with threads (made on first call, by the
+    // thread that will drive it).
+    SteppedClock &steppedClock();
     RecordingCommandRunner &commands() { return m_commands; }
 
     // Writes a file under the app dir (folders made as needed).
@@ -32,6 +36,7 @@ private:
     QTemporaryDir m_sys;
     ManualClock m_clock;
     RecordingCommandRunner m_commands;
+    std::unique_ptr<SteppedClock> m_stepped;
 };
 
 // Every test executable runs in its own temporary folders, so ctest -j can run them side by side.
