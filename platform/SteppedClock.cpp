@@ -25,6 +25,7 @@ struct SteppedParticipant
     SteppedWait *wait = nullptr;  // innermost wait in progress
     std::deque<Delivery> deliveries;  // own timers that fell due while it waits
     std::condition_variable cv;
+    std::atomic_bool signalled{false};  // set with a grant or a delivery, so a spinning wait sees it
     QMetaObject::Connection finishedHook;
 
     bool counts() const { return takesPart || depth > 0; }
@@ -33,6 +34,19 @@ struct SteppedParticipant
 namespace {
 constexpr qint64 Never = std::numeric_limits<qint64>::max();
 constexpr auto StallWarning = std::chrono::seconds(5);
+
+// A hand-over between two threads is a few microseconds of work; blocking in the kernel and being woken costs
+// more than that, so both sides spin briefly before they block.
+constexpr int SpinRounds = 1000;
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
 
 void recordWait(const char *what, qint64 ms)
 {
@@ -89,7 +103,10 @@ bool SteppedClock::isDriver() const { return QThread::currentThread() == m_drive
 void SteppedClock::changedLocked()
 {
     ++m_epoch;
-    m_driverCv.notify_all();
+    // The driving thread only cares once no thread can run any more (or when its own wait is granted, which
+    // grantLocked() tells it directly).
+    if (!busyLocked())
+        m_driverCv.notify_all();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -209,7 +226,12 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             p->active = false;
             changedLocked();
         }
-        p->cv.wait(l);
+        p->signalled = false;
+        l.unlock();
+        for (int i = 0; i < SpinRounds && !p->signalled.load(std::memory_order_acquire); ++i)
+            relax();
+        l.lock();
+        p->cv.wait(l, [p] { return p->signalled.load(); });
     }
     p->active = true;
     p->wait = outer;
@@ -220,9 +242,13 @@ void SteppedClock::grantLocked(SteppedWait *w)
     w->granted = true;
     if (SteppedParticipant *p = w->participant) {
         p->active = true;
+        p->signalled = true;
         p->cv.notify_one();
+        ++m_epoch;
+    } else {
+        ++m_epoch;
+        m_driverCv.notify_all();
     }
-    changedLocked();
 }
 
 // Blocks the calling thread until the wait is granted: the driving thread drives time meanwhile, any other
@@ -325,6 +351,17 @@ bool SteppedClock::busyLocked() const
 void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
 {
     const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted); };
+    for (int spins = 0; spins < SpinRounds;) {
+        if (quiet())
+            return;
+        const quint64 epoch = m_epoch;
+        l.unlock();
+        while (spins < SpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
+            relax();
+            ++spins;
+        }
+        l.lock();
+    }
     if (m_driverCv.wait_for(l, StallWarning, quiet))
         return;
     // A thread that takes part has run for seconds of real time without waiting on the clock: say who, once.
@@ -443,6 +480,7 @@ void SteppedClock::fireDueLocked(Lock &l)
             SteppedParticipant &p = *it->second;
             p.deliveries.push_back({timer, generation});
             p.active = true;
+            p.signalled = true;
             p.cv.notify_one();
             continue;
         }

@@ -102,7 +102,7 @@ private:
     QObject *m_context;  // ends the finished() hooks with the clock
     QDateTime m_wallBase;
     qint64 m_nowUs = 0;
-    quint64 m_epoch = 0;   // moves on at every change a step must look at again
+    std::atomic<quint64> m_epoch{0};   // moves on at every change a step must look at again
     quint64 m_order = 0;
     quint64 m_ticket = 0;
     std::unordered_map<QThread *, std::unique_ptr<SteppedParticipant>> m_threads;

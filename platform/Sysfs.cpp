@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -26,7 +29,29 @@ using ObserverList = std::vector<ObserverEntry>;
 
 QMutex g_observerLock;
 std::shared_ptr<const ObserverList> g_observers = std::make_shared<const ObserverList>();
+std::atomic_int g_observerCount{0};
 int g_nextObserver = 0;
+
+// The length each file of the simulated tree had after the seam's last write to it, so that a write knows
+// without asking the file system whether it must cut the file (most writes keep the length: a GPIO value).
+// Files of the simulated tree are written through the seam only.
+QMutex g_lengthLock;
+QHash<QString, qsizetype> g_lengths;
+
+qsizetype knownLength(const QString &path)
+{
+    QMutexLocker l(&g_lengthLock);
+    return g_lengths.value(path, -1);
+}
+
+void setKnownLength(const QString &path, qsizetype length)
+{
+    QMutexLocker l(&g_lengthLock);
+    if (length < 0)
+        g_lengths.remove(path);
+    else
+        g_lengths.insert(path, length);
+}
 
 // Export and the period/duty pair are read, checked and written as one step.
 QMutex g_ruleLock;
@@ -44,8 +69,12 @@ int writeFile(const QString &path, const QByteArray &text, bool simulated)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) {
+        const int error = errno;
+        if (simulated)
+            setKnownLength(path, -1);
+        return error;
+    }
     int error = 0;
     const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
     if (n < 0)
@@ -53,9 +82,14 @@ int writeFile(const QString &path, const QByteArray &text, bool simulated)
     else if (n != text.size())
         error = EIO;
     if (!error && simulated) {
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_size > text.size() && ::ftruncate(fd, text.size()) != 0)
+        qsizetype old = knownLength(path);
+        if (old < 0) {
+            struct stat st;
+            old = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : std::numeric_limits<qsizetype>::max();
+        }
+        if (old > text.size() && ::ftruncate(fd, text.size()) != 0)
             error = errno;
+        setKnownLength(path, error ? -1 : text.size());
     }
     if (::close(fd) != 0 && !error)
         error = errno;
@@ -71,10 +105,10 @@ QByteArray readFile(const QString &path)
 bool makeFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
+    setKnownLength(path, -1);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(content);
-    return true;
+    return f.write(content) == content.size();
 }
 
 // A whole decimal number, as the kernel's parsers take it (a trailing line end allowed).
@@ -196,7 +230,7 @@ int Sysfs::write(const QString &boardPath, const QByteArray &text)
             error = writeFile(path, text, simulated);
     }
     journal(boardPath, text, error);
-    if (!error) {
+    if (!error && g_observerCount.load(std::memory_order_acquire) > 0) {
         const std::shared_ptr<const ObserverList> list = observers();
         for (const ObserverEntry &e : *list)
             e.observer(boardPath, text);
@@ -213,6 +247,7 @@ int Sysfs::addObserver(Observer observer)
     const int id = ++g_nextObserver;
     list->push_back({id, std::move(observer)});
     g_observers = std::move(list);
+    g_observerCount = int(g_observers->size());
     return id;
 }
 
@@ -223,10 +258,15 @@ void Sysfs::removeObserver(int id)
     list->erase(std::remove_if(list->begin(), list->end(), [id](const ObserverEntry &e) { return e.id == id; }),
                 list->end());
     g_observers = std::move(list);
+    g_observerCount = int(g_observers->size());
 }
 
 void Sysfs::layBoardTree()
 {
+    {
+        QMutexLocker l(&g_lengthLock);
+        g_lengths.clear();
+    }
     const auto file = [](const QString &boardPath, const QByteArray &content) {
         const QString path = Paths::sys(boardPath);
         QDir().mkpath(QFileInfo(path).absolutePath());
