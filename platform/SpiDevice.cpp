@@ -183,6 +183,14 @@ int RecordingSpiBus::open(const QString &device, int *handle)
     Open_ o;
     o.device = device;
     o.open = true;
+    // Every send opens its device afresh: reuse the slot of a closed one.
+    for (int i = 0; i < m_handles.size(); ++i) {
+        if (!m_handles[i].open) {
+            m_handles[i] = o;
+            *handle = i;
+            return 0;
+        }
+    }
     m_handles.append(o);
     *handle = int(m_handles.size() - 1);
     return 0;
