@@ -296,57 +296,82 @@ void ManualClock::moveTo(qint64 targetUs)
 {
     for (;;) {
         QMutexLocker l(&m_lock);
-        int due = -1;
-        for (int i = 0; i < m_timers.size(); ++i) {
-            const VirtualTimer &v = m_timers[i];
-            if (v.deadlineUs > targetUs)
-                continue;
-            if (due < 0 || v.deadlineUs < m_timers[due].deadlineUs
-                || (v.deadlineUs == m_timers[due].deadlineUs && v.order < m_timers[due].order))
-                due = i;
-        }
+        const int due = VirtualTimer::firstDue(m_timers, targetUs);
         if (due < 0) {
             m_monoUs = qMax(m_monoUs, targetUs);
             return;
         }
-        VirtualTimer v = m_timers[due];
-        m_monoUs = qMax(m_monoUs, v.deadlineUs);
-        if (v.singleShot) {
-            m_timers.remove(due);
-            setActive(v.timer, false);
-        } else {
-            m_timers[due].deadlineUs += v.intervalUs;
-        }
-        const quint64 generation = generationOf(v.timer);
-        const bool here = v.timer->thread() == QThread::currentThread();
+        ClockTimer *timer = m_timers[size_t(due)].timer;
+        m_monoUs = qMax(m_monoUs, m_timers[size_t(due)].deadlineUs);
+        VirtualTimer::fired(m_timers, due);
+        const quint64 generation = generationOf(timer);
+        const bool here = timer->thread() == QThread::currentThread();
         l.unlock();
         if (here)
-            emitTimeout(v.timer, generation);
+            emitTimeout(timer, generation);
         else
-            postDelivery(v.timer, generation, 0);
+            postDelivery(timer, generation, 0);
     }
 }
 
 void ManualClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     QMutexLocker l(&m_lock);
-    m_timers.removeIf([timer](const VirtualTimer &v) { return v.timer == timer; });
-    VirtualTimer v;
-    v.timer = timer;
-    v.singleShot = timer->isSingleShot();
-    v.deadlineUs = m_monoUs + qMax<qint64>(intervalMs, 0) * 1000;
-    // A periodic timer of no length would fire for ever at one instant.
-    v.intervalUs = qMax<qint64>(intervalMs, 1) * 1000;
-    v.order = ++m_order;
-    m_timers.append(v);
+    VirtualTimer::remove(m_timers, timer);
+    m_timers.push_back(VirtualTimer::started(timer, m_monoUs, intervalMs, ++m_order));
     setActive(timer, true);
 }
 
 void ManualClock::timerStop(ClockTimer *timer)
 {
     QMutexLocker l(&m_lock);
-    m_timers.removeIf([timer](const VirtualTimer &v) { return v.timer == timer; });
+    VirtualTimer::remove(m_timers, timer);
     setActive(timer, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+VirtualTimer VirtualTimer::started(ClockTimer *timer, qint64 nowUs, qint64 intervalMs, quint64 order)
+{
+    VirtualTimer v;
+    v.timer = timer;
+    v.singleShot = timer->isSingleShot();
+    v.deadlineUs = nowUs + qMax<qint64>(intervalMs, 0) * 1000;
+    // A periodic timer of no length would fire for ever at one instant.
+    v.intervalUs = qMax<qint64>(intervalMs, 1) * 1000;
+    v.order = order;
+    return v;
+}
+
+int VirtualTimer::firstDue(const std::vector<VirtualTimer> &timers, qint64 limitUs)
+{
+    int due = -1;
+    for (int i = 0; i < int(timers.size()); ++i) {
+        const VirtualTimer &v = timers[size_t(i)];
+        if (v.deadlineUs > limitUs)
+            continue;
+        const VirtualTimer *d = due < 0 ? nullptr : &timers[size_t(due)];
+        if (!d || v.deadlineUs < d->deadlineUs || (v.deadlineUs == d->deadlineUs && v.order < d->order))
+            due = i;
+    }
+    return due;
+}
+
+void VirtualTimer::remove(std::vector<VirtualTimer> &timers, const ClockTimer *timer)
+{
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [timer](const VirtualTimer &v) { return v.timer == timer; }),
+                 timers.end());
+}
+
+void VirtualTimer::fired(std::vector<VirtualTimer> &timers, int index)
+{
+    VirtualTimer &v = timers[size_t(index)];
+    if (v.singleShot) {
+        Clock::setActive(v.timer, false);
+        timers.erase(timers.begin() + index);
+    } else {
+        v.deadlineUs += v.intervalUs;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

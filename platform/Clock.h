@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QVector>
 #include <atomic>
+#include <vector>
 
 class ClockTimer;
 class QTimer;
@@ -59,6 +60,7 @@ public:
 protected:
     friend class ClockTimer;
     friend class ClockMutex;
+    friend struct VirtualTimer;
 
     // Timers: started and stopped from any thread; the timeout is emitted in the timer's own thread.
     virtual void timerStart(ClockTimer *timer, qint64 intervalMs) = 0;
@@ -119,6 +121,14 @@ struct VirtualTimer
     qint64 intervalUs = 0;
     bool singleShot = false;
     quint64 order = 0; // start order: timers due at the same instant fire in it
+
+    static VirtualTimer started(ClockTimer *timer, qint64 nowUs, qint64 intervalMs, quint64 order);
+    // The timer due first at or before limitUs, or -1.
+    static int firstDue(const std::vector<VirtualTimer> &timers, qint64 limitUs);
+    // Takes the timer out of the list.
+    static void remove(std::vector<VirtualTimer> &timers, const ClockTimer *timer);
+    // After it fired: a single shot leaves the list, a periodic timer waits for its next period.
+    static void fired(std::vector<VirtualTimer> &timers, int index);
 };
 
 // A clock stepped by the test. Sleeps and waits return at once, having moved both times forward by their length
@@ -153,7 +163,7 @@ private:
     qint64 m_monoUs = 0;
     qint64 m_slept = 0;
     quint64 m_order = 0;
-    QVector<VirtualTimer> m_timers;
+    std::vector<VirtualTimer> m_timers;
 };
 
 // A timer of the clock: QTimer on the real clock, virtual on the test clocks. Started and stopped from any

@@ -173,6 +173,16 @@ int RecordingSpiBus::takeFailure(Step step, const QString &device)
     return 0;
 }
 
+template <typename Apply>
+int RecordingSpiBus::settle(Step step, int handle, Apply apply)
+{
+    QMutexLocker l(&m_lock);
+    if (const int error = takeFailure(step, m_handles.value(handle).device))
+        return error;
+    apply();
+    return 0;
+}
+
 int RecordingSpiBus::open(const QString &device, int *handle)
 {
     QMutexLocker l(&m_lock);
@@ -198,38 +208,22 @@ int RecordingSpiBus::open(const QString &device, int *handle)
 
 int RecordingSpiBus::setMode(int handle, quint8 mode)
 {
-    QMutexLocker l(&m_lock);
-    if (const int error = takeFailure(SetMode, m_handles.value(handle).device))
-        return error;
-    m_handles[handle].mode = mode;
-    return 0;
+    return settle(SetMode, handle, [&] { m_handles[handle].mode = mode; });
 }
 
 int RecordingSpiBus::readMode(int handle, quint8 *mode)
 {
-    QMutexLocker l(&m_lock);
-    if (const int error = takeFailure(ReadMode, m_handles.value(handle).device))
-        return error;
-    *mode = m_handles[handle].mode;
-    return 0;
+    return settle(ReadMode, handle, [&] { *mode = m_handles[handle].mode; });
 }
 
 int RecordingSpiBus::setMaxSpeed(int handle, quint32 hz)
 {
-    QMutexLocker l(&m_lock);
-    if (const int error = takeFailure(SetMaxSpeed, m_handles.value(handle).device))
-        return error;
-    m_handles[handle].maxSpeed = hz;
-    return 0;
+    return settle(SetMaxSpeed, handle, [&] { m_handles[handle].maxSpeed = hz; });
 }
 
 int RecordingSpiBus::readMaxSpeed(int handle, quint32 *hz)
 {
-    QMutexLocker l(&m_lock);
-    if (const int error = takeFailure(ReadMaxSpeed, m_handles.value(handle).device))
-        return error;
-    *hz = m_handles[handle].maxSpeed;
-    return 0;
+    return settle(ReadMaxSpeed, handle, [&] { *hz = m_handles[handle].maxSpeed; });
 }
 
 int RecordingSpiBus::transfer(int handle, const char *tx, char *rx, quint32 len, quint32 speedHz, quint8 bitsPerWord)

@@ -117,6 +117,9 @@ private:
         QString device;
     };
     int takeFailure(Step step, const QString &device);
+    // One setting step: fails as scripted, or applies the setting.
+    template <typename Apply>
+    int settle(Step step, int handle, Apply apply);
 
     mutable QMutex m_lock;
     QVector<Open_> m_handles;

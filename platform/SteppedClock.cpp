@@ -450,23 +450,11 @@ void SteppedClock::fireDueLocked(Lock &l)
         }
     }
     for (;;) {
-        auto due = m_timers.end();
-        for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-            if (it->deadlineUs > m_nowUs)
-                continue;
-            if (due == m_timers.end() || it->deadlineUs < due->deadlineUs
-                || (it->deadlineUs == due->deadlineUs && it->order < due->order))
-                due = it;
-        }
-        if (due == m_timers.end())
+        const int due = VirtualTimer::firstDue(m_timers, m_nowUs);
+        if (due < 0)
             break;
-        ClockTimer *timer = due->timer;
-        if (due->singleShot) {
-            m_timers.erase(due);
-            setActive(timer, false);
-        } else {
-            due->deadlineUs += due->intervalUs;
-        }
+        ClockTimer *timer = m_timers[size_t(due)].timer;
+        VirtualTimer::fired(m_timers, due);
         const quint64 generation = generationOf(timer);
         QThread *owner = timer->thread();
         if (owner == m_driver) {
@@ -516,9 +504,7 @@ void SteppedClock::deliverPosted(ClockTimer *timer, quint64 generation, quint64 
 
 void SteppedClock::dropTimerLocked(ClockTimer *timer)
 {
-    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
-                                  [timer](const VirtualTimer &v) { return v.timer == timer; }),
-                   m_timers.end());
+    VirtualTimer::remove(m_timers, timer);
     m_posted.erase(std::remove_if(m_posted.begin(), m_posted.end(),
                                   [timer](const Posted &p) { return p.timer == timer; }),
                    m_posted.end());
@@ -534,13 +520,7 @@ void SteppedClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     Lock l(m_lock);
     dropTimerLocked(timer);
-    VirtualTimer v;
-    v.timer = timer;
-    v.singleShot = timer->isSingleShot();
-    v.deadlineUs = m_nowUs + qMax<qint64>(intervalMs, 0) * 1000;
-    v.intervalUs = qMax<qint64>(intervalMs, 1) * 1000;
-    v.order = ++m_order;
-    m_timers.push_back(v);
+    m_timers.push_back(VirtualTimer::started(timer, m_nowUs, intervalMs, ++m_order));
     setActive(timer, true);
     changedLocked();
 }
