@@ -211,7 +211,9 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
     SteppedWait *outer = p->wait;
     p->wait = w;
     for (;;) {
-        if (w->granted)
+        // The thread's own timers due by now fire before its wait ends; not once a lock is handed to it, since
+        // their slots would run as its holder.
+        if (w->granted && w->kind == SteppedWait::Lock)
             break;
         if (!p->deliveries.empty()) {
             const SteppedParticipant::Delivery d = p->deliveries.front();
@@ -222,6 +224,8 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             l.lock();
             continue;
         }
+        if (w->granted)
+            break;
         if (p->active) {
             p->active = false;
             changedLocked();
@@ -463,13 +467,17 @@ void SteppedClock::fireDueLocked(Lock &l)
             l.lock();
             continue;
         }
+        // A thread that takes part gets it inside its clock wait; one that was just woken and is on its way
+        // out of the wait gets it at its next one, at this same instant, since time waits for it meanwhile.
         auto it = m_threads.find(owner);
-        if (it != m_threads.end() && it->second->wait) {
+        if (it != m_threads.end() && (it->second->wait || it->second->counts())) {
             SteppedParticipant &p = *it->second;
             p.deliveries.push_back({timer, generation});
-            p.active = true;
-            p.signalled = true;
-            p.cv.notify_one();
+            if (p.wait) {
+                p.active = true;
+                p.signalled = true;
+                p.cv.notify_one();
+            }
             continue;
         }
         // A thread in its event loop handles it there; time waits for that unless the thread cannot run.

@@ -155,6 +155,39 @@ private Q_SLOTS:
         mutex.unlock();
     }
 
+    void threadsTakingTurnsOnALockNeverOverlapInTime()
+    {
+        // Three threads hold one lock for 3 ms each time, with different pauses between: in virtual time the
+        // holds never overlap, each lasts exactly its sleep, and no hold waits while the lock is free.
+        ClockMutex mutex;
+        Shared<QPair<qint64, qint64>> holds;
+        QList<std::shared_ptr<QThread>> threads;
+        for (int pause = 1; pause <= 3; ++pause)
+            threads << std::shared_ptr<QThread>(QThread::create([&, pause] {
+                for (int i = 0; i < 50; ++i) {
+                    mutex.lock();
+                    const qint64 from = clock->monotonicMs();
+                    clock->sleepMs(3);
+                    holds.add({from, clock->monotonicMs()});
+                    mutex.unlock();
+                    clock->sleepMs(pause);
+                }
+            }));
+        for (const auto &t : threads)
+            clock->startThread(t.get());
+        for (const auto &t : threads)
+            QVERIFY(clock->join(t.get()));
+        QList<QPair<qint64, qint64>> h = holds.values();
+        std::sort(h.begin(), h.end());
+        QCOMPARE(h.size(), 150);
+        for (int i = 0; i < h.size(); ++i) {
+            QCOMPARE(h[i].second - h[i].first, 3);
+            if (i > 0)
+                QCOMPARE(h[i].first, h[i - 1].second); // handed over at once: someone always waits
+        }
+        QCOMPARE(h.first().first, 0);
+    }
+
     void threadStartedFromASlotSleepsFromItsStart()
     {
         std::atomic<qint64> began{-1}, woke{-1};
@@ -230,7 +263,7 @@ private Q_SLOTS:
                     if (QThread::currentThread() != worker.get())
                         inWorker = false;
                 });
-                timer.start(30);
+                timer.start(25);
                 clock->sleepMs(100);
                 woke = clock->monotonicMs();
             },
@@ -238,7 +271,7 @@ private Q_SLOTS:
         clock->startThread(worker.get());
         clock->advance(200);
         QVERIFY(clock->join(worker.get()));
-        QCOMPARE(fired.values(), (QList<qint64>{30, 60, 90}));
+        QCOMPARE(fired.values(), (QList<qint64>{25, 50, 75, 100})); // the last one before the sleep ends
         QVERIFY(inWorker);
         QCOMPARE(woke.load(), 100);
     }
