@@ -5,6 +5,7 @@
 #include "platform/SteppedClock.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -98,6 +99,34 @@ private Q_SLOTS:
         starter->wait();
         QTRY_VERIFY_WITH_TIMEOUT(firedIn != nullptr, 2000);
         QCOMPARE(firedIn, QThread::currentThread());
+    }
+
+    void realClockLocksAndJoinsArePlain()
+    {
+        Clock::setInstance(nullptr);
+        Clock *clock = Clock::instance();
+        ClockMutex mutex;
+        int counter = 0;
+        QList<std::shared_ptr<QThread>> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << std::shared_ptr<QThread>(QThread::create([&] {
+                for (int i = 0; i < 10000; ++i) {
+                    ClockMutexLocker l(&mutex);
+                    ++counter;
+                }
+            }));
+            clock->startThread(threads.last().get());
+        }
+        for (const auto &t : threads)
+            QVERIFY(clock->join(t.get()));
+        QCOMPARE(counter, 40000);
+
+        QSemaphore go;
+        std::unique_ptr<QThread> blocked(QThread::create([&] { go.acquire(); }));
+        clock->startThread(blocked.get());
+        QVERIFY(!clock->join(blocked.get(), 1));
+        go.release();
+        QVERIFY(clock->join(blocked.get(), -1));
     }
 
     void manualClockFiresTimersAsTimeMoves()
