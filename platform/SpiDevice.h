@@ -13,6 +13,8 @@
 // SpiBus is the seam: the board's form drives spidev with its ioctls (the device found under Paths::sys());
 // tests install a recorder, and the simulated instrument its ADC and LED driver. SpiDevice is what the
 // instrument classes hold: one opened device on the installed bus, closed at the latest when it goes.
+// Threads: a SpiDevice belongs to the thread that uses it; a bus serves every thread at once (the board's through
+// separate descriptors, the recorder under its lock).
 class SpiBus
 {
 public:
