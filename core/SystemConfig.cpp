@@ -101,7 +101,9 @@ void SystemConfig::restoringBackup()
     QMutexLocker l(&m_lock);
     delete m_settings;
     m_settings = nullptr;
-    qWarning() << "SystemConfig: settings file restored from its backup";
+    // A first start has no backup yet: nothing is restored then, and nothing is worth a warning.
+    if (QFileInfo::exists(backupPath()))
+        qWarning() << "SystemConfig: settings file restored from its backup";
     copySettingsFile(backupPath(), settingsPath());
     syncTimes(3);
     openSettings();

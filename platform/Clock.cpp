@@ -5,12 +5,50 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
-#include <atomic>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 std::atomic<Clock *> g_clock{nullptr};
+
+// The process's own start, the origin of the scaled clocks.
+struct ProcessStart
+{
+    QElapsedTimer elapsed;
+    QDateTime wall;
+    ProcessStart()
+    {
+        wall = QDateTime::currentDateTime();
+        elapsed.start();
+    }
+};
+ProcessStart &processStart()
+{
+    static ProcessStart start;
+    return start;
+}
+// Taken when the library is loaded, so "from process start" means just that.
+const ProcessStart &g_touchStart = processStart();
+
+const QEvent::Type DeliveryEventType = QEvent::Type(QEvent::registerEventType());
+
+struct DeliveryEvent : QEvent
+{
+    DeliveryEvent(Clock *c, quint64 g, quint64 t) : QEvent(DeliveryEventType), clock(c), generation(g), ticket(t) {}
+    Clock *clock;
+    quint64 generation;
+    quint64 ticket;
+};
+
+void recordWait(const char *what, qint64 ms)
+{
+    if (SeamJournal::isEnabled())
+        SeamJournal::record(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(ms));
+}
 } // namespace
 
 Clock *Clock::instance()
@@ -22,70 +60,208 @@ Clock *Clock::instance()
 
 void Clock::setInstance(Clock *clock) { g_clock = clock; }
 
+void Clock::startThread(QThread *thread, QThread::Priority priority) { thread->start(priority); }
+
+bool Clock::join(QThread *thread, qint64 timeoutMs)
+{
+    if (timeoutMs < 0)
+        return thread->wait();
+    return thread->wait(QDeadlineTimer(timeoutMs));
+}
+
+void Clock::mutexLock(ClockMutex *mutex)
+{
+    mutex->m_plain.lock();
+    mutex->m_lockedBy = this;
+}
+
+bool Clock::mutexTryLock(ClockMutex *mutex)
+{
+    if (!mutex->m_plain.tryLock())
+        return false;
+    mutex->m_lockedBy = this;
+    return true;
+}
+
+void Clock::mutexUnlock(ClockMutex *mutex) { mutex->m_plain.unlock(); }
+
+QTimer *Clock::qtimerOf(ClockTimer *timer) { return timer->m_qtimer; }
+quint64 Clock::generationOf(const ClockTimer *timer) { return timer->m_generation.load(); }
+void Clock::setActive(ClockTimer *timer, bool active) { timer->m_active = active; }
+
+void Clock::emitTimeout(ClockTimer *timer, quint64 generation)
+{
+    if (timer->m_generation.load() == generation)
+        Q_EMIT timer->timeout();
+}
+
+void Clock::forget(ClockTimer *timer)
+{
+    Clock *self = this;
+    timer->m_clock.compare_exchange_strong(self, nullptr);
+    timer->m_active = false;
+}
+
+void Clock::postDelivery(ClockTimer *timer, quint64 generation, quint64 ticket)
+{
+    QCoreApplication::postEvent(timer, new DeliveryEvent(this, generation, ticket));
+}
+
+void Clock::deliverPosted(ClockTimer *timer, quint64 generation, quint64) { emitTimeout(timer, generation); }
+
+// ---------------------------------------------------------------------------------------------------------------
+
+SystemClock::SystemClock(double speed) : m_speed(speed > 0 && std::isfinite(speed) ? speed : 1.0) {}
+
+double SystemClock::speedFromEnvironment()
+{
+    bool ok = false;
+    const double v = qEnvironmentVariable("VETPCR_SIM_SPEED").toDouble(&ok);
+    return ok && v > 0 && std::isfinite(v) ? v : 1.0;
+}
+
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
-qint64 SystemClock::monotonicMs() const
+qint64 SystemClock::monotonicMs() const { return monotonicUs() / 1000; }
+
+qint64 SystemClock::monotonicUs() const
 {
-    static QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
+    const qint64 ns = processStart().elapsed.nsecsElapsed();
+    if (m_speed == 1.0)
+        return ns / 1000;
+    return qint64(double(ns) * m_speed / 1000.0);
+}
+
+QDateTime SystemClock::controlNow() const
+{
+    if (m_speed == 1.0)
+        return QDateTime::currentDateTime().addMSecs(m_shiftMs.load());
+    return processStart().wall.addMSecs(monotonicMs() + m_shiftMs.load());
+}
+
+void SystemClock::shiftWall(qint64 ms) { m_shiftMs += ms; }
+
+qint64 SystemClock::scaled(qint64 ms) const
+{
+    if (ms <= 0)
+        return 0;
+    if (m_speed == 1.0)
+        return ms;
+    // A timer that would round to nothing still waits a little, so a periodic one cannot spin.
+    return qMax<qint64>(1, qRound64(double(ms) / m_speed));
 }
 
 void SystemClock::sleepMs(qint64 ms)
 {
-    SeamJournal::record(QStringLiteral("sleep %1").arg(ms));
-    if (ms > 0)
+    recordWait("sleep", ms);
+    if (ms <= 0)
+        return;
+    if (m_speed == 1.0)
         QThread::msleep(static_cast<unsigned long>(ms));
+    else
+        QThread::usleep(static_cast<unsigned long>(double(ms) * 1000.0 / m_speed));
 }
 
 void SystemClock::waitProcessingEvents(qint64 ms)
 {
-    SeamJournal::record(QStringLiteral("wait %1").arg(ms));
-    QDeadlineTimer deadline(ms);
+    recordWait("wait", ms);
+    QDeadlineTimer deadline(qint64(double(qMax<qint64>(ms, 0)) / m_speed));
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         QThread::msleep(1);
     }
 }
 
-ManualClock::ManualClock(const QDateTime &start) : m_wall(start) {}
+void SystemClock::timerStart(ClockTimer *timer, qint64 intervalMs)
+{
+    QTimer *q = qtimerOf(timer);
+    const int real = int(qMin<qint64>(scaled(intervalMs), std::numeric_limits<int>::max()));
+    const bool single = timer->isSingleShot();
+    setActive(timer, true);
+    if (QThread::currentThread() == timer->thread()) {
+        q->setSingleShot(single);
+        q->start(real);
+    } else {
+        QMetaObject::invokeMethod(
+            q,
+            [q, real, single] {
+                q->setSingleShot(single);
+                q->start(real);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SystemClock::timerStop(ClockTimer *timer)
+{
+    QTimer *q = qtimerOf(timer);
+    setActive(timer, false);
+    if (QThread::currentThread() == timer->thread())
+        q->stop();
+    else
+        QMetaObject::invokeMethod(q, &QTimer::stop, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+ManualClock::ManualClock(const QDateTime &start) : m_wallBase(start) {}
+
+ManualClock::~ManualClock()
+{
+    QMutexLocker l(&m_lock);
+    for (const VirtualTimer &v : std::as_const(m_timers))
+        forget(v.timer);
+}
 
 QDateTime ManualClock::now() const
 {
     QMutexLocker l(&m_lock);
-    return m_wall;
+    return m_wallBase.addMSecs(m_monoUs / 1000);
 }
 
 qint64 ManualClock::monotonicMs() const
 {
     QMutexLocker l(&m_lock);
-    return m_mono;
+    return m_monoUs / 1000;
+}
+
+qint64 ManualClock::monotonicUs() const
+{
+    QMutexLocker l(&m_lock);
+    return m_monoUs;
+}
+
+void ManualClock::shiftWall(qint64 ms)
+{
+    QMutexLocker l(&m_lock);
+    m_wallBase = m_wallBase.addMSecs(ms);
 }
 
 void ManualClock::sleepMs(qint64 ms)
 {
-    SeamJournal::record(QStringLiteral("sleep %1").arg(ms));
-    QMutexLocker l(&m_lock);
+    recordWait("sleep", ms);
     if (ms <= 0)
         return;
-    m_slept += ms;
-    m_mono += ms;
-    m_wall = m_wall.addMSecs(ms);
+    qint64 target;
+    {
+        QMutexLocker l(&m_lock);
+        m_slept += ms;
+        target = m_monoUs + ms * 1000;
+    }
+    moveTo(target);
 }
 
 void ManualClock::waitProcessingEvents(qint64 ms)
 {
-    SeamJournal::record(QStringLiteral("wait %1").arg(ms));
-    {
-        QMutexLocker l(&m_lock);
-        if (ms > 0) {
+    recordWait("wait", ms);
+    if (ms > 0) {
+        qint64 target;
+        {
+            QMutexLocker l(&m_lock);
             m_slept += ms;
-            m_mono += ms;
-            m_wall = m_wall.addMSecs(ms);
+            target = m_monoUs + ms * 1000;
         }
+        moveTo(target);
     }
     QCoreApplication::processEvents();
 }
@@ -93,18 +269,165 @@ void ManualClock::waitProcessingEvents(qint64 ms)
 void ManualClock::setNow(const QDateTime &wall)
 {
     QMutexLocker l(&m_lock);
-    m_wall = wall;
+    m_wallBase = wall.addMSecs(-(m_monoUs / 1000));
 }
 
 void ManualClock::advance(qint64 ms)
 {
-    QMutexLocker l(&m_lock);
-    m_mono += ms;
-    m_wall = m_wall.addMSecs(ms);
+    qint64 target;
+    {
+        QMutexLocker l(&m_lock);
+        if (ms < 0) { // a test may wind the clock back; no timer fires on the way
+            m_monoUs += ms * 1000;
+            return;
+        }
+        target = m_monoUs + ms * 1000;
+    }
+    moveTo(target);
 }
 
 qint64 ManualClock::sleptMs() const
 {
     QMutexLocker l(&m_lock);
     return m_slept;
+}
+
+void ManualClock::moveTo(qint64 targetUs)
+{
+    for (;;) {
+        QMutexLocker l(&m_lock);
+        const int due = VirtualTimer::firstDue(m_timers, targetUs);
+        if (due < 0) {
+            m_monoUs = qMax(m_monoUs, targetUs);
+            return;
+        }
+        ClockTimer *timer = m_timers[size_t(due)].timer;
+        m_monoUs = qMax(m_monoUs, m_timers[size_t(due)].deadlineUs);
+        VirtualTimer::fired(m_timers, due);
+        const quint64 generation = generationOf(timer);
+        const bool here = timer->thread() == QThread::currentThread();
+        l.unlock();
+        if (here)
+            emitTimeout(timer, generation);
+        else
+            postDelivery(timer, generation, 0);
+    }
+}
+
+void ManualClock::timerStart(ClockTimer *timer, qint64 intervalMs)
+{
+    QMutexLocker l(&m_lock);
+    VirtualTimer::remove(m_timers, timer);
+    m_timers.push_back(VirtualTimer::started(timer, m_monoUs, intervalMs, ++m_order));
+    setActive(timer, true);
+}
+
+void ManualClock::timerStop(ClockTimer *timer)
+{
+    QMutexLocker l(&m_lock);
+    VirtualTimer::remove(m_timers, timer);
+    setActive(timer, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+VirtualTimer VirtualTimer::started(ClockTimer *timer, qint64 nowUs, qint64 intervalMs, quint64 order)
+{
+    VirtualTimer v;
+    v.timer = timer;
+    v.singleShot = timer->isSingleShot();
+    v.deadlineUs = nowUs + qMax<qint64>(intervalMs, 0) * 1000;
+    // A periodic timer of no length would fire for ever at one instant.
+    v.intervalUs = qMax<qint64>(intervalMs, 1) * 1000;
+    v.order = order;
+    return v;
+}
+
+int VirtualTimer::firstDue(const std::vector<VirtualTimer> &timers, qint64 limitUs)
+{
+    int due = -1;
+    for (int i = 0; i < int(timers.size()); ++i) {
+        const VirtualTimer &v = timers[size_t(i)];
+        if (v.deadlineUs > limitUs)
+            continue;
+        const VirtualTimer *d = due < 0 ? nullptr : &timers[size_t(due)];
+        if (!d || v.deadlineUs < d->deadlineUs || (v.deadlineUs == d->deadlineUs && v.order < d->order))
+            due = i;
+    }
+    return due;
+}
+
+void VirtualTimer::remove(std::vector<VirtualTimer> &timers, const ClockTimer *timer)
+{
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [timer](const VirtualTimer &v) { return v.timer == timer; }),
+                 timers.end());
+}
+
+void VirtualTimer::fired(std::vector<VirtualTimer> &timers, int index)
+{
+    VirtualTimer &v = timers[size_t(index)];
+    if (v.singleShot) {
+        Clock::setActive(v.timer, false);
+        timers.erase(timers.begin() + index);
+    } else {
+        v.deadlineUs += v.intervalUs;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+ClockTimer::ClockTimer(QObject *parent) : QObject(parent), m_qtimer(new QTimer(this))
+{
+    m_qtimer->setTimerType(Qt::PreciseTimer);
+    connect(m_qtimer, &QTimer::timeout, this, [this] {
+        if (m_qtimer->isSingleShot())
+            m_active = false;
+        Q_EMIT timeout();
+    });
+}
+
+ClockTimer::~ClockTimer() { stop(); }
+
+void ClockTimer::start() { start(m_intervalMs); }
+
+void ClockTimer::start(qint64 ms)
+{
+    m_intervalMs = ms;
+    Clock *c = Clock::instance();
+    Clock *old = m_clock.exchange(c);
+    ++m_generation;
+    if (old && old != c)
+        old->timerStop(this);
+    c->timerStart(this, ms);
+}
+
+void ClockTimer::stop()
+{
+    ++m_generation;
+    m_active = false;
+    if (Clock *c = m_clock.exchange(nullptr))
+        c->timerStop(this);
+}
+
+bool ClockTimer::event(QEvent *e)
+{
+    if (e->type() == DeliveryEventType) {
+        auto *d = static_cast<DeliveryEvent *>(e);
+        if (d->clock == m_clock.load())
+            d->clock->deliverPosted(this, d->generation, d->ticket);
+        return true;
+    }
+    return QObject::event(e);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void ClockMutex::lock() { Clock::instance()->mutexLock(this); }
+
+bool ClockMutex::tryLock() { return Clock::instance()->mutexTryLock(this); }
+
+void ClockMutex::unlock()
+{
+    Clock *c = m_lockedBy ? m_lockedBy : Clock::instance();
+    c->mutexUnlock(this);
 }

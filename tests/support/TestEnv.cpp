@@ -27,6 +27,15 @@ TestEnv::~TestEnv()
     Paths::setSysRoot(QString());
 }
 
+SteppedClock &TestEnv::steppedClock()
+{
+    if (!m_stepped) {
+        m_stepped = std::make_unique<SteppedClock>(m_clock.now());
+        Clock::setInstance(m_stepped.get());
+    }
+    return *m_stepped;
+}
+
 QString TestEnv::appDir() const { return m_app.path(); }
 QString TestEnv::sysRoot() const { return m_sys.path(); }
 QString TestEnv::app(const QString &relative) const { return m_app.path() + QLatin1Char('/') + relative; }

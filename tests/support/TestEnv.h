@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
+#include "platform/SteppedClock.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -23,6 +24,9 @@ public:
     QString sysRoot() const;
     QString app(const QString &relative) const;   // path under the app dir
     ManualClock &clock() { return m_clock; }
+    // Installs a stepped clock in place of the manual one, for tests with threads (made on first call, by the
+    // thread that will drive it).
+    SteppedClock &steppedClock();
     RecordingCommandRunner &commands() { return m_commands; }
 
     // Writes a file under the app dir (folders made as needed).
@@ -34,6 +38,7 @@ private:
     QTemporaryDir m_sys;
     ManualClock m_clock;
     RecordingCommandRunner m_commands;
+    std::unique_ptr<SteppedClock> m_stepped;
 };
 
 // What VETPCR_TEST_MAIN sets up for a whole test executable. First, before anything else runs (the application

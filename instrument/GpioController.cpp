@@ -1,0 +1,94 @@
+#include "GpioController.h"
+
+#include "core/SystemConfig.h"
+#include "platform/Sysfs.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QString>
+#include <cstdio>
+
+namespace {
+QString gpioFile(unsigned char pin, const char *file)
+{
+    return QStringLiteral("/sys/class/gpio/gpio%1/%2").arg(int(pin)).arg(QLatin1String(file));
+}
+
+// Period, duty, enable: each file on its own, in this order, whatever became of the one before.
+template <typename N>
+void writePwm(const char *chip, N period, N duty)
+{
+    const QString dir = QStringLiteral("/sys/class/pwm/") + QLatin1String(chip) + QStringLiteral("/pwm0/");
+    if (Sysfs::write(dir + QStringLiteral("period"), QByteArray::number(period)) != 0)
+        qDebug() << qPrintable(QStringLiteral("Unable to write ") + dir + QStringLiteral("period")) << period;
+    if (Sysfs::write(dir + QStringLiteral("duty_cycle"), QByteArray::number(duty)) != 0)
+        qDebug() << qPrintable(QStringLiteral("Unable to write ") + dir + QStringLiteral("duty_cycle")) << duty;
+    if (Sysfs::write(dir + QStringLiteral("enable"), "1") != 0)
+        qDebug() << qPrintable(QStringLiteral("Unable to write ") + dir + QStringLiteral("enable"));
+}
+} // namespace
+
+void GpioController::StartGpio(unsigned char pin)
+{
+    if (Sysfs::write(QStringLiteral("/sys/class/gpio/export"), QByteArray::number(int(pin))) != 0)
+        qDebug() << "Unable to export a pin" << int(pin);
+}
+
+void GpioController::ProcGpio(unsigned char pin, unsigned char value)
+{
+    if (Sysfs::write(gpioFile(pin, "direction"), "out") != 0)
+        qDebug() << "Unable to direction a pin" << int(pin);
+    if (Sysfs::write(gpioFile(pin, "value"), QByteArray::number(int(value))) != 0)
+        qDebug() << "Unable to value a pin" << int(pin);
+}
+
+void GpioController::Controlchannel(unsigned char channel)
+{
+    qDebug() << "Controlchannel" << int(channel);
+    static const unsigned char lines[] = {27, 26, 30, 31};
+    for (unsigned char line : lines) {
+        if (!Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio%1").arg(int(line)))) {
+            std::printf("creatr gpio%d\n", int(line));
+            std::fflush(stdout);
+            StartGpio(line);
+        }
+    }
+    const unsigned char v = static_cast<unsigned char>(channel - 1);
+    const int b3 = (v >> 3) & 1, b2 = (v >> 2) & 1, b1 = (v >> 1) & 1, b0 = v & 1;
+    ProcGpio(27, b3);
+    ProcGpio(26, b2);
+    ProcGpio(30, b1);
+    ProcGpio(31, b0);
+    qDebug() << "Controlchannel end " << b3 << b2 << b1 << b0;
+}
+
+void GpioController::procPWM(unsigned int period, unsigned int duty) { writePwm("pwmchip5", period, duty); }
+
+void GpioController::procLidPWM(int period, int duty) { writePwm("pwmchip6", period, duty); }
+
+void GpioController::procFunPWM(unsigned int period, unsigned int duty) { writePwm("pwmchip7", period, duty); }
+
+void GpioController::StopProcPWM()
+{
+    qDebug() << "StopProcPWM";
+    if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip5/pwm0/enable"), "0") != 0)
+        qDebug() << "Unable stop to write /sys/class/pwm/pwmchip5/pwm0/enable";
+}
+
+void GpioController::StopLidPWM()
+{
+    qDebug() << "StopLidPWM";
+    if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip6/pwm0/enable"), "0") != 0)
+        qDebug() << "Unable stop to write /sys/class/pwm/pwmchip6/pwm0/enable";
+}
+
+void GpioController::StopProcFunPWM()
+{
+    qDebug() << "StopProcFunPWM";
+    // Exporting fails harmlessly when the channel is exported already; nothing here is reported.
+    const QString dir = QStringLiteral("/sys/class/pwm/pwmchip7/");
+    Sysfs::write(dir + QStringLiteral("export"), "0");
+    Sysfs::write(dir + QStringLiteral("pwm0/period"), "40000");
+    Sysfs::write(dir + QStringLiteral("pwm0/duty_cycle"), SystemConfig::GetInstance()->getFunVer() != 0 ? "40000" : "30600");
+    Sysfs::write(dir + QStringLiteral("pwm0/enable"), "1");
+}

@@ -1,0 +1,218 @@
+#include "LEDController.h"
+
+#include "platform/Sysfs.h"
+#include "platform/SpiDevice.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QString>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+quint8 LEDController::mode = 0;
+quint32 LEDController::speed = 1000000;
+
+namespace {
+const char *const LedDevice = "/dev/spidev2.0";
+const char *const PotDevice = "/dev/spidev3.0";
+constexpr unsigned char LatchLine = 20;
+constexpr unsigned char ProgramLine = 25;
+
+void perrorWith(int error, const char *text)
+{
+    errno = error;
+    std::perror(text);
+}
+
+// Fields of `bits` bits from LED 15 down to LED 0, each most significant bit first.
+template <int Bits, int Bytes>
+void packFrame(unsigned char (&frame)[Bytes], const int (&fields)[16])
+{
+    std::memset(frame, 0, Bytes);
+    int bit = 0;
+    for (int led = 15; led >= 0; --led) {
+        for (int b = Bits - 1; b >= 0; --b, ++bit)
+            if ((fields[led] >> b) & 1)
+                frame[bit / 8] |= static_cast<unsigned char>(0x80 >> (bit % 8));
+    }
+}
+} // namespace
+
+LEDController::LEDController() = default;
+
+bool LEDController::lit(int led, bool test) const
+{
+    return test ? ((m_active >> led) & 1) != 0 : m_active == quint32(led);
+}
+
+quint8 LEDController::potentiometerCode(double milliamps) const
+{
+    // Currents the potentiometer cannot reach saturate: the formula has no finite value at 0 mA, and below
+    // about 7.75 mA (code above 255) or above about 244 mA (negative resistance) the low 8 bits would pick an
+    // arbitrary current.
+    if (milliamps == 0.0 || !std::isfinite(milliamps))
+        return 255;
+    const double r = 1.24 / (milliamps / 1000.0) * 31.5 - m_fixedResistance;
+    const double code = std::trunc(r * 256 / m_potResistance);
+    if (std::isnan(code) || code > 255)
+        return 255;
+    if (code < 0)
+        return 0;
+    return static_cast<quint8>(code);
+}
+
+void LEDController::pabort(const char *text) { std::perror(text); }
+
+int LEDController::readLEDBytes(SpiDevice &device, char *rx, char *tx, unsigned int length, unsigned int speedHz)
+{
+    // 8-bit words, the device's own word size; no delay, no chip-select change.
+    const int error = device.transfer(tx, rx, length, speedHz, 8);
+    if (error)
+        perrorWith(error, "SPI read bytes failed");
+    return error;
+}
+
+int LEDController::send(const char *name, const unsigned char *bytes, unsigned int length)
+{
+    SpiDevice device;
+    int error = device.open(QLatin1String(name));
+    if (error) {
+        perrorWith(error, "can't open device");
+        return -1;
+    }
+    quint8 m = mode;
+    if ((error = device.setMode(m)))
+        perrorWith(error, "can't set spi mode");
+    if ((error = device.readMode(&m)))
+        perrorWith(error, "can't get spi mode");
+    quint32 hz = speed;
+    if ((error = device.setMaxSpeed(hz)))
+        perrorWith(error, "can't set max speed hz");
+    if ((error = device.readMaxSpeed(&hz)))
+        perrorWith(error, "can't get max speed hz");
+    QByteArray tx(reinterpret_cast<const char *>(bytes), int(length));
+    readLEDBytes(device, nullptr, tx.data(), length, m_spiSpeed);
+    return device.close() ? -1 : 0;
+}
+
+int LEDController::sendDotCorrection(bool test)
+{
+    int fields[16];
+    for (int led = 0; led < 16; ++led)
+        fields[led] = lit(led, test) ? (m_dotCorrection[led] & 0x3F) : 0;
+    unsigned char frame[12];
+    packFrame<6>(frame, fields);
+    m_gpio.ProcGpio(ProgramLine, 1);
+    const int result = send(LedDevice, frame, sizeof frame);
+    // The latch follows even a failed transfer.
+    m_gpio.ProcGpio(LatchLine, 1);
+    m_gpio.ProcGpio(LatchLine, 0);
+    m_gpio.ProcGpio(ProgramLine, 0);
+    return result;
+}
+
+int LEDController::sendGrayscale(bool test, bool latch)
+{
+    int fields[16];
+    for (int led = 0; led < 16; ++led)
+        fields[led] = lit(led, test) ? 4095 : 0;
+    unsigned char frame[24];
+    packFrame<12>(frame, fields);
+    const int result = send(LedDevice, frame, sizeof frame);
+    if (latch) {
+        m_gpio.ProcGpio(LatchLine, 1);
+        m_gpio.ProcGpio(LatchLine, 0);
+    }
+    return result;
+}
+
+int LEDController::sendLEDIntensityFineValues()
+{
+    qDebug() << "sendLEDIntensityFineValues";
+    return sendDotCorrection(false);
+}
+
+int LEDController::sendLEDIntensityFineValuesTest()
+{
+    qDebug() << "sendLEDIntensityFineValues";
+    return sendDotCorrection(true);
+}
+
+int LEDController::sendLEDGrayscaleValues(bool latch)
+{
+    qDebug() << "sendLEDGrayscaleValues";
+    return sendGrayscale(false, latch);
+}
+
+int LEDController::sendLEDGrayscaleValuesTest(bool latch)
+{
+    qDebug() << "sendLEDGrayscaleValues";
+    return sendGrayscale(true, latch);
+}
+
+void LEDController::setIntensity(double milliamps)
+{
+    qDebug() << "setIntensity";
+    const unsigned char command[2] = {0x00, potentiometerCode(milliamps)};
+    send(PotDevice, command, sizeof command);
+    sendLEDIntensityFineValues();
+    sendLEDGrayscaleValues(true);
+}
+
+void LEDController::activateLED(unsigned int led)
+{
+    m_active = led;
+    sendLEDIntensityFineValues();
+    sendLEDGrayscaleValues(true);
+}
+
+void LEDController::activateLEDtest(unsigned int mask)
+{
+    m_active = mask;
+    sendLEDIntensityFineValuesTest();
+    sendLEDGrayscaleValuesTest(true);
+}
+
+void LEDController::disableLEDs(bool forget)
+{
+    qDebug() << "disableLEDs";
+    const quint32 remembered = m_active;
+    m_active = 16;
+    sendLEDIntensityFineValues();
+    sendLEDGrayscaleValues(true);
+    if (!forget)
+        m_active = remembered;
+}
+
+void LEDController::ledBlankPWM(unsigned int period, unsigned int duty)
+{
+    qDebug() << "ledBlankPWM";
+    // Each file on its own; one that cannot be written is skipped (export fails once the channel exists).
+    const QString dir = QStringLiteral("/sys/class/pwm/pwmchip1/");
+    Sysfs::write(dir + QStringLiteral("export"), "0");
+    Sysfs::write(dir + QStringLiteral("pwm0/period"), QByteArray::number(period));
+    Sysfs::write(dir + QStringLiteral("pwm0/duty_cycle"), QByteArray::number(duty));
+    Sysfs::write(dir + QStringLiteral("pwm0/enable"), "1");
+}
+
+void LEDController::ledcontrollerInit()
+{
+    qDebug() << "ledcontrollerInit";
+    for (int &dc : m_dotCorrection)
+        dc = 63;
+    for (unsigned char line : {LatchLine, ProgramLine}) {
+        if (!Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio%1").arg(int(line)))) {
+            std::printf("creatr gpio%d\n", int(line));
+            std::fflush(stdout);
+            m_gpio.StartGpio(line);
+        }
+    }
+    m_active = 16;
+    ledBlankPWM(1000000, 50000);
+    setIntensity(20);
+    disableLEDs(true);
+    m_gpio.ProcGpio(LatchLine, 0);
+    m_gpio.ProcGpio(ProgramLine, 0);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GpioController.h"
+
+#include <QtGlobal>
+
+class SpiDevice;
+
+// The sixteen excitation LEDs on their 16-channel constant-current driver ("/dev/spidev2.0": 96-bit
+// dot-correction frame, 192-bit grayscale frame, programming mode on GPIO 25, latch on GPIO 20, blanking from
+// pwmchip1) and the common LED current, set by the digital potentiometer on "/dev/spidev3.0". No lock: each
+// object is used by one thread at a time. Device errors go to standard error and the operation goes on; every
+// device is opened and closed per send.
+class LEDController
+{
+public:
+    LEDController();
+
+    void ledcontrollerInit();
+    void ledBlankPWM(unsigned int period, unsigned int duty);
+    void setIntensity(double milliamps);
+    void activateLED(unsigned int led);
+    void disableLEDs(bool forget);
+    void activateLEDtest(unsigned int mask);
+
+    int sendLEDIntensityFineValues();
+    int sendLEDIntensityFineValuesTest();
+    int sendLEDGrayscaleValues(bool latch);
+    int sendLEDGrayscaleValuesTest(bool latch);
+
+    // One transfer on an opened device: receive buffer (or none), transmit buffer, length, clock.
+    int readLEDBytes(SpiDevice &device, char *rx, char *tx, unsigned int length, unsigned int speedHz);
+    static void pabort(const char *text);
+
+    // The potentiometer code for a current: whole steps of the reference resistance, kept to 0..255.
+    quint8 potentiometerCode(double milliamps) const;
+
+    static quint8 mode;   // SPI mode of both devices
+    static quint32 speed; // their maximum clock
+
+private:
+    // The field of one LED in the frames: the active LED (normal) or the LEDs of the mask (test).
+    bool lit(int led, bool test) const;
+    int sendDotCorrection(bool test);
+    int sendGrayscale(bool test, bool latch);
+    int send(const char *device, const unsigned char *bytes, unsigned int length);
+
+    int m_fixedResistance = 160;   // ohm, subtracted from the reference resistance
+    int m_potResistance = 4880;    // ohm over the potentiometer's 256 steps
+    quint32 m_spiSpeed = 1000000;  // Hz of every transfer
+    quint32 m_active = 16;         // normal: the lit LED, 16 none; test: a bit mask
+    int m_dotCorrection[16] = {};
+    GpioController m_gpio;
+};

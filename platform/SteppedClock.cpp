@@ -1,0 +1,580 @@
+#include "SteppedClock.h"
+
+#include "SeamJournal.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <chrono>
+#include <deque>
+#include <limits>
+
+// A thread the clock knows: one started through it, or one inside a clock wait or a posted timeout.
+struct SteppedParticipant
+{
+    struct Delivery
+    {
+        ClockTimer *timer;
+        quint64 generation;
+    };
+
+    QThread *thread = nullptr;
+    bool started = false;    // through startThread(); forgotten when its run() ends
+    bool takesPart = false;  // until run() ends or leave()
+    int depth = 0;           // clock waits and posted timeouts in progress
+    bool active = true;      // may run; time waits for it while it counts
+    SteppedWait *wait = nullptr;  // innermost wait in progress
+    std::deque<Delivery> deliveries;  // own timers that fell due while it waits
+    std::condition_variable cv;
+    std::atomic_bool signalled{false};  // set with a grant or a delivery, so a spinning wait sees it
+    QMetaObject::Connection finishedHook;
+
+    bool counts() const { return takesPart || depth > 0; }
+};
+
+namespace {
+constexpr qint64 Never = std::numeric_limits<qint64>::max();
+constexpr auto StallWarning = std::chrono::seconds(5);
+
+// A hand-over between two threads is a few microseconds of work; blocking in the kernel and being woken costs
+// more than that, so both sides spin briefly before they block.
+constexpr int SpinRounds = 1000;
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+void recordWait(const char *what, qint64 ms)
+{
+    if (SeamJournal::isEnabled())
+        SeamJournal::record(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(ms));
+}
+} // namespace
+
+SteppedClock::SteppedClock(const QDateTime &start)
+    : m_driver(QThread::currentThread()), m_context(new QObject), m_wallBase(start)
+{
+}
+
+SteppedClock::~SteppedClock()
+{
+    delete m_context;
+    Lock l(m_lock);
+    for (const VirtualTimer &v : m_timers)
+        forget(v.timer);
+}
+
+QDateTime SteppedClock::now() const
+{
+    Lock l(m_lock);
+    return m_wallBase.addMSecs(m_nowUs / 1000);
+}
+
+qint64 SteppedClock::monotonicMs() const
+{
+    Lock l(m_lock);
+    return m_nowUs / 1000;
+}
+
+qint64 SteppedClock::monotonicUs() const
+{
+    Lock l(m_lock);
+    return m_nowUs;
+}
+
+void SteppedClock::shiftWall(qint64 ms)
+{
+    Lock l(m_lock);
+    m_wallBase = m_wallBase.addMSecs(ms);
+}
+
+void SteppedClock::setNow(const QDateTime &wall)
+{
+    Lock l(m_lock);
+    m_wallBase = wall.addMSecs(-(m_nowUs / 1000));
+}
+
+bool SteppedClock::isDriver() const { return QThread::currentThread() == m_driver; }
+
+void SteppedClock::changedLocked()
+{
+    ++m_epoch;
+    // The driving thread only cares once no thread can run any more (or when its own wait is granted, which
+    // grantLocked() tells it directly).
+    if (!busyLocked())
+        m_driverCv.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Threads
+
+void SteppedClock::startThread(QThread *thread, QThread::Priority priority)
+{
+    // Connected before the start, so the hook cannot miss the end of a short run().
+    const QMetaObject::Connection hook = QObject::connect(
+        thread, &QThread::finished, m_context, [this, thread] { threadFinished(thread); }, Qt::DirectConnection);
+    {
+        Lock l(m_lock);
+        auto &p = m_threads[thread];
+        if (!p) {
+            p = std::make_unique<SteppedParticipant>();
+            p->thread = thread;
+        } else {
+            QObject::disconnect(p->finishedHook);
+        }
+        p->started = true;
+        p->takesPart = true;
+        p->active = true;
+        p->finishedHook = hook;
+        changedLocked();
+    }
+    thread->start(priority);
+}
+
+void SteppedClock::leave()
+{
+    Lock l(m_lock);
+    auto it = m_threads.find(QThread::currentThread());
+    if (it != m_threads.end() && it->second->takesPart) {
+        it->second->takesPart = false;
+        changedLocked();
+    }
+}
+
+void SteppedClock::threadFinished(QThread *thread)
+{
+    Lock l(m_lock);
+    auto it = m_threads.find(thread);
+    if (it != m_threads.end()) {
+        QObject::disconnect(it->second->finishedHook);
+        m_threads.erase(it);
+    }
+    for (SteppedWait *w : m_joins)
+        if (w->joinTarget == thread && !w->granted)
+            grantLocked(w);
+    changedLocked();
+}
+
+bool SteppedClock::join(QThread *thread, qint64 timeoutMs)
+{
+    {
+        Lock l(m_lock);
+        auto it = m_threads.find(thread);
+        if (it == m_threads.end() || !it->second->started) {
+            l.unlock();
+            return Clock::join(thread, timeoutMs); // not started through the clock, or ended already
+        }
+        SteppedWait w;
+        w.kind = SteppedWait::Join;
+        w.joinTarget = thread;
+        w.deadlineUs = timeoutMs >= 0 ? m_nowUs + timeoutMs * 1000 : -1;
+        m_joins.push_back(&w);
+        l.unlock();
+        block(&w);
+        l.lock();
+        m_joins.erase(std::find(m_joins.begin(), m_joins.end(), &w));
+        if (!w.granted || w.timedOut)
+            return false;
+    }
+    // Its run() has ended; only Qt's own end of the thread remains.
+    return thread->wait();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Waits
+
+SteppedParticipant *SteppedClock::enterLocked()
+{
+    auto &p = m_threads[QThread::currentThread()];
+    if (!p) {
+        p = std::make_unique<SteppedParticipant>();
+        p->thread = QThread::currentThread();
+    }
+    ++p->depth;
+    return p.get();
+}
+
+void SteppedClock::exitLocked(SteppedParticipant *p)
+{
+    if (--p->depth == 0 && !p->started)
+        m_threads.erase(p->thread);
+    changedLocked();
+}
+
+void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
+{
+    w->participant = p;
+    SteppedWait *outer = p->wait;
+    p->wait = w;
+    for (;;) {
+        // The thread's own timers due by now fire before its wait ends; not once a lock is handed to it, since
+        // their slots would run as its holder.
+        if (w->granted && w->kind == SteppedWait::Lock)
+            break;
+        if (!p->deliveries.empty()) {
+            const SteppedParticipant::Delivery d = p->deliveries.front();
+            p->deliveries.pop_front();
+            p->active = true;
+            l.unlock();
+            emitTimeout(d.timer, d.generation);
+            l.lock();
+            continue;
+        }
+        if (w->granted)
+            break;
+        if (p->active) {
+            p->active = false;
+            changedLocked();
+        }
+        p->signalled = false;
+        l.unlock();
+        for (int i = 0; i < SpinRounds && !p->signalled.load(std::memory_order_acquire); ++i)
+            relax();
+        l.lock();
+        p->cv.wait(l, [p] { return p->signalled.load(); });
+    }
+    p->active = true;
+    p->wait = outer;
+}
+
+void SteppedClock::grantLocked(SteppedWait *w)
+{
+    w->granted = true;
+    if (SteppedParticipant *p = w->participant) {
+        p->active = true;
+        p->signalled = true;
+        p->cv.notify_one();
+        ++m_epoch;
+    } else {
+        ++m_epoch;
+        m_driverCv.notify_all();
+    }
+}
+
+// Blocks the calling thread until the wait is granted: the driving thread drives time meanwhile, any other
+// thread waits as a participant.
+void SteppedClock::block(SteppedWait *w)
+{
+    if (isDriver()) {
+        Goal g;
+        g.wait = w;
+        g.limitUs = w->deadlineUs;
+        if (!drive(g, false)) {
+            Lock l(m_lock);
+            if (!w->granted) {
+                w->granted = true;
+                w->timedOut = true;
+            }
+        }
+        return;
+    }
+    Lock l(m_lock);
+    SteppedParticipant *p = enterLocked();
+    waitLocked(l, p, w);
+    exitLocked(p);
+}
+
+void SteppedClock::sleepMs(qint64 ms)
+{
+    recordWait("sleep", ms);
+    if (ms <= 0)
+        return;
+    SteppedWait w;
+    {
+        Lock l(m_lock);
+        w.deadlineUs = m_nowUs + ms * 1000;
+    }
+    block(&w);
+}
+
+void SteppedClock::waitProcessingEvents(qint64 ms)
+{
+    recordWait("wait", ms);
+    if (ms > 0) {
+        if (isDriver()) {
+            Goal g;
+            {
+                Lock l(m_lock);
+                g.limitUs = m_nowUs + ms * 1000;
+            }
+            drive(g, true);
+        } else {
+            SteppedWait w;
+            {
+                Lock l(m_lock);
+                w.deadlineUs = m_nowUs + ms * 1000;
+            }
+            block(&w);
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Driving
+
+void SteppedClock::advance(qint64 ms)
+{
+    Q_ASSERT(isDriver());
+    Goal g;
+    {
+        Lock l(m_lock);
+        g.limitUs = m_nowUs + qMax<qint64>(ms, 0) * 1000;
+    }
+    drive(g, true);
+}
+
+bool SteppedClock::runUntil(const std::function<bool()> &done, qint64 limitMs)
+{
+    Q_ASSERT(isDriver());
+    Goal g;
+    g.done = &done;
+    {
+        Lock l(m_lock);
+        g.limitUs = m_nowUs + qMax<qint64>(limitMs, 0) * 1000;
+    }
+    return drive(g, true);
+}
+
+bool SteppedClock::busyLocked() const
+{
+    if (!m_posted.empty())
+        return true;
+    for (const auto &entry : m_threads) {
+        const SteppedParticipant &p = *entry.second;
+        if (p.counts() && p.active)
+            return true;
+    }
+    return false;
+}
+
+void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
+{
+    const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted); };
+    for (int spins = 0; spins < SpinRounds;) {
+        if (quiet())
+            return;
+        const quint64 epoch = m_epoch;
+        l.unlock();
+        while (spins < SpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
+            relax();
+            ++spins;
+        }
+        l.lock();
+    }
+    if (m_driverCv.wait_for(l, StallWarning, quiet))
+        return;
+    // A thread that takes part has run for seconds of real time without waiting on the clock: say who, once.
+    QStringList names;
+    for (const auto &entry : m_threads)
+        if (entry.second->counts() && entry.second->active)
+            names << (entry.first->objectName().isEmpty() ? QStringLiteral("(unnamed thread)")
+                                                          : entry.first->objectName());
+    const qsizetype posted = qsizetype(m_posted.size());
+    l.unlock();
+    qWarning("SteppedClock: time held up by %s; %lld posted timeouts unhandled",
+             qPrintable(names.join(QStringLiteral(", "))), static_cast<long long>(posted));
+    l.lock();
+    m_driverCv.wait(l, quiet);
+}
+
+qint64 SteppedClock::nextDeadlineLocked() const
+{
+    qint64 next = Never;
+    for (const auto &entry : m_threads) {
+        const SteppedParticipant &p = *entry.second;
+        if (p.wait && !p.active && !p.wait->granted && p.wait->deadlineUs >= 0)
+            next = qMin(next, p.wait->deadlineUs);
+    }
+    for (const VirtualTimer &v : m_timers)
+        next = qMin(next, v.deadlineUs);
+    return next;
+}
+
+bool SteppedClock::drive(Goal &g, bool handleEvents)
+{
+    Lock l(m_lock);
+    for (;;) {
+        if (g.wait && g.wait->granted)
+            return true;
+        if (busyLocked()) {
+            waitQuietLocked(l, g);
+            continue;
+        }
+        if (handleEvents || g.done) {
+            // Work other threads queued to this one (a queued call that starts a timer) is done before time
+            // moves on; it may wake threads, so the step starts again when anything changed.
+            const quint64 epoch = m_epoch;
+            l.unlock();
+            if (handleEvents)
+                QCoreApplication::sendPostedEvents();
+            const bool done = g.done && (*g.done)();
+            l.lock();
+            if (done)
+                return true;
+            if (epoch != m_epoch)
+                continue;
+        }
+        const qint64 next = nextDeadlineLocked();
+        if (g.limitUs >= 0 && next > g.limitUs) {
+            if (m_nowUs >= g.limitUs)
+                return false;
+            m_nowUs = g.limitUs;
+            ++m_epoch;
+            continue;
+        }
+        if (next == Never) {
+            // Nothing on the clock can end this wait; only a thread outside it can.
+            const quint64 epoch = m_epoch;
+            if (!m_driverCv.wait_for(l, StallWarning, [&] { return m_epoch != epoch; })) {
+                l.unlock();
+                qWarning("SteppedClock: waiting for ever: no deadline is left and no thread can run");
+                l.lock();
+                m_driverCv.wait(l, [&] { return m_epoch != epoch; });
+            }
+            continue;
+        }
+        m_nowUs = qMax(m_nowUs, next);
+        fireDueLocked(l);
+    }
+}
+
+void SteppedClock::fireDueLocked(Lock &l)
+{
+    for (auto &entry : m_threads) {
+        SteppedParticipant &p = *entry.second;
+        SteppedWait *w = p.wait;
+        if (w && !p.active && !w->granted && w->deadlineUs >= 0 && w->deadlineUs <= m_nowUs) {
+            w->timedOut = w->kind != SteppedWait::Sleep;
+            grantLocked(w);
+        }
+    }
+    for (;;) {
+        const int due = VirtualTimer::firstDue(m_timers, m_nowUs);
+        if (due < 0)
+            break;
+        ClockTimer *timer = m_timers[size_t(due)].timer;
+        VirtualTimer::fired(m_timers, due);
+        const quint64 generation = generationOf(timer);
+        QThread *owner = timer->thread();
+        if (owner == m_driver) {
+            l.unlock();
+            emitTimeout(timer, generation);
+            l.lock();
+            continue;
+        }
+        // A thread that takes part gets it inside its clock wait; one that was just woken and is on its way
+        // out of the wait gets it at its next one, at this same instant, since time waits for it meanwhile.
+        auto it = m_threads.find(owner);
+        if (it != m_threads.end() && (it->second->wait || it->second->counts())) {
+            SteppedParticipant &p = *it->second;
+            p.deliveries.push_back({timer, generation});
+            if (p.wait) {
+                p.active = true;
+                p.signalled = true;
+                p.cv.notify_one();
+            }
+            continue;
+        }
+        // A thread in its event loop handles it there; time waits for that unless the thread cannot run.
+        const bool counted = owner && owner->isRunning();
+        const quint64 ticket = counted ? ++m_ticket : 0;
+        if (counted)
+            m_posted.push_back({ticket, timer});
+        postDelivery(timer, generation, ticket);
+    }
+    changedLocked();
+}
+
+void SteppedClock::deliverPosted(ClockTimer *timer, quint64 generation, quint64 ticket)
+{
+    Lock l(m_lock);
+    if (ticket) {
+        auto it = std::find_if(m_posted.begin(), m_posted.end(), [ticket](const Posted &p) { return p.ticket == ticket; });
+        if (it == m_posted.end())
+            return; // stopped or restarted since
+        m_posted.erase(it);
+    }
+    SteppedParticipant *p = enterLocked();
+    p->active = true;
+    l.unlock();
+    emitTimeout(timer, generation);
+    l.lock();
+    exitLocked(p);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Timers and locks
+
+void SteppedClock::dropTimerLocked(ClockTimer *timer)
+{
+    VirtualTimer::remove(m_timers, timer);
+    m_posted.erase(std::remove_if(m_posted.begin(), m_posted.end(),
+                                  [timer](const Posted &p) { return p.timer == timer; }),
+                   m_posted.end());
+    for (auto &entry : m_threads) {
+        auto &d = entry.second->deliveries;
+        d.erase(std::remove_if(d.begin(), d.end(),
+                               [timer](const SteppedParticipant::Delivery &x) { return x.timer == timer; }),
+                d.end());
+    }
+}
+
+void SteppedClock::timerStart(ClockTimer *timer, qint64 intervalMs)
+{
+    Lock l(m_lock);
+    dropTimerLocked(timer);
+    m_timers.push_back(VirtualTimer::started(timer, m_nowUs, intervalMs, ++m_order));
+    setActive(timer, true);
+    changedLocked();
+}
+
+void SteppedClock::timerStop(ClockTimer *timer)
+{
+    Lock l(m_lock);
+    dropTimerLocked(timer);
+    setActive(timer, false);
+    changedLocked();
+}
+
+void SteppedClock::mutexLock(ClockMutex *mutex)
+{
+    SteppedWait w;
+    {
+        Lock l(m_lock);
+        if (!mutex->m_held) {
+            mutex->m_held = true;
+            mutex->m_lockedBy = this;
+            return;
+        }
+        w.kind = SteppedWait::Lock;
+        mutex->m_waiters.append(&w);
+    }
+    block(&w);
+    // The releasing thread handed the lock over: it stays held.
+    mutex->m_lockedBy = this;
+}
+
+bool SteppedClock::mutexTryLock(ClockMutex *mutex)
+{
+    Lock l(m_lock);
+    if (mutex->m_held)
+        return false;
+    mutex->m_held = true;
+    mutex->m_lockedBy = this;
+    return true;
+}
+
+void SteppedClock::mutexUnlock(ClockMutex *mutex)
+{
+    Lock l(m_lock);
+    if (mutex->m_waiters.isEmpty()) {
+        mutex->m_held = false;
+        return;
+    }
+    grantLocked(mutex->m_waiters.takeFirst());
+}

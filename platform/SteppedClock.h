@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+// One wait of a thread on the stepped clock: a sleep, a clock lock or a join.
+struct SteppedWait
+{
+    enum Kind { Sleep, Lock, Join };
+    Kind kind = Sleep;
+    qint64 deadlineUs = -1;   // -1: none
+    QThread *joinTarget = nullptr;
+    struct SteppedParticipant *participant = nullptr; // nullptr: the driving thread
+    bool granted = false;
+    bool timedOut = false;
+};
+
+// A clock for tests with several threads. Virtual time moves only while the test drives it (advance(),
+// runUntil()), and never while a thread that takes part can still run.
+//
+// Threads and locks. Everything below is kept under one lock (m_lock). A thread takes part from startThread()
+// (registered by the starting thread, so time cannot move before the new thread first runs) until its run()
+// ends or it calls leave(). A thread taking part counts as waiting only inside a clock sleep, a clock lock
+// wait or a join made through the clock; its own clock timers fire inside those waits. A thread that does
+// not take part (one idling in its event loop) has its clock timers posted to it, and time waits until the
+// posted timeout has been handled; a clock wait inside that handler counts like a participant's.
+//
+// The driving thread is the one that made the clock (the test's thread). Its own timers fire directly inside
+// advance()/runUntil() and inside its own clock waits; between steps it handles the events posted to it, so
+// work that threads queue to it (a queued call that starts a timer) is done before time moves on. Timer
+// starts and stops from any thread are applied at once, under the clock's lock.
+class SteppedClock : public Clock
+{
+public:
+    explicit SteppedClock(const QDateTime &start = QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
+    ~SteppedClock() override;
+
+    QDateTime now() const override;
+    qint64 monotonicMs() const override;
+    qint64 monotonicUs() const override;
+    void shiftWall(qint64 ms) override;
+    void sleepMs(qint64 ms) override;
+    void waitProcessingEvents(qint64 ms) override;
+
+    void startThread(QThread *thread, QThread::Priority priority = QThread::InheritPriority) override;
+    void leave() override;
+    bool join(QThread *thread, qint64 timeoutMs = -1) override;
+
+    void setNow(const QDateTime &wall);  // moves the wall clock only
+    // Driving thread only. Moves time by ms, through every deadline on the way.
+    void advance(qint64 ms);
+    // Driving thread only. Moves time until done() holds (asked whenever no thread can run) or limitMs passed;
+    // returns done()'s last answer.
+    bool runUntil(const std::function<bool()> &done, qint64 limitMs);
+
+protected:
+    void timerStart(ClockTimer *timer, qint64 intervalMs) override;
+    void timerStop(ClockTimer *timer) override;
+    void mutexLock(ClockMutex *mutex) override;
+    bool mutexTryLock(ClockMutex *mutex) override;
+    void mutexUnlock(ClockMutex *mutex) override;
+    void deliverPosted(ClockTimer *timer, quint64 generation, quint64 ticket) override;
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+    struct Goal
+    {
+        qint64 limitUs = -1;                          // -1: none
+        const std::function<bool()> *done = nullptr;  // asked between steps, without the lock
+        SteppedWait *wait = nullptr;                  // granted: reached
+    };
+    struct Posted
+    {
+        quint64 ticket;
+        ClockTimer *timer;
+    };
+
+    bool isDriver() const;
+    bool drive(Goal &goal, bool handleEvents);
+    bool busyLocked() const;
+    void waitQuietLocked(Lock &l, const Goal &goal);
+    qint64 nextDeadlineLocked() const;
+    void fireDueLocked(Lock &l);
+    SteppedParticipant *enterLocked();
+    void exitLocked(SteppedParticipant *p);
+    void waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w);
+    void grantLocked(SteppedWait *w);
+    void dropTimerLocked(ClockTimer *timer);
+    void threadFinished(QThread *thread);
+    void block(SteppedWait *w);
+    void changedLocked();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_driverCv;
+    QThread *m_driver;
+    QObject *m_context;  // ends the finished() hooks with the clock
+    QDateTime m_wallBase;
+    qint64 m_nowUs = 0;
+    std::atomic<quint64> m_epoch{0};   // moves on at every change a step must look at again
+    quint64 m_order = 0;
+    quint64 m_ticket = 0;
+    std::unordered_map<QThread *, std::unique_ptr<SteppedParticipant>> m_threads;
+    std::vector<VirtualTimer> m_timers;
+    std::vector<Posted> m_posted;
+    std::vector<SteppedWait *> m_joins;
+};

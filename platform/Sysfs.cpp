@@ -1,0 +1,287 @@
+#include "Sysfs.h"
+
+#include "Paths.h"
+#include "SeamJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+struct ObserverEntry
+{
+    int id;
+    Sysfs::Observer observer;
+};
+using ObserverList = std::vector<ObserverEntry>;
+
+QMutex g_observerLock;
+std::shared_ptr<const ObserverList> g_observers = std::make_shared<const ObserverList>();
+std::atomic_int g_observerCount{0};
+int g_nextObserver = 0;
+
+// The length each file of the simulated tree had after the seam's last write to it, so that a write knows
+// without asking the file system whether it must cut the file (most writes keep the length: a GPIO value).
+// Files of the simulated tree are written through the seam only.
+QMutex g_lengthLock;
+QHash<QString, qsizetype> g_lengths;
+
+qsizetype knownLength(const QString &path)
+{
+    QMutexLocker l(&g_lengthLock);
+    return g_lengths.value(path, -1);
+}
+
+void setKnownLength(const QString &path, qsizetype length)
+{
+    QMutexLocker l(&g_lengthLock);
+    if (length < 0)
+        g_lengths.remove(path);
+    else
+        g_lengths.insert(path, length);
+}
+
+// Export and the period/duty pair are read, checked and written as one step.
+QMutex g_ruleLock;
+
+std::shared_ptr<const ObserverList> observers()
+{
+    QMutexLocker l(&g_observerLock);
+    return g_observers;
+}
+
+// Writes the whole text at the start of the file. In the simulated tree the file is not truncated on open but
+// cut to the written length afterwards: a run makes millions of writes, and truncating a small file on the
+// host costs a hundred times more than writing it.
+int writeFile(const QString &path, const QByteArray &text, bool simulated)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (simulated)
+            setKnownLength(path, -1);
+        return error;
+    }
+    int error = 0;
+    const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
+    if (n < 0)
+        error = errno;
+    else if (n != text.size())
+        error = EIO;
+    if (!error && simulated) {
+        qsizetype old = knownLength(path);
+        if (old < 0) {
+            struct stat st;
+            old = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : std::numeric_limits<qsizetype>::max();
+        }
+        if (old > text.size() && ::ftruncate(fd, text.size()) != 0)
+            error = errno;
+        setKnownLength(path, error ? -1 : text.size());
+    }
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool makeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    setKnownLength(path, -1);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(content) == content.size();
+}
+
+// A whole decimal number, as the kernel's parsers take it (a trailing line end allowed).
+bool parseNumber(const QByteArray &text, qlonglong *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+enum class Rule { None, GpioExport, PwmExport, Period, Duty };
+
+Rule ruleFor(const QString &boardPath)
+{
+    if (boardPath.endsWith(QLatin1String("/class/gpio/export")))
+        return Rule::GpioExport;
+    const qsizetype slash = boardPath.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return Rule::None;
+    const QStringView file = QStringView(boardPath).mid(slash + 1);
+    const QStringView dir = QStringView(boardPath).left(slash);
+    const QStringView parent = dir.mid(dir.lastIndexOf(QLatin1Char('/')) + 1);
+    if (file == QLatin1String("export") && parent.startsWith(QLatin1String("pwmchip")))
+        return Rule::PwmExport;
+    if (parent.startsWith(QLatin1String("pwm")) && !parent.startsWith(QLatin1String("pwmchip"))) {
+        if (file == QLatin1String("period"))
+            return Rule::Period;
+        if (file == QLatin1String("duty_cycle"))
+            return Rule::Duty;
+    }
+    return Rule::None;
+}
+
+QString sibling(const QString &path, const char *name)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1String(name);
+}
+
+// The kernel's side of a write that has a rule; the file itself is written by the caller.
+int applyRule(Rule rule, const QString &path, const QByteArray &text)
+{
+    qlonglong value = 0;
+    if (!parseNumber(text, &value) || value < 0)
+        return EINVAL;
+    const QString dir = path.left(path.lastIndexOf(QLatin1Char('/')));
+    switch (rule) {
+    case Rule::GpioExport: {
+        if (!QFileInfo::exists(path))
+            return ENOENT;
+        const QString gpio = dir + QStringLiteral("/gpio") + QString::number(value);
+        if (QFileInfo::exists(gpio))
+            return EBUSY;
+        if (!QDir().mkpath(gpio) || !makeFile(gpio + QStringLiteral("/direction"), "in")
+            || !makeFile(gpio + QStringLiteral("/value"), "0"))
+            return EIO;
+        return 0;
+    }
+    case Rule::PwmExport: {
+        if (!QFileInfo::exists(path))
+            return ENOENT;
+        if (value != 0)
+            return ENODEV;
+        const QString pwm = dir + QStringLiteral("/pwm0");
+        if (QFileInfo::exists(pwm))
+            return EBUSY;
+        if (!QDir().mkpath(pwm) || !makeFile(pwm + QStringLiteral("/period"), "0")
+            || !makeFile(pwm + QStringLiteral("/duty_cycle"), "0") || !makeFile(pwm + QStringLiteral("/enable"), "0"))
+            return EIO;
+        return 0;
+    }
+    case Rule::Period: {
+        qlonglong duty = 0;
+        if (parseNumber(readFile(sibling(path, "duty_cycle")), &duty) && value < duty)
+            return EINVAL;
+        return 0;
+    }
+    case Rule::Duty: {
+        qlonglong period = 0;
+        if (parseNumber(readFile(sibling(path, "period")), &period) && value > period)
+            return EINVAL;
+        return 0;
+    }
+    case Rule::None:
+        break;
+    }
+    return 0;
+}
+
+void journal(const QString &boardPath, const QByteArray &text, int error)
+{
+    if (!SeamJournal::isEnabled())
+        return;
+    QString entry = QStringLiteral("sysfs ") + boardPath + QLatin1Char('=') + QString::fromLatin1(text);
+    if (error)
+        entry += QStringLiteral(" refused");
+    SeamJournal::record(entry);
+}
+} // namespace
+
+bool Sysfs::isSimulated()
+{
+    static const bool simulated = qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim");
+    return simulated;
+}
+
+int Sysfs::write(const QString &boardPath, const QByteArray &text)
+{
+    const QString path = Paths::sys(boardPath);
+    const bool simulated = isSimulated();
+    int error = 0;
+    const Rule rule = simulated ? ruleFor(boardPath) : Rule::None;
+    if (rule == Rule::None) {
+        error = writeFile(path, text, simulated);
+    } else {
+        QMutexLocker l(&g_ruleLock);
+        error = applyRule(rule, path, text);
+        // Export files are write-only on the board: the kernel keeps nothing in them.
+        if (!error && rule != Rule::GpioExport && rule != Rule::PwmExport)
+            error = writeFile(path, text, simulated);
+    }
+    journal(boardPath, text, error);
+    if (!error && g_observerCount.load(std::memory_order_acquire) > 0) {
+        const std::shared_ptr<const ObserverList> list = observers();
+        for (const ObserverEntry &e : *list)
+            e.observer(boardPath, text);
+    }
+    return error;
+}
+
+bool Sysfs::exists(const QString &boardPath) { return QFileInfo::exists(Paths::sys(boardPath)); }
+
+int Sysfs::addObserver(Observer observer)
+{
+    QMutexLocker l(&g_observerLock);
+    auto list = std::make_shared<ObserverList>(*g_observers);
+    const int id = ++g_nextObserver;
+    list->push_back({id, std::move(observer)});
+    g_observers = std::move(list);
+    g_observerCount = int(g_observers->size());
+    return id;
+}
+
+void Sysfs::removeObserver(int id)
+{
+    QMutexLocker l(&g_observerLock);
+    auto list = std::make_shared<ObserverList>(*g_observers);
+    list->erase(std::remove_if(list->begin(), list->end(), [id](const ObserverEntry &e) { return e.id == id; }),
+                list->end());
+    g_observers = std::move(list);
+    g_observerCount = int(g_observers->size());
+}
+
+void Sysfs::layBoardTree()
+{
+    {
+        QMutexLocker l(&g_lengthLock);
+        g_lengths.clear();
+    }
+    const auto file = [](const QString &boardPath, const QByteArray &content) {
+        const QString path = Paths::sys(boardPath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QFileInfo::exists(path))
+            makeFile(path, content);
+    };
+    file(QStringLiteral("/sys/class/gpio/export"), QByteArray());
+    for (const char *chip : {"pwmchip5", "pwmchip6"}) {
+        const QString dir = QStringLiteral("/sys/class/pwm/") + QLatin1String(chip);
+        file(dir + QStringLiteral("/export"), QByteArray());
+        file(dir + QStringLiteral("/pwm0/period"), "0");
+        file(dir + QStringLiteral("/pwm0/duty_cycle"), "0");
+        file(dir + QStringLiteral("/pwm0/enable"), "0");
+    }
+    for (const char *chip : {"pwmchip1", "pwmchip7"})
+        file(QStringLiteral("/sys/class/pwm/") + QLatin1String(chip) + QStringLiteral("/export"), QByteArray());
+    file(QStringLiteral("/sys/class/leds/beep/brightness"), "0");
+}
