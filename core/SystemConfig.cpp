@@ -1,5 +1,7 @@
 #include "SystemConfig.h"
 
+#include "AccessCode.h"
+
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -31,17 +33,18 @@ void syncTimes(int n)
 // Copies one settings file over the other. QSettings keeps a process-wide cache of parsed files that it reuses
 // while a file's size and time stamp look unchanged; a restored copy of the same size written within the same
 // time stamp would then be ignored, so the copy is given a time stamp that differs from the file it replaced.
-void copySettingsFile(const QString &src, const QString &dst)
+bool copySettingsFile(const QString &src, const QString &dst)
 {
     const QFileInfo before(dst);
     const QDateTime oldTime = before.exists() ? before.lastModified() : QDateTime();
     if (!FileOps::copyReplacing(src, dst, OwnerOnly))
-        return;
+        return false;
     if (oldTime.isValid() && QFileInfo(dst).lastModified() == oldTime) {
         QFile f(dst);
         if (f.open(QIODevice::ReadWrite))
             f.setFileTime(oldTime.addSecs(-1), QFileDevice::FileModificationTime);
     }
+    return true;
 }
 } // namespace
 
@@ -257,6 +260,13 @@ const char *const StaticIpDefault = "192.168.9.1";
 const char *const NtpHostUtc8 = "asia.pool.ntp.org";
 const char *const NtpHostOther = "pool.ntp.org";
 const char *const DbKeyDefault = "pfbtmqe";
+const char *const MaintenanceCodeKey = "AccessCode/Maintenance";
+const char *const DealerCodeKey = "AccessCode/Dealer";
+// The instrument's default codes, hashed.
+const char *const MaintenanceCodeDefault = "pbkdf2-sha256:10000:2e17e4d0976bf6ba4968f707169f315f:"
+                                           "2f7014e88a412faa00b5b299636ff264bc36c82b6b8da9f44454013ed1961f03";
+const char *const DealerCodeDefault = "pbkdf2-sha256:10000:7f476617755493fa756c9e27a6c99738:"
+                                      "2a91a612f722dc3b0c97f93c5c456fc40a9bc7f6494226188b446bff47f5bd6a";
 const int NtpSyncs = 6;
 const int RootfsSyncs = 15;
 } // namespace
@@ -550,6 +560,77 @@ QString SystemConfig::getBackupDbKey()
         return QString();
     const QSettings backup(backupPath(), QSettings::IniFormat);
     return backup.value(QStringLiteral("DbConfig/Key")).toString();
+}
+
+// ---- access codes ----
+
+// Like the database key, a default is answered and not stored, so a store that was never provisioned keeps no
+// access-code value at all.
+QString SystemConfig::getMaintenanceCode()
+{
+    return readTextUnstored(QLatin1String(MaintenanceCodeKey), QLatin1String(MaintenanceCodeDefault));
+}
+
+void SystemConfig::setMaintenanceCode(QString code)
+{
+    writeAccessCode(QLatin1String(MaintenanceCodeKey), code);
+}
+
+QString SystemConfig::getDealerCode()
+{
+    return readTextUnstored(QLatin1String(DealerCodeKey), QLatin1String(DealerCodeDefault));
+}
+
+void SystemConfig::setDealerCode(QString code)
+{
+    writeAccessCode(QLatin1String(DealerCodeKey), code);
+}
+
+bool SystemConfig::isMaintenanceCode(const QString &text)
+{
+    return matchesAccessCode(QLatin1String(MaintenanceCodeKey), QLatin1String(MaintenanceCodeDefault), text);
+}
+
+bool SystemConfig::isDealerCode(const QString &text)
+{
+    return matchesAccessCode(QLatin1String(DealerCodeKey), QLatin1String(DealerCodeDefault), text);
+}
+
+void SystemConfig::writeAccessCode(const QString &key, const QString &code)
+{
+    const QString value = AccessCode::hash(code);
+    if (value.isEmpty()) {
+        qDebug() << "SystemConfig: no random salt for" << key << "- nothing stored";
+        return;
+    }
+    writeText(key, value);
+}
+
+bool SystemConfig::matchesAccessCode(const QString &key, const QString &def, const QString &text)
+{
+    // The hashing runs outside the lock: it takes a while, and other threads read settings meanwhile.
+    const QString stored = readTextUnstored(key, def);
+    const AccessCode::Result result = AccessCode::check(stored, text);
+    if (result == AccessCode::Result::Unusable)
+        qDebug() << "SystemConfig:" << key << "holds no usable access code; every entry is refused";
+    return result == AccessCode::Result::Match;
+}
+
+bool SystemConfig::refreshBackup()
+{
+    QMutexLocker l(&m_lock);
+    if (!QFileInfo::exists(settingsPath()))
+        return false;
+    flushSettings();
+    // An emptied serial reads as the marker; a backup made from either could no longer restore the serial.
+    const QString isn = readText(QStringLiteral("ISNConfig/ISN"));
+    if (isn.isEmpty() || isn == QLatin1String(SerialMarker)) {
+        qDebug() << "SystemConfig: serial number not set, settings backup kept";
+        return false;
+    }
+    const bool copied = copySettingsFile(settingsPath(), backupPath());
+    Syncer::sync();
+    return copied;
 }
 
 // ---- instrument constants ----

@@ -95,6 +95,24 @@ public:
     // The database key held by the backup file; empty when it holds none.
     QString getBackupDbKey();
 
+    // ---- access codes of the password gate ----
+    // AccessCode/Maintenance and AccessCode/Dealer hold only the hashed form of AccessCode.h. The getters answer
+    // the stored value or, when none is stored, the instrument's default code in that form, without storing it.
+    // The setters take the code itself and store it under a fresh salt (nothing when no salt can be had).
+    QString getMaintenanceCode();
+    void setMaintenanceCode(QString code);
+    QString getDealerCode();
+    void setDealerCode(QString code);
+    // Whether the text is the code. A stored value that does not parse refuses every text, with a debug line
+    // naming the key (never the value).
+    bool isMaintenanceCode(const QString &text);
+    bool isDealerCode(const QString &text);
+
+    // Copies the settings file over its backup, as start-up does, unless the file is missing or the serial number
+    // is unset or the marker: such a file is the one a later start would need the backup to repair. True when the
+    // backup was written.
+    bool refreshBackup();
+
     // ---- instrument constants ----
     // Temp/testTemp: 0..100 °C, default 35.
     double getTestTemp();
@@ -206,6 +224,8 @@ private:
     double readReal(const QString &key, double def, const StoreDefault &store);
     QString readTextStored(const QString &key, const QString &def, TextSetter setter);
     QString readTextUnstored(const QString &key, const QString &def);
+    void writeAccessCode(const QString &key, const QString &code);
+    bool matchesAccessCode(const QString &key, const QString &def, const QString &text);
 
     static SystemConfig *m_pInstance;
     QRecursiveMutex m_lock;

@@ -5,6 +5,8 @@
 #include "ShutdownWidget.h"
 #include "SystemInitWidget.h"
 
+#include "settings/MaintenanceWidget.h"
+#include "settings/PasswordWidget.h"
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
 #include "ui/PlaceholderScreens.h"
@@ -19,6 +21,8 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<SettingWidget>(IFunWidget::WGT_SETTING, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<SystemInitWidget>(IFunWidget::WGT_SYS_INIT, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<PasswordWidget>(IFunWidget::WGT_Password, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<MaintenanceWidget>(IFunWidget::WGT_MAINTENANCE, Lifetime::Hidden);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QThread>
 #include <QToolButton>
@@ -220,6 +221,13 @@ public:
         emit window->currentFunWidget()->switchFunctionWidget(widget, value);
     }
     void goBack() { button("backBtn")->click(); }
+    // Types a code into the password gate on display and confirms it, as the user does.
+    void enterCode(const QString &code)
+    {
+        IFunWidget *gate = window->currentFunWidget();
+        QTest::keyClicks(gate->findChild<QLineEdit *>(QStringLiteral("nu_lineEdit")), code);
+        QTest::mouseClick(gate->findChild<QToolButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
+    }
     void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The command numbers the HTTP client has taken so far (they reach it queued, on its own thread).

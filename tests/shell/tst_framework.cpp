@@ -7,6 +7,7 @@
 #include "ui/PlaceholderScreens.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -96,7 +97,7 @@ private Q_SLOTS:
             {9, "WGT_SYSTEM_SET", true, ""},          {10, "WGT_REPORT_SET", false, ""},
             {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
             {13, "WGT_TOUCH_CALIBRATION", true, ""},  {14, "WGT_DATA_MANAGE", false, ""},
-            {15, "WGT_Password", true, ""},           {16, "WGT_MAINTENANCE", false, ""},
+            {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
             {17, "WGT_LOCATING_SET", true, ""},       {19, "WGT_DA_SET", false, ""},
             {20, "WGT_LED_SET", true, ""},            {21, "WGT_WIND_SW_TEST", false, ""},
             {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, ""},
@@ -249,14 +250,20 @@ private Q_SLOTS:
     void passwordGateOpensStoredScreen()
     {
         QFETCH(int, target);
+        SystemConfig::GetInstance()->setMaintenanceCode(QStringLiteral("Nv4kT8q"));
+        SystemConfig::GetInstance()->setDealerCode(QStringLiteral("60417"));
         IFunWidget *gate = FunWidgetFactory().getFunWidget(IFunWidget::WGT_Password);
         QSignalSpy requests(gate, &IFunWidget::switchFunctionWidget);
+        gate->initWidget();
         gate->updateWidget(target);
         gate->show();
-        QTest::mouseClick(gate->findChild<QToolButton *>(QStringLiteral("acceptBtn")), Qt::LeftButton);
+        QTest::keyClicks(gate->findChild<QLineEdit *>(QStringLiteral("nu_lineEdit")),
+                         target == IFunWidget::WGT_AGENTMANAGE ? QStringLiteral("60417") : QStringLiteral("Nv4kT8q"));
+        QTest::mouseClick(gate->findChild<QToolButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).at(0).toInt(), target);
         QCOMPARE(requests.at(0).at(1), QVariant(-1));
+        gate->quit();
     }
 
     void testScreensReturnToOtherTests_data()

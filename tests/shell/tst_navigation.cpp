@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "settings/PasswordWidget.h"
 #include "ui/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(!shown("homeBtn"));
         QCOMPARE(cursorHidden(), noCursor);
         if (screen == IFunWidget::WGT_Password) // the gate learns where to go before it is shown
-            QCOMPARE(static_cast<PasswordPlaceholder *>(current)->targetWidget(), int(IFunWidget::WGT_MAINTENANCE));
+            QCOMPARE(qobject_cast<PasswordWidget *>(current)->targetWidget(), int(IFunWidget::WGT_MAINTENANCE));
     }
 
     void titleAndCornerMarkFollowTheScreen_data()
@@ -195,9 +196,10 @@ private Q_SLOTS:
 
     void passwordGateIsNotReturnedTo()
     {
+        SystemConfig::GetInstance()->setMaintenanceCode(QStringLiteral("Nv4kT8q"));
         throughSettingsTo(IFunWidget::WGT_Password, IFunWidget::WGT_MAINTENANCE);
         QCOMPARE(w->backStack(), (QList<int>{0, 3}));
-        fx->child<QToolButton>("acceptBtn")->click();
+        fx->enterCode(QStringLiteral("Nv4kT8q"));
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_MAINTENANCE));
         QCOMPARE(w->backStack(), (QList<int>{0, 3}));
 
@@ -208,8 +210,9 @@ private Q_SLOTS:
 
     void testScreensReturnWithoutGrowingTheStack()
     {
+        SystemConfig::GetInstance()->setMaintenanceCode(QStringLiteral("Nv4kT8q"));
         throughSettingsTo(IFunWidget::WGT_Password, IFunWidget::WGT_MAINTENANCE);
-        fx->child<QToolButton>("acceptBtn")->click();
+        fx->enterCode(QStringLiteral("Nv4kT8q"));
         fx->request(IFunWidget::WGT_OTHER_TEST_SET);
         fx->request(IFunWidget::WGT_SCREEN_TEST_SET);
         QCOMPARE(w->backStack(), (QList<int>{0, 3, 16, 26}));

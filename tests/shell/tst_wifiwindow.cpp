@@ -5,6 +5,7 @@
 #include "shell/NetworkConfigState.h"
 #include "shell/SettingWidget.h"
 #include "shell/WifiConnect.h"
+#include "settings/PasswordWidget.h"
 #include "ui/CommandEventTypes.h"
 
 #include <QMutex>
@@ -149,9 +150,14 @@ private Q_SLOTS:
         QTest::mouseClick(SettingWidget::GetInstance()->findChild<QToolButton *>(QStringLiteral("btnMaintenance")),
                           Qt::LeftButton);
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_Password));
-        auto *gate = qobject_cast<PasswordPlaceholder *>(w->currentFunWidget());
+        auto *gate = qobject_cast<PasswordWidget *>(w->currentFunWidget());
         QVERIFY(gate);
         QCOMPARE(gate->targetWidget(), int(IFunWidget::WGT_MAINTENANCE));
+
+        // The gate leads on with the code the instrument was given.
+        SystemConfig::GetInstance()->setMaintenanceCode(QStringLiteral("Nv4kT8q"));
+        fx->enterCode(QStringLiteral("Nv4kT8q"));
+        QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_MAINTENANCE));
     }
 };
 
