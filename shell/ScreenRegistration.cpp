@@ -3,7 +3,12 @@
 #include "MainMenuWidget.h"
 #include "SettingWidget.h"
 #include "ShutdownWidget.h"
+#include "Startup.h"
 #include "SystemInitWidget.h"
+
+#include "settings/HelpAndFAQ.h"
+#include "settings/ReportSetWidget.h"
+#include "settings/SystemSetWidget.h"
 
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
@@ -19,6 +24,10 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<SettingWidget>(IFunWidget::WGT_SETTING, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<SystemInitWidget>(IFunWidget::WGT_SYS_INIT, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<SystemSetWidget>(IFunWidget::WGT_SYSTEM_SET, Lifetime::Destroyed);
+    SystemSetWidget::setTranslator(&g_curTranslator);
+    FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {
