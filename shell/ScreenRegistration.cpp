@@ -3,10 +3,15 @@
 #include "MainMenuWidget.h"
 #include "SettingWidget.h"
 #include "ShutdownWidget.h"
+#include "Startup.h"
 #include "SystemInitWidget.h"
 
+#include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
 #include "settings/PasswordWidget.h"
+#include "settings/ReportSetWidget.h"
+#include "settings/SystemSetWidget.h"
+
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
 #include "ui/PlaceholderScreens.h"
@@ -23,6 +28,10 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<PasswordWidget>(IFunWidget::WGT_Password, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<MaintenanceWidget>(IFunWidget::WGT_MAINTENANCE, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<SystemSetWidget>(IFunWidget::WGT_SYSTEM_SET, Lifetime::Destroyed);
+    SystemSetWidget::setTranslator(&g_curTranslator);
+    FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

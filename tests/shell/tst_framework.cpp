@@ -94,7 +94,7 @@ private Q_SLOTS:
             {2, "WGT_REVIEW", false, "      歷史記錄"}, {3, "WGT_SETTING", false, nullptr},
             {5, "WGT_SYS_INIT", false, nullptr},           {6, "WGT_SHUTDOWN", false, nullptr},
             {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, ""},
-            {9, "WGT_SYSTEM_SET", true, ""},          {10, "WGT_REPORT_SET", false, ""},
+            {9, "WGT_SYSTEM_SET", true, nullptr},          {10, "WGT_REPORT_SET", false, nullptr},
             {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
             {13, "WGT_TOUCH_CALIBRATION", true, ""},  {14, "WGT_DATA_MANAGE", false, ""},
             {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
@@ -103,7 +103,7 @@ private Q_SLOTS:
             {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, ""},
             {25, "WGT_FAMHEX_CROSS_SET", false, ""},  {26, "WGT_OTHER_TEST_SET", true, ""},
             {27, "WGT_SCREEN_TEST_SET", true, ""},    {28, "WGT_BUTUN_TEST_SET", true, ""},
-            {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, ""},
+            {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, nullptr},
             {32, "WGT_COOLING_CHECK", true, ""},
         };
         for (const auto &r : rows)

@@ -1,0 +1,8 @@
+#pragma once
+
+class QComboBox;
+class QWidget;
+
+// The drop-down list of the settings screens. Every screen gets its list from here, so the look of the lists is
+// chosen in one place.
+QComboBox *createComboBox(QWidget *parent);

@@ -1,0 +1,172 @@
+#include "SystemSetWidget.h"
+
+#include "ComboBoxFactory.h"
+#include "ui_SystemSetWidget.h"
+
+#include "core/Common.h"
+#include "core/SystemConfig.h"
+#include "datastore/LogOpt.h"
+#include "platform/Paths.h"
+#include "ui/MessageDialog.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpressionValidator>
+#include <QTranslator>
+
+SystemSetWidget *SystemSetWidget::m_pInstance = nullptr;
+QTranslator *SystemSetWidget::m_translator = nullptr;
+
+namespace {
+
+const char Backlight8[] = "/sys/class/backlight/backlight.8";
+const char Backlight9[] = "/sys/class/backlight/backlight.9";
+
+// Boards carry the panel's backlight under one of two names. The level goes straight into the driver's attribute;
+// a missing or refusing driver is not reported.
+void writeBacklightLevel(int level)
+{
+    const QString dir = QDir(Paths::sys(QLatin1String(Backlight8))).exists() ? Paths::sys(QLatin1String(Backlight8))
+                                                                              : Paths::sys(QLatin1String(Backlight9));
+    QFile file(dir + QStringLiteral("/brightness"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
+        file.write(QByteArray::number(level) + '\n');
+}
+
+} // namespace
+
+SystemSetWidget *SystemSetWidget::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new SystemSetWidget;
+    return m_pInstance;
+}
+
+SystemSetWidget::SystemSetWidget() : IFunWidget(nullptr), ui(new Ui_SystemSetWidget)
+{
+    ui->setupUi(this);
+    m_lanComboBox = createComboBox(ui->titleGroupBox_2);
+    m_lanComboBox->setObjectName(QStringLiteral("lan_comboBox"));
+    m_lanComboBox->setGeometry(50, 80, 370, 50);
+    initLanguageType();
+    ui->nameLineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-zA-Z-]{0,20}")), this));
+}
+
+SystemSetWidget::~SystemSetWidget()
+{
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+    delete ui;
+}
+
+void SystemSetWidget::setTranslator(QTranslator *translator) { m_translator = translator; }
+
+QString SystemSetWidget::translationFile(int language)
+{
+    static const char *const files[] = {"lan/Ostlin_zh.qm", "lan/Ostlin_en.qm",    "lan/Ostlin_sp.qm",
+                                        "lan/Ostlin_zh_jt.qm", "lan/Ostlin_por.qm", "lan/Ostlin_jp.qm"};
+    const bool known = language >= 0 && language < int(std::size(files));
+    return Paths::app(QLatin1String(files[known ? language : 0]));
+}
+
+void SystemSetWidget::initLanguageType()
+{
+    m_lanComboBox->clear();
+    for (int language = LANGUAGE_TRADITIONAL_CHINESE; language <= LANGUAGE_JAPANESE; ++language)
+        m_lanComboBox->addItem(Common::getLanguageTypeStr(LanguageType(language)), language);
+}
+
+void SystemSetWidget::initWidget()
+{
+    // Texts are set again on every showing, so that a language chosen on the last visit appears on this one.
+    ui->titleGroupBox->setTitle(tr("聲音設定"));
+    ui->on_radioButton->setText(tr("提示音"));
+    ui->off_radioButton->setText(tr("靜音"));
+    ui->titleGroupBox_2->setTitle(tr("語言設定"));
+    ui->titleGroupBox_3->setTitle(tr("熒幕亮度調節"));
+    ui->titleGroupBox_4->setTitle(tr("儀器名稱"));
+    ui->label->clear();
+
+    SystemConfig *config = SystemConfig::GetInstance();
+    m_name = config->get_instrument_name();
+    ui->nameLineEdit->setText(m_name);
+
+    m_sound = config->getSoundOnOff();
+    m_language = config->getSystemLanguage();
+    if (m_sound != 0)
+        ui->on_radioButton->setChecked(true);
+    else
+        ui->off_radioButton->setChecked(true);
+    m_lanComboBox->setCurrentIndex(m_lanComboBox->findData(m_language));
+
+    // A level other than the bar's position runs the brightness handler, which applies and stores it again.
+    const int level = config->getBacklight();
+    ui->ScreenBar->setValue(level);
+    ui->label->setText(QString::number(level));
+}
+
+void SystemSetWidget::updateWidget(QVariant) {}
+
+QString SystemSetWidget::getNameStr() { return tr("系統"); }
+
+void SystemSetWidget::on_ScreenBar_valueChanged(int level)
+{
+    ui->label->setText(QString::number(level));
+    writeBacklightLevel(level);
+    SystemConfig::GetInstance()->setBacklight(level);
+}
+
+void SystemSetWidget::quit()
+{
+    const int sound = ui->off_radioButton->isChecked() ? 0 : 1;
+    const int language = m_lanComboBox->currentData(Qt::UserRole).toInt();
+    const QString name = ui->nameLineEdit->text();
+
+    if (sound != m_sound || language != m_language || name != m_name) {
+        auto *box = new MessageDialog(tr("系統設定已修改，是否保存？"), MsgStyle_Question, true, QString(), nullptr);
+        if (box->exec() == 1)
+            applyChanges(sound, language, name);
+    }
+
+    m_pInstance = nullptr;
+    close();
+    deleteLater();
+}
+
+void SystemSetWidget::applyChanges(int sound, int language, const QString &name)
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    if (sound != m_sound) {
+        config->setSoundOnOff(sound);
+        const QString on = ui->on_radioButton->text();
+        const QString off = ui->off_radioButton->text();
+        LogOpt::GetInstance()->addLog(LogOpt::Log_SoundChanged, m_sound ? QStringList{on, off} : QStringList{off, on});
+    }
+    if (name != m_name)
+        config->set_instrument_name(name);
+    if (language != m_language) {
+        // Stored first: the language-change event that the new translator causes makes the main window read the
+        // stored language for its font family and the input panel's input type.
+        config->setSystemLanguage(language);
+        reloadTranslator(language);
+        LogOpt::GetInstance()->addLog(LogOpt::Log_LanguageChanged,
+                                      {Common::getLanguageTypeStr(LanguageType(m_language)),
+                                       Common::getLanguageTypeStr(LanguageType(language))});
+    }
+}
+
+void SystemSetWidget::reloadTranslator(int language)
+{
+    if (!m_translator) {
+        qDebug() << "SystemSetWidget" << __LINE__ << "no application translator to reload";
+        return;
+    }
+    QCoreApplication::removeTranslator(m_translator);
+    // A missing file leaves the translator empty, and with it the source texts.
+    (void)m_translator->load(translationFile(language));
+    QCoreApplication::installTranslator(m_translator);
+}

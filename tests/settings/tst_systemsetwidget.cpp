@@ -1,0 +1,262 @@
+#include "SettingsScreenFixture.h"
+
+#include "settings/SystemSetWidget.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace {
+
+const QString Question = QStringLiteral("系統設定已修改，是否保存？");
+
+QString readSys(const QString &path) { return QString::fromLatin1(TestEnv::readFile(Paths::sys(path))).trimmed(); }
+
+// Records the stored language each time a language change reaches the application or the main window.
+class LanguageChangeWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange && (watched == qApp || watched->inherits("MainWindow")))
+            languages << SystemConfig::GetInstance()->getSystemLanguage();
+        return false;
+    }
+    QList<int> languages;
+};
+
+} // namespace
+
+class TestSystemSetWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SettingsScreenFixture> f;
+
+    SystemSetWidget *openScreen()
+    {
+        auto *screen = f->open<SystemSetWidget>(IFunWidget::WGT_SYSTEM_SET);
+        if (!screen)
+            QTest::qFail("the system settings screen is not current", __FILE__, __LINE__);
+        return screen;
+    }
+    template <class W>
+    static W *child(QWidget *screen, const char *name)
+    {
+        return screen->findChild<W *>(QLatin1String(name));
+    }
+    static void chooseLanguage(QWidget *screen, int language)
+    {
+        auto *combo = child<QComboBox>(screen, "lan_comboBox");
+        combo->setCurrentIndex(combo->findData(language));
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<SettingsScreenFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void opensWithTheStoredValues()
+    {
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->setSoundOnOff(0);
+        config->setSystemLanguage(3);
+        config->set_instrument_name(QStringLiteral("Lab-7"));
+        config->setBacklight(4);
+
+        SystemSetWidget *screen = openScreen();
+        QCOMPARE(f->label("nameLabel_1")->text(), QStringLiteral("系統"));
+        QVERIFY(child<QRadioButton>(screen, "off_radioButton")->isChecked());
+        auto *combo = child<QComboBox>(screen, "lan_comboBox");
+        QCOMPARE(combo->count(), 6);
+        QCOMPARE(combo->itemText(2), QStringLiteral("Español"));
+        QCOMPARE(combo->currentData(Qt::UserRole).toInt(), 3);
+        QCOMPARE(child<QLineEdit>(screen, "nameLineEdit")->text(), QStringLiteral("Lab-7"));
+        QCOMPARE(child<QScrollBar>(screen, "ScreenBar")->value(), 4);
+        QCOMPARE(child<QLabel>(screen, "label")->text(), QStringLiteral("4"));
+    }
+
+    void brightnessActsAtOnce_data()
+    {
+        QTest::addColumn<bool>("hasBacklight8");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("backlight.8") << true << "/sys/class/backlight/backlight.8/brightness"
+                                     << "/sys/class/backlight/backlight.9/brightness";
+        QTest::newRow("backlight.9") << false << "/sys/class/backlight/backlight.9/brightness" << QString();
+    }
+    void brightnessActsAtOnce()
+    {
+        QFETCH(bool, hasBacklight8);
+        QFETCH(QString, target);
+        QFETCH(QString, other);
+        if (hasBacklight8) {
+            QDir().mkpath(Paths::sys(QStringLiteral("/sys/class/backlight/backlight.8")));
+            MainWindowFixture::touch(Paths::sys(target));
+        }
+        const QString otherBefore = other.isEmpty() ? QString() : readSys(other);
+        const QList<int> logBefore = MainWindowFixture::logIds();
+
+        SystemSetWidget *screen = openScreen();
+        child<QScrollBar>(screen, "ScreenBar")->setValue(3);
+        QCOMPARE(child<QLabel>(screen, "label")->text(), QStringLiteral("3"));
+        QCOMPARE(readSys(target), QStringLiteral("3"));
+        if (!other.isEmpty())
+            QCOMPARE(readSys(other), otherBefore);
+        QCOMPARE(SystemConfig::GetInstance()->getBacklight(), 3);
+
+        // No answerer: a question on leaving would fail the test.
+        f->leave();
+        QVERIFY(f->window->currentFunWidgetId() != IFunWidget::WGT_SYSTEM_SET);
+        QCOMPARE(SystemConfig::GetInstance()->getBacklight(), 3);
+        QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>());
+    }
+
+    void leaving_data()
+    {
+        QTest::addColumn<bool>("muteSound");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("storedSound");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QList<int>>("logged");
+        QTest::newRow("name only, yes") << false << "Bench-2" << "saveBtn" << 1 << "Bench-2" << QList<int>();
+        QTest::newRow("muted, yes") << true << "Lab-1" << "saveBtn" << 0 << "Lab-1" << QList<int>{LogOpt::Log_SoundChanged};
+        QTest::newRow("both, no") << true << "Bench-2" << "cancelBtn" << 1 << "Lab-1" << QList<int>();
+    }
+    void leaving()
+    {
+        QFETCH(bool, muteSound);
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        QFETCH(int, storedSound);
+        QFETCH(QString, storedName);
+        QFETCH(QList<int>, logged);
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->set_instrument_name(QStringLiteral("Lab-1"));
+        const QList<int> logBefore = MainWindowFixture::logIds();
+
+        QPointer<SystemSetWidget> screen = openScreen();
+        // A brightness change made on the same visit stays whatever the answer.
+        child<QScrollBar>(screen, "ScreenBar")->setValue(2);
+        if (muteSound)
+            child<QRadioButton>(screen, "off_radioButton")->click();
+        child<QLineEdit>(screen, "nameLineEdit")->setText(name);
+        f->leave(answer.toLatin1().constData());
+
+        QCOMPARE(f->questions, QStringList{Question});
+        QVERIFY(screen.isNull());
+        QCOMPARE(config->getSoundOnOff(), storedSound);
+        QCOMPARE(config->get_instrument_name(), storedName);
+        QCOMPARE(config->getSystemLanguage(), 0);
+        QCOMPARE(config->getBacklight(), 2);
+        QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), logged);
+    }
+
+    void emptyNameFallsBackToSerialNumber()
+    {
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->set_instrument_name(QStringLiteral("Lab-1"));
+        SystemSetWidget *screen = openScreen();
+        child<QLineEdit>(screen, "nameLineEdit")->clear();
+        f->leave("saveBtn");
+        QCOMPARE(f->questions.size(), 1);
+        QCOMPARE(config->get_instrument_name(), config->getISN());
+    }
+
+    void nameField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters, digits, hyphen") << "Lab-07-xZ" << "Lab-07-xZ";
+        QTest::newRow("punctuation") << "a.b,c_d!" << "abcd";
+        QTest::newRow("blank") << "a b" << "ab";
+        QTest::newRow("chinese") << QStringLiteral("儀器a1") << "a1";
+        QTest::newRow("21st character") << "abcdefghij0123456789Z" << "abcdefghij0123456789";
+    }
+    void nameField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto *edit = child<QLineEdit>(openScreen(), "nameLineEdit");
+        edit->clear();
+        // As the input panel types: one key event per character, Chinese ones included.
+        for (const QChar c : typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void languageChangeReloadsTranslation()
+    {
+        f->env->writeFile(QStringLiteral("lan/Ostlin_en.qm"), TestEnv::readFile(QStringLiteral(ENGLISH_QM)));
+        SystemConfig *config = SystemConfig::GetInstance();
+        QCOMPARE(config->getSystemLanguage(), 0);
+        QFont font = QApplication::font();
+        font.setFamily(QStringLiteral("Microsoft YaHei"));
+        QApplication::setFont(font);
+        frmInput2019::Instance()->setInputType(QStringLiteral("zhuyin"));
+        const QList<int> logBefore = MainWindowFixture::logIds();
+
+        SystemSetWidget *screen = openScreen();
+        QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("語言設定"));
+        chooseLanguage(screen, LANGUAGE_ENGLISH);
+        LanguageChangeWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        f->leave("saveBtn");
+        qApp->removeEventFilter(&watcher);
+
+        QVERIFY(!watcher.languages.isEmpty());
+        QCOMPARE(watcher.languages, QList<int>(watcher.languages.size(), LANGUAGE_ENGLISH));
+        QCOMPARE(frmInput2019::Instance()->inputType(), QStringLiteral("english"));
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Segoe UI"));
+        QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>{LogOpt::Log_LanguageChanged});
+
+        screen = openScreen();
+        QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("Language"));
+        QCOMPARE(child<QComboBox>(screen, "lan_comboBox")->currentData(Qt::UserRole).toInt(), LANGUAGE_ENGLISH);
+    }
+
+    void missingTranslationLeavesSourceTexts()
+    {
+        // English is in use, as start-up leaves it; Spanish has no file.
+        f->env->writeFile(QStringLiteral("lan/Ostlin_en.qm"), TestEnv::readFile(QStringLiteral(ENGLISH_QM)));
+        SystemConfig::GetInstance()->setSystemLanguage(LANGUAGE_ENGLISH);
+        QVERIFY(g_curTranslator.load(SystemSetWidget::translationFile(LANGUAGE_ENGLISH)));
+        QCoreApplication::installTranslator(&g_curTranslator);
+        const QList<int> logBefore = MainWindowFixture::logIds();
+
+        SystemSetWidget *screen = openScreen();
+        QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("Language"));
+        chooseLanguage(screen, LANGUAGE_SPANISH);
+        f->leave("saveBtn");
+
+        QCOMPARE(SystemConfig::GetInstance()->getSystemLanguage(), int(LANGUAGE_SPANISH));
+        QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>{LogOpt::Log_LanguageChanged});
+        screen = openScreen();
+        QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("語言設定"));
+    }
+
+    void translationFiles_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("0") << 0 << "lan/Ostlin_zh.qm";
+        QTest::newRow("2") << 2 << "lan/Ostlin_sp.qm";
+        QTest::newRow("3") << 3 << "lan/Ostlin_zh_jt.qm";
+        QTest::newRow("4") << 4 << "lan/Ostlin_por.qm";
+        QTest::newRow("5") << 5 << "lan/Ostlin_jp.qm";
+        QTest::newRow("out of range") << 6 << "lan/Ostlin_zh.qm";
+    }
+    void translationFiles()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        QCOMPARE(SystemSetWidget::translationFile(language), f->env->app(file));
+    }
+};
+
+VETPCR_TEST_MAIN(TestSystemSetWidget)
+#include "tst_systemsetwidget.moc"
