@@ -1,5 +1,7 @@
 #include "ProgressWait.h"
 
+#include "SetIfChanged.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -35,26 +37,17 @@ QSize ProgressWait::minimumSizeHint() const { return QSize(20, 20); }
 
 void ProgressWait::setClockWise(bool value)
 {
-    if (clockWise == value)
-        return;
-    clockWise = value;
-    update();
+    setIfChanged(this, clockWise, value);
 }
 
 void ProgressWait::setShowPercent(bool value)
 {
-    if (showPercent == value)
-        return;
-    showPercent = value;
-    update();
+    setIfChanged(this, showPercent, value);
 }
 
 void ProgressWait::setCurrentValue(int value)
 {
-    if (currentValue == value)
-        return;
-    currentValue = value;
-    update();
+    setIfChanged(this, currentValue, value);
 }
 
 void ProgressWait::setMaxValue(int value)
@@ -77,34 +70,22 @@ void ProgressWait::setInterval(int value)
 
 void ProgressWait::setBarStyle(BarStyle style)
 {
-    if (barStyle == style)
-        return;
-    barStyle = style;
-    update();
+    setIfChanged(this, barStyle, style);
 }
 
 void ProgressWait::setBackground(const QColor &color)
 {
-    if (background == color)
-        return;
-    background = color;
-    update();
+    setIfChanged(this, background, color);
 }
 
 void ProgressWait::setForeground(const QColor &color)
 {
-    if (foreground == color)
-        return;
-    foreground = color;
-    update();
+    setIfChanged(this, foreground, color);
 }
 
 void ProgressWait::setTextColor(const QColor &color)
 {
-    if (textColor == color)
-        return;
-    textColor = color;
-    update();
+    setIfChanged(this, textColor, color);
 }
 
 void ProgressWait::setStop(bool stop)
@@ -319,16 +300,15 @@ void ProgressWait::drawSingleCircle(QPainter *painter)
 void ProgressWait::drawDoubleCircle(QPainter *painter)
 {
     // A radius turns only once it has reached or passed a bound, so it overshoots by up to one change.
-    if (leftRadius <= minRadius)
-        leftIncrease = true;
-    else if (leftRadius >= maxRadius)
-        leftIncrease = false;
-    if (rightRadius <= minRadius)
-        rightIncrease = true;
-    else if (rightRadius >= maxRadius)
-        rightIncrease = false;
-    leftRadius += leftIncrease ? offsetRadius : -offsetRadius;
-    rightRadius += rightIncrease ? offsetRadius : -offsetRadius;
+    auto pulse = [this](int radius, bool &increase) {
+        if (radius <= minRadius)
+            increase = true;
+        else if (radius >= maxRadius)
+            increase = false;
+        return radius + (increase ? offsetRadius : -offsetRadius);
+    };
+    leftRadius = pulse(leftRadius, leftIncrease);
+    rightRadius = pulse(rightRadius, rightIncrease);
 
     painter->save();
     painter->setPen(Qt::NoPen);

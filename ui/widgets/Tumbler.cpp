@@ -1,5 +1,7 @@
 #include "Tumbler.h"
 
+#include "SetIfChanged.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -65,42 +67,27 @@ void Tumbler::setCurrentValue(const QString &value)
 
 void Tumbler::setHorizontal(bool value)
 {
-    if (horizontal == value)
-        return;
-    horizontal = value;
-    update();
+    setIfChanged(this, horizontal, value);
 }
 
 void Tumbler::setForeground(const QColor &color)
 {
-    if (foreground == color)
-        return;
-    foreground = color;
-    update();
+    setIfChanged(this, foreground, color);
 }
 
 void Tumbler::setBackground(const QColor &color)
 {
-    if (background == color)
-        return;
-    background = color;
-    update();
+    setIfChanged(this, background, color);
 }
 
 void Tumbler::setLineColor(const QColor &color)
 {
-    if (lineColor == color)
-        return;
-    lineColor = color;
-    update();
+    setIfChanged(this, lineColor, color);
 }
 
 void Tumbler::setTextColor(const QColor &color)
 {
-    if (textColor == color)
-        return;
-    textColor = color;
-    update();
+    setIfChanged(this, textColor, color);
 }
 
 void Tumbler::mousePressEvent(QMouseEvent *event)
