@@ -834,6 +834,9 @@ void MainWindow::switchDialogWidgetSlot(int dialog, QVariant payload)
     m_curDialogWidget = next;
     next->setParent(this);
     next->updateDialog(payload);
+    // A dialog may close itself already while it is filled (a payload it cannot use); it is not shown then.
+    if (m_curDialogWidget != next)
+        return;
     m_curDialogWidgetId = dialog;
 
     next->move(0, ui->bootWidget->height());

@@ -12,6 +12,7 @@
 #include "settings/ReportSetWidget.h"
 #include "settings/SystemSetWidget.h"
 
+#include "ui/DateTimeCommon.h"
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
 #include "ui/PlaceholderScreens.h"
@@ -32,6 +33,7 @@ void registerScreensAndDialogs()
     SystemSetWidget::setTranslator(&g_curTranslator);
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
+    DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

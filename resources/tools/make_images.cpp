@@ -225,6 +225,22 @@ void promptButton(QPainter &p, const QColor &top, const QColor &bottom)
     p.setBrush(g);
     p.drawRoundedRect(QRectF(1, 1, 120, 48), 8, 8);
 }
+// ---- busy-box frames (160 x 160, transparent): eight dots on a ring, the bright one a step further each frame ----
+void waitFrame(QPainter &p, int frame)
+{
+    p.setPen(Qt::NoPen);
+    const QPointF centre(80, 80);
+    for (int i = 0; i < 8; ++i) {
+        // The dot that leads is the frame's own; the ones behind it fade out.
+        const int behind = (frame - i + 8) % 8;
+        QColor c = behind == 0 ? Green : Teal;
+        c.setAlpha(255 - behind * 28);
+        const qreal angle = qDegreesToRadians(-90.0 + 45.0 * i);
+        const qreal r = behind == 0 ? 13 : 10;
+        p.setBrush(c);
+        p.drawEllipse(QPointF(centre.x() + 58 * qCos(angle), centre.y() + 58 * qSin(angle)), r, r);
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -349,5 +365,10 @@ int main(int argc, char **argv)
     save("promptYesBtnPress", 122, 50, [](QPainter &p) { promptButton(p, Green, QColor(0x00, 0x6b, 0x35)); });
     save("promptNoBtnEnable", 122, 50, [](QPainter &p) { promptButton(p, QColor(0x9a, 0xa3, 0xa7), QColor(0x79, 0x85, 0x8b)); });
     save("promptNoBtnPress", 122, 50, [](QPainter &p) { promptButton(p, QColor(0x79, 0x85, 0x8b), QColor(0x5a, 0x64, 0x69)); });
+
+    for (int frame = 1; frame <= 8; ++frame) {
+        const QByteArray name = "wait" + QByteArray::number(frame);
+        save(name.constData(), 160, 160, [frame](QPainter &p) { waitFrame(p, frame - 1); });
+    }
     return 0;
 }
