@@ -59,10 +59,12 @@ void SimulatedAdc::setPresent(bool present)
     m_present = present;
 }
 
-void SimulatedAdc::failNextTransfers(int count, int error)
+void SimulatedAdc::failTransfers(const QList<int> &nth, int error)
 {
     QMutexLocker l(&m_lock);
-    m_failures = count;
+    m_failing.clear();
+    for (int n : nth)
+        m_failing << m_attempts + n;
     m_failError = error;
 }
 
@@ -194,10 +196,8 @@ int SimulatedAdc::transfer(int handle, const char *tx, char *rx, quint32 len, qu
     }
     if (len != 4 || !tx)
         return EINVAL;
-    if (m_failures > 0) {
-        --m_failures;
+    if (m_failing.removeOne(++m_attempts))
         return m_failError;
-    }
     // The wire order: a 32-bit word goes out from its bit 31, bytes in buffer order.
     const bool wide = bitsPerWord == 32;
     quint32 command;

@@ -56,7 +56,8 @@ public:
     void setSource(std::function<Reading(int input)> source);
 
     void setPresent(bool present);                 // false: the device cannot be opened
-    void failNextTransfers(int count, int error);  // the transfers fail and leave the receive buffer alone
+    // The given transfers from now on (1 the next one) fail and leave the receive buffer alone.
+    void failTransfers(const QList<int> &nth, int error);
 
     // The word that carries a reading.
     static quint32 outputWord(const Reading &reading);
@@ -94,7 +95,8 @@ private:
     std::map<int, Settings> m_open;
     int m_nextHandle = FirstHandle;
     bool m_present = true;
-    int m_failures = 0;
+    QList<int> m_failing;  // transfer numbers, counted in m_attempts
+    int m_attempts = 0;
     int m_failError = 0;
 
     std::map<int, QVector<Reading>> m_readings;
