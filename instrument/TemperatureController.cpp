@@ -120,15 +120,23 @@ int TemperatureController::sequence(unsigned char input, OversamplingRatio ratio
     return result;
 }
 
+TemperatureController::Range TemperatureController::convert(SpiDevice &device, quint32 command, quint32 *rx,
+                                                            qint64 settleMs, int *code)
+{
+    // Timed by sleeping before each transfer, never by polling the end-of-conversion flag.
+    Clock::instance()->sleepMs(settleMs);
+    readBytes(device, reinterpret_cast<char *>(rx), reinterpret_cast<char *>(&command));
+    const Range range = classify(*rx, code);
+    reportRange(range);
+    return range;
+}
+
 int TemperatureController::temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test)
 {
     int result = 0;
     for (int i = 0; i < 2; ++i) {
-        Clock::instance()->sleepMs(6);
-        readBytes(device, reinterpret_cast<char *>(rx), reinterpret_cast<char *>(&command));
         int code = 0;
-        const Range range = classify(*rx, &code);
-        reportRange(range);
+        const Range range = convert(device, command, rx, 6, &code);
         if (range == InRange) {
             result = code;
         } else if (test) {
@@ -151,11 +159,8 @@ int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, 
     const qint64 started = Clock::instance()->monotonicMs();
     QVector<int> codes;
     for (int i = 1; i <= FluorescenceConversions; ++i) {
-        Clock::instance()->sleepMs(5);
-        readBytes(device, reinterpret_cast<char *>(rx), reinterpret_cast<char *>(&command));
         int code = 0;
-        const Range range = classify(*rx, &code);
-        reportRange(range);
+        const Range range = convert(device, command, rx, 5, &code);
         if (range == OverRange) {
             log << "-1" << '\t';
         } else if (range == UnderRange) {
@@ -183,11 +188,8 @@ int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 
     qint64 sum = 0;
     int collected = 0;
     for (int i = 1; i <= count; ++i) {
-        Clock::instance()->sleepMs(5);
-        readBytes(device, reinterpret_cast<char *>(rx), reinterpret_cast<char *>(&command));
         int code = 0;
-        const Range range = classify(*rx, &code);
-        reportRange(range);
+        const Range range = convert(device, command, rx, 5, &code);
         int value = range == OverRange ? -1 : 0;
         if (range == InRange) {
             value = code;
@@ -224,10 +226,10 @@ int TemperatureController::readADCtest(unsigned char input, int sequenceKind, in
     });
 }
 
-double TemperatureController::traced(const char *name, unsigned char input, double (*convert)(int))
+double TemperatureController::traced(const char *name, unsigned char input, double (*formula)(int))
 {
     qDebug("%s", name);
-    const double t = convert(readADC(input, 1, 0, OSR_512, 0));
+    const double t = formula(readADC(input, 1, 0, OSR_512, 0));
     qDebug() << name << t;
     return t;
 }

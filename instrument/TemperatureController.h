@@ -73,10 +73,12 @@ private:
     // device closed, select high, unlock.
     template <typename Body>
     int sequence(unsigned char input, OversamplingRatio ratio, Body body);
+    // One conversion: the settling sleep, the transfer, the classification and its error line.
+    Range convert(SpiDevice &device, quint32 command, quint32 *rx, qint64 settleMs, int *code);
     int temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test);
     int fluorescenceRead(SpiDevice &device, quint32 command, quint32 *rx, unsigned char input, int tag);
     int testRead(SpiDevice &device, quint32 command, quint32 *rx, int count);
-    double traced(const char *name, unsigned char input, double (*convert)(int));
+    double traced(const char *name, unsigned char input, double (*formula)(int));
 
     quint8 m_mode = 0;
     int m_length = 4;
