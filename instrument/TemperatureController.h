@@ -1,0 +1,89 @@
+#pragma once
+
+#include "GpioController.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QObject>
+#include <QVector>
+#include <cstdint>
+
+class SpiDevice;
+
+// The converter's 4-bit oversampling code (bits 23..20 of the command word): 1 for fluorescence and
+// light-source test reads, 4 for temperatures.
+enum OversamplingRatio {
+    OSR_64 = 1,
+    OSR_128 = 2,
+    OSR_256 = 3,
+    OSR_512 = 4,
+    OSR_1024 = 5,
+    OSR_2048 = 6,
+    OSR_4096 = 7,
+    OSR_8192 = 8,
+    OSR_16384 = 9,
+    OSR_32768 = 15,
+};
+
+// The 24-bit ADC on "/dev/spidev1.0" (select line GPIO 118) and the temperature readers built on it.
+//
+// Threads: one clock lock per object covers a whole conversion sequence, from the export check of the select
+// line to its release, so the run engine's lid and heat threads can share one object; the thermistor arithmetic
+// runs outside the lock. Objects do not lock each other out. Every wait goes through the clock.
+//
+// Device errors go to standard error and the sequence goes on; callers see only the result values.
+class TemperatureController : public QObject
+{
+    Q_OBJECT
+public:
+    enum Range { InRange, OverRange, UnderRange };
+
+    explicit TemperatureController(QObject *parent = nullptr);
+
+    // Sequence 1: the temperature read (the second of two conversions); any other: the fluorescence read (a
+    // trimmed mean of conversions 31 to 40, every conversion logged). The third argument is not used.
+    int readADC(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int tag);
+    // The light-source test: sequence 1 as the temperature read, else `count` conversions averaged from the
+    // 31st on.
+    int readADCtest(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int count);
+    // One 32-bit transfer on an opened device: received word, command word.
+    int readBytes(SpiDevice &device, char *rx, char *tx);
+    static void pabort(const char *text);
+
+    double currentTemperatureSC30();
+    double currentTemperatureSC30F();
+    double currentTemperatureKS103J2();
+    double currentTemperatureNCU18XH103();
+    double currentTemperatureNCU18XH103_new();
+    double currentTemperatureNTCALVG03();
+
+    static quint32 commandWord(unsigned char input, OversamplingRatio ratio);
+    // Classifies an output word; an in-range code is written to *code.
+    static Range classify(quint32 word, int *code);
+    // The fluorescence value of the in-range codes of conversions 31 to 40.
+    static int fluorescenceAverage(const QVector<int> &codes);
+
+    QString rawFileName() const { return m_rawFile.fileName(); }
+
+Q_SIGNALS:
+    void sendLidSig2(int32_t value);
+
+private:
+    // The frame every sequence runs in: lock, select low, device opened and set up; the body's conversions;
+    // device closed, select high, unlock.
+    template <typename Body>
+    int sequence(unsigned char input, OversamplingRatio ratio, Body body);
+    // One conversion: the settling sleep, the transfer, the classification and its error line.
+    Range convert(SpiDevice &device, quint32 command, quint32 *rx, qint64 settleMs, int *code);
+    int temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test);
+    int fluorescenceRead(SpiDevice &device, quint32 command, quint32 *rx, unsigned char input, int tag);
+    int testRead(SpiDevice &device, quint32 command, quint32 *rx, int count);
+    double traced(const char *name, unsigned char input, double (*formula)(int));
+
+    quint8 m_mode = 0;
+    int m_length = 4;
+    quint32 m_speed = 1000000;
+    ClockMutex m_lock;
+    GpioController m_gpio;
+    QFile m_rawFile;
+};
