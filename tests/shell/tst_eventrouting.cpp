@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "../instrument/FakeControllerPort.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "ui/CommandEventTypes.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
         MainWindow *w = fx->makeAndRun();
         ProbeScreen *measure = show(IFunWidget::WGT_MEASURE);
         if (fileSeconds != -1)
-            SerialPortProc::GetInstance()->setTimeSequencTimesForTests(TimeSequenc_Test, fileSeconds);
+            installTimeSequenceFile(timeSequenceFile(quint32(fileSeconds) * 10));
 
         w->sendCtlCmdSlot(Cmd_getTimeSequencTimes, int(TimeSequenc_Test));
         const int expected = fileSeconds == -1 ? -1 : fileSeconds + 10;
