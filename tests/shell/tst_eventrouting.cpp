@@ -214,6 +214,33 @@ private Q_SLOTS:
             QCOMPARE(w->outTimecount(), -1);
     }
 
+    void runningTimeFromFile_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no file
+        QTest::addColumn<int>("event7");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("00 0B B8") << timeSequenceFile(3000) << 310 << QString();
+        QTest::newRow("00 0B B9") << timeSequenceFile(3001) << 311 << QString();
+        QTest::newRow("wrong check") << timeSequenceFile(3000, false) << -1 << QStringLiteral("checkout erorr!!");
+        QTest::newRow("missing") << QByteArray() << -1 << QStringLiteral("open timeSequenc failed!!");
+        QTest::newRow("shorter than 22 bytes") << timeSequenceFile(3000).right(21) << -1 << QString();
+    }
+    // Command 1 reads the running time from the file the link names and answers with event 7.
+    void runningTimeFromFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, event7);
+        QFETCH(QString, line);
+        if (!file.isEmpty())
+            installTimeSequenceFile(file);
+        MainWindow *w = fx->makeAndRun();
+        ProbeScreen *measure = show(IFunWidget::WGT_MEASURE);
+        w->sendCtlCmdSlot(Cmd_getTimeSequencTimes, int(TimeSequenc_Test));
+        QCOMPARE(measure->events, (Events{{WS_GET_TIMES, event7}}));
+        if (!line.isEmpty())
+            QVERIFY(capturedDebug().contains(line));
+    }
+
     // A countdown set to 0 ends on the next step without a timeout; a later event 7 starts a new one.
     void countdownFromZero()
     {
