@@ -73,7 +73,7 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
     else
         buffer.append(data);
     const int size = buffer.size();
-    if (size < Frame::MinScan)
+    if (size < m_minScan)
         return;
 
     const auto *b = reinterpret_cast<const unsigned char *>(buffer.constData());
@@ -86,7 +86,7 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
 
     int remainderFrom = -1;
     int i = 0;
-    while (size - i >= Frame::MinScan) {
+    while (size - i >= m_minScan) {
         if (b[i] != Frame::Start || b[i + 1] != m_direction) {
             ++i;
             continue;

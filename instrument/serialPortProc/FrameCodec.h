@@ -47,7 +47,12 @@ class FrameReader
 public:
     using Dispatch = std::function<void(const QByteArray &frame)>;
 
-    explicit FrameReader(unsigned char direction = Frame::ToHost) : m_direction(direction) {}
+    // minScan: how many bytes a position needs at and after it to be examined (the host's reader waits for one
+    // byte more than the shortest frame; a peer may take the shortest frame as it stands).
+    explicit FrameReader(unsigned char direction = Frame::ToHost, int minScan = Frame::MinScan)
+        : m_direction(direction), m_minScan(minScan)
+    {
+    }
 
     // Appends the bytes of one read to the buffer and hands every complete, valid frame to dispatch, in stream
     // order, before it returns. checkFailed, if set, hears of every candidate whose check value is wrong.
@@ -56,4 +61,5 @@ public:
 
 private:
     unsigned char m_direction;
+    int m_minScan;
 };
