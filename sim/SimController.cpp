@@ -112,9 +112,13 @@ void SimController::reply(unsigned char type, unsigned char seq, unsigned char c
 
 SimControllerPty *SimControllerPty::start(const QString &linkPath, QObject *parent)
 {
-    // An outside peer may stand at the path: leave it alone.
-    if (QFileInfo(linkPath).exists() || QFileInfo(linkPath).isSymLink())
+    // An outside peer may stand at the path: leave it alone. A link to nothing is what a run ended by a signal
+    // leaves behind (its pty went with it): take its place.
+    const QFileInfo at(linkPath);
+    if (at.exists())
         return nullptr;
+    if (at.isSymLink())
+        QFile::remove(linkPath);
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
         return nullptr;

@@ -168,6 +168,8 @@ private Q_SLOTS:
         Clock::setInstance(nullptr);
         SystemConfig::resetInstanceForTests();
         const QString device = Paths::sys(QStringLiteral("/dev/ttymxc1"));
+        QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
+        QVERIFY(QFile::link(Paths::sys(QStringLiteral("/dev/pts-of-an-ended-run")), device)); // left by a killed run
         std::unique_ptr<SimControllerPty> pty(SimControllerPty::start(device));
         QVERIFY(pty);
         QVERIFY(!SimControllerPty::start(device)); // the path is taken: left alone
