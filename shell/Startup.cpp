@@ -12,6 +12,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "sim/SimController.h"
 #include "ui/MessageDialog.h"
 
 #include <QApplication>
@@ -82,10 +83,20 @@ int Startup::exec()
     configureInputPanel();
     stopPsplash();
     checkRootfsUpdate();
+    startSimulatedInstrument();
     showMainWindow();
     flashInputPanel();
     noticeRecreatedDatabase();
     return QApplication::exec();
+}
+
+void Startup::startSimulatedInstrument()
+{
+    if (qEnvironmentVariable("VETPCR_HW") != QLatin1String("sim"))
+        return;
+    // The link opens this device once its thread runs; a peer already standing at the path keeps it.
+    const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(SystemConfig::GetInstance()->getCom()));
+    SimControllerPty::start(device, qApp);
 }
 
 LanguageSettings Startup::languageSettings(int language)

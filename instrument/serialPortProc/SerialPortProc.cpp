@@ -1,7 +1,61 @@
 #include "SerialPortProc.h"
 
+#include "core/SystemConfig.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "ui/CommandEventTypes.h"
+
 #include <QDebug>
-#include <QThread>
+#include <QFile>
+
+namespace {
+const int PollMs = 100;
+
+// Command number (4 to 21) to its identifier.
+int identifierOf(int cmd)
+{
+    static const int ids[] = {0x78, 0x81, 0x82, 0x83, 0x80, 0x87, 0x86, 0xEE, 0x95,
+                              0x84, 0x88, 0x85, 0x89, 0x90, 0x96, 0x98, 0x99, 0x92};
+    return cmd >= Cmd_ctl78 && cmd <= Cmd_stopTest ? ids[cmd - Cmd_ctl78] : -1;
+}
+
+// Result identifier to its event, or -1.
+int resultEventOf(quint8 id)
+{
+    switch (id) {
+    case 0x80: return WS_CTL80_RESULT;
+    case 0x81: return WS_CTL81_RESULT;
+    case 0x82: return WS_CTL82_RESULT;
+    case 0x83: return WS_CTL83_RESULT;
+    case 0x84: return WS_WIND_TEST_DONE;
+    case 0x85: return WS_CTL85_RESULT;
+    case 0x86: return WS_CTL86_RESULT;
+    case 0x87: return WS_CTL87_RESULT;
+    case 0x88: return WS_CTL88_RESULT;
+    case 0x89: return WS_CTL89_RESULT;
+    case 0x90: return WS_CTL90_RESULT;
+    case 0x92: return WS_STOP_TEST_DONE;
+    case 0x93: return WS_TIMESEQ_DONE;
+    case 0x95: return WS_ADC_TEST_DATA;
+    case 0x96: return WS_CTL96_RESULT;
+    case 0x98: return WS_MCU_UPDATE_DATA;
+    case 0x99: return WS_MCU_UPDATE_CHECK;
+    case 0xEE: return WS_PD_GAIN_SET_DONE;
+    default: return -1;
+    }
+}
+
+QMutex s_factoryLock;
+ControllerPort::Factory &portFactory()
+{
+    static ControllerPort::Factory factory;
+    return factory;
+}
+
+// The running-time frame: 12 bytes from 22 before the end of a time-sequence file.
+const int RunTimeFromEnd = 22;
+const int RunTimeFrameSize = 12;
+} // namespace
 
 QMutex SerialPortProc::s_instanceLock;
 SerialPortProc *SerialPortProc::m_pInstance = nullptr;
@@ -24,6 +78,23 @@ void SerialPortProc::resetInstanceForTests()
     delete link;
 }
 
+void SerialPortProc::setPortFactory(ControllerPort::Factory factory)
+{
+    QMutexLocker locker(&s_factoryLock);
+    portFactory() = std::move(factory);
+}
+
+SerialPortProc::SerialPortProc()
+{
+    initTimeSequencMap();
+    // Qt's serial port belongs to one thread: the port is opened by the first thing the link does in its own
+    // thread. The queued call travels with the link when the main window moves it there.
+    QMetaObject::invokeMethod(this, &SerialPortProc::initSerialPort, Qt::QueuedConnection);
+    m_pollTimer = new ClockTimer(this);
+    connect(m_pollTimer, &ClockTimer::timeout, this, &SerialPortProc::recieveProc);
+    m_pollTimer->start(PollMs);
+}
+
 SerialPortProc::~SerialPortProc()
 {
     QMutexLocker locker(&s_instanceLock);
@@ -31,46 +102,217 @@ SerialPortProc::~SerialPortProc()
         m_pInstance = nullptr;
 }
 
+void SerialPortProc::initTimeSequencMap()
+{
+    m_timeSequencMap.insert(TimeSequenc_Test, Paths::app(QStringLiteral("timeSeqFile/")) + QStringLiteral("time1.bin"));
+}
+
+void SerialPortProc::initSerialPort()
+{
+    if (m_portTried)
+        return;
+    m_portTried = true;
+    const int com = SystemConfig::GetInstance()->getCom();
+    qDebug() << "com is" << com;
+    const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(com));
+    ControllerPort::Factory factory;
+    {
+        QMutexLocker locker(&s_factoryLock);
+        factory = portFactory();
+    }
+    m_serialPort = factory ? factory(device) : ControllerPort::serialDevice(device);
+    if (m_serialPort && m_serialPort->open()) {
+        qDebug() << "open Serial OK";
+    } else {
+        qDebug() << "open Serial1 false";
+    }
+}
+
+// ---- sending ----
+
 int SerialPortProc::sendCtlCmd(int cmd, QVariant value)
 {
-    if (cmd < 4 || cmd > 21) {
-        if (cmd == 3 || (cmd >= 22 && cmd <= 25))
-            qDebug() << "int SerialPortProc::getPackage(int, QVariant, QByteArray&)" << ":cmd error!!";
-        qDebug() << "sendCmd: " << cmd;
-        qDebug() << "sendPortNo: " << -1 << "portNo err!!";
-        return -1;
-    }
-    // Queued even when the caller shares the link's thread, so that commands reach the port in the order given.
-    QMetaObject::invokeMethod(this, [this, cmd, value] { writeToPort(cmd, value); }, Qt::QueuedConnection);
+    QByteArray package;
+    const int portNo = getPackage(cmd, value, package);
+    qDebug() << "sendCmd: " << Frame::hex(package);
+    qDebug() << "sendPortNo: " << portNo;
+    if (portNo == 1)
+        handOver(package, false);
+    else
+        qDebug() << "int SerialPortProc::sendCtlCmd(int, QVariant)" << "portNo err!!";
     return 0;
 }
 
+int SerialPortProc::getPackage(int cmd, QVariant value, QByteArray &package)
+{
+    package.clear();
+    const int id = identifierOf(cmd);
+    if (id < 0) {
+        if ((cmd >= 1 && cmd <= 3) || (cmd >= 22 && cmd <= 25))
+            qDebug() << "int SerialPortProc::getPackage(int, QVariant, QByteArray&)" << ":cmd error!!";
+        return -1;
+    }
+    getCmdPackage(Frame::Command, quint16(id), value, package);
+    return 1;
+}
+
+void SerialPortProc::getCmdPackage(unsigned char type, unsigned short cmd, QVariant params, QByteArray &package)
+{
+    m_writer.getCmdPackage(type, cmd, params, package);
+}
+
+void SerialPortProc::checkout(QByteArray &frame) { FrameWriter::checkout(frame); }
+
+void SerialPortProc::handOver(const QByteArray &bytes, bool logLength)
+{
+    // Queued even when the caller shares the link's thread, so that writes reach the port in the order given.
+    QMetaObject::invokeMethod(this, [this, bytes, logLength] { writePort(bytes, logLength); }, Qt::QueuedConnection);
+}
+
+void SerialPortProc::writePort(const QByteArray &bytes, bool logLength)
+{
+    initSerialPort();
+    qint64 taken = 0;
+    if (m_serialPort && m_serialPort->isOpen() && !bytes.isEmpty())
+        taken = qMax<qint64>(0, m_serialPort->write(bytes));
+    if (logLength)
+        qDebug() << "SendLen =" << taken;
+}
+
+// ---- receiving ----
+
+void SerialPortProc::recieveProc()
+{
+    initSerialPort();
+    if (!m_serialPort || !m_serialPort->isOpen())
+        return;
+    QByteArray bytes = m_serialPort->readAll();
+    if (bytes.isEmpty())
+        return;
+    qDebug() << "read SerialPort1" << Frame::hex(bytes);
+    serialPortProc(bytes, m_serial1PreData);
+    m_isBusy = 0;
+    qDebug() << "m_serial1PreData: " << Frame::hex(m_serial1PreData);
+}
+
+void SerialPortProc::serialPortProc(QByteArray &data, QByteArray &buffer)
+{
+    m_reader.serialPortProc(data, buffer, [this](const QByteArray &frame) { serialDataTranslate(frame); });
+}
+
+void SerialPortProc::serialDataTranslate(QByteArray frame)
+{
+    const quint8 type = quint8(frame.at(4));
+    qDebug() << "ctl: " << QString::number(type, 16);
+    switch (type) {
+    case Frame::Acknowledge:
+        cmdCtrAck(frame);
+        break;
+    case Frame::Result:
+        cmdCtrResult(frame);
+        break;
+    case Frame::Data:
+        cmdData(frame);
+        break;
+    case Frame::Warning:
+        cmdWarn(frame);
+        break;
+    default:
+        qDebug() << "void SerialPortProc::serialDataTranslate(QByteArray)" << "68xx err!";
+        break;
+    }
+}
+
+// Every frame that reaches these has at least 9 bytes; byte 7 of a frame without parameters is its check byte.
+void SerialPortProc::cmdCtrAck(QByteArray frame)
+{
+    const quint8 code = quint8(frame.at(7));
+    qDebug() << "err: " << QString::number(code, 16);
+    if (code != 0)
+        sendEvent(WS_CMD_ACK_ERR, frame);
+}
+
+void SerialPortProc::cmdCtrResult(QByteArray frame)
+{
+    const quint8 id = quint8(frame.at(6));
+    qDebug() << "cmd: " << id;
+    const int event = resultEventOf(id);
+    if (event < 0) {
+        qDebug() << "void SerialPortProc::cmdCtrResult(QByteArray)" << "ERR: cmd err!";
+        return;
+    }
+    sendEvent(event, frame);
+}
+
+void SerialPortProc::cmdData(QByteArray frame)
+{
+    const quint8 id = quint8(frame.at(6));
+    qDebug() << "cmd: " << id;
+    if (id == 0x91)
+        sendEvent(WS_ITEM_TEST_DATA, frame);
+    else
+        qDebug() << "void SerialPortProc::cmdData(QByteArray)" << "ERR: cmd err!";
+}
+
+void SerialPortProc::cmdWarn(QByteArray frame) { qDebug() << "cmd: " << quint8(frame.at(6)); }
+
+void SerialPortProc::sendEvent(int event, QVariant value) { emit sendSerialEvent(event, value); }
+
+// ---- time-sequence file ----
+
 int SerialPortProc::getTimeSequencTimes(TimeSequenc seq)
 {
-    QMutexLocker locker(&m_portLock);
-    return m_seqTimes.value(int(seq), -1);
+    if (seq != TimeSequenc_Test) {
+        qDebug() << "err: " << __FILE__ << __LINE__;
+        return -1;
+    }
+    if (!m_timeSequencMap.contains(seq)) {
+        qDebug() << "not find timeSequenc!!";
+        return -1;
+    }
+    QFile file(m_timeSequencMap.value(seq));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "open timeSequenc failed!!";
+        return -1;
+    }
+    // A file too short to hold the running-time frame has no running time.
+    if (file.size() < RunTimeFromEnd) {
+        qDebug() << "timeSequenc too short:" << file.size();
+        return -1;
+    }
+    file.seek(file.size() - RunTimeFromEnd);
+    const QByteArray frame = file.read(RunTimeFrameSize);
+    file.close();
+    qDebug() << "TOTAL_TIME: " << Frame::hex(frame);
+    if (frame.size() < RunTimeFrameSize || Frame::checkValue(frame, 0, 10) != quint8(frame.at(10))) {
+        qDebug() << "checkout erorr!!";
+        return -1;
+    }
+    const int tenths = (quint8(frame.at(7)) << 16) | (quint8(frame.at(8)) << 8) | quint8(frame.at(9));
+    const int seconds = (tenths + 9) / 10;
+    qDebug() << "time: " << seconds;
+    return seconds;
 }
 
-void SerialPortProc::sendTimingSequenc(TimeSequenc seq)
+int SerialPortProc::sendTimingSequenc(TimeSequenc seq)
 {
-    QMetaObject::invokeMethod(this, [this, seq] { writeToPort(-1, int(seq)); }, Qt::QueuedConnection);
-}
-
-void SerialPortProc::writeToPort(int cmd, QVariant value)
-{
-    qDebug() << "SerialPortProc: no controller port, command" << cmd << "recorded";
-    QMutexLocker locker(&m_portLock);
-    m_written.append({cmd, value, QThread::currentThread()});
-}
-
-QList<SerialPortProc::Written> SerialPortProc::writtenForTests() const
-{
-    QMutexLocker locker(&m_portLock);
-    return m_written;
-}
-
-void SerialPortProc::setTimeSequencTimesForTests(TimeSequenc seq, int seconds)
-{
-    QMutexLocker locker(&m_portLock);
-    m_seqTimes.insert(int(seq), seconds);
+    if (seq != TimeSequenc_Test || m_isBusy.load() != 0) {
+        qDebug() << "portNum isBusy";
+        return 0;
+    }
+    if (!m_timeSequencMap.contains(seq)) {
+        qDebug() << "not find timeSequenc";
+        return 1;
+    }
+    QFile file(m_timeSequencMap.value(seq));
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    // Busy before the hand-over: a reply fast enough to come back before this line would otherwise clear the
+    // flag first and leave it set for good.
+    m_isBusy = 1;
+    handOver(bytes, true);
+    file.close();
+    qDebug() << "timeSequenc:" << file.fileName();
+    return 1;
 }

@@ -1,22 +1,47 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
+#include "ControllerPort.h"
+#include "FrameCodec.h"
+
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QVariant>
+#include <atomic>
+#include <memory>
 
-class QThread;
+class ClockTimer;
 
 // The time-sequence files that the controller runs; the command value of the time-sequence commands is one of them.
 enum TimeSequenc : int {
     TimeSequenc_Test = 0,
 };
 
-// The serial link to the instrument's second controller. Until the controller's framing and port handling take
-// its place, this keeps the interface the rest of the program calls: controller commands 4 to 21 are handed to the
-// link's own thread and recorded there instead of being framed and written; every other number is logged and
-// dropped as the real link does.
+// Controller commands of the command bus, with the identifier each one is framed with.
+enum SerialCmdType : int {
+    Cmd_ctl78 = 4,
+    Cmd_ctl81 = 5,
+    Cmd_ctl82 = 6,
+    Cmd_ctl83 = 7,
+    Cmd_ctl80 = 8,
+    Cmd_ctl87 = 9,
+    Cmd_ctl86 = 10,
+    Cmd_setPdGain = 11,
+    Cmd_testAdc = 12,
+    Cmd_testWindSw = 13,
+    Cmd_ctl88 = 14,
+    Cmd_ctl85 = 15,
+    Cmd_ctl89 = 16,
+    Cmd_ctl90 = 17,
+    Cmd_ctl96 = 18,
+    Cmd_mcuUpgradeData = 19,
+    Cmd_mcuUpgradeCheck = 20,
+    Cmd_stopTest = 21,
+};
+
+// The serial link to the instrument's second controller. Commands are framed in the caller's (GUI) thread and
+// handed, in order, to the link's own thread, which owns the port: it writes them, polls the port every 100 ms,
+// cuts the bytes into frames and raises one event per frame. Fire and forget: no reply matching, time-out or retry.
 class SerialPortProc : public QObject
 {
     Q_OBJECT
@@ -25,42 +50,60 @@ public:
     static SerialPortProc *GetInstance();
     // Deletes the instance if it still exists (tests only; a link moved to a thread ends with that thread).
     static void resetInstanceForTests();
+    // How the port is made from its device name (the serial device unless set; tests put a fake here).
+    static void setPortFactory(ControllerPort::Factory factory);
 
     ~SerialPortProc() override;
 
-    // Called directly from the GUI thread. The port belongs to the link's own thread, so a controller command is
-    // handed over to that thread, which writes it; returns 0 when the command was handed over, -1 when the
-    // number is not a controller command.
+    // Frames the command and hands it to the port. Returns 0 in every case.
     int sendCtlCmd(int cmd, QVariant value);
-    // Running time of the time-sequence file in seconds, or -1 when the file is missing or fails its check.
-    int getTimeSequencTimes(TimeSequenc seq);
-    // Has the controller run the time-sequence file; its completion comes back as event 9.
-    void sendTimingSequenc(TimeSequenc seq);
+    // The command's frame into package; the port number 1, or -1 for a number that is not a controller command.
+    int getPackage(int cmd, QVariant value, QByteArray &package);
+    void getCmdPackage(unsigned char type, unsigned short cmd, QVariant params, QByteArray &package);
+    static void checkout(QByteArray &frame);
+    // The reader: every complete, valid frame of the buffer goes to serialDataTranslate before it returns.
+    void serialPortProc(QByteArray &data, QByteArray &buffer);
+    void serialDataTranslate(QByteArray frame);
+    void sendEvent(int event, QVariant value);
 
-    // What reached the port side, oldest first (read from any thread).
-    struct Written
-    {
-        int cmd;              // controller command, or -1 for a time-sequence file
-        QVariant value;       // command value, or the time-sequence number
-        QThread *thread;      // the thread that did the write
-    };
-    QList<Written> writtenForTests() const;
-    // The running time the stand-in reports for a time-sequence file (none known: -1).
-    void setTimeSequencTimesForTests(TimeSequenc seq, int seconds);
+    // Running time of the time-sequence file in whole seconds, or -1.
+    int getTimeSequencTimes(TimeSequenc seq);
+    // Writes the time-sequence file to the controller: 1 when taken, 0 when refused (busy, or not a file's number).
+    int sendTimingSequenc(TimeSequenc seq);
+
+    bool isBusy() const { return m_isBusy.load() != 0; }
+    quint8 frameSeq() const { return m_writer.frameSeq(); }
+    QString timeSequencPath(TimeSequenc seq) const { return m_timeSequencMap.value(seq); }
+
+public Q_SLOTS:
+    void recieveProc();
 
 Q_SIGNALS:
-    // A controller event: number and value (for controller results the whole frame as a byte array).
-    void sendSerialEvent(int event, QVariant value);
+    // A controller event: number and the whole frame as a byte array.
+    void sendSerialEvent(int event, QVariant value = QVariant());
 
 private:
-    SerialPortProc() = default;
-    // Runs on the link's thread.
-    void writeToPort(int cmd, QVariant value);
+    SerialPortProc();
+    void initTimeSequencMap();
+    // Opens the port once, in the thread the link lives in.
+    void initSerialPort();
+    // Port thread: the write and its result line.
+    void writePort(const QByteArray &bytes, bool logLength);
+    void handOver(const QByteArray &bytes, bool logLength);
 
-    // Guards the port side: the record of writes and the time-sequence table.
-    mutable QMutex m_portLock;
-    QList<Written> m_written;
-    QHash<int, int> m_seqTimes;
+    void cmdCtrAck(QByteArray frame);
+    void cmdCtrResult(QByteArray frame);
+    void cmdData(QByteArray frame);
+    void cmdWarn(QByteArray frame);
+
+    std::unique_ptr<ControllerPort> m_serialPort;
+    bool m_portTried = false;
+    ClockTimer *m_pollTimer = nullptr;
+    std::atomic_int m_isBusy{0};
+    QByteArray m_serial1PreData;
+    FrameWriter m_writer;
+    FrameReader m_reader;
+    QMap<TimeSequenc, QString> m_timeSequencMap;
 
     static QMutex s_instanceLock;
     static SerialPortProc *m_pInstance;

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "../instrument/FakeControllerPort.h"
 #include "datastore/DbManage.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
@@ -70,6 +71,7 @@ class TestDispatch : public QObject
 {
     Q_OBJECT
     std::unique_ptr<MainWindowFixture> fx;
+    std::unique_ptr<FakeControllerPort> port;
 
     // Jobs the print worker holds until the test reports them finished.
     void holdPrintJobs() { PrintFactory::setHoldJobsForTests(true); }
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<MainWindowFixture>();
+        port = std::make_unique<FakeControllerPort>();
         PrintFactory::setHoldJobsForTests(false);
         for (int type : {IFunWidget::WGT_SETTING, IFunWidget::WGT_DATA_MANAGE})
             FunWidgetFactory::registerWidget(
@@ -94,6 +97,7 @@ private Q_SLOTS:
         PrintFactory::setHoldJobsForTests(false);
         SerialPortProc::resetInstanceForTests();
         NetWorkProc::resetInstanceForTests();
+        port.reset();
     }
 
     // Four threads in their order, each with its worker; stopping them ends the workers with them, last thread
@@ -175,7 +179,8 @@ private Q_SLOTS:
             w->sendCtlCmdSlot(cmd, QVariant(cmd * 10));
             if (capturedDebug().contains(QStringLiteral("sendCtlCmdSlot emit sendHttpRequest(cmd, data)")))
                 httpNoted << cmd;
-            if (capturedDebug().contains(QStringLiteral("sendPortNo:  -1 portNo err!!")))
+            if (capturedDebug().contains(QStringLiteral("sendPortNo:  -1"))
+                && capturedDebug().contains(QStringLiteral("int SerialPortProc::sendCtlCmd(int, QVariant) portNo err!!")))
                 droppedNoted << cmd;
         }
         QCOMPARE(httpNoted, toHttp);
@@ -183,10 +188,9 @@ private Q_SLOTS:
 
         // Markers behind them on both queues: once they are through, so is everything sent before.
         w->sendCtlCmdSlot(Cmd_pingServer, QStringLiteral("marker"));
-        link->sendCtlCmd(21, QStringLiteral("marker"));
+        link->sendCtlCmd(21, QByteArray("marker"));
         QTRY_COMPARE(http->receivedForTests().last().value, QVariant(QStringLiteral("marker")));
-        QTRY_VERIFY(!link->writtenForTests().isEmpty()
-                    && link->writtenForTests().last().value == QVariant(QStringLiteral("marker")));
+        QTRY_VERIFY(!port->writes().isEmpty() && port->writes().last().bytes.contains("marker"));
 
         QList<int> httpGot;
         for (const HttpFun::Request &r : http->receivedForTests().mid(1, http->receivedForTests().size() - 2)) {
@@ -197,11 +201,14 @@ private Q_SLOTS:
         QCOMPARE(httpGot, toHttp);
 
         QList<int> linkGot;
-        for (const SerialPortProc::Written &wr : link->writtenForTests()) {
-            if (wr.cmd == -1 || wr.value == QVariant(QStringLiteral("marker")))
-                continue; // the time-sequence run of command 2, and the marker
-            linkGot << wr.cmd;
-            QCOMPARE(wr.value, QVariant(wr.cmd * 10));
+        // One frame per command, in order, written by the link's thread; the value's text is the parameters.
+        static const QList<int> ids = {0x78, 0x81, 0x82, 0x83, 0x80, 0x87, 0x86, 0xEE, 0x95,
+                                       0x84, 0x88, 0x85, 0x89, 0x90, 0x96, 0x98, 0x99, 0x92};
+        const QList<FakeControllerPort::Write> writes = port->writes();
+        for (const FakeControllerPort::Write &wr : writes.mid(0, writes.size() - 1)) {
+            const int cmd = ids.indexOf(quint8(wr.bytes.at(6))) + 4;
+            linkGot << cmd;
+            QCOMPARE(wr.bytes.mid(7, wr.bytes.size() - 9), QByteArray::number(cmd * 10));
             QCOMPARE(wr.thread, threadNamed(w, "m_comThread"));
         }
         QCOMPARE(linkGot, written);
@@ -227,12 +234,13 @@ private Q_SLOTS:
         QCOMPARE(netTime.size(), 1);
         QCOMPARE(netTime.at(0).at(0), QVariant(true));
 
-        // Time-sequence run: the link plays the numbered file on its own thread.
+        // Time-sequence run: the link writes the numbered file, whole, on its own thread.
+        installTimeSequenceFile(timeSequenceFile(3000));
         w->sendCtlCmdSlot(Cmd_sendTimingSequenc, int(TimeSequenc_Test));
-        QTRY_COMPARE(link->writtenForTests().size(), 1);
-        QCOMPARE(link->writtenForTests()[0].cmd, -1);
-        QCOMPARE(link->writtenForTests()[0].value, QVariant(int(TimeSequenc_Test)));
-        QCOMPARE(link->writtenForTests()[0].thread, threadNamed(w, "m_comThread"));
+        QVERIFY(link->isBusy());
+        QTRY_COMPARE(port->writes().size(), 1);
+        QCOMPARE(port->writes()[0].bytes, timeSequenceFile(3000));
+        QCOMPARE(port->writes()[0].thread, threadNamed(w, "m_comThread"));
     }
 
     // The calibration runs with the window hidden; afterwards the devices are looked at again before its result

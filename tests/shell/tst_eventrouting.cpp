@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "../instrument/FakeControllerPort.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "ui/CommandEventTypes.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
         MainWindow *w = fx->makeAndRun();
         ProbeScreen *measure = show(IFunWidget::WGT_MEASURE);
         if (fileSeconds != -1)
-            SerialPortProc::GetInstance()->setTimeSequencTimesForTests(TimeSequenc_Test, fileSeconds);
+            installTimeSequenceFile(timeSequenceFile(quint32(fileSeconds) * 10));
 
         w->sendCtlCmdSlot(Cmd_getTimeSequencTimes, int(TimeSequenc_Test));
         const int expected = fileSeconds == -1 ? -1 : fileSeconds + 10;
@@ -211,6 +212,33 @@ private Q_SLOTS:
         QCOMPARE(timeouts, timeoutStep == -1 ? QList<int>() : QList<int>{timeoutStep});
         if (run || fileSeconds == -1)
             QCOMPARE(w->outTimecount(), -1);
+    }
+
+    void runningTimeFromFile_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no file
+        QTest::addColumn<int>("event7");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("00 0B B8") << timeSequenceFile(3000) << 310 << QString();
+        QTest::newRow("00 0B B9") << timeSequenceFile(3001) << 311 << QString();
+        QTest::newRow("wrong check") << timeSequenceFile(3000, false) << -1 << QStringLiteral("checkout erorr!!");
+        QTest::newRow("missing") << QByteArray() << -1 << QStringLiteral("open timeSequenc failed!!");
+        QTest::newRow("shorter than 22 bytes") << timeSequenceFile(3000).right(21) << -1 << QString();
+    }
+    // Command 1 reads the running time from the file the link names and answers with event 7.
+    void runningTimeFromFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, event7);
+        QFETCH(QString, line);
+        if (!file.isEmpty())
+            installTimeSequenceFile(file);
+        MainWindow *w = fx->makeAndRun();
+        ProbeScreen *measure = show(IFunWidget::WGT_MEASURE);
+        w->sendCtlCmdSlot(Cmd_getTimeSequencTimes, int(TimeSequenc_Test));
+        QCOMPARE(measure->events, (Events{{WS_GET_TIMES, event7}}));
+        if (!line.isEmpty())
+            QVERIFY(capturedDebug().contains(line));
     }
 
     // A countdown set to 0 ends on the next step without a timeout; a later event 7 starts a new one.
