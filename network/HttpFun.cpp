@@ -313,27 +313,31 @@ void HttpFun::retryOrFinish(HttpFunRes *res, int finalCode)
 
 // --- answers ---
 
+HttpFunRes *HttpFun::stopSendersRecord(HttpFunRes *res)
+{
+    if (!res) {
+        qDebug() << NoRecord;
+        return nullptr;
+    }
+    res->timer->stop();
+    return res;
+}
+
 void HttpFun::slot_requestTimeout()
 {
     qDebug() << "请求超时";
-    HttpFunRes *res = findHttpRequestResByTimer(qobject_cast<ClockTimer *>(sender()));
-    if (!res) {
-        qDebug() << NoRecord;
+    HttpFunRes *res = stopSendersRecord(findHttpRequestResByTimer(qobject_cast<ClockTimer *>(sender())));
+    if (!res)
         return;
-    }
-    res->timer->stop();
     retryOrFinish(res, clientRequestTimeoutErr);
 }
 
 void HttpFun::slot_getSeverErr(QNetworkReply::NetworkError code)
 {
     qDebug() << "错误" << code;
-    HttpFunRes *res = findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender()));
-    if (!res) {
-        qDebug() << NoRecord;
+    HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
+    if (!res)
         return;
-    }
-    res->timer->stop();
     const int finalCode = res->reply->error();
     // Released before the outcome either way: the finished() that follows an error must not reach us.
     deleteLaterNetReply(res);
@@ -343,12 +347,9 @@ void HttpFun::slot_getSeverErr(QNetworkReply::NetworkError code)
 void HttpFun::slot_requestFinished()
 {
     qDebug() << "slot_requestFinished";
-    HttpFunRes *res = findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender()));
-    if (!res) {
-        qDebug() << NoRecord;
+    HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
+    if (!res)
         return;
-    }
-    res->timer->stop();
     const QByteArray bytes = res->reply->readAll();
     bool ok = false;
     int headLength = res->reply->rawHeader("Content-Length").trimmed().toInt(&ok, 10);

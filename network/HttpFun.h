@@ -94,7 +94,9 @@ Q_SIGNALS:
 private:
     // A failure of the record: sent again while fewer than two re-sends were made, else ended with finalCode.
     void retryOrFinish(HttpFunRes *res, int finalCode);
-    void freeRecord(HttpFunRes *res);   // unlisted and freed without a report
+    void freeRecord(HttpFunRes *res);
+    // The record a signal came from with its timer stopped; null (logged) when the sender matches none.
+    HttpFunRes *stopSendersRecord(HttpFunRes *res);   // unlisted and freed without a report
     void sendPost(HttpFunRes *res, const QString &path, const QByteArray &body);
 
     QNetworkAccessManager *m_netManager = nullptr;

@@ -68,6 +68,12 @@ public:
     }
     void release() { command({{"op", "release"}}); }
     void next() { command({{"op", "next"}}); }
+    // Back to a fresh peer for the next case: no queued or held answers, no requests seen.
+    void reset()
+    {
+        command({{"op", "reset"}});
+        m_requests.clear();
+    }
 
     // Every request seen so far.
     QList<Request> requests()

@@ -15,6 +15,7 @@ line: {"method", "path", "query", "headers", "body"}. It takes JSON commands on 
         stream   Content-Length of all chunks, then one chunk per "next" command.
   {"op": "release"}   sends every held answer
   {"op": "next"}      sends the next chunk of the streamed answers
+  {"op": "reset"}     forgets every queued answer and sends the held ones
 
 Each command is acknowledged with {"done": op} once it took effect. A request with no queued answer for its path gets 404 with an empty body.
 """
@@ -122,6 +123,9 @@ def read_commands():
                 release_generation += 1
             elif op == "next":
                 next_count += 1
+            elif op == "reset":
+                answers.clear()
+                release_generation += 1
             state.notify_all()
         emit({"done": op})
     # Standard input closed: the test is over.

@@ -6,7 +6,9 @@
 #include "ui/CommandEventTypes.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -62,16 +64,19 @@ class TestHttpFun : public QObject
     }
 
 private Q_SLOTS:
+    // One server for all cases (starting Python takes a while on a busy machine); each case resets it.
+    void initTestCase()
+    {
+        peer = std::make_unique<HttpPeer>();
+        QVERIFY(peer->port() > 0);
+    }
+    void cleanupTestCase() { peer.reset(); }
     void init()
     {
         SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
-        // The texts need no server, and starting one takes a while on a busy machine.
-        if (qstrcmp(QTest::currentTestFunction(), "promptStrings") != 0) {
-            peer = std::make_unique<HttpPeer>();
-            QVERIFY(peer->port() > 0);
-            useServer(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
-        }
+        peer->reset();
+        useServer(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
         SystemConfig::GetInstance()->setISN(Isn);
         http = std::make_unique<HttpFun>();
         events = std::make_unique<QSignalSpy>(http.get(), &HttpFun::signal_sendHttpEvent);
@@ -83,7 +88,6 @@ private Q_SLOTS:
         qInstallMessageHandler(nullptr);
         events.reset();
         http.reset();
-        peer.reset();
         SystemConfig::resetInstanceForTests();
         env.reset();
     }
@@ -111,6 +115,33 @@ private Q_SLOTS:
         QCOMPARE(r.header(QStringLiteral("Content-Length")), QString::number(body.size()));
         QCOMPARE(r.header(QStringLiteral("Accept-Encoding")), QStringLiteral("identity"));
         QVERIFY(http->pendingForTests().isEmpty());
+    }
+
+    // In the program the client lives in "m_httpThread": the command is taken there and the event leaves from
+    // there.
+    void runsInItsThread()
+    {
+        peer->answerJson(PingPath, goodPing());
+        QThread thread;
+        thread.setObjectName(QStringLiteral("m_httpThread"));
+        HttpFun *client = new HttpFun;
+        client->moveToThread(&thread);
+        std::atomic<QThread *> emittedOn{nullptr};
+        std::atomic<int> code{-1};
+        connect(client, &HttpFun::signal_sendHttpEvent, client, [&](int, QVariant value) {
+            code = value.toList().value(0).toInt();
+            emittedOn = QThread::currentThread();
+        }, Qt::DirectConnection);
+        thread.start();
+        QMetaObject::invokeMethod(client, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, Cmd_pingServer),
+                                  Q_ARG(QVariant, QVariant()));
+        QVERIFY(QTest::qWaitFor([&] { return emittedOn.load() != nullptr; }, 20000));
+        QCOMPARE(emittedOn.load(), &thread);
+        QCOMPARE(code.load(), 0);
+        QCOMPARE(client->receivedForTests().value(0).thread, &thread);
+        QMetaObject::invokeMethod(client, [client] { delete client; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        QVERIFY(thread.wait(10000));
     }
 
     // Answers of 42 and 49: a failed check is sent again with the same body and ends on the third answer.
