@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMutex>
-#include <QNetworkInterface>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -87,29 +87,22 @@ QString wlan0RouteFrom(const QByteArray &ipRouteOutput)
     return none;
 }
 
-void logInterface(const QNetworkInterface &iface)
+void logInterface(const NetworkInterfaces::Interface &iface)
 {
-    qDebug().noquote() << "Name: " << iface.name();
-    qDebug().noquote() << "HardwareAddress: " << iface.hardwareAddress();
+    qDebug().noquote() << "Name: " << iface.name;
+    qDebug().noquote() << "HardwareAddress: " << iface.hardwareAddress;
 }
 
 QString firstIPv4Of(const QString &interfaceName)
 {
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        if (iface.name() != interfaceName)
-            continue;
-        logInterface(iface);
-        const QList<QNetworkAddressEntry> entries = iface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
-            const QString ip = entry.ip().toString();
-            qDebug().noquote() << "IP Address: " << ip;
-            return ip;
-        }
-    }
-    return QString();
+    NetworkInterfaces::Interface iface;
+    if (!NetworkInterfaces::instance()->find(interfaceName, &iface))
+        return QString();
+    logInterface(iface);
+    if (iface.ipv4.isEmpty())
+        return QString();
+    qDebug().noquote() << "IP Address: " << iface.ipv4.first();
+    return iface.ipv4.first();
 }
 } // namespace
 
@@ -218,14 +211,11 @@ QString Common::getWlan0Mac() const { return m_wlan0Mac; }
 
 QString Common::getWlan0Mac(bool)
 {
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        if (iface.name() == QLatin1String("wlan0")) {
-            logInterface(iface);
-            return iface.hardwareAddress();
-        }
-    }
-    return QString();
+    NetworkInterfaces::Interface iface;
+    if (!NetworkInterfaces::instance()->find(QStringLiteral("wlan0"), &iface))
+        return QString();
+    logInterface(iface);
+    return iface.hardwareAddress;
 }
 
 QString Common::getIP() { return firstIPv4Of(QStringLiteral("wlan0")); }

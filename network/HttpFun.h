@@ -1,14 +1,37 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QMetaType>
 #include <QMutex>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
+#include <QString>
 #include <QThread>
 #include <QVariant>
 
-// The HTTP client for the server: queues the server commands and runs them in its own thread. Until the client
-// comes, this keeps the interface the main window drives: requests are queued and logged but never run, so no
-// answer comes back; command 48 empties the queue as the real client does.
+class ClockTimer;
+class QNetworkAccessManager;
+class SampleInfoAccess;
+
+// One pending server request. Owned by the client's request list from its creation until it is freed.
+struct HttpFunRes
+{
+    int isPost = 0;                      // 1 when last sent by POST, 0 by GET
+    int cmd = 0;
+    int retryCount = 0;                  // re-sends done; time-outs, errors and failed checks count together
+    ClockTimer *timer = nullptr;         // 60 s per attempt; a clock timer, so that tests step it
+    QNetworkReply *reply = nullptr;      // the current attempt's reply
+    QNetworkRequest *request = nullptr;  // URL and headers
+    QByteArray body;                     // POST body, posted unchanged on a re-send
+};
+Q_DECLARE_METATYPE(HttpFunRes *)
+
+// The HTTP client for the server. Lives in its own thread ("m_httpThread"): every command gets its own record and
+// reply at once; each attempt has 60 s, and a request is sent at most three times before it ends with one event
+// {result code, text} under its command's number.
 class HttpFun : public QObject
 {
     Q_OBJECT
@@ -16,28 +39,82 @@ public:
     explicit HttpFun(QObject *parent = nullptr);
     ~HttpFun() override;
 
+    static HttpFun *GetInstance();
+
+    // The text of a result code for the user: the prefix "網絡錯誤：", alone or followed by the code's text, or
+    // the code's text alone.
+    static QString getPrompString(int code);
+
     struct Request
     {
         int cmd;
         QVariant value;
-        QThread *thread;   // the thread the request was taken on
+        QThread *thread;   // the thread the command was taken on
     };
-    // Every request taken, 48 included, oldest first; and those still queued (read from any thread).
+    // Every command taken, 48 included, oldest first; and the commands of the records still pending (read from
+    // any thread).
     QList<Request> receivedForTests() const;
     QList<Request> pendingForTests() const;
 
+    HttpFunRes *newHttpRequestRes();
+    void setUrl(const QString &url, HttpFunRes *res);
+    void setBody(const QByteArray &body, HttpFunRes *res);
+    void setHeader(QNetworkRequest::KnownHeaders header, const QString &value, HttpFunRes *res);
+    void setRawHeader(const QByteArray &header, const QString &value, HttpFunRes *res);
+    void postRequest(HttpFunRes *res);
+    void getRequest(HttpFunRes *res);
+    void deleteLaterNetReply(HttpFunRes *res);
+    void sendResultInfo(int code, HttpFunRes *res);
+    void deleteHttpRequestRes(HttpFunRes *res);
+    void deleteAllTimelinessHttpRequestRes();
+    HttpFunRes *findHttpRequestResByReply(QNetworkReply *reply) const;
+    HttpFunRes *findHttpRequestResByTimer(ClockTimer *timer) const;
+
+    // Request bodies and answer handlers of the server housekeeping commands.
+    QByteArray getPingBody() const;
+    QByteArray getClearServerSampleBody() const;
+    int pingDataParseDeal(const QString &answer, HttpFunRes *res);
+    int clearServerSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+
 public Q_SLOTS:
-    // Takes a server command (38 to 43, 46, 48, 49, 53) and its value: queues it, or for 48 drops every queued
-    // request except single-sample uploads (39), whose finished samples would otherwise never reach the server.
     void slot_sendHttpRequest(int cmd, QVariant value);
+    void slot_RequestResultDeal(int cmd, QVariant body, QVariant res);
+    void slot_requestFinished();
+    void slot_requestTimeout();
+    void slot_getSeverErr(QNetworkReply::NetworkError code);
+    void slot_getFileReadyRead();
+    void slot_getFileFinished();
 
 Q_SIGNALS:
     // Answers under the command's number with a list {result code (0 success), message text}; progress as 44, 45
     // and 47.
     void signal_sendHttpEvent(int event, QVariant value);
+    void signal_sendRequestResult(int cmd, QVariant body, QVariant res);
 
 private:
-    mutable QMutex m_lock;
+    // A failure of the record: sent again while fewer than two re-sends were made, else ended with finalCode.
+    void retryOrFinish(HttpFunRes *res, int finalCode);
+    void freeRecord(HttpFunRes *res);
+    // The record a signal came from with its timer stopped; null (logged) when the sender matches none.
+    HttpFunRes *stopSendersRecord(HttpFunRes *res);   // unlisted and freed without a report
+    void sendPost(HttpFunRes *res, const QString &path, const QByteArray &body);
+
+    QNetworkAccessManager *m_netManager = nullptr;
+    // The sample, package and download families share these members (one set for the whole client).
+    SampleInfoAccess *m_sampleAccess = nullptr;
+    int m_uploadStart = 0;
+    int m_uploadTotal = 0;
+    int m_sampleDownloadStartId = 0;
+    unsigned int m_sampleDownloadNum = 0;
+    QString m_sampleDownloadDate;
+    QFile m_otaFile;
+    quint64 m_otaRecvSize = 0;
+    quint64 m_otaFileSize = 0;
+    QString m_deviceSerial;
+    QString m_host;
+    QString m_port;
+    QList<HttpFunRes *> m_HttpRequestList;
+
+    mutable QMutex m_lock;   // guards the list's membership and m_received against the tests' readers
     QList<Request> m_received;
-    QList<Request> m_pending;
 };

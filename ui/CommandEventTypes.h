@@ -24,7 +24,10 @@ enum CommandType : int {
     Cmd_sampleDownload = 41,
     Cmd_pingServer = 42,
     Cmd_getUpgradePackageInfo = 43,
+    Http_sampleUploadProgress = 44,    // event: upload page done, int percent
+    Http_sampleDownloadProgress = 45,  // event: download page done, int percent
     Cmd_DownloadOtaFile = 46,
+    Http_otaDownloadProgress = 47,     // event: package bytes, unsigned 64-bit percent
     Cmd_StopCurrRequest = 48,
     Cmd_clearServerSample = 49,
     Cmd_reopenDatabase = 50,

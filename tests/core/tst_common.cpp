@@ -2,18 +2,19 @@
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFontMetrics>
-#include <QHostAddress>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QScreen>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+
+Q_DECLARE_METATYPE(NetworkInterfaces::Interface)
 
 namespace {
 QStringList g_messages;
@@ -45,6 +46,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        NetworkInterfaces::setInstance(nullptr);
         qInstallMessageHandler(nullptr);
         Common::resetInstanceForTests();
         SystemConfig::resetInstanceForTests();
@@ -323,19 +325,44 @@ private Q_SLOTS:
         QCOMPARE(Common::get_wlan0_route(), QStringLiteral("192.168.1.1"));
     }
 
-    // The host has no scripted interfaces: the answers must at least agree with the platform's list.
+    // The addresses come from the installed interface list: wlan0's hardware address as read when the utility
+    // object was made, the first IPv4 address of wlan0 and of eth0, empty texts when the interface or its address
+    // is missing.
+    void networkAddresses_data()
+    {
+        QTest::addColumn<QList<NetworkInterfaces::Interface>>("interfaces");
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("wlanIp");
+        QTest::addColumn<QString>("ethIp");
+        using I = NetworkInterfaces::Interface;
+        const I lo{QStringLiteral("lo"), QStringLiteral("00:00:00:00:00:00"), true, true, {QStringLiteral("127.0.0.1")}};
+        const I wlan{QStringLiteral("wlan0"), QStringLiteral("0A:1B:2C:3D:4E:5F"), true, true,
+                     {QStringLiteral("192.168.4.20"), QStringLiteral("10.0.0.9")}};
+        const I eth{QStringLiteral("eth0"), QStringLiteral("AA:BB:CC:00:11:22"), true, false, {QStringLiteral("172.16.1.5")}};
+        const I bareWlan{QStringLiteral("wlan0"), QStringLiteral("0A:1B:2C:3D:4E:5F"), false, false, {}};
+        QTest::newRow("both") << QList<I>{lo, wlan, eth} << wlan.hardwareAddress << QStringLiteral("192.168.4.20")
+                              << QStringLiteral("172.16.1.5");
+        QTest::newRow("wlan0 without address") << QList<I>{lo, bareWlan} << bareWlan.hardwareAddress << QString()
+                                               << QString();
+        QTest::newRow("none") << QList<I>{lo} << QString() << QString() << QString();
+    }
     void networkAddresses()
     {
+        QFETCH(QList<NetworkInterfaces::Interface>, interfaces);
+        QFETCH(QString, mac);
+        QFETCH(QString, wlanIp);
+        QFETCH(QString, ethIp);
+        FakeNetworkInterfaces fake;
+        fake.interfaces = interfaces;
+        NetworkInterfaces::setInstance(&fake);
         Common *c = Common::GetInstance();
-        QCOMPARE(c->getWlan0Mac(), Common::getWlan0Mac(true));
-        const QNetworkInterface wlan0 = QNetworkInterface::interfaceFromName(QStringLiteral("wlan0"));
-        QCOMPARE(c->getWlan0Mac(), wlan0.isValid() ? wlan0.hardwareAddress() : QString());
-        for (const QString &ip : {Common::getIP(), Common::getEth0IP()}) {
-            if (!ip.isEmpty())
-                QCOMPARE(QHostAddress(ip).protocol(), QAbstractSocket::IPv4Protocol);
-        }
-        if (!QNetworkInterface::interfaceFromName(QStringLiteral("eth0")).isValid())
-            QCOMPARE(Common::getEth0IP(), QString());
+        // The utility object keeps the address it read when it was made.
+        fake.interfaces.clear();
+        QCOMPARE(c->getWlan0Mac(), mac);
+        QCOMPARE(Common::getWlan0Mac(true), QString());
+        fake.interfaces = interfaces;
+        QCOMPARE(Common::getIP(), wlanIp);
+        QCOMPARE(Common::getEth0IP(), ethIp);
     }
 
     void oneInstanceAcrossThreads()

@@ -4,6 +4,7 @@
 // screens whose reactions the tests watch. Every other number keeps the framework's stand-in.
 
 #include "TestEnv.h"
+#include "tests/network/HttpPeer.h"
 
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
@@ -148,6 +149,10 @@ public:
     {
         SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
+        // The start-up's command 43 and every other server request stay on this host: they meet a port that takes
+        // them and never answers, so that no server event reaches a screen unless the test sends it.
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(serverPort.port()));
+        env->commands().clear();   // the setting's flush is no part of what the tests watch
         QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
         QDir().mkpath(Paths::sys(QStringLiteral("/sys/class/backlight/backlight.9")));
         touch(Paths::sys(QStringLiteral("/sys/class/backlight/backlight.9/brightness")));
@@ -262,6 +267,7 @@ public:
             .arg(QLatin1String(picture));
     }
 
+    HeldPort serverPort{HeldPort::Silent};
     std::unique_ptr<TestEnv> env;
     MainWindow *window = nullptr;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <json/json.h>
+#include <optional>
+
+// Reading the server's answers and writing request bodies. No answer content may end the program: jsoncpp throws
+// on deep nesting and on member access to arrays and strings, so every read here is total.
+namespace ServerJson {
+
+// Parses the answer as jsoncpp's classic reader does (trailing text accepted); false when it is not JSON, and
+// also when the reader throws.
+bool parse(const QByteArray &text, Json::Value *out);
+
+// The value itself when it is an object; any other value reads as an object without members.
+const Json::Value &asObject(const Json::Value &value);
+
+// The member's text when the object (see asObject) holds it as a string; nothing otherwise.
+std::optional<QString> stringMember(const Json::Value &object, const char *name);
+
+// Case-sensitive containment of an expected text in a member's text; false when the member is missing.
+bool contains(const std::optional<QString> &text, const QString &expected);
+
+// The server's "I did not understand the request" answer: "ack" and "result" both strings, "ack" holding "cmd".
+bool isServerCommandError(const Json::Value &answer);
+
+// One compact line ended by a line feed, members sorted, non-ASCII written as \u escapes.
+QByteArray compact(const Json::Value &value);
+
+} // namespace ServerJson
