@@ -8,8 +8,8 @@
 #include "datastore/LogOpt.h"
 #include "platform/Paths.h"
 #include "ui/MessageDialog.h"
+#include "ui/widgets/MyComboBox.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>

@@ -1,12 +1,13 @@
 #include "SettingsScreenFixture.h"
 
 #include "settings/SystemSetWidget.h"
+#include "ui/widgets/MyComboBox.h"
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -49,7 +50,7 @@ class TestSystemSetWidget : public QObject
     }
     static void chooseLanguage(QWidget *screen, int language)
     {
-        auto *combo = child<QComboBox>(screen, "lan_comboBox");
+        auto *combo = child<MyComboBox>(screen, "lan_comboBox");
         combo->setCurrentIndex(combo->findData(language));
     }
 
@@ -68,8 +69,11 @@ private Q_SLOTS:
         SystemSetWidget *screen = openScreen();
         QCOMPARE(f->label("nameLabel_1")->text(), QStringLiteral("系統"));
         QVERIFY(child<QRadioButton>(screen, "off_radioButton")->isChecked());
-        auto *combo = child<QComboBox>(screen, "lan_comboBox");
+        auto *combo = child<MyComboBox>(screen, "lan_comboBox");
         QCOMPARE(combo->count(), 6);
+        // The six languages show five at a time, the list's rows styled by the application sheet.
+        QCOMPARE(combo->maxVisibleItems(), 5);
+        QVERIFY(qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()));
         QCOMPARE(combo->itemText(2), QStringLiteral("Español"));
         QCOMPARE(combo->currentData(Qt::UserRole).toInt(), 3);
         QCOMPARE(child<QLineEdit>(screen, "nameLineEdit")->text(), QStringLiteral("Lab-7"));
@@ -216,7 +220,7 @@ private Q_SLOTS:
 
         screen = openScreen();
         QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("Language"));
-        QCOMPARE(child<QComboBox>(screen, "lan_comboBox")->currentData(Qt::UserRole).toInt(), LANGUAGE_ENGLISH);
+        QCOMPARE(child<MyComboBox>(screen, "lan_comboBox")->currentData(Qt::UserRole).toInt(), LANGUAGE_ENGLISH);
     }
 
     void missingTranslationLeavesSourceTexts()
