@@ -1,5 +1,6 @@
 #include "SettingsScreenFixture.h"
 
+#include "platform/Sysfs.h"
 #include "settings/SystemSetWidget.h"
 #include "ui/widgets/MyComboBox.h"
 
@@ -103,7 +104,13 @@ private Q_SLOTS:
         const QList<int> logBefore = MainWindowFixture::logIds();
 
         SystemSetWidget *screen = openScreen();
+        // The level goes through the board's sysfs seam, named as the board names the file.
+        QList<QPair<QString, QByteArray>> writes;
+        const int observer = Sysfs::addObserver(
+            [&writes](const QString &path, const QByteArray &text) { writes.append({path, text}); });
         child<QScrollBar>(screen, "ScreenBar")->setValue(3);
+        Sysfs::removeObserver(observer);
+        QCOMPARE(writes, (QList<QPair<QString, QByteArray>>{{target, QByteArray("3\n")}}));
         QCOMPARE(child<QLabel>(screen, "label")->text(), QStringLiteral("3"));
         QCOMPARE(readSys(target), QStringLiteral("3"));
         if (!other.isEmpty())
