@@ -1,12 +1,5 @@
 #include "ComboBoxFactory.h"
 
-#include <QComboBox>
-#include <QStyledItemDelegate>
+#include "ui/widgets/MyComboBox.h"
 
-QComboBox *createComboBox(QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    // Entries drawn by a styled delegate take the style sheet's touch-sized rows.
-    combo->setItemDelegate(new QStyledItemDelegate(combo));
-    return combo;
-}
+MyComboBox *createComboBox(QWidget *parent) { return new MyComboBox(parent); }

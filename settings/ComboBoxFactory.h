@@ -1,8 +1,8 @@
 #pragma once
 
-class QComboBox;
+class MyComboBox;
 class QWidget;
 
 // The drop-down list of the settings screens. Every screen gets its list from here, so the look of the lists is
 // chosen in one place.
-QComboBox *createComboBox(QWidget *parent);
+MyComboBox *createComboBox(QWidget *parent);

@@ -7,13 +7,12 @@
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
 #include "platform/Paths.h"
+#include "platform/Sysfs.h"
 #include "ui/MessageDialog.h"
+#include "ui/widgets/MyComboBox.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QRegularExpressionValidator>
 #include <QTranslator>
 
@@ -29,11 +28,8 @@ const char Backlight9[] = "/sys/class/backlight/backlight.9";
 // a missing or refusing driver is not reported.
 void writeBacklightLevel(int level)
 {
-    const QString dir = QDir(Paths::sys(QLatin1String(Backlight8))).exists() ? Paths::sys(QLatin1String(Backlight8))
-                                                                              : Paths::sys(QLatin1String(Backlight9));
-    QFile file(dir + QStringLiteral("/brightness"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
-        file.write(QByteArray::number(level) + '\n');
+    const QString dir = QLatin1String(Sysfs::exists(QLatin1String(Backlight8)) ? Backlight8 : Backlight9);
+    Sysfs::write(dir + QStringLiteral("/brightness"), QByteArray::number(level) + '\n');
 }
 
 } // namespace

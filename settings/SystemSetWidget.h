@@ -2,7 +2,7 @@
 
 #include "ui/IFunWidget.h"
 
-class QComboBox;
+class MyComboBox;
 class QTranslator;
 class Ui_SystemSetWidget;
 
@@ -39,7 +39,7 @@ private:
     static void reloadTranslator(int language);
 
     Ui_SystemSetWidget *ui;
-    QComboBox *m_lanComboBox;
+    MyComboBox *m_lanComboBox;
     int m_sound = 1;
     int m_language = 0;
     QString m_name;

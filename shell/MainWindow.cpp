@@ -14,6 +14,7 @@
 #include "network/NetWorkProc.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/Sysfs.h"
 #include "results/PrintFactory.h"
 #include "settings/TouchCalibration.h"
 #include "ui/CommandEventTypes.h"
@@ -246,9 +247,7 @@ void MainWindow::setBackLight()
     SystemConfig *config = SystemConfig::GetInstance();
     const int level = config->getBacklight();
     // The level goes straight into the driver's attribute; a missing or refusing driver is not reported.
-    QFile file(Paths::sys(QLatin1String(BacklightFile)));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly))
-        file.write(QByteArray::number(level) + '\n');
+    Sysfs::write(QLatin1String(BacklightFile), QByteArray::number(level) + '\n');
     config->setBacklight(level);
 }
 

@@ -95,9 +95,7 @@ PlaceholderScreen *PlaceholderScreen::instance(int type)
         return nullptr;
     PlaceholderScreen *&object = instances()[type];
     if (!object) {
-        if (type == WGT_Password)
-            object = new PasswordPlaceholder(type);
-        else if (type == WGT_SCREEN_TEST_SET || type == WGT_BUTUN_TEST_SET)
+        if (type == WGT_SCREEN_TEST_SET || type == WGT_BUTUN_TEST_SET)
             object = new OtherTestChildPlaceholder(type);
         else
             object = new PlaceholderScreen(type);
@@ -157,19 +155,6 @@ void PlaceholderScreen::quit()
     hide();
     deleteLater();
 }
-
-PasswordPlaceholder::PasswordPlaceholder(int type) : PlaceholderScreen(type)
-{
-    auto *button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("acceptBtn"));
-    button->setText(QCoreApplication::translate("PasswordWidget", "確認"));
-    layout()->addWidget(button);
-    connect(button, &QToolButton::clicked, this, &PasswordPlaceholder::accept);
-}
-
-void PasswordPlaceholder::updateWidget(QVariant value) { m_target = value.toInt(); }
-
-void PasswordPlaceholder::accept() { emit switchFunctionWidget(m_target, QVariant(-1)); }
 
 OtherTestChildPlaceholder::OtherTestChildPlaceholder(int type) : PlaceholderScreen(type)
 {

@@ -35,23 +35,6 @@ private:
     const int m_type;
 };
 
-// The password gate's stand-in: keeps the screen to open and opens it on acceptance, without checking a code.
-class PasswordPlaceholder : public PlaceholderScreen
-{
-    Q_OBJECT
-public:
-    explicit PasswordPlaceholder(int type);
-    int targetWidget() const { return m_target; }
-
-    void updateWidget(QVariant value) override;
-
-public Q_SLOTS:
-    void accept();
-
-private:
-    int m_target = -1;
-};
-
 // The stand-in of the screen and button tests, which have no bars and go back to the other-tests menu themselves.
 class OtherTestChildPlaceholder : public PlaceholderScreen
 {

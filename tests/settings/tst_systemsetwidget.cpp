@@ -1,12 +1,14 @@
 #include "SettingsScreenFixture.h"
 
+#include "platform/Sysfs.h"
 #include "settings/SystemSetWidget.h"
+#include "ui/widgets/MyComboBox.h"
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -49,7 +51,7 @@ class TestSystemSetWidget : public QObject
     }
     static void chooseLanguage(QWidget *screen, int language)
     {
-        auto *combo = child<QComboBox>(screen, "lan_comboBox");
+        auto *combo = child<MyComboBox>(screen, "lan_comboBox");
         combo->setCurrentIndex(combo->findData(language));
     }
 
@@ -68,8 +70,11 @@ private Q_SLOTS:
         SystemSetWidget *screen = openScreen();
         QCOMPARE(f->label("nameLabel_1")->text(), QStringLiteral("系統"));
         QVERIFY(child<QRadioButton>(screen, "off_radioButton")->isChecked());
-        auto *combo = child<QComboBox>(screen, "lan_comboBox");
+        auto *combo = child<MyComboBox>(screen, "lan_comboBox");
         QCOMPARE(combo->count(), 6);
+        // The six languages show five at a time, the list's rows styled by the application sheet.
+        QCOMPARE(combo->maxVisibleItems(), 5);
+        QVERIFY(qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()));
         QCOMPARE(combo->itemText(2), QStringLiteral("Español"));
         QCOMPARE(combo->currentData(Qt::UserRole).toInt(), 3);
         QCOMPARE(child<QLineEdit>(screen, "nameLineEdit")->text(), QStringLiteral("Lab-7"));
@@ -99,7 +104,13 @@ private Q_SLOTS:
         const QList<int> logBefore = MainWindowFixture::logIds();
 
         SystemSetWidget *screen = openScreen();
+        // The level goes through the board's sysfs seam, named as the board names the file.
+        QList<QPair<QString, QByteArray>> writes;
+        const int observer = Sysfs::addObserver(
+            [&writes](const QString &path, const QByteArray &text) { writes.append({path, text}); });
         child<QScrollBar>(screen, "ScreenBar")->setValue(3);
+        Sysfs::removeObserver(observer);
+        QCOMPARE(writes, (QList<QPair<QString, QByteArray>>{{target, QByteArray("3\n")}}));
         QCOMPARE(child<QLabel>(screen, "label")->text(), QStringLiteral("3"));
         QCOMPARE(readSys(target), QStringLiteral("3"));
         if (!other.isEmpty())
@@ -216,7 +227,7 @@ private Q_SLOTS:
 
         screen = openScreen();
         QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("Language"));
-        QCOMPARE(child<QComboBox>(screen, "lan_comboBox")->currentData(Qt::UserRole).toInt(), LANGUAGE_ENGLISH);
+        QCOMPARE(child<MyComboBox>(screen, "lan_comboBox")->currentData(Qt::UserRole).toInt(), LANGUAGE_ENGLISH);
     }
 
     void missingTranslationLeavesSourceTexts()

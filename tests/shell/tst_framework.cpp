@@ -203,7 +203,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<int>("number");
         QTest::newRow("history screen") << false << int(IFunWidget::WGT_REVIEW);
-        QTest::newRow("password gate") << false << int(IFunWidget::WGT_Password);
         QTest::newRow("query dialog") << true << int(IDialogWidget::DLG_SAMPLE_QUERY);
     }
     void standInsFillTheScreenArea()
@@ -261,6 +260,8 @@ private Q_SLOTS:
         gate->initWidget();
         gate->updateWidget(target);
         gate->show();
+        // The real gate fills the screen area as the stand-ins do.
+        QCOMPARE(gate->size(), QSize(1024, 480));
         QTest::keyClicks(gate->findChild<QLineEdit *>(QStringLiteral("nu_lineEdit")),
                          target == IFunWidget::WGT_AGENTMANAGE ? QStringLiteral("60417") : QStringLiteral("Nv4kT8q"));
         QTest::mouseClick(gate->findChild<QToolButton *>(QStringLiteral("okBtn")), Qt::LeftButton);

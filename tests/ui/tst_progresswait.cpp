@@ -3,19 +3,12 @@
 
 #include "ui/widgets/ProgressWait.h"
 
-#include <QTimer>
 #include <QtMath>
 #include <QtTest>
 
 using namespace WidgetProbe;
 
 namespace {
-// One tick of the indicator's timer, as the timer gives it.
-void tick(ProgressWait &w)
-{
-    QMetaObject::invokeMethod(w.findChild<QTimer *>(QStringLiteral("stepTimer")), "timeout");
-}
-
 const QColor Blue(100, 184, 255);
 
 // The colour 70 units from the centre of a 200 x 200 indicator, at an angle counted counter-clockwise from 3 o'clock.
@@ -39,7 +32,15 @@ class TestProgressWait : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TestEnv> env;
+
+    // One step of the indicator's timer: its interval on the test clock.
+    void tick(ProgressWait &w) { env->clock().advance(w.getInterval()); }
+
 private Q_SLOTS:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup() { env.reset(); }
+
     void defaults()
     {
         ProgressWait w;
@@ -52,8 +53,8 @@ private Q_SLOTS:
                                 {"background", QColor(255, 255, 255)},
                                 {"foreground", Blue},
                                 {"textColor", Blue}});
-        QVERIFY(w.findChild<QTimer *>()->isActive());
-        QCOMPARE(w.findChild<QTimer *>()->interval(), 100);
+        QVERIFY(w.findChild<ClockTimer *>()->isActive());
+        QCOMPARE(w.findChild<ClockTimer *>()->interval(), 100);
         QCOMPARE(w.sizeHint(), QSize(100, 100));
         QCOMPARE(w.minimumSizeHint(), QSize(20, 20));
     }
@@ -74,13 +75,18 @@ private Q_SLOTS:
         w.setMaxValue(5);
         QCOMPARE(w.getCurrentValue(), 0);
         w.setInterval(250);
-        QCOMPARE(w.findChild<QTimer *>()->interval(), 250);
+        QCOMPARE(w.findChild<ClockTimer *>()->interval(), 250);
+        // The running counter takes the new step at once.
+        env->clock().advance(249);
+        QCOMPARE(w.getCurrentValue(), 0);
+        env->clock().advance(1);
+        QCOMPARE(w.getCurrentValue(), 1);
     }
 
     void stopAndStart()
     {
         ProgressWait w;
-        QTimer *timer = w.findChild<QTimer *>();
+        ClockTimer *timer = w.findChild<ClockTimer *>();
         w.setStop(false);
         QVERIFY(timer->isActive());
         w.setStop(true);

@@ -6,20 +6,19 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QtTest>
 #include <QtMath>
 
 namespace {
 QLabel *label(WaitWidget *w, const char *name) { return w->findChild<QLabel *>(QLatin1String(name)); }
 
-// One tick of the box's one-second timer, as the timer gives it.
-void tick(WaitWidget *w)
+// One second on the test clock: one tick of the box's countdown timer.
+void tick(TestEnv &env, WaitWidget *w)
 {
-    auto *timer = w->findChild<QTimer *>(QStringLiteral("countdownTimer"));
+    auto *timer = w->findChild<ClockTimer *>(QStringLiteral("countdownTimer"));
     QVERIFY(timer);
     QVERIFY(timer->isActive());
-    QMetaObject::invokeMethod(timer, "timeout");
+    env.clock().advance(1000);
 }
 
 QPropertyAnimation *animationOf(WaitWidget *w) { return w->findChild<QPropertyAnimation *>(); }
@@ -29,11 +28,15 @@ class TestWaitWidget : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TestEnv> env;
+
 private Q_SLOTS:
+    void init() { env = std::make_unique<TestEnv>(); }
     void cleanup()
     {
         WaitWidget::GetInstance()->quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        env.reset();
     }
 
     void form()
@@ -59,18 +62,20 @@ private Q_SLOTS:
         QCOMPARE(label(w, "timeLabel")->text(), QStringLiteral("00:01:30"));
         QCOMPARE(label(w, "infoLabel")->text(), QStringLiteral("Checking"));
         QCOMPARE(animationOf(w)->state(), QAbstractAnimation::Running);
-        tick(w);
+        env->clock().advance(999);
+        QCOMPARE(label(w, "timeLabel")->text(), QStringLiteral("00:01:30"));
+        env->clock().advance(1);
         QCOMPARE(label(w, "timeLabel")->text(), QStringLiteral("00:01:29"));
         for (int i = 0; i < 88; ++i)
-            tick(w);
+            tick(*env, w);
         QCOMPARE(label(w, "timeLabel")->text(), QStringLiteral("00:00:01"));
         QVERIFY(w->isVisible());
         QCOMPARE(done.size(), 0);
-        tick(w);
+        tick(*env, w);
         QCOMPARE(done.size(), 1);
         QVERIFY(!w->isVisible());
         QCOMPARE(label(w, "infoLabel")->text(), QStringLiteral("Done!"));
-        QVERIFY(!w->findChild<QTimer *>(QStringLiteral("countdownTimer"))->isActive());
+        QVERIFY(!w->findChild<ClockTimer *>(QStringLiteral("countdownTimer"))->isActive());
         QCOMPARE(animationOf(w)->state(), QAbstractAnimation::Stopped);
         // The box stays for reuse.
         QCOMPARE(WaitWidget::GetInstance(), w);
@@ -99,7 +104,7 @@ private Q_SLOTS:
         w->run();
         QVERIFY(label(w, "infoLabel")->isHidden());
         QCOMPARE(label(w, "timeLabel")->text(), QString());
-        QVERIFY(!w->findChild<QTimer *>());
+        QVERIFY(!w->findChild<ClockTimer *>());
 
         QPropertyAnimation *animation = animationOf(w);
         QCOMPARE(animation->duration(), 1000);
@@ -131,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(w.isNull());
         QPointer<WaitWidget> next = WaitWidget::GetInstance();
         QVERIFY(next);
-        QVERIFY(!next->findChild<QTimer *>());
+        QVERIFY(!next->findChild<ClockTimer *>());
     }
 };
 

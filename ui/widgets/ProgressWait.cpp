@@ -2,9 +2,10 @@
 
 #include "SetIfChanged.h"
 
+#include "platform/Clock.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QtMath>
 #include <cmath>
 
@@ -17,10 +18,10 @@ float sinDeg(double degrees) { return std::sin(float(qDegreesToRadians(degrees))
 ProgressWait::ProgressWait(QWidget *parent)
     : QWidget(parent), background(255, 255, 255), foreground(100, 184, 255), textColor(100, 184, 255)
 {
-    timer = new QTimer(this);
+    timer = new ClockTimer(this);
     timer->setObjectName(QStringLiteral("stepTimer"));
     timer->setInterval(interval);
-    connect(timer, &QTimer::timeout, this, &ProgressWait::updateValue);
+    connect(timer, &ClockTimer::timeout, this, &ProgressWait::updateValue);
     timer->start();
     setFont(QFont(QStringLiteral("Arial"), 8));
 }
@@ -65,6 +66,9 @@ void ProgressWait::setInterval(int value)
         return;
     interval = value;
     timer->setInterval(interval);
+    // A running counter takes the new step at once, as it would with a plain timer.
+    if (timer->isActive())
+        timer->start();
     update();
 }
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
-class QTimer;
+class ClockTimer;
 
 // A painted busy indicator: a small figure in one of seven styles that moves on its own, driven by a step counter
 // that a timer advances, optionally with a percent text in the middle.
@@ -100,5 +100,5 @@ private:
     QColor background;
     QColor foreground;
     QColor textColor;
-    QTimer *timer;
+    ClockTimer *timer;
 };

@@ -2,11 +2,12 @@
 
 #include "ui/UiResources.h"
 
+#include "platform/Clock.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QTime>
-#include <QTimer>
 
 WaitWidget *WaitWidget::s_instance = nullptr;
 
@@ -65,10 +66,10 @@ void WaitWidget::run()
 
     if (m_countdown != -1) {
         delete m_timer;
-        m_timer = new QTimer(this);
+        m_timer = new ClockTimer(this);
         m_timer->setObjectName(QStringLiteral("countdownTimer"));
         m_timer->setInterval(1000);
-        connect(m_timer, &QTimer::timeout, this, &WaitWidget::timerHandle);
+        connect(m_timer, &ClockTimer::timeout, this, &WaitWidget::timerHandle);
         m_timer->start();
         timerHandle();
     }

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+class ClockTimer;
 class QLabel;
 class QPropertyAnimation;
-class QTimer;
 
 // The frameless busy box: an eight-frame animation, an optional message and an optional countdown that announces
 // its end. One box for the process, reached through GetInstance().
@@ -46,7 +46,7 @@ private:
     int m_countdown = -1;
     int m_pixmap = 0;
     QPropertyAnimation *m_animation = nullptr;
-    QTimer *m_timer = nullptr;
+    ClockTimer *m_timer = nullptr;
 
     static WaitWidget *s_instance;
 };
