@@ -1,15 +1,14 @@
 #include "NetworkConfigState.h"
 
-#include <QNetworkInterface>
+#include "platform/NetworkInterfaces.h"
 
 QStringList InterfaceConfigState::activeConfigurations() const
 {
     QStringList names;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : interfaces) {
-        const QNetworkInterface::InterfaceFlags flags = iface.flags();
-        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning))
-            names << iface.name();
+    const QList<NetworkInterfaces::Interface> interfaces = NetworkInterfaces::instance()->all();
+    for (const NetworkInterfaces::Interface &iface : interfaces) {
+        if (iface.up && iface.running)
+            names << iface.name;
     }
     return names;
 }

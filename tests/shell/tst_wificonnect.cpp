@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
+#include "platform/NetworkInterfaces.h"
 #include "shell/NetworkConfigState.h"
 #include "shell/WifiConnect.h"
 
@@ -306,6 +307,24 @@ private Q_SLOTS:
         QCOMPARE(rig.attemptTicks, QList<int>{2});
         rig.tick();
         QCOMPARE(rig.attemptTicks, (QList<int>{2, 264}));
+    }
+    // The board's answer: an interface counts as connected only while it is both up and running.
+    void systemStateReadsTheInterfaceList()
+    {
+        FakeNetworkInterfaces fake;
+        auto iface = [](const char *name, bool up, bool running) {
+            NetworkInterfaces::Interface i;
+            i.name = QString::fromLatin1(name);
+            i.up = up;
+            i.running = running;
+            return i;
+        };
+        fake.interfaces = {iface("lo", true, true), iface("eth0", true, false), iface("wlan0", true, true),
+                           iface("usb0", false, true), iface("can0", false, false)};
+        NetworkInterfaces::setInstance(&fake);
+        const QStringList active = InterfaceConfigState().activeConfigurations();
+        NetworkInterfaces::setInstance(nullptr);
+        QCOMPARE(active, (QStringList{"lo", "wlan0"}));
     }
 };
 
