@@ -151,8 +151,13 @@ private Q_SLOTS:
         QTRY_COMPARE(port.frames().size(), 1);
         sim.receive(port.frames().at(0));
         fx.env->clock().advance(300000);
-        QSignalSpy done(SerialPortProc::GetInstance(), &SerialPortProc::sendSerialEvent);
-        QTRY_VERIFY_WITH_TIMEOUT((fx.env->clock().advance(100), !done.isEmpty() && done.last().at(0) == WS_TIMESEQ_DONE), 5000);
+        // The link emits in its own thread; a spy would append there while this thread reads it, so the events are
+        // queued over to this thread and read only here.
+        QList<int> events;
+        QObject receiver;   // ends the connection with this case
+        connect(SerialPortProc::GetInstance(), &SerialPortProc::sendSerialEvent, &receiver,
+                [&events](int event, const QVariant &) { events << event; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT((fx.env->clock().advance(100), events.contains(int(WS_TIMESEQ_DONE))), 5000);
         QTRY_VERIFY(!SerialPortProc::GetInstance()->isBusy());
         QTRY_COMPARE(w->outTimecount(), -1);
         w->systemTimerHandle();
