@@ -99,19 +99,19 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
         }
         const unsigned char check = (unsigned char)(sums[size_t(i + length - 2)] - sums[size_t(i)]) & 7;
         if (check != b[i + length - 2]) {
-            qDebug() << "check err";
+            qDebug("check err");
             if (checkFailed)
                 checkFailed();
             ++i;
             continue;
         }
-        qDebug() << "check true";
+        qDebug("check true");
         if (b[i + length - 1] != Frame::End) {
             ++i;
             continue;
         }
         const QByteArray frame = buffer.mid(i, length);
-        qDebug() << "curData: " << Frame::hex(frame);
+        qDebug("curData:  \"%s\"", Frame::hex(frame).toLatin1().constData());
         dispatch(frame);
         i += length;
         remainderFrom = i;
@@ -119,7 +119,7 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
 
     if (remainderFrom >= 0) {
         buffer = buffer.mid(remainderFrom);
-        qDebug() << "tmpData: " << Frame::hex(buffer);
+        qDebug("tmpData:  \"%s\"", Frame::hex(buffer).toLatin1().constData());
     }
     // A frame is at most 65535 bytes long, so a byte further back could only begin a frame that is already
     // complete and was found invalid: dropping it loses nothing and bounds a noisy line's buffer.
