@@ -4,6 +4,7 @@
 #include "ui_SystemSetWidget.h"
 
 #include "core/Common.h"
+#include "core/LanguageSettings.h"
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
 #include "platform/Paths.h"
@@ -61,13 +62,7 @@ SystemSetWidget::~SystemSetWidget()
 
 void SystemSetWidget::setTranslator(QTranslator *translator) { m_translator = translator; }
 
-QString SystemSetWidget::translationFile(int language)
-{
-    static const char *const files[] = {"lan/Ostlin_zh.qm", "lan/Ostlin_en.qm",    "lan/Ostlin_sp.qm",
-                                        "lan/Ostlin_zh_jt.qm", "lan/Ostlin_por.qm", "lan/Ostlin_jp.qm"};
-    const bool known = language >= 0 && language < int(std::size(files));
-    return Paths::app(QLatin1String(files[known ? language : 0]));
-}
+QString SystemSetWidget::translationFile(int language) { return languageSettings(language).translationFile; }
 
 void SystemSetWidget::initLanguageType()
 {

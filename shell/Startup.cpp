@@ -33,8 +33,6 @@ static void initFontResources() { Q_INIT_RESOURCE(fonts); }
 
 namespace {
 
-const char YaHei[] = "Microsoft YaHei";
-const char SegoeUi[] = "Segoe UI";
 // The font that stands in for both families above: Debian's fonts-wqy-microhei, which has the Chinese glyphs the
 // untranslated texts need in every language.
 const char CjkFamily[] = "WenQuanYi Micro Hei";
@@ -50,8 +48,8 @@ void substituteFonts()
     if (!QFontDatabase::families().contains(QLatin1String(CjkFamily)))
         QFontDatabase::addApplicationFont(QStringLiteral(VETPCR_CJK_FONT_FILE));
 #endif
-    QFont::insertSubstitution(QLatin1String(YaHei), QLatin1String(CjkFamily));
-    QFont::insertSubstitution(QLatin1String(SegoeUi), QLatin1String(CjkFamily));
+    QFont::insertSubstitution(QLatin1String(FontFamilyYaHei), QLatin1String(CjkFamily));
+    QFont::insertSubstitution(QLatin1String(FontFamilySegoeUi), QLatin1String(CjkFamily));
 }
 
 } // namespace
@@ -99,28 +97,7 @@ void Startup::startSimulatedInstrument()
     SimControllerPty::start(device, qApp);
 }
 
-LanguageSettings Startup::languageSettings(int language)
-{
-    struct Row
-    {
-        const char *family;
-        const char *file;
-        const char *inputType;
-    };
-    static const Row rows[] = {
-        {YaHei, "lan/Ostlin_zh.qm", "zhuyin"},      {SegoeUi, "lan/Ostlin_en.qm", "english"},
-        {SegoeUi, "lan/Ostlin_sp.qm", "english"},   {YaHei, "lan/Ostlin_zh_jt.qm", "chinese"},
-        {SegoeUi, "lan/Ostlin_por.qm", "english"},  {SegoeUi, "lan/Ostlin_jp.qm", "english"},
-    };
-    const bool known = language >= 0 && language < int(std::size(rows));
-    const Row &row = rows[known ? language : 0];
-    LanguageSettings s;
-    s.fontFamily = QLatin1String(row.family);
-    s.translationFile = Paths::app(QLatin1String(row.file));
-    // Only language 0 itself types zhuyin; an unknown number reads Traditional Chinese but types English.
-    s.inputType = known ? QLatin1String(row.inputType) : QStringLiteral("english");
-    return s;
-}
+LanguageSettings Startup::languageSettings(int language) { return ::languageSettings(language); }
 
 void Startup::installMessageHandler() { qInstallMessageHandler(debugMessageHandler); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LanguageSettings.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTranslator>
@@ -10,13 +12,6 @@ class MainWindow;
 // The translator of the user's language: loaded at start-up, reloaded by the language setting.
 extern QTranslator g_curTranslator;
 
-// What the language number chooses at start-up.
-struct LanguageSettings
-{
-    QString fontFamily;
-    QString translationFile; // under the app dir
-    QString inputType;       // of the on-screen input panel
-};
 
 // Brings the application up in its fixed order on the application object that the entry point made, then runs the
 // event loop. Each step is a member of its own so that tests can run them one at a time; exec() runs them all.
