@@ -29,25 +29,6 @@ enum HttpResult : int {
 
 const char *const NoRecord = "没有获取到http请求资源";
 
-bool isServerCommand(int cmd)
-{
-    switch (cmd) {
-    case Cmd_sampleUpload:
-    case Cmd_singleSampleUpload:
-    case Cmd_sampleInfoDownload:
-    case Cmd_sampleDownload:
-    case Cmd_pingServer:
-    case Cmd_getUpgradePackageInfo:
-    case Cmd_DownloadOtaFile:
-    case Cmd_StopCurrRequest:
-    case Cmd_clearServerSample:
-    case Cmd_partSampleUpload:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct PromptRow
 {
     int from, to;

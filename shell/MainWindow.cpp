@@ -431,6 +431,11 @@ void MainWindow::fileChangedSlot(QString path)
 
 void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
 {
+    if (isServerCommand(cmd)) {
+        emit sendHttpRequest(cmd, value);
+        qDebug() << "sendCtlCmdSlot" << "emit sendHttpRequest(cmd, data)";
+        return;
+    }
     switch (cmd) {
     case Cmd_setBackBtnVisible:
         ui->backBtn->setVisible(value.toBool() && m_curFunWidgetId != IFunWidget::WGT_MEASURE);
@@ -471,19 +476,6 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
         break;
     case Cmd_rebuildUdpSocket:
         emit UpdateSocketInfo();
-        break;
-    case Cmd_sampleUpload:
-    case Cmd_singleSampleUpload:
-    case Cmd_sampleInfoDownload:
-    case Cmd_sampleDownload:
-    case Cmd_pingServer:
-    case Cmd_getUpgradePackageInfo:
-    case Cmd_DownloadOtaFile:
-    case Cmd_StopCurrRequest:
-    case Cmd_clearServerSample:
-    case Cmd_partSampleUpload:
-        emit sendHttpRequest(cmd, value);
-        qDebug() << "sendCtlCmdSlot" << "emit sendHttpRequest(cmd, data)";
         break;
     case Cmd_reopenDatabase:
         reopenDatabase();

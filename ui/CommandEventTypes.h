@@ -70,3 +70,23 @@ enum WorkStateEvent : int {
     WS_MCU_UPDATE_DATA = 31,
     WS_MCU_UPDATE_CHECK = 32,
 };
+
+// The commands that go to the HTTP worker: the main window hands them over, the worker takes no others.
+inline bool isServerCommand(int cmd)
+{
+    switch (cmd) {
+    case Cmd_sampleUpload:
+    case Cmd_singleSampleUpload:
+    case Cmd_sampleInfoDownload:
+    case Cmd_sampleDownload:
+    case Cmd_pingServer:
+    case Cmd_getUpgradePackageInfo:
+    case Cmd_DownloadOtaFile:
+    case Cmd_StopCurrRequest:
+    case Cmd_clearServerSample:
+    case Cmd_partSampleUpload:
+        return true;
+    default:
+        return false;
+    }
+}
