@@ -51,6 +51,9 @@ bool CommandRunner::changesHost(const QString &program)
         QStringLiteral("poweroff"), QStringLiteral("ln"),             QStringLiteral("tar"),
         QStringLiteral("sh"),       QStringLiteral("bash"),
     };
+    // The network init script restarts the interfaces; its plain name is too common to match on.
+    if (program == QLatin1String("/etc/rc.d/init.d/networking"))
+        return true;
     const QString name = QFileInfo(program).fileName();
     // The upgrade package's scripts and programs live under the app dir's update folder.
     if (program.contains(QLatin1String("/update/")) || name.endsWith(QLatin1String(".sh")))

@@ -6,6 +6,9 @@
 #include "Startup.h"
 #include "SystemInitWidget.h"
 
+#include "network/CommunicationSetWidget.h"
+#include "network/NetAddrEditDlg.h"
+
 #include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
 #include "settings/PasswordWidget.h"
@@ -33,7 +36,9 @@ void registerScreensAndDialogs()
     SystemSetWidget::setTranslator(&g_curTranslator);
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<CommunicationSetWidget>(IFunWidget::WGT_COM_SET, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
+    DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

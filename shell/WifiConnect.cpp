@@ -1,6 +1,6 @@
 #include "WifiConnect.h"
 
-#include "NetworkConfigState.h"
+#include "platform/NetworkConfigState.h"
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"

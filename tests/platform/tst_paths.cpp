@@ -47,6 +47,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0); // recorded and answered, not run
         QVERIFY(CommandRunner::changesHost(QStringLiteral("/app/update/sysUpdate")));
         QVERIFY(CommandRunner::changesHost(QStringLiteral("killall")));
+        QVERIFY(CommandRunner::changesHost(QStringLiteral("/etc/rc.d/init.d/networking")));
         QVERIFY(!CommandRunner::changesHost(QStringLiteral("sha1sum")));
         const CommandRunner::Result echo = host.run(QStringLiteral("echo"), {QStringLiteral("a b")});
         QCOMPARE(echo.output, QByteArray("a b\n"));

@@ -3,7 +3,7 @@
 // A network state the test sets: the names it reports as active, and how often it was asked to refresh. The
 // Wi-Fi worker reads it from its own thread, hence the lock.
 
-#include "shell/NetworkConfigState.h"
+#include "platform/NetworkConfigState.h"
 
 #include <QMutex>
 #include <QMutexLocker>

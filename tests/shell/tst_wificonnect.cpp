@@ -3,7 +3,7 @@
 
 #include "core/SystemConfig.h"
 #include "platform/NetworkInterfaces.h"
-#include "shell/NetworkConfigState.h"
+#include "platform/NetworkConfigState.h"
 #include "shell/WifiConnect.h"
 
 #include <QMutex>

@@ -2,7 +2,7 @@
 #include "MainWindowFixture.h"
 
 #include "shell/MainMenuWidget.h"
-#include "shell/NetworkConfigState.h"
+#include "platform/NetworkConfigState.h"
 #include "shell/SettingWidget.h"
 #include "shell/WifiConnect.h"
 #include "settings/PasswordWidget.h"

@@ -1,6 +1,6 @@
 #include "NetworkConfigState.h"
 
-#include "platform/NetworkInterfaces.h"
+#include "NetworkInterfaces.h"
 
 QStringList InterfaceConfigState::activeConfigurations() const
 {
