@@ -9,7 +9,9 @@
 #include "sim/SimInstrument.h"
 #include "sim/SimSensors.h"
 
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -528,6 +530,47 @@ private Q_SLOTS:
         QCOMPARE(sim->activeFaults().size(), 1);
         cycle(95, 11000);
         QCOMPARE(sim->activeFaults(), (QList<SimFault::Kind>{SimFault::FanDead, SimFault::LidDead, SimFault::SensorShort}));
+    }
+
+    // The lid and heat threads read while another thread drives the outputs, on the stepped clock: every reading
+    // is a temperature the model passed through, and time moves only as the clock is driven.
+    void threadsCallingIn()
+    {
+        SteppedClock &clock = fx->env->steppedClock();
+        make(quiet());
+        sim->setTemperatures(60, 60, 40);
+        std::atomic_int done{0};
+        QList<double> lidReads, blockReads;
+        TemperatureController tc;  // shared, as the run's two threads share the engine's
+        QThread *lidThread = QThread::create([&] {
+            for (int i = 0; i < 50; ++i)
+                lidReads << tc.currentTemperatureNCU18XH103();
+            ++done;
+        });
+        QThread *heatThread = QThread::create([&] {
+            GpioController out;
+            for (int i = 0; i < 50; ++i) {
+                out.ProcGpio(41, 1);
+                out.ProcGpio(40, 0);
+                out.procPWM(BlockPeriod, i % 2 ? BlockPeriod : 0);
+                blockReads << tc.currentTemperatureSC30();
+            }
+            ++done;
+        });
+        clock.startThread(lidThread);
+        clock.startThread(heatThread);
+        QVERIFY(clock.runUntil([&] { return done == 2; }, 60000));
+        QVERIFY(clock.join(lidThread, 1000) && clock.join(heatThread, 1000));
+        delete lidThread;
+        delete heatThread;
+        QCOMPARE(lidReads.size(), 50);
+        QCOMPARE(blockReads.size(), 50);
+        for (double t : lidReads)
+            QVERIFY2(t > 55 && t <= 60.01, qPrintable(QString::number(t)));
+        for (int i = 1; i < blockReads.size(); ++i)
+            QVERIFY(blockReads[i] > blockReads[i - 1] - 0.05);  // heated every other pass, never falling fast
+        QVERIFY(blockReads.last() > 60.5);
+        QVERIFY(sim->state().seconds < 5);
     }
 
     // ---- scenario files ----
