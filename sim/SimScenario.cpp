@@ -69,11 +69,16 @@ public:
     bool string(const char *key, QString *out, bool required)
     {
         if (!m_o.contains(QLatin1String(key)))
-            return required ? fail(QStringLiteral("\"%1\" is missing").arg(QLatin1String(key))) : true;
+            return !required || has(key);
         if (!m_o.value(QLatin1String(key)).isString())
             return fail(QStringLiteral("\"%1\" must be a string").arg(QLatin1String(key)));
         *out = m_o.value(QLatin1String(key)).toString();
         return true;
+    }
+    // False, with the fault named, when the key is absent.
+    bool has(const char *key)
+    {
+        return m_o.contains(QLatin1String(key)) || fail(QStringLiteral("\"%1\" is missing").arg(QLatin1String(key)));
     }
     bool fail(const QString &what)
     {
@@ -153,27 +158,18 @@ bool readFault(const QJsonValue &v, const QString &where, SimFault *f, QString *
     case SimFault::LidWeak:
     case SimFault::PeltierHeatWeak:
     case SimFault::PeltierCoolWeak:
-        f->value = -1;
-        if (!r.number("factor", &f->value, 0, 1))
+        if (!r.has("factor") || !r.number("factor", &f->value, 0, 1))
             return false;
-        if (f->value < 0)
-            return r.fail(QStringLiteral("\"factor\" is missing"));
         break;
     case SimFault::LidCapped:
     case SimFault::SensorPinned:
-        f->value = std::nan("");
-        if (!r.number("temperature", &f->value, -40, 200))
+        if (!r.has("temperature") || !r.number("temperature", &f->value, -40, 200))
             return false;
-        if (std::isnan(f->value))
-            return r.fail(QStringLiteral("\"temperature\" is missing"));
         break;
     case SimFault::AdcOver:
     case SimFault::AdcUnder:
-        f->input = -1;
-        if (!r.integer("input", &f->input, 0, 7))
+        if (!r.has("input") || !r.integer("input", &f->input, 0, 7))
             return false;
-        if (f->input < 0)
-            return r.fail(QStringLiteral("\"input\" is missing"));
         break;
     case SimFault::SpiMissing:
         if (!r.string("device", &f->device, true))
@@ -247,10 +243,8 @@ bool readScenario(const QByteArray &json, SimScenario *s, QString *error)
             }
             Reader w(wells.at(i).toObject(), where, error);
             int number = 0;
-            if (!w.keysIn({"well", "fam", "hex"}) || !w.integer("well", &number, 1, 8))
+            if (!w.keysIn({"well", "fam", "hex"}) || !w.has("well") || !w.integer("well", &number, 1, 8))
                 return false;
-            if (number == 0)
-                return w.fail(QStringLiteral("\"well\" is missing"));
             SimWell &well = s->wells[number - 1];
             if (w.object().contains(QLatin1String("fam"))
                 && !readDye(w.object().value(QLatin1String("fam")), where + QStringLiteral(" fam"), &well.fam, error))
