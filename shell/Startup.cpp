@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "sim/SimController.h"
+#include "sim/SimInstrument.h"
 #include "ui/MessageDialog.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ void Startup::startSimulatedInstrument()
 {
     if (qEnvironmentVariable("VETPCR_HW") != QLatin1String("sim"))
         return;
+    SimInstrument::startOnHost(qApp);
     // The link opens this device once its thread runs; a peer already standing at the path keeps it.
     const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(SystemConfig::GetInstance()->getCom()));
     SimControllerPty::start(device, qApp);
