@@ -200,8 +200,7 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         deleteAllTimelinessHttpRequestRes();
         break;
     default:
-        // The software package is not served yet: the record waits, unsent,
-        // until command 48 drops it (single-sample uploads stay).
+        // The software package is not served yet: the record waits, unsent, until command 48 drops it.
         qDebug() << "HttpFun: request" << cmd << "taken, not sent";
         break;
     }
@@ -701,6 +700,23 @@ int HttpFun::uploadSingleSampleDataParseDeal(const QString &answer, HttpFunRes *
 
 // --- sample download ---
 
+namespace {
+// The parsed answer, or the code of an answer that is not JSON (1003) or that the server sent back as not
+// understood (1000).
+int readDownloadAnswer(const QString &answer, Json::Value *root)
+{
+    if (!ServerJson::parse(answer.toUtf8(), root))
+        return clientParseDataErr;
+    return ServerJson::isServerCommandError(*root) ? serverParseCmdErr : 0;
+}
+
+// A member of any type; null when absent or when the answer is not an object.
+const Json::Value *memberOf(const Json::Value &answer, const char *name)
+{
+    return ServerJson::asObject(answer).find(name, name + qstrlen(name));
+}
+} // namespace
+
 QByteArray HttpFun::getSampleInfoDownloadBody(const QString &date) const
 {
     Json::Value body(Json::objectValue);
@@ -727,19 +743,14 @@ int HttpFun::downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *
 {
     Json::Value root;
     // Not JSON goes through the re-sends like every other failure: the screen waits for an event.
-    if (!ServerJson::parse(answer.toUtf8(), &root)) {
-        retryOrFinish(res, clientParseDataErr);
+    if (const int code = readDownloadAnswer(answer, &root)) {
+        retryOrFinish(res, code);
         return 1;
     }
-    if (ServerJson::isServerCommandError(root)) {
-        retryOrFinish(res, serverParseCmdErr);
-        return 1;
-    }
-    const Json::Value &answerObject = ServerJson::asObject(root);
     const auto ack = ServerJson::stringMember(root, "ack");
     const auto serial = ServerJson::stringMember(root, "device_serial");
     const auto dataType = ServerJson::stringMember(root, "data_type");
-    const Json::Value *info = answerObject.find("sample_info", "sample_info" + qstrlen("sample_info"));
+    const Json::Value *info = memberOf(root, "sample_info");
     if (!ack || !serial || !dataType || !info) {
         retryOrFinish(res, clientRecvDataErr);
         return 1;
@@ -770,19 +781,14 @@ int HttpFun::downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
 {
     Json::Value root;
     // A page that is not JSON is asked for again: counting it as done would lose its samples silently.
-    if (!ServerJson::parse(answer.toUtf8(), &root)) {
-        retryOrFinish(res, clientParseDataErr);
+    if (const int code = readDownloadAnswer(answer, &root)) {
+        retryOrFinish(res, code);
         return 1;
     }
-    if (ServerJson::isServerCommandError(root)) {
-        retryOrFinish(res, serverParseCmdErr);
-        return 1;
-    }
-    const Json::Value &answerObject = ServerJson::asObject(root);
     const auto ack = ServerJson::stringMember(root, "ack");
     const auto dataType = ServerJson::stringMember(root, "data_type");
     const auto serial = ServerJson::stringMember(root, "device_serial");
-    const Json::Value *samples = answerObject.find("sample", "sample" + qstrlen("sample"));
+    const Json::Value *samples = memberOf(root, "sample");
     if (!ack || !dataType || !serial || !samples || !ServerJson::contains(ack, QStringLiteral("download_data"))
         || !ServerJson::contains(dataType, QStringLiteral("sample")) || !ServerJson::contains(serial, m_deviceSerial)) {
         retryOrFinish(res, clientRecvDataErr);
