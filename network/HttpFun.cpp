@@ -1,13 +1,17 @@
 #include "HttpFun.h"
 
+#include "SampleJson.h"
 #include "ServerJson.h"
+#include "core/Common.h"
 #include "core/SystemConfig.h"
+#include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
 #include "ui/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -25,7 +29,12 @@ enum HttpResult : int {
     clientRecvDataErr = 1004,
     clientRecvDataLenErr = 1005,
     clientRequestTimeoutErr = 1006,
+    serverNoMatchDataErr = 1011,
+    dbNoMatchDataErr = 1012,
 };
+
+const int UploadPageSize = 16;
+const int DownloadPageSize = 20;
 
 const char *const NoRecord = "没有获取到http请求资源";
 
@@ -66,6 +75,7 @@ const PromptRow PromptRows[] = {
 HttpFun::HttpFun(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<HttpFunRes *>("HttpFunRes *");
+    m_sampleAccess = new SampleInfoAccess(this);
     g_instance.store(this);
     connect(this, &HttpFun::signal_sendRequestResult, this, &HttpFun::slot_RequestResultDeal);
 }
@@ -134,6 +144,10 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         qDebug() << "slot_sendHttpRequest unknown command" << cmd;
         return;
     }
+    if (cmd == Cmd_singleSampleUpload && !singleSampleOf(value)) {
+        qDebug() << "ERR: Cmd_singleSampleUpload without a sample record, dropped" << value;
+        return;
+    }
 
     HttpFunRes *res = nullptr;
     if (cmd != Cmd_StopCurrRequest) {
@@ -156,13 +170,37 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         qDebug() << "Cmd_clearServerSample";
         sendPost(res, QStringLiteral("/sample/sample_delete"), getClearServerSampleBody());
         break;
+    case Cmd_sampleUpload:
+    case Cmd_partSampleUpload:
+        startPagedUpload(res, cmd, value);
+        break;
+    case Cmd_singleSampleUpload: {
+        qDebug() << "Cmd_singleSampleUpload";
+        const QByteArray body = getSingleSampleUploadBody(value);
+        // The sender handed the copy over with the command: it is ours to free, now that it is no longer needed.
+        singleSampleOf(value)->deleteLater();
+        sendPost(res, QStringLiteral("/sample/sample_upload"), body);
+        break;
+    }
+    case Cmd_sampleInfoDownload:
+        qDebug() << "Cmd_sampleInfoDownload";
+        m_sampleDownloadDate = value.toString();
+        sendPost(res, QStringLiteral("/sample/download_num"), getSampleInfoDownloadBody(m_sampleDownloadDate));
+        break;
+    case Cmd_sampleDownload:
+        qDebug() << "Cmd_sampleDownload";
+        m_sampleDownloadStartId = 0;
+        m_sampleDownloadNum = value.toUInt();
+        qDebug() << "m_sampleDownloadNum:" << m_sampleDownloadNum;
+        sendPost(res, QStringLiteral("/sample/download_sample"),
+                 getSampleDownloadBody(0, DownloadPageSize, m_sampleDownloadDate));
+        break;
     case Cmd_StopCurrRequest:
         qDebug() << "Cmd_StopCurrRequest deleteAllTimelinessHttpRequestRes";
         deleteAllTimelinessHttpRequestRes();
         break;
     default:
-        // Sample upload and download and the software package are not served yet: the record waits, unsent,
-        // until command 48 drops it (single-sample uploads stay).
+        // The software package is not served yet: the record waits, unsent, until command 48 drops it.
         qDebug() << "HttpFun: request" << cmd << "taken, not sent";
         break;
     }
@@ -358,6 +396,26 @@ void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)
     case Cmd_clearServerSample:
         clearServerSampleDataParseDeal(text, record);
         break;
+    case Cmd_sampleUpload:
+        qDebug() << "Http_sampleUpload";
+        uploadSampleDataParseDeal(text, record);
+        break;
+    case Cmd_partSampleUpload:
+        qDebug() << "Cmd_partSampleUpload";
+        uploadPartSampleDataParseDeal(text, record);
+        break;
+    case Cmd_singleSampleUpload:
+        qDebug() << "Cmd_singleSampleUpload";
+        uploadSingleSampleDataParseDeal(text, record);
+        break;
+    case Cmd_sampleInfoDownload:
+        qDebug() << "Cmd_sampleInfoDownload";
+        downloadSampleInfoDataParseDeal(text, record);
+        break;
+    case Cmd_sampleDownload:
+        qDebug() << "Http_sampleDownload";
+        downloadSampleDataParseDeal(text, record);
+        break;
     default:
         break;
     }
@@ -498,5 +556,276 @@ int HttpFun::clearServerSampleDataParseDeal(const QString &answer, HttpFunRes *r
         return 1;
     }
     sendResultInfo(0, res);
+    return 1;
+}
+
+// --- sample upload ---
+
+SampleInfoModel *HttpFun::singleSampleOf(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<SampleInfoModel *>() ? value.value<SampleInfoModel *>() : nullptr;
+}
+
+void HttpFun::startPagedUpload(HttpFunRes *res, int cmd, const QVariant &value)
+{
+    int total;
+    if (cmd == Cmd_sampleUpload) {
+        qDebug() << "Cmd_sampleUpload";
+        total = m_sampleAccess->getPast31DaysSampleModel(value.toDate());
+    } else {
+        qDebug() << "Cmd_partSampleUpload";
+        total = m_sampleAccess->getPast3TestsSampleModel();
+    }
+    // The rows move into the record: the access object's next read must not take them from under this upload.
+    for (SampleInfoModel *row : std::as_const(m_sampleAccess->m_modelLIst))
+        res->uploadRows.emplace_back(row);
+    m_sampleAccess->m_modelLIst.clear();
+    res->uploadTotal = total;
+    res->uploadStart = 0;
+    if (total == 0) {
+        sendResultInfo(dbNoMatchDataErr, res);
+        return;
+    }
+    sendPost(res, QStringLiteral("/sample/sample_upload"), getSampleUploadBody(res, 0, UploadPageSize));
+}
+
+namespace {
+QByteArray uploadBody(const QList<const SampleInfoModel *> &rows, bool paged, const QString &serial)
+{
+    const QDateTime now = Clock::instance()->now();
+    const QString stamp = SampleJson::stamp(now.date(), now.time());
+    Json::Value samples(Json::arrayValue);
+    for (const SampleInfoModel *row : rows)
+        samples.append(SampleJson::toJson(*row, stamp));
+    Json::Value body(Json::objectValue);
+    body["cmd"] = "upload_data";
+    body["data_type"] = "sample";
+    if (paged)
+        body["count"] = QString::number(rows.size()).toStdString();
+    body["device_serial"] = serial.toStdString();
+    body["device_mac"] = Common::GetInstance()->getWlan0Mac().toStdString();
+    body["data_time"] = stamp.toStdString();
+    body["sample"] = samples;
+    return ServerJson::compact(body);
+}
+} // namespace
+
+QByteArray HttpFun::getSampleUploadBody(const HttpFunRes *res, int start, int count) const
+{
+    QList<const SampleInfoModel *> page;
+    const int end = int(std::min<qint64>(qint64(start) + count, qint64(res->uploadRows.size())));
+    for (int i = std::max(start, 0); i < end; ++i)
+        page << res->uploadRows[size_t(i)].get();
+    return uploadBody(page, true, m_deviceSerial);
+}
+
+QByteArray HttpFun::getSingleSampleUploadBody(QVariant value) const
+{
+    const SampleInfoModel *row = singleSampleOf(value);
+    return row ? uploadBody({row}, false, m_deviceSerial) : QByteArray();
+}
+
+int HttpFun::uploadAnswerCode(const QString &answer) const
+{
+    Json::Value root;
+    if (!ServerJson::parse(answer.toUtf8(), &root)) {
+        qDebug() << "clientParseDataErr";
+        return clientParseDataErr;
+    }
+    const auto result = ServerJson::stringMember(root, "result");
+    if (ServerJson::isServerCommandError(root)) {
+        qDebug() << "serverParseCmdErr" << *result;
+        return serverParseCmdErr;
+    }
+    const auto ack = ServerJson::stringMember(root, "ack");
+    const auto dataType = ServerJson::stringMember(root, "data_type");
+    const auto serial = ServerJson::stringMember(root, "device_serial");
+    const auto count = ServerJson::stringMember(root, "count");
+    if (!ack || !dataType || !result || !serial || !count) {
+        qDebug() << "clientRecvDataErr" << result.value_or(QString());
+        return clientRecvDataErr;
+    }
+    if (!ServerJson::contains(ack, QStringLiteral("upload_data")) || !ServerJson::contains(dataType, QStringLiteral("sample"))
+        || !ServerJson::contains(result, QStringLiteral("success")) || !ServerJson::contains(serial, m_deviceSerial)) {
+        qDebug() << "serverRecvDataLenErr" << *result;
+        return serverRecvDataLenErr;
+    }
+    return 0;
+}
+
+void HttpFun::uploadPageConfirmed(HttpFunRes *res, bool withProgress)
+{
+    if (!res) {
+        sendResultInfo(0, res);
+        return;
+    }
+    if (res->uploadStart + UploadPageSize >= res->uploadTotal) {
+        sendResultInfo(0, res);
+        return;
+    }
+    if (withProgress)
+        emit signal_sendHttpEvent(Http_sampleUploadProgress, int(qint64(res->uploadStart) * 100 / res->uploadTotal));
+    res->uploadStart += UploadPageSize;
+    setBody(getSampleUploadBody(res, res->uploadStart, UploadPageSize), res);
+    deleteLaterNetReply(res);
+    postRequest(res);
+}
+
+int HttpFun::uploadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+{
+    if (const int code = uploadAnswerCode(answer))
+        retryOrFinish(res, code);
+    else
+        uploadPageConfirmed(res, true);
+    return 1;
+}
+
+int HttpFun::uploadPartSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+{
+    if (const int code = uploadAnswerCode(answer))
+        retryOrFinish(res, code);
+    else
+        uploadPageConfirmed(res, false);
+    return 1;
+}
+
+int HttpFun::uploadSingleSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+{
+    if (const int code = uploadAnswerCode(answer))
+        retryOrFinish(res, code);
+    else
+        sendResultInfo(0, res);
+    return 1;
+}
+
+// --- sample download ---
+
+namespace {
+// The parsed answer, or the code of an answer that is not JSON (1003) or that the server sent back as not
+// understood (1000).
+int readDownloadAnswer(const QString &answer, Json::Value *root)
+{
+    if (!ServerJson::parse(answer.toUtf8(), root))
+        return clientParseDataErr;
+    return ServerJson::isServerCommandError(*root) ? serverParseCmdErr : 0;
+}
+
+// A member of any type; null when absent or when the answer is not an object.
+const Json::Value *memberOf(const Json::Value &answer, const char *name)
+{
+    return ServerJson::asObject(answer).find(name, name + qstrlen(name));
+}
+} // namespace
+
+QByteArray HttpFun::getSampleInfoDownloadBody(const QString &date) const
+{
+    Json::Value body(Json::objectValue);
+    body["cmd"] = "download_data";
+    body["data_time"] = date.toStdString();
+    body["data_type"] = "sample_info";
+    body["device_serial"] = m_deviceSerial.toStdString();
+    return ServerJson::compact(body);
+}
+
+QByteArray HttpFun::getSampleDownloadBody(int start, int count, const QString &date) const
+{
+    Json::Value body(Json::objectValue);
+    body["cmd"] = "download_data";
+    body["data_count"] = QString::number(count).toStdString();
+    body["data_time"] = date.toStdString();
+    body["data_type"] = "sample";
+    body["device_serial"] = m_deviceSerial.toStdString();
+    body["start_id"] = QString::number(start).toStdString();
+    return ServerJson::compact(body);
+}
+
+int HttpFun::downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *res)
+{
+    Json::Value root;
+    // Not JSON goes through the re-sends like every other failure: the screen waits for an event.
+    if (const int code = readDownloadAnswer(answer, &root)) {
+        retryOrFinish(res, code);
+        return 1;
+    }
+    const auto ack = ServerJson::stringMember(root, "ack");
+    const auto serial = ServerJson::stringMember(root, "device_serial");
+    const auto dataType = ServerJson::stringMember(root, "data_type");
+    const Json::Value *info = memberOf(root, "sample_info");
+    if (!ack || !serial || !dataType || !info) {
+        retryOrFinish(res, clientRecvDataErr);
+        return 1;
+    }
+    if (!ServerJson::contains(ack, QStringLiteral("download_data")) || !ServerJson::contains(serial, m_deviceSerial)
+        || !ServerJson::contains(dataType, QStringLiteral("sample_info"))) {
+        retryOrFinish(res, serverRecvDataLenErr);
+        return 1;
+    }
+    const auto countText = ServerJson::stringMember(*info, "count");
+    if (!countText) {
+        retryOrFinish(res, clientRecvDataErr);
+        return 1;
+    }
+    bool ok = false;
+    const int count = countText->toInt(&ok, 10);
+    // Below 1 is nothing to fetch: "-1" read as unsigned would announce four thousand million samples.
+    if (!ok || count < 1) {
+        sendResultInfo(serverNoMatchDataErr, res);
+        return 1;
+    }
+    deleteHttpRequestRes(res);
+    slot_sendHttpRequest(Cmd_sampleDownload, count);
+    return 1;
+}
+
+int HttpFun::downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+{
+    Json::Value root;
+    // A page that is not JSON is asked for again: counting it as done would lose its samples silently.
+    if (const int code = readDownloadAnswer(answer, &root)) {
+        retryOrFinish(res, code);
+        return 1;
+    }
+    const auto ack = ServerJson::stringMember(root, "ack");
+    const auto dataType = ServerJson::stringMember(root, "data_type");
+    const auto serial = ServerJson::stringMember(root, "device_serial");
+    const Json::Value *samples = memberOf(root, "sample");
+    if (!ack || !dataType || !serial || !samples || !ServerJson::contains(ack, QStringLiteral("download_data"))
+        || !ServerJson::contains(dataType, QStringLiteral("sample")) || !ServerJson::contains(serial, m_deviceSerial)) {
+        retryOrFinish(res, clientRecvDataErr);
+        return 1;
+    }
+    if (samples->isArray()) {
+        SampleInfoModel model;
+        for (Json::ArrayIndex i = 0; i < samples->size(); ++i) {
+            const Json::Value &element = (*samples)[i];
+            if (!SampleJson::isComplete(element)) {
+                retryOrFinish(res, clientParseDataErr);
+                return 1;
+            }
+            if (m_sampleAccess->exist(SampleJson::key(element)))
+                continue;
+            if (!SampleJson::fill(element, &model)) {
+                retryOrFinish(res, clientParseDataErr);
+                return 1;
+            }
+            m_sampleAccess->insertModel(&model);
+        }
+    }
+
+    const qint64 start = m_sampleDownloadStartId;
+    const qint64 total = m_sampleDownloadNum;
+    if (start + DownloadPageSize >= total) {
+        sendResultInfo(0, res);
+        return 1;
+    }
+    if (!res) {
+        sendResultInfo(0, res);
+        return 1;
+    }
+    emit signal_sendHttpEvent(Http_sampleDownloadProgress, int(start * 100 / total));
+    m_sampleDownloadStartId = int(start + DownloadPageSize);
+    setBody(getSampleDownloadBody(m_sampleDownloadStartId, DownloadPageSize, m_sampleDownloadDate), res);
+    deleteLaterNetReply(res);
+    postRequest(res);
     return 1;
 }

@@ -11,6 +11,10 @@
 #include <QString>
 #include <QThread>
 #include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "datastore/SampleInfoModel.h"
 
 class ClockTimer;
 class QNetworkAccessManager;
@@ -26,6 +30,11 @@ struct HttpFunRes
     QNetworkReply *reply = nullptr;      // the current attempt's reply
     QNetworkRequest *request = nullptr;  // URL and headers
     QByteArray body;                     // POST body, posted unchanged on a re-send
+
+    // A paged sample upload (38, 53) carries its own rows, so that two paged uploads never disturb each other.
+    std::vector<std::unique_ptr<SampleInfoModel>> uploadRows;
+    int uploadStart = 0;   // index of the first row of the page in flight
+    int uploadTotal = 0;
 };
 Q_DECLARE_METATYPE(HttpFunRes *)
 
@@ -76,6 +85,20 @@ public:
     int pingDataParseDeal(const QString &answer, HttpFunRes *res);
     int clearServerSampleDataParseDeal(const QString &answer, HttpFunRes *res);
 
+    // Sample upload: the bodies of a page of a paged upload (rows start .. start+count-1 of the record's rows)
+    // and of a single record, and the answer handlers of 38, 53 and 39.
+    QByteArray getSampleUploadBody(const HttpFunRes *res, int start, int count) const;
+    QByteArray getSingleSampleUploadBody(QVariant value) const;
+    int uploadSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+    int uploadPartSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+    int uploadSingleSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+
+    // Sample download: the count request (40), its pages of 20 (41), and their answer handlers.
+    QByteArray getSampleInfoDownloadBody(const QString &date) const;
+    QByteArray getSampleDownloadBody(int start, int count, const QString &date) const;
+    int downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *res);
+    int downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+
 public Q_SLOTS:
     void slot_sendHttpRequest(int cmd, QVariant value);
     void slot_RequestResultDeal(int cmd, QVariant body, QVariant res);
@@ -99,11 +122,16 @@ private:
     HttpFunRes *stopSendersRecord(HttpFunRes *res);   // unlisted and freed without a report
     void sendPost(HttpFunRes *res, const QString &path, const QByteArray &body);
 
+    // Sample upload and download.
+    void startPagedUpload(HttpFunRes *res, int cmd, const QVariant &value);
+    int uploadAnswerCode(const QString &answer) const;
+    void uploadPageConfirmed(HttpFunRes *res, bool withProgress);
+    static SampleInfoModel *singleSampleOf(const QVariant &value);
+
     QNetworkAccessManager *m_netManager = nullptr;
-    // The sample, package and download families share these members (one set for the whole client).
-    SampleInfoAccess *m_sampleAccess = nullptr;
-    int m_uploadStart = 0;
-    int m_uploadTotal = 0;
+    // The package and download families share these members (one set for the whole client); a paged upload keeps
+    // its own in its record.
+    SampleInfoAccess *m_sampleAccess = nullptr;   // used on the client's thread only
     int m_sampleDownloadStartId = 0;
     unsigned int m_sampleDownloadNum = 0;
     QString m_sampleDownloadDate;

@@ -298,21 +298,23 @@ private Q_SLOTS:
         QCOMPARE(eventAt(1), (QVariantList{0, Prefix}));
     }
 
-    // Command 48 drops every pending request but single-sample uploads, silently and with their timers; with
-    // nothing pending it only logs.
+    // Command 48 drops every pending request but single-sample uploads, silently and with their timers; the
+    // upload goes on and reports. With nothing pending it only logs.
     void dropPending()
     {
         http->slot_sendHttpRequest(Cmd_StopCurrRequest, 0);
         QCOMPARE(linesStartingWith(QStringLiteral("deleteAllTimelinessHttpRequestRes")), 1);
         QCOMPARE(linesStartingWith(QStringLiteral("delete type ")), 0);
 
+        const QString uploaded = QStringLiteral(R"({"ack":"upload_data","data_type":"sample","result":"success","device_serial":"%1","count":"1"})").arg(Isn);
         peer->queue(PingPath, {{"mode", "hold"}, {"body", QString::fromUtf8(goodPing())}, {"times", 2}});
         peer->queue(ClearPath, {{"mode", "hold"}, {"body", "{}"}});
+        peer->queue(QStringLiteral("/sample/sample_upload"), {{"mode", "hold"}, {"body", uploaded}});
         http->slot_sendHttpRequest(Cmd_pingServer, QVariant());
-        http->slot_sendHttpRequest(Cmd_singleSampleUpload, QVariant());
+        http->slot_sendHttpRequest(Cmd_singleSampleUpload, QVariant::fromValue(new SampleInfoModel));
         http->slot_sendHttpRequest(Cmd_pingServer, QVariant());
         http->slot_sendHttpRequest(Cmd_clearServerSample, QVariant());
-        QVERIFY(peer->waitForRequests(3));
+        QVERIFY(peer->waitForRequests(4));
         captured().clear();
         http->slot_sendHttpRequest(Cmd_StopCurrRequest, 0);
         QCOMPARE(pendingCommands(), QList<int>{Cmd_singleSampleUpload});
@@ -320,12 +322,16 @@ private Q_SLOTS:
         QCOMPARE(linesStartingWith(QStringLiteral("delete type ")), 3);
 
         peer->release();
+        QVERIFY(waitEvents(1));
+        int cmd = 0;
+        QCOMPARE(eventAt(0, &cmd), (QVariantList{0, Prefix}));
+        QCOMPARE(cmd, int(Cmd_singleSampleUpload));
         env->clock().advance(200000);
         peer->answerJson(PingPath, goodPing());
         http->slot_sendHttpRequest(Cmd_pingServer, QVariant());
-        QVERIFY(waitEvents(1));
-        QCOMPARE(events->size(), 1);
-        QCOMPARE(peer->requests().size(), 4);
+        QVERIFY(waitEvents(2));
+        QCOMPARE(events->size(), 2);
+        QCOMPARE(peer->requests().size(), 5);
     }
 
     void promptStrings_data()

@@ -358,7 +358,7 @@ private Q_SLOTS:
         MainWindow *w = fx->makeAndRun();
         HttpFun *http = w->httpFun();
         ProbeScreen *data = show(IFunWidget::WGT_DATA_MANAGE);
-        emit data->sendCmd(Cmd_singleSampleUpload, QStringLiteral("S1"));
+        emit data->sendCmd(Cmd_singleSampleUpload, QVariant::fromValue(new SampleInfoModel));
         emit data->sendCmd(Cmd_pingServer);
         QTRY_COMPARE(fx->httpRequests(), (QList<int>{Cmd_getUpgradePackageInfo, Cmd_singleSampleUpload, Cmd_pingServer}));
 
