@@ -2,6 +2,7 @@
 // that goes to the PC, against copying and flushing the same file with the system's own tools, and the rate of the
 // transfer over loopback.
 #include "BenchSampleRows.h"
+#include "BenchTools.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -26,16 +27,10 @@ constexpr int Rows = 50000;
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-bool runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
 } // namespace
+
+using BenchTools::msSince;
+using BenchTools::runTool;
 
 class BenchPcLink : public QObject
 {
