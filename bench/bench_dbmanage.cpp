@@ -1,6 +1,7 @@
 // The database manager on an encrypted database at the sample table's cap of 50,000 rows: one backup rotation
 // (what every commit costs) against copying, flushing and hashing the same file with the system's own tools, and
 // the integrity-tested open of that database (start-up and command 50).
+#include "BenchTools.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -46,17 +47,10 @@ void fillResult(SampleInfoModel &m, int row)
     }
 }
 
-// Runs a program to its end; false when it could not run or failed.
-bool runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
 } // namespace
+
+using BenchTools::msSince;
+using BenchTools::runTool;
 
 class BenchDbManage : public QObject
 {

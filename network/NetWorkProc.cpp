@@ -1,6 +1,39 @@
 #include "NetWorkProc.h"
 
+#include "core/SystemConfig.h"
+#include "datastore/DbConnection.h"
+#include "datastore/SystemBackup.h"
+#include "instrument/serialPortProc/SerialPortProc.h"
+#include "platform/FileOps.h"
+#include "platform/NetworkInterfaces.h"
+#include "platform/Paths.h"
+#include "ui/CommandEventTypes.h"
+
+#include <QDataStream>
 #include <QDebug>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <atomic>
+
+namespace {
+
+enum : unsigned char { NetCmd_pcAddress = 0x50, NetCmd_requestDatabase = 0x51, NetCmd_queryDevice = 0x52 };
+enum { Cmd_netPcAddressAck = 23, Cmd_netDeviceInfo = 24 };
+
+const qint64 BlockSize = 64 * 1024;
+const int NameBytes = 20;
+// The name the PC stores the file under, and the path its success trace names.
+const char DatabaseName[] = "AppDatabase.db";
+const char DatabaseSystemPath[] = "/app/AppDatabase.db";
+
+std::atomic<quint16> g_ownPort{45454};
+std::atomic<quint16> g_pcPort{45454};
+std::atomic<quint16> g_databasePort{4348};
+
+QString hexByte(quint8 b) { return QString::number(b, 16); }
+
+} // namespace
 
 QMutex NetWorkProc::s_instanceLock;
 NetWorkProc *NetWorkProc::m_pInstance = nullptr;
@@ -23,16 +56,82 @@ void NetWorkProc::resetInstanceForTests()
     delete link;
 }
 
+void NetWorkProc::setPortsForTests(quint16 own, quint16 pc, quint16 database)
+{
+    g_ownPort = own;
+    g_pcPort = pc;
+    g_databasePort = database;
+}
+
+NetWorkProc::NetWorkProc()
+{
+    m_udp = new QUdpSocket(this);
+    connect(m_udp, &QUdpSocket::readyRead, this, &NetWorkProc::processPendingDatagrams);
+    m_port = g_ownPort;
+    bindUdpSocket();
+}
+
 NetWorkProc::~NetWorkProc()
 {
+    if (m_tcp)
+        endTransfer(false);
     QMutexLocker locker(&s_instanceLock);
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
+// ---- the UDP socket ----
+
+QString NetWorkProc::getIP()
+{
+    const unsigned char method = SystemConfig::GetInstance()->getNetworkMethod();
+    QString wanted;
+    if (method == 1)
+        wanted = QStringLiteral("wlan0");
+    else if (method == 0)
+        wanted = QStringLiteral("eth0");
+    if (wanted.isEmpty())
+        return QString();
+
+    NetworkInterfaces::Interface iface;
+    if (!NetworkInterfaces::instance()->find(wanted, &iface))
+        return QString();
+    qDebug() << "Name: " << iface.name;
+    qDebug() << "HardwareAddress: " << iface.hardwareAddress;
+    if (iface.ipv4.isEmpty())
+        return QString();
+    qDebug() << "IP Address: " << iface.ipv4.first();
+    return iface.ipv4.first();
+}
+
+void NetWorkProc::bindUdpSocket()
+{
+    m_localAddress = getIP();
+    // Without an address of the chosen interface the link stays deaf rather than listening on every interface;
+    // the next rebuild tries again.
+    if (m_localAddress.isEmpty()) {
+        qDebug() << "PC link: the chosen interface has no IPv4 address, socket not bound";
+        return;
+    }
+    if (!m_udp->bind(QHostAddress(m_localAddress), m_port,
+                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        qDebug() << "PC link: bind" << m_localAddress << m_port << "failed:" << m_udp->errorString();
+}
+
+quint16 NetWorkProc::boundPort() const
+{
+    return m_udp->state() == QAbstractSocket::BoundState ? m_udp->localPort() : 0;
+}
+
 void NetWorkProc::rebuildUdpSocket()
 {
-    qDebug() << "NetWorkProc: no PC link yet, socket not rebuilt";
+    if (m_udp->state() != QAbstractSocket::UnconnectedState)
+        m_udp->close();
+    m_net1PreData.clear();
+    m_writer = FrameWriter();
+    m_port = g_ownPort;
+    bindUdpSocket();
+
     QMutexLocker locker(&m_lock);
     ++m_rebuilds;
     m_lastRebuildThread = QThread::currentThread();
@@ -48,4 +147,305 @@ QThread *NetWorkProc::lastRebuildThreadForTests() const
 {
     QMutexLocker locker(&m_lock);
     return m_lastRebuildThread;
+}
+
+// ---- receiving ----
+
+void NetWorkProc::processPendingDatagrams()
+{
+    qDebug("get processPendingDatagrams");
+    while (m_udp->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_udp->receiveDatagram();
+        const QByteArray data = datagram.data();
+        if (data.isEmpty())
+            continue;
+        qDebug("read netPort1 %s", data.toHex().constData());
+        netPortProc(data, m_net1PreData, datagram.senderAddress());
+        qDebug("m_net1PreData:  %s", m_net1PreData.toHex().constData());
+    }
+}
+
+void NetWorkProc::netPortProc(const QByteArray &datagram, QByteArray &buffer, const QHostAddress &sender)
+{
+    // Every frame taken in this call was completed by this datagram, so its sender is the frame's sender.
+    m_reader.serialPortProc(datagram, buffer,
+                            [this, &sender](const QByteArray &frame) { netDataTranslate(frame, sender); });
+}
+
+void NetWorkProc::netDataTranslate(const QByteArray &frame, const QHostAddress &sender)
+{
+    const quint8 type = quint8(frame.at(4));
+    qDebug() << "netDataTranslate ctl: " << hexByte(type);
+    switch (type) {
+    case Frame::Command:
+        cmdCtl(frame, sender);
+        break;
+    case Frame::Acknowledge:
+        cmdCtrAck(frame);
+        break;
+    case Frame::Result:
+        cmdCtrResult(frame);
+        break;
+    case Frame::Data:
+        cmdData(frame);
+        break;
+    case Frame::Warning:
+        cmdWarn(frame);
+        break;
+    default:
+        break;
+    }
+}
+
+// Every frame that reaches these has at least 9 bytes; byte 7 of a frame without parameters is its check byte.
+void NetWorkProc::cmdCtrAck(const QByteArray &frame)
+{
+    const quint8 code = quint8(frame.at(7));
+    qDebug() << "cmdCtrAck err: " << hexByte(code);
+    if (code != 0)
+        sendEvent(WS_CMD_ACK_ERR, frame);
+}
+
+void NetWorkProc::cmdCtrResult(const QByteArray &frame)
+{
+    const quint8 id = quint8(frame.at(6));
+    qDebug() << "cmdCtrResult cmd: " << hexByte(id);
+    const int event = SerialPortProc::resultEventOf(id);
+    if (event < 0) {
+        qDebug() << Q_FUNC_INFO << "ERR: cmd err!";
+        return;
+    }
+    sendEvent(event, frame);
+}
+
+void NetWorkProc::cmdData(const QByteArray &frame)
+{
+    const quint8 id = quint8(frame.at(6));
+    qDebug() << "cmd: " << hexByte(id);
+    if (id == 0x91)
+        sendEvent(WS_ITEM_TEST_DATA, frame);
+    else
+        qDebug() << Q_FUNC_INFO << "ERR: cmd err!";
+}
+
+void NetWorkProc::cmdWarn(const QByteArray &frame) { qDebug() << "cmd: " << hexByte(quint8(frame.at(6))); }
+
+void NetWorkProc::sendEvent(int id, QVariant data) { emit sendnetEvent(id, data); }
+
+void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
+{
+    const quint8 cmd = quint8(frame.at(6));
+    qDebug() << "cmdCtl cmd: " << hexByte(cmd);
+    switch (cmd) {
+    case NetCmd_pcAddress: {
+        // The address is bytes 7 to 10; a shorter frame has none to give.
+        if (frame.size() < 4 + Frame::MinLength) {
+            qDebug() << "PC link: 'P' without a whole address ignored";
+            return;
+        }
+        const quint32 announced = (quint32(quint8(frame.at(7))) << 24) | (quint32(quint8(frame.at(8))) << 16)
+                                  | (quint32(quint8(frame.at(9))) << 8) | quint32(quint8(frame.at(10)));
+        const QString address = QHostAddress(announced).toString();
+        // Only a PC that announces its own address may register: otherwise any host could send the database and
+        // every reply to a third machine.
+        bool isV4 = false;
+        const quint32 from = sender.toIPv4Address(&isV4);
+        if (!isV4 || from != announced) {
+            qDebug() << "PC link: 'P' announcing" << address << "from" << sender.toString() << "ignored";
+            return;
+        }
+        m_pcAddress = address;
+        m_registeringHost = QHostAddress(from);
+        qDebug() << "clientlocalhost is" << m_pcAddress;
+        sendNetCmd(Cmd_netPcAddressAck, QByteArray(1, '\0'));
+        break;
+    }
+    case NetCmd_queryDevice:
+        sendNetCmd(Cmd_netDeviceInfo,
+                   deviceInfoParams(m_localAddress, SystemConfig::GetInstance()->get_instrument_name()));
+        break;
+    case NetCmd_requestDatabase: {
+        bool isV4 = false;
+        const quint32 from = sender.toIPv4Address(&isV4);
+        if (!m_pcAddress.isEmpty() && isV4 && QHostAddress(from) == m_registeringHost)
+            hasPendingFile();
+        else
+            qDebug() << "PC link: database request from" << sender.toString() << "ignored";
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QByteArray NetWorkProc::deviceInfoParams(const QString &localAddress, const QString &name)
+{
+    QByteArray params;
+    const QStringList parts = localAddress.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() == 4) {
+        for (const QString &part : parts)
+            params.append(char(part.toInt() & 0xFF));
+    } else {
+        params.append(4, char(0xFF));
+    }
+    const QByteArray utf8 = name.toUtf8().left(NameBytes);
+    params.append(utf8);
+    params.append(NameBytes - utf8.size(), char(0xFF));
+    return params;
+}
+
+// ---- sending ----
+
+void NetWorkProc::getCmdPackage(unsigned char type, unsigned short cmd, const QVariant &data, QByteArray &frame)
+{
+    qDebug() << "len is" << data.toByteArray().size() + Frame::MinLength;
+    m_writer.getCmdPackage(type, cmd, data, frame);
+}
+
+int NetWorkProc::getPackage(int sendNo, const QVariant &data, QByteArray &frame)
+{
+    switch (sendNo) {
+    case Cmd_netPcAddressAck:
+        getCmdPackage(Frame::Acknowledge, NetCmd_pcAddress, data, frame);
+        return 1;
+    case Cmd_netDeviceInfo:
+        getCmdPackage(Frame::Acknowledge, NetCmd_queryDevice, data, frame);
+        return 1;
+    default:
+        if (sendNo >= 1 && sendNo <= 25)
+            qDebug() << Q_FUNC_INFO << ":cmd error!!";
+        return -1;
+    }
+}
+
+int NetWorkProc::sendNetCmd(int sendNo, const QVariant &data)
+{
+    QByteArray frame;
+    const int portNo = getPackage(sendNo, data, frame);
+    qDebug("sendNetCmd:  %s", frame.toHex().constData());
+    qDebug() << "sendPortNo: " << portNo;
+    if (portNo != 1) {
+        qDebug() << Q_FUNC_INFO << "portNo err!!";
+        return 0;
+    }
+    if (m_pcAddress.isEmpty())
+        return 0;
+    // An unbound socket would bind itself to every interface to send: it stays silent until a rebuild binds it.
+    if (m_udp->state() != QAbstractSocket::BoundState) {
+        qDebug() << "PC link: socket not bound, reply not sent";
+        return 0;
+    }
+    m_udp->writeDatagram(frame, QHostAddress(m_pcAddress), g_pcPort);
+    return 0;
+}
+
+// ---- the database transfer ----
+
+QString NetWorkProc::snapshotPath() { return Paths::app(QStringLiteral("AppDatabase_pc.db")); }
+
+bool NetWorkProc::takeDatabaseSnapshot(const QString &database, const QString &snapshot)
+{
+    // Under the lock no statement is running and no transaction is open, so the file on storage is whole.
+    DbConnection::Locker locker(&DbConnection::lock());
+    FileOps::remove(snapshot);
+    if (FileOps::copyReplacing(database, snapshot))
+        return true;
+    FileOps::remove(snapshot);
+    return false;
+}
+
+void NetWorkProc::hasPendingFile()
+{
+    if (m_tcp)
+        endTransfer(false);
+    m_totalBytes = 0;
+    m_bytesWritten = 0;
+    m_bytesToWrite = 0;
+    m_loadSize = BlockSize;
+    tcpClientInit();
+}
+
+void NetWorkProc::tcpClientInit()
+{
+    m_tcp = new QTcpSocket(this);
+    connect(m_tcp, &QTcpSocket::connected, this, &NetWorkProc::startTransfer);
+    connect(m_tcp, &QTcpSocket::bytesWritten, this, &NetWorkProc::updateClientProgress);
+    connect(m_tcp, &QTcpSocket::errorOccurred, this, &NetWorkProc::displayError);
+    m_tcp->connectToHost(QHostAddress(m_pcAddress), g_databasePort, QIODevice::ReadWrite);
+}
+
+void NetWorkProc::startTransfer()
+{
+    if (!m_tcp)
+        return;
+    const QString snapshot = snapshotPath();
+    m_localFile.setFileName(snapshot);
+    if (!takeDatabaseSnapshot(SystemBackup::databasePath(), snapshot) || !m_localFile.open(QIODevice::ReadOnly)) {
+        qDebug() << "client: open file error!";
+        endTransfer(false);
+        return;
+    }
+    m_totalBytes = m_localFile.size();
+    QDataStream out(&m_outBlock, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << qint64(0) << qint64(0) << QString::fromLatin1(DatabaseName);
+    m_totalBytes += m_outBlock.size();
+    out.device()->seek(0);
+    out << m_totalBytes << qint64(m_outBlock.size() - 2 * qint64(sizeof(qint64)));
+    m_bytesToWrite = m_totalBytes - m_tcp->write(m_outBlock);
+    m_outBlock.clear();
+}
+
+void NetWorkProc::updateClientProgress(qint64 numBytes)
+{
+    if (!m_tcp)
+        return;
+    m_bytesWritten += numBytes;
+    qDebug() << "this is updateClientProgress" << m_bytesWritten;
+    qDebug() << "上一次发送数据大小" << numBytes;
+    if (m_bytesToWrite > 0) {
+        m_outBlock = m_localFile.read(qMin(m_bytesToWrite, m_loadSize));
+        m_largestRead = qMax(m_largestRead, qint64(m_outBlock.size()));
+        const qint64 accepted = m_outBlock.isEmpty() ? -1 : m_tcp->write(m_outBlock);
+        m_outBlock.clear();
+        // A file that shrank or a socket that refused the block can never reach the total.
+        if (accepted <= 0) {
+            qDebug() << "client: read or write error!";
+            endTransfer(false);
+            return;
+        }
+        m_bytesToWrite -= accepted;
+    } else {
+        m_localFile.close();
+    }
+    if (m_bytesWritten == m_totalBytes) {
+        qDebug().noquote() << tr("传送文件%1成功").arg(QLatin1String(DatabaseSystemPath));
+        endTransfer(true);
+    }
+}
+
+void NetWorkProc::displayError(QAbstractSocket::SocketError error)
+{
+    Q_UNUSED(error);
+    if (!m_tcp)
+        return;
+    qDebug().nospace() << "TCP Client erro. " << '"' << m_tcp->errorString() << '"';
+    endTransfer(false);
+}
+
+void NetWorkProc::endTransfer(bool complete)
+{
+    QTcpSocket *socket = m_tcp;
+    m_tcp = nullptr;
+    if (socket) {
+        socket->disconnect(this);
+        if (complete)
+            socket->disconnectFromHost();
+        else
+            socket->abort();
+        socket->deleteLater();
+    }
+    m_localFile.close();
+    m_outBlock.clear();
+    FileOps::remove(snapshotPath());
 }

@@ -19,8 +19,19 @@ int identifierOf(int cmd)
     return cmd >= Cmd_ctl78 && cmd <= Cmd_stopTest ? ids[cmd - Cmd_ctl78] : -1;
 }
 
-// Result identifier to its event, or -1.
-int resultEventOf(quint8 id)
+QMutex s_factoryLock;
+ControllerPort::Factory &portFactory()
+{
+    static ControllerPort::Factory factory;
+    return factory;
+}
+
+// The running-time frame: 12 bytes from 22 before the end of a time-sequence file.
+const int RunTimeFromEnd = 22;
+const int RunTimeFrameSize = 12;
+} // namespace
+
+int SerialPortProc::resultEventOf(quint8 id)
 {
     switch (id) {
     case 0x80: return WS_CTL80_RESULT;
@@ -44,18 +55,6 @@ int resultEventOf(quint8 id)
     default: return -1;
     }
 }
-
-QMutex s_factoryLock;
-ControllerPort::Factory &portFactory()
-{
-    static ControllerPort::Factory factory;
-    return factory;
-}
-
-// The running-time frame: 12 bytes from 22 before the end of a time-sequence file.
-const int RunTimeFromEnd = 22;
-const int RunTimeFrameSize = 12;
-} // namespace
 
 QMutex SerialPortProc::s_instanceLock;
 SerialPortProc *SerialPortProc::m_pInstance = nullptr;

@@ -61,6 +61,8 @@ public:
     int getPackage(int cmd, QVariant value, QByteArray &package);
     void getCmdPackage(unsigned char type, unsigned short cmd, QVariant params, QByteArray &package);
     static void checkout(QByteArray &frame);
+    // The event of a result frame's command byte, or -1 (the PC link raises the same events).
+    static int resultEventOf(quint8 id);
     // The reader: every complete, valid frame of the buffer goes to serialDataTranslate before it returns.
     void serialPortProc(QByteArray &data, QByteArray &buffer);
     void serialDataTranslate(QByteArray frame);

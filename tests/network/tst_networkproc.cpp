@@ -1,0 +1,605 @@
+// The PC link against a PC written here: a UDP peer and a TCP server on 127.0.0.1, on ports the system chooses.
+// The interface list is a fake with "wlan0" on 127.0.0.1 and "eth0" on 127.0.0.2.
+#include "network/NetWorkProc.h"
+
+#include "TestEnv.h"
+#include "tests/network/HttpPeer.h"
+#include "tests/shell/MainWindowFixture.h"
+
+#include "core/SystemConfig.h"
+#include "datastore/DbConnection.h"
+#include "datastore/SampleInfoAccess.h"
+#include "platform/NetworkInterfaces.h"
+#include "ui/CommandEventTypes.h"
+
+#include <QDataStream>
+#include <QMutex>
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QMutex g_logLock;
+QStringList g_log;
+bool g_keepLog = true;
+
+void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
+{
+    QMutexLocker l(&g_logLock);
+    if (g_keepLog)
+        g_log << msg;
+}
+
+bool logged(const QString &text)
+{
+    QMutexLocker l(&g_logLock);
+    for (const QString &line : std::as_const(g_log))
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray b;
+    for (int v : list)
+        b.append(char(v));
+    return b;
+}
+
+// A frame from the PC.
+QByteArray pcFrame(unsigned char cmd, const QByteArray &params = QByteArray(), unsigned char type = Frame::Command)
+{
+    return Frame::build(Frame::ToHost, type, 0, cmd, params);
+}
+
+const QByteArray Localhost = bytes({0x7F, 0x00, 0x00, 0x01});
+
+struct Header
+{
+    qint64 total = -1, nameField = -1;
+    QString name;
+};
+
+Header readHeader(const QByteArray &stream)
+{
+    Header h;
+    QDataStream in(stream);
+    in.setVersion(QDataStream::Qt_4_0);
+    in >> h.total >> h.nameField >> h.name;
+    return h;
+}
+
+} // namespace
+
+class TestNetWorkProc : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    FakeNetworkInterfaces interfaces;
+    std::unique_ptr<QUdpSocket> pc;
+    std::unique_ptr<QTcpServer> server;
+    NetWorkProc *link = nullptr;
+
+    QString dbPath() const { return env->app(QStringLiteral("AppDatabase.db")); }
+
+    void makeLink()
+    {
+        NetWorkProc::resetInstanceForTests();
+        link = NetWorkProc::GetInstance();
+        QVERIFY(link->boundPort() != 0);
+    }
+
+    void send(const QByteArray &datagram)
+    {
+        QCOMPARE(pc->writeDatagram(datagram, QHostAddress::LocalHost, link->boundPort()), qint64(datagram.size()));
+    }
+
+    // The next datagram the PC receives (empty after the time-out).
+    QByteArray receive()
+    {
+        if (!pc->hasPendingDatagrams())
+            (void)QTest::qWaitFor([this] { return pc->hasPendingDatagrams(); }, 5000);
+        return pc->hasPendingDatagrams() ? pc->receiveDatagram().data() : QByteArray();
+    }
+
+    // Sends junk that is no frame and waits until it sits in the buffer: every datagram sent before it has been
+    // handled by then.
+    void settle()
+    {
+        const QByteArray marker = bytes({0x11, 0x22, 0x33});
+        send(marker);
+        QTRY_VERIFY(link->receiveBuffer().endsWith(marker));
+    }
+
+    void registerPc()
+    {
+        send(pcFrame('P', Localhost));
+        QCOMPARE(receive().size(), 10);
+        QCOMPARE(link->pcAddress(), QStringLiteral("127.0.0.1"));
+    }
+
+    // Everything one connection of the PC's server receives until the link closes it; "no connection" or
+    // "not closed" when that does not come.
+    QByteArray receiveStream(QTcpSocket **out = nullptr)
+    {
+        if (!QTest::qWaitFor([this] { return server->hasPendingConnections(); }, 10000))
+            return QByteArrayLiteral("no connection");
+        QTcpSocket *conn = server->nextPendingConnection();
+        if (out)
+            *out = conn;
+        QByteArray got;
+        if (!QTest::qWaitFor(
+                [&] { return got += conn->readAll(), conn->state() == QAbstractSocket::UnconnectedState; }, 20000))
+            return QByteArrayLiteral("not closed");
+        got += conn->readAll();
+        return got;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        {
+            QMutexLocker l(&g_logLock);
+            g_log.clear();
+            g_keepLog = true;
+        }
+        qInstallMessageHandler(collect);
+        SystemConfig::resetInstanceForTests();
+        env = std::make_unique<TestEnv>();
+        interfaces.interfaces = {{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:02"), true, true,
+                                  {QStringLiteral("127.0.0.2")}},
+                                 {QStringLiteral("wlan0"), QStringLiteral("02:00:00:00:00:01"), true, true,
+                                  {QStringLiteral("127.0.0.1")}}};
+        NetworkInterfaces::setInstance(&interfaces);
+        SystemConfig::GetInstance()->setNetworkMethod(1);
+
+        pc = std::make_unique<QUdpSocket>();
+        QVERIFY(pc->bind(QHostAddress::LocalHost, 0));
+        server = std::make_unique<QTcpServer>();
+        QVERIFY(server->listen(QHostAddress::LocalHost, 0));
+        NetWorkProc::setPortsForTests(0, pc->localPort(), server->serverPort());
+        makeLink();
+    }
+
+    void cleanup()
+    {
+        NetWorkProc::resetInstanceForTests();
+        link = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        server.reset();
+        pc.reset();
+        NetworkInterfaces::setInstance(nullptr);
+        DbConnection::resetForTests();
+        SystemConfig::resetInstanceForTests();
+        env.reset();
+        qInstallMessageHandler(nullptr);
+    }
+
+    // ---- reassembly ----
+
+    void reassembly_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("datagrams");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<QByteArray>("rest");
+
+        // Result frames raise an event carrying the frame, which shows what the reader took.
+        const QByteArray a = pcFrame(0x81, "abc", Frame::Result);
+        const QByteArray b = pcFrame(0x82, "\x01\x02", Frame::Result);
+        const QByteArray nine = pcFrame(0x83, QByteArray(), Frame::Result);
+        const QByteArray junk = bytes({0x01, 0xFA, 0x02, 0x33});
+        const QByteArray tail = bytes({0x44, 0x55});
+        QByteArray reply = Frame::build(Frame::FromHost, Frame::Result, 0, 0x81, "abc");
+        QByteArray wrongCheck = a;
+        wrongCheck[wrongCheck.size() - 2] = char((quint8(a.at(a.size() - 2)) + 1) & 7);
+        QByteArray highBits = a;
+        highBits[highBits.size() - 2] = char(quint8(a.at(a.size() - 2)) | 0x08);
+        // Length 8: shorter than any frame, yet its check and end byte are right for the bytes it would span.
+        QByteArray short8 = bytes({0xFA, 0x01, 0x00, 0x08, 0x03, 0x00});
+        short8.append(char(Frame::checkValue(short8))).append(char(0xFB)).append(tail);
+
+        QTest::newRow("one frame") << QList<QByteArray>{a} << QList<QByteArray>{a} << QByteArray();
+        QTest::newRow("two frames in one datagram") << QList<QByteArray>{a + b} << QList<QByteArray>{a, b}
+                                                    << QByteArray();
+        QTest::newRow("frame split over two") << QList<QByteArray>{a.left(5), a.mid(5)} << QList<QByteArray>{a}
+                                              << QByteArray();
+        QTest::newRow("junk before and after") << QList<QByteArray>{junk + a + tail} << QList<QByteArray>{a}
+                                               << tail;
+        QTest::newRow("direction 0x02") << QList<QByteArray>{reply + tail} << QList<QByteArray>{} << reply + tail;
+        QTest::newRow("wrong check") << QList<QByteArray>{wrongCheck + tail} << QList<QByteArray>{}
+                                     << wrongCheck + tail;
+        QTest::newRow("check with bits 3-7 set") << QList<QByteArray>{highBits + tail} << QList<QByteArray>{}
+                                                 << highBits + tail;
+        QTest::newRow("9-byte frame waits") << QList<QByteArray>{nine} << QList<QByteArray>{} << nine;
+        QTest::newRow("9-byte frame and one more byte") << QList<QByteArray>{nine, tail.left(1)}
+                                                        << QList<QByteArray>{nine} << tail.left(1);
+        QTest::newRow("length below 9") << QList<QByteArray>{short8} << QList<QByteArray>{} << short8;
+    }
+
+    void reassembly()
+    {
+        QFETCH(QList<QByteArray>, datagrams);
+        QFETCH(QList<QByteArray>, frames);
+        QFETCH(QByteArray, rest);
+        QSignalSpy events(link, &NetWorkProc::sendnetEvent);
+        for (const QByteArray &d : datagrams)
+            send(d);
+        QTRY_VERIFY(events.size() == frames.size() && link->receiveBuffer() == rest);
+        for (int i = 0; i < frames.size(); ++i)
+            QCOMPARE(events.at(i).at(1).toByteArray(), frames.at(i));
+    }
+
+    // Frames of the types 2 to 5 raise the controller's events with the whole frame; others raise nothing.
+    void eventsOfOtherTypes()
+    {
+        QSignalSpy events(link, &NetWorkProc::sendnetEvent);
+        const QHostAddress from(QHostAddress::LocalHost);
+        const QByteArray nack = pcFrame(0x10, bytes({0x03}), Frame::Acknowledge);
+        const QByteArray data91 = pcFrame(0x91, "xyz", Frame::Data);
+        const QByteArray stop = pcFrame(0x92, QByteArray(), Frame::Result);
+        for (const QByteArray &f : {nack, pcFrame(0x10, bytes({0x00}), Frame::Acknowledge), data91,
+                                    pcFrame(0x90, "x", Frame::Data), stop, pcFrame(0x77, "x", Frame::Result),
+                                    pcFrame(0x91, "x", Frame::Warning)})
+            link->netDataTranslate(f, from);
+        QCOMPARE(events.size(), 3);
+        QCOMPARE(events.at(0), (QVariantList{int(WS_CMD_ACK_ERR), nack}));
+        QCOMPARE(events.at(1), (QVariantList{int(WS_ITEM_TEST_DATA), data91}));
+        QCOMPARE(events.at(2), (QVariantList{int(WS_STOP_TEST_DONE), stop}));
+    }
+
+    // ---- replies ----
+
+    void pcAddressAcknowledged()
+    {
+        send(pcFrame('P', Localhost));
+        QCOMPARE(receive(), bytes({0xFA, 0x02, 0x00, 0x0A, 0x02, 0x00, 0x50, 0x00, 0x00, 0xFB}));
+        QCOMPARE(link->pcAddress(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(link->registeringHost(), QHostAddress(QHostAddress::LocalHost));
+    }
+
+    void deviceInfoParams_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray ff(1, char(0xFF));
+        const QString dogs = QString::fromUtf8("狗狗狗狗狗狗狗");   // 21 bytes: the 20th is inside the 7th
+        QTest::newRow("5 characters") << "192.168.1.7" << "Vet01"
+                                      << bytes({192, 168, 1, 7}) + QByteArray("Vet01") + ff.repeated(15);
+        QTest::newRow("cut inside a character") << "10.0.0.1" << dogs
+                                                << bytes({10, 0, 0, 1}) + dogs.toUtf8().left(20);
+        QTest::newRow("no local address") << QString() << "Vet01"
+                                          << ff.repeated(4) + QByteArray("Vet01") + ff.repeated(15);
+        QTest::newRow("three parts") << "10.0.1" << "" << ff.repeated(24);
+        QTest::newRow("parts cut to 8 bits") << "300.1.2.3" << "" << bytes({44, 1, 2, 3}) + ff.repeated(20);
+    }
+
+    void deviceInfoParams()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(NetWorkProc::deviceInfoParams(address, name), expected);
+    }
+
+    // 'R' answers only a registered PC, with the socket's address and the instrument name.
+    void deviceQuery()
+    {
+        SystemConfig::GetInstance()->set_instrument_name(QStringLiteral("Vet01"));
+        send(pcFrame('R') + bytes({0x00}));
+        registerPc();   // the first datagram the PC gets is the acknowledgement: nothing answered the 'R'
+        send(pcFrame('R') + bytes({0x00}));
+        const QByteArray reply = receive();
+        QByteArray params = Localhost + QByteArray("Vet01") + QByteArray(15, char(0xFF));
+        QCOMPARE(reply.size(), 33);
+        QCOMPARE(reply, Frame::build(Frame::FromHost, Frame::Acknowledge, quint8(reply.at(5)), 0x52, params));
+    }
+
+    void sequenceWrapsAfter254()
+    {
+        registerPc();
+        QList<int> seqs{0};
+        // In batches, so that the PC's receive buffer never overflows.
+        for (int batch = 0; batch < 5; ++batch) {
+            QByteArray queries;
+            for (int i = 0; i < 51; ++i)
+                queries += pcFrame('R');
+            send(queries + bytes({0x00}));
+            for (int i = 0; i < 51; ++i) {
+                const QByteArray r = receive();
+                QCOMPARE(r.size(), 33);
+                seqs << quint8(r.at(5));
+            }
+        }
+        QList<int> expected;
+        for (int i = 0; i <= 254; ++i)
+            expected << i;
+        expected << 0;
+        QCOMPARE(seqs, expected);
+    }
+
+    // ---- registration ----
+
+    // Through the socket: a PC registers only the address it sends from.
+    void registrationFromItsOwnAddress()
+    {
+        send(pcFrame('P', bytes({0xC0, 0xA8, 0x01, 0x64})));
+        settle();
+        QVERIFY(link->pcAddress().isEmpty());
+        QVERIFY(!pc->hasPendingDatagrams());
+
+        registerPc();
+        send(pcFrame('P', bytes({0xC0, 0xA8, 0x01, 0x64})));
+        settle();
+        QCOMPARE(link->pcAddress(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!pc->hasPendingDatagrams());
+    }
+
+    void databaseRequestSender_data()
+    {
+        QTest::addColumn<QByteArray>("pFrame");
+        QTest::addColumn<QString>("qFrom");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("registered host") << pcFrame('P', Localhost) << "127.0.0.1" << true;
+        QTest::newRow("another host") << pcFrame('P', Localhost) << "127.0.0.2" << false;
+        QTest::newRow("before any 'P'") << QByteArray() << "127.0.0.1" << false;
+        QTest::newRow("'P' of 3 bytes") << pcFrame('P', Localhost.left(3)) << "127.0.0.1" << false;
+    }
+
+    // At the handler, senders given as values.
+    void databaseRequestSender()
+    {
+        QFETCH(QByteArray, pFrame);
+        QFETCH(QString, qFrom);
+        QFETCH(bool, starts);
+        if (!pFrame.isEmpty())
+            link->netDataTranslate(pFrame, QHostAddress(QHostAddress::LocalHost));
+        link->netDataTranslate(pcFrame('Q'), QHostAddress(qFrom));
+        QCOMPARE(link->transferRunning(), starts);
+    }
+
+    // ---- the transfer ----
+
+    void transfer_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("small") << 3000;
+        QTest::newRow("one byte over a block") << 65537;
+    }
+
+    void transfer()
+    {
+        QFETCH(int, size);
+        QByteArray file(size, '\0');
+        for (int i = 0; i < size; ++i)
+            file[i] = char(QRandomGenerator::global()->bounded(256));
+        env->writeFile(QStringLiteral("AppDatabase.db"), file);
+        registerPc();
+        send(pcFrame('Q') + bytes({0x00}));
+        const QByteArray stream = receiveStream();
+
+        QCOMPARE(stream.size(), 48 + size);
+        const Header h = readHeader(stream);
+        QCOMPARE(h.total, qint64(48 + size));
+        QCOMPARE(h.nameField, qint64(32));
+        QCOMPARE(stream.mid(16, 4), bytes({0, 0, 0, 28}));
+        QCOMPARE(h.name, QStringLiteral("AppDatabase.db"));
+        QByteArray utf16be;
+        for (char c : QByteArray("AppDatabase.db"))
+            utf16be.append('\0').append(c);
+        QCOMPARE(stream.mid(20, 28), utf16be);
+        QCOMPARE(stream.mid(48), file);
+        QVERIFY(link->largestFileReadForTests() <= 65536);
+        QTRY_VERIFY(!link->transferRunning());
+        QVERIFY(!QFile::exists(NetWorkProc::snapshotPath()));
+        QVERIFY(logged(QStringLiteral("/app/AppDatabase.db")));
+    }
+
+    // A second request ends the running connection; the new one carries the whole stream.
+    void secondRequestRestarts()
+    {
+        // Larger than what loopback buffers hold while the PC reads nothing, so the first transfer stalls.
+        QByteArray file(24 * 1024 * 1024, 'x');
+        file[12345] = 'y';
+        env->writeFile(QStringLiteral("AppDatabase.db"), file);
+        registerPc();
+        send(pcFrame('Q') + bytes({0x00}));
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), 10000);
+        QTcpSocket *first = server->nextPendingConnection();
+        first->setReadBufferSize(1024);
+        QTRY_VERIFY(first->bytesAvailable() > 0);
+        QVERIFY(link->transferRunning());
+
+        send(pcFrame('Q') + bytes({0x00}));
+        QTcpSocket *second = nullptr;
+        const QByteArray stream = receiveStream(&second);
+        QVERIFY(second != first);
+        QCOMPARE(stream.size(), 48 + file.size());
+        QCOMPARE(readHeader(stream).total, qint64(48 + file.size()));
+        QVERIFY(stream.mid(48) == file);
+        first->setReadBufferSize(0);
+        QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void refusedConnection()
+    {
+        env->writeFile(QStringLiteral("AppDatabase.db"), "data");
+        const HeldPort closed(HeldPort::Closed);
+        NetWorkProc::setPortsForTests(0, pc->localPort(), closed.port());
+        registerPc();
+        send(pcFrame('Q') + bytes({0x00}));
+        QTRY_VERIFY(logged(QStringLiteral("TCP Client erro. \"")));
+        QTRY_VERIFY(!link->transferRunning());
+        send(pcFrame('R') + bytes({0x00}));
+        QCOMPARE(receive().size(), 33);
+    }
+
+    void unreadableDatabase()
+    {
+        registerPc();   // no database file
+        send(pcFrame('Q') + bytes({0x00}));
+        QCOMPARE(receiveStream(), QByteArray());
+        QVERIFY(logged(QStringLiteral("client: open file error!")));
+        QVERIFY(!link->transferRunning());
+    }
+
+    // A writer commits rows while the PC fetches the database: every copy is a whole database under its key.
+    void snapshotUnderTheLock()
+    {
+        const QString key = QStringLiteral("pc-link-key");
+        DbConnection::setDatabaseFile(dbPath(), key);
+        SampleInfoAccess().createTable();
+        {
+            QMutexLocker l(&g_logLock);
+            g_keepLog = false;   // the writer's lines would bury the output
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int> inserted{0};
+        QThread *writer = QThread::create([&] {
+            SampleInfoAccess access;
+            for (int i = 0; !stop && i < 90000; ++i) {
+                SampleInfoModel m;
+                m.m_date = QDate(2024, 1, 1).addDays(i / 900);
+                m.m_time = QTime(10, 0, 0);
+                m.m_key = m.m_date.toString(QStringLiteral("yyyyMMdd"))
+                          + QStringLiteral("%1").arg(i % 900 + 1, 3, 10, QLatin1Char('0'));
+                m.m_sampleId = QStringLiteral("S%1").arg(i);
+                m.m_isDone = 1;
+                if (access.insertModel(&m))
+                    ++inserted;
+            }
+            DbConnection::closeThisThread();
+        });
+        writer->start();
+        registerPc();
+        QTRY_VERIFY(inserted > 20);
+        for (int round = 0; round < 10; ++round) {
+            send(pcFrame('Q') + bytes({0x00}));
+            const QByteArray stream = receiveStream();
+            QVERIFY(stream.size() > 48);
+            const QString copy = env->app(QStringLiteral("copy%1.db").arg(round));
+            env->writeFile(QFileInfo(copy).fileName(), stream.mid(48));
+            {
+                QSqlDatabase db = DbConnection::open(QStringLiteral("check"), copy, key);
+                QVERIFY(db.isOpen());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+                QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+                QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && q.next());
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        }
+        stop = true;
+        writer->wait();
+        delete writer;
+    }
+
+    // Random datagrams of valid and broken frames in random splits: nothing crashes and the buffer stays bounded.
+    void fuzz()
+    {
+        {
+            QMutexLocker l(&g_logLock);
+            g_keepLog = false;
+        }
+        const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 200);
+        QRandomGenerator rng(20261214);
+        const QHostAddress from(QStringLiteral("127.0.0.9"));
+        QByteArray buffer;
+        for (int round = 0; round < rounds; ++round) {
+            QByteArray stream;
+            for (int p = rng.bounded(1, 30); p > 0; --p) {
+                QByteArray params(rng.bounded(0, 40), '\0');
+                for (char &c : params)
+                    c = char(rng.bounded(256));
+                const quint8 cmd = quint8(QByteArray("PQR\x81\x91\x92").at(rng.bounded(6)));
+                QByteArray f = Frame::build(quint8(rng.bounded(1, 3)), quint8(rng.bounded(0, 7)), 0, cmd, params);
+                switch (rng.bounded(5)) {
+                case 0: f[f.size() - 2] = char(rng.bounded(256)); break;
+                case 1: f[2] = char(rng.bounded(256)); break;
+                case 2: f = f.left(rng.bounded(int(f.size()))); break;
+                default: break;
+                }
+                stream += f;
+            }
+            if (rng.bounded(10) == 0)
+                stream += QByteArray(70000, char(0xFA));
+            for (int at = 0; at < stream.size();) {
+                const int n = qMin(int(stream.size()) - at, int(rng.bounded(1, 300)));
+                link->netPortProc(stream.mid(at, n), buffer, from);
+                QVERIFY(buffer.size() <= 65535);
+                at += n;
+            }
+        }
+        QVERIFY(!link->transferRunning());
+    }
+
+    // ---- through the main window ----
+
+    // Command 37 rebinds on "m_netThread": the sequence starts again, a half frame is dropped, the PC stays
+    // registered; after a change of method the link is bound to the other interface.
+    void rebuildThroughTheMainWindow()
+    {
+        cleanup();
+        NetworkInterfaces::setInstance(&interfaces);
+        pc = std::make_unique<QUdpSocket>();
+        QVERIFY(pc->bind(QHostAddress::LocalHost, 0));
+        NetWorkProc::setPortsForTests(0, pc->localPort(), 1);
+        auto fx = std::make_unique<MainWindowFixture>();
+        SystemConfig::GetInstance()->setNetworkMethod(1);
+        MainWindow *w = fx->makeAndRun();
+        link = NetWorkProc::GetInstance();
+        QThread *netThread = link->thread();
+        QCOMPARE(netThread->objectName(), QStringLiteral("m_netThread"));
+        auto inLink = [this](auto f) {
+            decltype(f()) r{};
+            QMetaObject::invokeMethod(link, [&] { r = f(); }, Qt::BlockingQueuedConnection);
+            return r;
+        };
+        const quint16 port = inLink([this] { return link->boundPort(); });
+        QVERIFY(port != 0);
+        auto sendTo = [&](const QByteArray &d) { pc->writeDatagram(d, QHostAddress::LocalHost, port); };
+
+        sendTo(pcFrame('P', Localhost));
+        QCOMPARE(receive().at(5), char(0));
+        sendTo(pcFrame('R') + bytes({0x00}));
+        QCOMPARE(receive().at(5), char(1));
+        const QByteArray half = pcFrame('R').left(4);
+        sendTo(half);
+        QTRY_VERIFY(inLink([this] { return link->receiveBuffer(); }).endsWith(half));
+
+        emit w->currentFunWidget()->sendCmd(Cmd_rebuildUdpSocket);
+        QTRY_COMPARE(link->rebuildCountForTests(), 1);
+        QCOMPARE(link->lastRebuildThreadForTests(), netThread);
+        QCOMPARE(inLink([this] { return link->receiveBuffer(); }), QByteArray());
+        QCOMPARE(inLink([this] { return int(link->sendSequence()); }), 0);
+        const quint16 again = inLink([this] { return link->boundPort(); });
+        pc->writeDatagram(pcFrame('R') + bytes({0x00}), QHostAddress::LocalHost, again);
+        const QByteArray reply = receive();   // still registered: the reply comes, with sequence 0
+        QCOMPARE(reply.size(), 33);
+        QCOMPARE(reply.at(5), char(0));
+
+        SystemConfig::GetInstance()->setNetworkMethod(0);
+        emit w->currentFunWidget()->sendCmd(Cmd_rebuildUdpSocket);
+        QTRY_COMPARE(link->rebuildCountForTests(), 2);
+        QCOMPARE(inLink([this] { return link->localAddress(); }), QStringLiteral("127.0.0.2"));
+        QCOMPARE(inLink([this] { return link->pcAddress(); }), QStringLiteral("127.0.0.1"));
+
+        fx.reset();
+        link = nullptr;
+    }
+};
+
+VETPCR_TEST_MAIN(TestNetWorkProc)
+#include "tst_networkproc.moc"
