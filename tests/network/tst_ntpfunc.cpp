@@ -70,14 +70,7 @@ public:
 
     explicit CraftedPeer(Answer answer) : m_answer(std::move(answer))
     {
-        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &length) == 0)
-            m_port = ntohs(a.sin_port);
+        m_fd = loopbackUdpSocket(0, &m_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~CraftedPeer() { stop(); }
@@ -423,19 +416,17 @@ private Q_SLOTS:
     // The fixed local port serves one exchange at a time.
     void localPortTaken()
     {
-        const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(40001);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(holder, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 && errno != EADDRINUSE)
+        // Held by something else already serves as well.
+        const int holder = loopbackUdpSocket(40001);
+        if (holder < 0 && errno != EADDRINUSE)
             QFAIL(qPrintable(QStringLiteral("cannot hold port 40001: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
         CraftedPeer peer([&](const QByteArray &request) { return bytesOf(goodReply(request, ClockStart, 1)); });
         NtpFunc::Options options;
         options.serverPort = peer.port();
         NtpFunc ntp(options);
         const bool result = ntp.start_ntp(QStringLiteral("127.0.0.1"));
-        ::close(holder);
+        if (holder >= 0)
+            ::close(holder);
         QVERIFY(!result);
         peer.stop();
         QCOMPARE(peer.requests().size(), 0);
