@@ -1,15 +1,74 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
-// The SNTP client. Until it comes, a request is logged and fails, as one that gets no answer would, and the
-// clock is left alone.
+#include <cstdint>
+#include <netinet/in.h>
+#include <sys/time.h>
+
+// An NTP timestamp as it travels: seconds since 1 January 1900 and a fraction in units of 2^-32 s, both big-endian.
+struct ntptime
+{
+    uint32_t seconds;
+    uint32_t fraction;
+};
+
+// The 48-byte NTP header without authenticator, every multi-byte field big-endian.
+struct ntphdr
+{
+    uint8_t li_vn_mode;   // leap indicator (2 bits), version (3 bits), mode (3 bits)
+    uint8_t stratum;
+    uint8_t poll;
+    int8_t precision;
+    uint32_t root_delay;
+    uint32_t root_dispersion;
+    uint32_t reference_id;
+    ntptime reference;
+    ntptime originate;    // T1: the client's transmit time, as the server echoes it
+    ntptime receive;      // T2: the server's receive time
+    ntptime transmit;     // T3: the server's transmit time (the client's own in a request)
+};
+static_assert(sizeof(ntphdr) == 48, "the NTP header is 48 bytes on the wire");
+
+// One SNTP exchange: a request over UDP, one reply, the clock offset from the four timestamps, and the system and
+// hardware clocks set through "date" and "hwclock". The time keeper owns one and calls it on its own thread; a call
+// blocks that thread for the host-name lookup and up to the reply wait, so it is never made on the GUI thread.
+// Nothing is kept between calls: each opens, uses and closes its own socket.
+//
+// The times it reads (the request's transmit time, the arrival time and the time it corrects) come from the Clock
+// seam, so a test fixes them.
 class NtpFunc
 {
 public:
-    NtpFunc();
+    struct Options
+    {
+        quint16 serverPort = 123;
+        quint16 localPort = 40001;   // 0: any free port
+        int replyWaitMs = 10000;
+    };
 
-    // Asks the server for the time and sets the system and hardware clocks from the answer; true on success.
-    // Blocks the calling thread.
+    NtpFunc();
+    explicit NtpFunc(const Options &options);
+    virtual ~NtpFunc();
+
+    // Asks the server (a host name or a dotted IPv4 address) for the time and, when a sound reply comes, sets the
+    // system and hardware clocks from it; true exactly when the system clock was set.
     bool start_ntp(QString server);
+
+    // The IPv4 address, in network byte order, of a dotted address or else of the first address a host-name lookup
+    // gives; INADDR_NONE (all ones) when neither gives one.
+    in_addr_t inet_host(const char *host) const;
+    // Fills the request at the start of the buffer and sets *size to 48; -1, with both left alone, when *size is
+    // below 48.
+    int get_ntp_packet(void *buffer, unsigned int *size) const;
+    // The clock offset in seconds from the reply and its arrival time T4: ((T2 - T1) + (T3 - T4)) / 2.
+    static double get_offset(const ntphdr *reply, const timeval *arrival);
+
+protected:
+    // The host-name lookup behind inet_host; INADDR_NONE when the name gives no IPv4 address.
+    virtual in_addr_t lookupHost(const char *name) const;
+
+private:
+    Options m_options;
 };
