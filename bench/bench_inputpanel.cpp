@@ -10,16 +10,32 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 constexpr int Rounds = 20;
 constexpr double BarMs = 80.0;
 
-double buildShowAndHide()
+// CPU time of the GUI thread, which a busy host does not inflate as it does the elapsed time.
+double threadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Round
+{
+    double ms;
+    double cpuMs;
+};
+
+Round buildShowAndHide()
 {
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadCpuMs();
     frmInput2019 *panel = frmInput2019::Instance();
     panel->hide();
     panel->setFontInfo(QStringLiteral("MicroSoft Yahei"), 25, 22);
@@ -32,9 +48,9 @@ double buildShowAndHide()
     panel->show();
     QApplication::processEvents();
     panel->hide();
-    const double ms = t.nsecsElapsed() / 1e6;
+    const Round round{t.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
     frmInput2019::resetInstanceForTests();
-    return ms;
+    return round;
 }
 
 } // namespace
@@ -45,16 +61,21 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const TestEnv env;
 
-    const double first = buildShowAndHide();
-    QList<double> ms;
-    for (int i = 0; i < Rounds; ++i)
-        ms << buildShowAndHide();
+    const Round first = buildShowAndHide();
+    QList<double> ms, cpu;
+    for (int i = 0; i < Rounds; ++i) {
+        const Round round = buildShowAndHide();
+        ms << round.ms;
+        cpu << round.cpuMs;
+    }
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     const double median = ms.at(ms.size() / 2);
     std::printf("input panel: construction, configuration, first show and hide\n");
-    std::printf("  first   %8.2f ms\n  median  %8.2f ms   max %8.2f ms   (%d rounds)\n", first, median, ms.last(),
-                Rounds);
-    const bool pass = first <= BarMs && median <= BarMs;
+    std::printf("  first   %8.2f ms (CPU %8.2f ms)\n", first.ms, first.cpuMs);
+    std::printf("  median  %8.2f ms (CPU %8.2f ms)   max %8.2f ms   (%d rounds)\n", median, cpu.at(cpu.size() / 2),
+                ms.last(), Rounds);
+    const bool pass = first.ms <= BarMs && median <= BarMs;
     std::printf("  bar %.0f ms: %s\n", BarMs, pass ? "met" : "MISSED");
     return pass ? 0 : 1;
 }
