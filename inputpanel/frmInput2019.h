@@ -1,59 +1,172 @@
 #pragma once
 
+#include "PinYinChar.h"
+#include "PinYinCustom.h"
+#include "PinYinGoogle.h"
+#include "PinYinHelper.h"
+
+#include <QLabel>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <atomic>
 
-// The on-screen input panel as start-up and the main window configure it. The keyboard itself comes later; this
-// widget keeps every setting it is given, so that the configuration can be checked and the real panel can take
-// the same calls.
+class ClockTimer;
+class Ui_frmInput2019;
+class frmInputNumber;
+
+// The on-screen keyboard: one frameless tool window above every screen. Start-up configures it once and the main
+// window again on each language change; the pages are switched by input type.
+//
+// Pages: 1 letters, 2 symbols, 3 more candidates, 4 number pad, 5 zhuyin.
 class frmInput2019 : public QWidget
 {
     Q_OBJECT
 public:
-    // The one panel, made on the first call (also when several threads ask at once).
+    // The one panel, made on the first call.
     static frmInput2019 *Instance();
-    // Deletes the panel so that the next Instance() makes a new one (tests only).
+    // Deletes the panel, with whatever it connected to and installed on the application, so that the next
+    // Instance() makes a new one (tests only).
     static void resetInstanceForTests();
 
-    // Font family and the point sizes of the key texts and of the candidate texts.
-    void setFontInfo(QString const &family, int keySize, int candidateSize);
-    // Stores the size and fixes the panel to it.
-    void setFixedSize2(int width, int height);
-    void setIconSize(int width, int height);
-    // Height of the candidate strip at the top of the panel.
-    void setTopHeight(int height);
-    // Colour scheme by name ("brown", ...).
-    void setStyleName(QString const &name);
-    // Placement mode ("control": next to the focused field).
-    void setPosition(QString const &position);
-    // "zhuyin", "chinese" (pinyin) or "english".
-    void setInputType(QString const &type);
-    // Reads the panel's translated texts again after a language change.
+    ~frmInput2019() override;
+
+    // What the tests and the shell read back.
+    QString getInputType() const { return inputType; }
+    QString getStyleName() const { return styleName; }
+    QString getIconColor() const { return iconColor; }
+    QString getPosition() const { return position; }
+    int getCurrentPage() const { return currentPage; }
+    quint8 getCharType() const { return charType; }
+    bool getIsTraditional() const { return isTraditional; }
+    bool getAutoRepeat() const { return autoRepeat; }
+    QSize getIconSize() const { return QSize(iconWidth, iconHeight); }
+
+Q_SIGNALS:
+    void receiveValue(QString value);
+
+public Q_SLOTS:
+    // Pixel sizes: keys (and labType, labType2) and labels (spelling and candidates).
+    void setFontInfo(QString fontName, int btnFontSize, int labFontSize);
+    void setFixedSize2(int fixedWidth, int fixedHeight);
+    // Takes effect at the first show only.
+    void setIconSize(int iconWidth, int iconHeight);
+    void setSpacing(int spacing);
+    void setTopHeight(int topHeight);
+    void setAutoRepeat(bool autoRepeat);
+    void setOnlyControl(bool onlyControl);
+    void setOnlyTouch(bool onlyTouch);
+    void setHideLabelNoText(bool hideLabelNoText);
+    void setUseHardKeyBoard(bool useHardKeyBoard);
+    // Stored only: the candidate labels are made once, at construction.
+    void setColumnCount(int columnCount);
+    void setMaxCount(int maxCountCn);
+    void setNumberType(QString numberType);
+    void setDbPath(QString dbPath);
+    void setPosition(QString position);
+    void setStyleName(QString styleName);
+    void setColor(QString mainBackgroundColor, QString mainTextColor, QString btnBackgroundColor,
+                  QString btnHoveColor, QString btnHoveTextColor, QString labHoveColor, QString labHoveTextColor);
+
+    void setInputType(QString inputType);
+    void setWidgetVisible(int indexVisible);
+    // The caller sets isUpper first; the argument only picks the case of the letter texts.
+    void setUpper(bool isUpper);
     void reTranslateUI();
 
-    QString fontFamily() const { return m_fontFamily; }
-    int keyFontSize() const { return m_keyFontSize; }
-    int candidateFontSize() const { return m_candidateFontSize; }
-    QSize fixedSize2() const { return m_fixedSize; }
-    QSize iconSize() const { return m_iconSize; }
-    int topHeight() const { return m_topHeight; }
-    QString styleName() const { return m_styleName; }
-    QString position() const { return m_position; }
-    QString inputType() const { return m_inputType; }
-    int retranslateCount() const { return m_retranslateCount; }
+    // No focus, "noinput", auto-repeat as the panel's setting with a 500 ms delay; the number pad's keys too.
+    void initBtn(QList<QPushButton *> btns);
+    // Delivers a synthetic key event of the given kind to the field being edited.
+    void sendEvent(quint8 type, QString text = QString());
+    void clearScroll();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private Q_SLOTS:
+    void initForm();
+    void initServer();
+    void initBtn();
+    void initLab();
+    void initAnimation();
+    void initInputNumber();
+    void initClass();
+    void initZhuyinConfig();
+    void initData();
+    void initIconSize();
+
+    void btnClicked();
+    void zyBtnClicked();
 
 private:
     explicit frmInput2019(QWidget *parent = nullptr);
 
-    QString m_fontFamily;
-    int m_keyFontSize = 0;
-    int m_candidateFontSize = 0;
-    QSize m_fixedSize;
-    QSize m_iconSize;
-    int m_topHeight = 0;
-    QString m_styleName;
-    QString m_position;
-    QString m_inputType;
-    int m_retranslateCount = 0;
+    friend class PinYinChar;
+    friend class PinYinHelper;
+
+    void applyFixedSize(int width, int height);
+    QString keyImage(const QString &word) const;
+    void setLabMoreImage();
+    void setUpperImage();
+
+    static std::atomic<frmInput2019 *> self;
+
+    Ui_frmInput2019 *ui = nullptr;
+    ClockTimer *initTimer = nullptr;
+    bool iconsSized = false;
+
+    // Configuration.
+    int fixedWidth = 0;
+    int fixedHeight = 0;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    bool autoRepeat = true;
+    bool onlyControl = false;
+    bool onlyTouch = true;
+    bool hideLabelNoText = true;
+    bool useHardKeyBoard = false;
+    int maxCountCn = 40;
+    int columnCount = 8;
+    int chCount = 5;
+    QString numberType;
+    QString dbPath;
+    QString position;
+    QString styleName;
+    QString iconColor;
+
+    // Run-time state.
+    QPointer<QWidget> currentWidget;
+    QString inputType;
+    int currentPage = 0;
+    int returnPage = 0;
+    bool isUpper = false;
+    quint8 charType = 0;
+    bool isTraditional = true;
+    bool mousePressed = false;
+    QPoint dragOffset;
+    QString pressedText;
+
+    PinYinGoogle pinyinGoogle;
+    PinYinCustom pinyinCustom;
+    PinYinChar pinyinChar;
+    PinYinHelper pinyinHelper;
+    frmInputNumber *inputNumber = nullptr;
+
+    QList<QPushButton *> btns;
+    QList<QLabel *> labCh;
+    QList<QLabel *> labCn;
+    QList<QLabel *> labMore;
+    QPropertyAnimation *animationCn = nullptr;
+    QPropertyAnimation *animationMore = nullptr;
+
+    QStringList selectKeys, selectValues;
+    QStringList userKeys, userValues;
+    QStringList fantiKeys, fantiValues;
+    QStringList classNames;
 };

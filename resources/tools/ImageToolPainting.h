@@ -3,6 +3,7 @@
 // Painting shared by the picture tools: one image written from a drawing, the round-capped pen and the gear
 // that both the corner marks and the settings tiles show.
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +25,18 @@ inline void writeImage(const QString &path, int w, int h, const std::function<vo
     p.end();
     if (!image.save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// The output folder named on the command line, made if missing; empty, after a usage line, when none is named.
+inline QString outputDir(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output dir>\n", argv[0]);
+        return QString();
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    return dir;
 }
 
 inline QPen pen(const QColor &c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }

@@ -246,12 +246,9 @@ void waitFrame(QPainter &p, int frame)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output dir>\n", argv[0]);
+    g_dir = outputDir(argc, argv);
+    if (g_dir.isEmpty())
         return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_dir);
 
     save("wifi4", 40, 40, [](QPainter &p) { wifi(p, Teal, false); });
     save("wifi1", 40, 40, [](QPainter &p) { wifi(p, Grey, true); });

@@ -187,12 +187,9 @@ void vendorCare(QPainter &p, const QColor &c)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output dir>\n", argv[0]);
+    g_dir = outputDir(argc, argv);
+    if (g_dir.isEmpty())
         return 2;
-    }
-    g_dir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_dir);
 
     pair("measure_unChecked", "measure_Checked", 120, 150, measure);
     pair("review_unChecked", "review_Checked", 120, 150, review);

@@ -221,7 +221,7 @@ private Q_SLOTS:
 
         QVERIFY(!watcher.languages.isEmpty());
         QCOMPARE(watcher.languages, QList<int>(watcher.languages.size(), LANGUAGE_ENGLISH));
-        QCOMPARE(frmInput2019::Instance()->inputType(), QStringLiteral("english"));
+        QCOMPARE(frmInput2019::Instance()->getInputType(), QStringLiteral("english"));
         QCOMPARE(QApplication::font().family(), QStringLiteral("Segoe UI"));
         QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>{LogOpt::Log_LanguageChanged});
 

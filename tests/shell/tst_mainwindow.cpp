@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 
@@ -360,13 +361,21 @@ private Q_SLOTS:
         QApplication::setFont(start);
         qApp->setStyleSheet(QString());
 
+        // Texts the panel's retranslation puts back, changed beforehand.
+        frmInput2019 *panel = frmInput2019::Instance();
+        QPushButton *letter = panel->findChild<QPushButton *>(QStringLiteral("btnq"));
+        QPushButton *symbols = panel->findChild<QPushButton *>(QStringLiteral("btnChar2"));
+        panel->setUpper(true);
+        symbols->setText(QStringLiteral("2 / 3"));
+
         SystemConfig::GetInstance()->setSystemLanguage(language);
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &change);
 
         QCOMPARE(QApplication::font().family(), family);
-        QCOMPARE(frmInput2019::Instance()->inputType(), inputType);
-        QCOMPARE(frmInput2019::Instance()->retranslateCount(), 1);
+        QCOMPARE(panel->getInputType(), inputType);
+        QCOMPARE(letter->text(), QStringLiteral("q"));
+        QCOMPARE(symbols->text(), QStringLiteral("1 / 3"));
         QVERIFY(qApp->styleSheet().contains(QStringLiteral("QToolButton#btnUishow")));
     }
 

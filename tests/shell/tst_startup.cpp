@@ -26,6 +26,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -248,9 +249,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("inputType");
-        QTest::newRow("0") << 0 << "zhuyin";
-        QTest::newRow("3") << 3 << "chinese";
-        QTest::newRow("1") << 1 << "english";
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("labType");
+        QTest::addColumn<bool>("traditional");
+        // Zhuyin leaves labType as the colour scheme set it.
+        QTest::newRow("0") << 0 << "zhuyin" << 5 << "英" << true;
+        QTest::newRow("3") << 3 << "chinese" << 1 << "英" << false;
+        QTest::newRow("1") << 1 << "english" << 1 << "中" << true;
     }
 
     void inputPanel()
@@ -264,16 +269,26 @@ private Q_SLOTS:
         Startup::configureInputPanel();
 
         QVERIFY(panel->isHidden());
-        QCOMPARE(panel->fontFamily(), QStringLiteral("MicroSoft Yahei"));
-        QCOMPARE(panel->keyFontSize(), 25);
-        QCOMPARE(panel->candidateFontSize(), 22);
-        QCOMPARE(panel->fixedSize2(), QSize(650, 300));
+        const QFont keyFont = panel->findChild<QPushButton *>(QStringLiteral("btnq"))->font();
+        const QFont labelFont = panel->findChild<QLabel *>(QStringLiteral("labPinYin"))->font();
+        QCOMPARE(keyFont.family(), QStringLiteral("MicroSoft Yahei"));
+        QCOMPARE(keyFont.pixelSize(), 25);
+        QCOMPARE(labelFont.family(), QStringLiteral("MicroSoft Yahei"));
+        QCOMPARE(labelFont.pixelSize(), 22);
         QCOMPARE(panel->size(), QSize(650, 300));
-        QCOMPARE(panel->iconSize(), QSize(25, 25));
-        QCOMPARE(panel->topHeight(), 60);
-        QCOMPARE(panel->styleName(), QStringLiteral("brown"));
-        QCOMPARE(panel->position(), QStringLiteral("control"));
-        QCOMPARE(panel->inputType(), inputType);
+        QCOMPARE(panel->getIconSize(), QSize(25, 25));
+        QCOMPARE(panel->findChild<QWidget *>(QStringLiteral("widgetTop"))->maximumHeight(), 60);
+        QCOMPARE(panel->getStyleName(), QStringLiteral("brown"));
+        QVERIFY(panel->styleSheet().contains(QStringLiteral("background-color:#667481;")));
+        QCOMPARE(panel->getPosition(), QStringLiteral("control"));
+        QCOMPARE(panel->getInputType(), inputType);
+
+        QFETCH(int, page);
+        QFETCH(QString, labType);
+        QFETCH(bool, traditional);
+        QCOMPARE(panel->getCurrentPage(), page);
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("labType"))->text(), labType);
+        QCOMPARE(panel->getIsTraditional(), traditional);
     }
 
     // ---- boot splash ----

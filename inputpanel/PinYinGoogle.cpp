@@ -1,0 +1,7 @@
+#include "PinYinGoogle.h"
+
+bool PinYinGoogle::open(const QString &dbPath)
+{
+    Q_UNUSED(dbPath);
+    return false;
+}
