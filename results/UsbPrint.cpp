@@ -188,7 +188,7 @@ bool UsbPrint::runFilter(const QString &program, const QStringList &args, const 
     for (const QString &a : args)
         text << quoted(a);
     text << QStringLiteral(">") << quoted(output);
-    qDebug() << "foocmd = " << text.join(QLatin1Char(' '));
+    qDebug("foocmd = %s", qPrintable(text.join(QLatin1Char(' '))));
 
     const qint64 start = Clock::instance()->monotonicMs();
     const CommandRunner::Result r = CommandRunner::instance()->runRedirected(program, args, redirect, 600000);

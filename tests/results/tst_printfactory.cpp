@@ -4,6 +4,7 @@
 #include "results/PrintFactory.h"
 #include "results/UsbPrint.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
@@ -127,6 +128,26 @@ private Q_SLOTS:
         QFETCH(QVariant, data);
         QFETCH(QStringList, files);
         QCOMPARE(IPrint::jobFiles(data), files);
+    }
+
+    // A text that fits stays; a longer one is shortened in the middle, in place, keeping both ends.
+    void textFitting()
+    {
+        RecordingPrint printer("inlay", nullptr);
+        QFont font;
+        font.setPixelSize(20);
+        const QFontMetrics metrics(font);
+        QString shortText = QStringLiteral("Sample 12");
+        QCOMPARE(printer.swStrPrintPixel(shortText, font, 1198), QStringLiteral("Sample 12"));
+        QCOMPARE(shortText, QStringLiteral("Sample 12"));
+
+        const QString original = QStringLiteral("BEGIN ") + QString(200, QLatin1Char('x')) + QStringLiteral(" END");
+        QString longText = original;
+        const QString fitted = printer.swStrPrintPixel(longText, font, 300);
+        QCOMPARE(longText, fitted);
+        QVERIFY(metrics.horizontalAdvance(fitted) <= 300);
+        QVERIFY(fitted.startsWith(QStringLiteral("BEGIN")) && fitted.endsWith(QStringLiteral("END")));
+        QVERIFY(fitted.contains(QChar(0x2026)));
     }
 
     // Jobs run in order on the back-end chosen before them; a choice between two jobs applies to the second only,

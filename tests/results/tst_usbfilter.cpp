@@ -87,7 +87,7 @@ private Q_SLOTS:
         printer.setMode(2);
         const QString lp0 = Paths::sys(QStringLiteral("/dev/lp0"));
         QByteArray before;
-        const QString bitmap = PrinterRig::writeBitmap(QStringLiteral("Sample1.bmp"));
+        const QString bitmap = PrinterRig::writeBitmap(QStringLiteral("Sample1.bmp"), QSize(300, 450));
         UsbPrint::FilterPrograms programs;
         rlimit oldLimit{};
         const rlim_t limit = 16 * 1024 * 1024;
@@ -101,7 +101,8 @@ private Q_SLOTS:
             PrinterRig::makeDevice();
         }
         if (failure == "truncated") {
-            QFile::resize(bitmap, 4000);
+            // Cut inside its header: imagetops cannot open it, says "ERROR:" and still exits 0 with a blank page.
+            QFile::resize(bitmap, 20);
         } else if (failure == "program") {
             programs.imagetops = rig->env.app("no-such-folder/imagetops");
         } else if (failure == "emptyps") {
