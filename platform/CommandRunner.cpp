@@ -32,6 +32,27 @@ QString journalText(const QString &program, const QStringList &args, bool detach
 }
 
 QMutex g_recordLock;
+
+// Starts the prepared process and waits for it; a program that outlives the limit is killed.
+CommandRunner::Result runProcess(QProcess &p, const QString &program, const QStringList &args, int timeoutMs)
+{
+    CommandRunner::Result r;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    r.started = true;
+    p.closeWriteChannel();
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    r.output = p.readAllStandardOutput();
+    r.errorOutput = p.readAllStandardError();
+    if (finished)
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
 } // namespace
 
 CommandRunner *CommandRunner::instance()
@@ -62,23 +83,8 @@ bool CommandRunner::changesHost(const QString &program)
 CommandRunner::Result ProcessCommandRunner::run(const QString &program, const QStringList &args, int timeoutMs)
 {
     SeamJournal::record(journalText(program, args, false));
-    Result r;
     QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted())
-        return r;
-    r.started = true;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        r.output = p.readAllStandardOutput();
-        return r;
-    }
-    r.output = p.readAllStandardOutput();
-    r.errorOutput = p.readAllStandardError();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return r;
+    return runProcess(p, program, args, timeoutMs);
 }
 
 CommandRunner::Result CommandRunner::runRedirected(const QString &program, const QStringList &args,
@@ -118,20 +124,7 @@ CommandRunner::Result ProcessCommandRunner::runRedirected(const QString &program
     }
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(redirect.outputFile, QIODevice::Truncate);
-    p.start(program, args);
-    if (!p.waitForStarted())
-        return r;
-    r.started = true;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        r.errorOutput = p.readAllStandardError();
-        return r;
-    }
-    r.errorOutput = p.readAllStandardError();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return r;
+    return runProcess(p, program, args, timeoutMs);
 }
 
 bool ProcessCommandRunner::startDetached(const QString &program, const QStringList &args)

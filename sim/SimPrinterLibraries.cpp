@@ -7,6 +7,14 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+QStringList SimLibraryCall::names(const QList<SimLibraryCall> &calls)
+{
+    QStringList names;
+    for (const SimLibraryCall &c : calls)
+        names << c.name;
+    return names;
+}
+
 void SimThermalPrinterLibrary::setResult(const QString &name, int result) { setResults(name, {result}); }
 
 void SimThermalPrinterLibrary::setResults(const QString &name, const QList<int> &results)
@@ -21,13 +29,7 @@ QList<SimThermalPrinterLibrary::Call> SimThermalPrinterLibrary::calls() const
     return m_calls;
 }
 
-QStringList SimThermalPrinterLibrary::callNames() const
-{
-    QStringList names;
-    for (const Call &c : calls())
-        names << c.name;
-    return names;
-}
+QStringList SimThermalPrinterLibrary::callNames() const { return SimLibraryCall::names(calls()); }
 
 int SimThermalPrinterLibrary::count(const QString &name) const { return callNames().count(name); }
 
@@ -161,13 +163,7 @@ QList<SimPclLibrary::Call> SimPclLibrary::calls() const
     return m_calls;
 }
 
-QStringList SimPclLibrary::callNames() const
-{
-    QStringList names;
-    for (const Call &c : calls())
-        names << c.name;
-    return names;
-}
+QStringList SimPclLibrary::callNames() const { return SimLibraryCall::names(calls()); }
 
 QList<SimPclLibrary::Picture> SimPclLibrary::pictures() const
 {

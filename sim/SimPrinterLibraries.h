@@ -16,14 +16,18 @@
 //
 // Threads: the print worker calls, the test reads and scripts from its own thread; everything is under one lock.
 // A held call blocks its caller (the print worker) until the test releases it.
+struct SimLibraryCall
+{
+    QString name;
+    QStringList args;
+
+    static QStringList names(const QList<SimLibraryCall> &calls);
+};
+
 class SimThermalPrinterLibrary : public ThermalPrinterLibrary
 {
 public:
-    struct Call
-    {
-        QString name;
-        QStringList args;
-    };
+    using Call = SimLibraryCall;
 
     // Every later call of name answers result.
     void setResult(const QString &name, int result);
@@ -72,11 +76,7 @@ private:
 class SimPclLibrary : public PclLibrary
 {
 public:
-    struct Call
-    {
-        QString name;
-        QStringList args;
-    };
+    using Call = SimLibraryCall;
     // What cmpStartPrintBmp was handed, copied out of the caller's buffers.
     struct Picture
     {
