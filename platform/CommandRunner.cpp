@@ -2,6 +2,7 @@
 
 #include "SeamJournal.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -31,6 +32,27 @@ QString journalText(const QString &program, const QStringList &args, bool detach
 }
 
 QMutex g_recordLock;
+
+// Starts the prepared process and waits for it; a program that outlives the limit is killed.
+CommandRunner::Result runProcess(QProcess &p, const QString &program, const QStringList &args, int timeoutMs)
+{
+    CommandRunner::Result r;
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    r.started = true;
+    p.closeWriteChannel();
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(1000);
+    }
+    r.output = p.readAllStandardOutput();
+    r.errorOutput = p.readAllStandardError();
+    if (finished)
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
 } // namespace
 
 CommandRunner *CommandRunner::instance()
@@ -64,23 +86,48 @@ bool CommandRunner::changesHost(const QString &program)
 CommandRunner::Result ProcessCommandRunner::run(const QString &program, const QStringList &args, int timeoutMs)
 {
     SeamJournal::record(journalText(program, args, false));
-    Result r;
     QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted())
-        return r;
-    r.started = true;
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        r.output = p.readAllStandardOutput();
-        return r;
-    }
-    r.output = p.readAllStandardOutput();
-    r.errorOutput = p.readAllStandardError();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return runProcess(p, program, args, timeoutMs);
+}
+
+CommandRunner::Result CommandRunner::runRedirected(const QString &program, const QStringList &args,
+                                                  const Redirect &redirect, int timeoutMs)
+{
+    QFile out(redirect.outputFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Result();
+    Result r = run(program, args, timeoutMs);
+    if (out.write(r.output) != r.output.size() || !out.flush())
+        r.exitCode = -1;
+    r.output.clear();
     return r;
+}
+
+CommandRunner::Result ProcessCommandRunner::runRedirected(const QString &program, const QStringList &args,
+                                                          const Redirect &redirect, int timeoutMs)
+{
+    QString text = journalText(program, args, false) + QStringLiteral(" > ") + redirect.outputFile;
+    if (!redirect.environment.isEmpty())
+        text = redirect.environment.join(QLatin1Char(' ')) + QLatin1Char(' ') + text;
+    SeamJournal::record(text);
+    Result r;
+    // The file is made before the program starts, as a shell's redirect makes it; a file that cannot be made
+    // runs nothing.
+    {
+        QFile out(redirect.outputFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return r;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &v : redirect.environment) {
+        const qsizetype eq = v.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            env.insert(v.left(eq), v.mid(eq + 1));
+    }
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(redirect.outputFile, QIODevice::Truncate);
+    return runProcess(p, program, args, timeoutMs);
 }
 
 bool ProcessCommandRunner::startDetached(const QString &program, const QStringList &args)
@@ -102,6 +149,15 @@ CommandRunner::Result HostCommandRunner::run(const QString &program, const QStri
     r.started = true;
     r.exitCode = 0;
     return r;
+}
+
+CommandRunner::Result HostCommandRunner::runRedirected(const QString &program, const QStringList &args,
+                                                       const Redirect &redirect, int timeoutMs)
+{
+    if (!changesHost(program))
+        return ProcessCommandRunner::runRedirected(program, args, redirect, timeoutMs);
+    // Answered as run() answers it, without running: the output file stays empty.
+    return CommandRunner::runRedirected(program, args, redirect, timeoutMs);
 }
 
 bool HostCommandRunner::startDetached(const QString &program, const QStringList &args)

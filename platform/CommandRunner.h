@@ -26,6 +26,19 @@ public:
     // Starts the program and does not wait for it ("prog &" of a shell script).
     virtual bool startDetached(const QString &program, const QStringList &args) = 0;
 
+    // What a shell line's redirect and variable assignments gave a program: its standard output written into
+    // outputFile (created or emptied before the program starts, as "> file" does) and the variables of
+    // environment ("NAME=value") added to the process's own.
+    struct Redirect
+    {
+        QString outputFile;
+        QStringList environment;
+    };
+    // Runs the program with its output in the file; the result's output stays empty. The base form runs it
+    // through run() and writes what it printed.
+    virtual Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
+                                 int timeoutMs = 30000);
+
     // The process-wide runner: the board's or the host's, unless a test installed its own. The runner set is
     // not owned by the seam.
     static CommandRunner *instance();
@@ -40,6 +53,8 @@ class ProcessCommandRunner : public CommandRunner
 {
 public:
     Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
+    Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
+                         int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
 };
 
@@ -48,6 +63,8 @@ class HostCommandRunner : public ProcessCommandRunner
 {
 public:
     Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
+    Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
+                         int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
 };
 

@@ -1,16 +1,40 @@
 #include "PrintFactory.h"
 
+#include "InlayPrint.h"
+#include "UsbPrint.h"
+
 #include <QDebug>
 #include <algorithm>
 #include <atomic>
 
 namespace {
 std::atomic<bool> g_holdJobs{false};
-}
+QMutex g_providerLock;
+PrintFactory::Provider g_provider;
+} // namespace
 
-PrintFactory::PrintFactory(QObject *parent) : QObject(parent) {}
+PrintFactory::PrintFactory(QObject *parent) : QObject(parent) { setPrinterType(PRINT_TYPE_PRINTER); }
 
 PrintFactory::~PrintFactory() = default;
+
+IPrint *PrintFactory::defaultBackend(int type)
+{
+    if (type == PRINT_TYPE_PRINTER || type == PRINT_TYPE_PCL)
+        return UsbPrint::GetInstance(type);
+    return InlayPrint::GetInstance();
+}
+
+void PrintFactory::setBackendProvider(Provider provider)
+{
+    QMutexLocker l(&g_providerLock);
+    g_provider = std::move(provider);
+}
+
+IPrint *PrintFactory::printer() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_printer;
+}
 
 void PrintFactory::setHoldJobsForTests(bool hold) { g_holdJobs = hold; }
 
@@ -26,36 +50,53 @@ int PrintFactory::printerTypeForTests() const
     return m_printerType;
 }
 
-void PrintFactory::startPrint(int way, int kind, QVariant job)
-{
-    {
-        QMutexLocker locker(&m_lock);
-        qDebug() << "PrintFactory: no printer yet, job" << way << kind << job.toString() << "printer type"
-                 << m_printerType;
-        if (g_holdJobs) {
-            m_held.append({way, job});
-            return;
-        }
-    }
-    emit sendPrinterEvent(way, job);
-}
-
 void PrintFactory::setPrinterType(int type)
 {
+    Provider provider;
+    {
+        QMutexLocker l(&g_providerLock);
+        provider = g_provider;
+    }
+    IPrint *chosen = provider ? provider(type) : defaultBackend(type);
+    if (type == PRINT_TYPE_PRINTER)
+        qDebug("type = External");
+    else if (type == PRINT_TYPE_PCL)
+        qDebug("type = PCLPrinter");
+    else
+        qDebug("type = Internal");
     QMutexLocker locker(&m_lock);
     m_printerType = type;
+    m_printer = chosen;
+}
+
+void PrintFactory::startPrint(int way, int type, QVariant data)
+{
+    if (g_holdJobs) {
+        QMutexLocker locker(&m_lock);
+        m_held.append({way, type, data});
+        return;
+    }
+    runJob(way, type, data);
+}
+
+void PrintFactory::runJob(int way, int type, const QVariant &data)
+{
+    IPrint *backend = printer();
+    const int result = backend ? backend->startPrint(PrintDataType(type), data) : 0;
+    qDebug() << "print job of way" << way << "ended with" << result;
+    emit sendPrinterEvent(way, result);
 }
 
 void PrintFactory::finishHeldJob(int way)
 {
-    QVariant job;
+    Job job;
     {
         QMutexLocker locker(&m_lock);
         const auto it = std::find_if(m_held.begin(), m_held.end(), [way](const Job &j) { return j.way == way; });
         if (it == m_held.end())
             return;
-        job = it->job;
+        job = *it;
         m_held.erase(it);
     }
-    emit sendPrinterEvent(way, job);
+    runJob(job.way, job.type, job.data);
 }

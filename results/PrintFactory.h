@@ -4,10 +4,18 @@
 #include <QMutex>
 #include <QObject>
 #include <QVariant>
+#include <functional>
 
-// The print worker: runs in its own thread and prints each job on the configured printer. Until the printers
-// come, this keeps the interface the main window drives; a job is logged and reported finished at once, as a
-// printer that is done would report it.
+class IPrint;
+
+// The print worker. The main window makes it in the GUI thread, moves it to "m_workThread" and drives it through
+// queued signals: setPrinterType chooses the back-end for the jobs behind it, startPrint runs one job on it and
+// answers sendPrinterEvent with the job's way and the back-end's result. Jobs run strictly one after another in
+// the thread's event queue.
+//
+// The back-ends are singletons held for the life of the process (not owned). The constructor chooses type 1, so
+// the USB printer is made in the GUI thread; the built-in printer is made in the worker thread at its first
+// choice. Tests replace the provider that makes them.
 class PrintFactory : public QObject
 {
     Q_OBJECT
@@ -15,32 +23,42 @@ public:
     explicit PrintFactory(QObject *parent = nullptr);
     ~PrintFactory() override;
 
-    // Tests choose the order in which jobs end: while holding, jobs wait until finishHeldJob reports them.
+    // Gives the back-end of a printer type: 1 UsbPrint in mode 1, 2 UsbPrint in mode 2, any other InlayPrint.
+    using Provider = std::function<IPrint *(int type)>;
+    static IPrint *defaultBackend(int type);
+    // Installs another provider (an empty one restores the default). Set it while no factory runs.
+    static void setBackendProvider(Provider provider);
+
+    IPrint *printer() const;
+
+    // Tests choose the order in which jobs end: while holding, jobs wait, unprinted, until finishHeldJob runs
+    // them.
     static void setHoldJobsForTests(bool hold);
     int heldJobCountForTests() const;
     int printerTypeForTests() const;
 
 public Q_SLOTS:
-    // Prints the job (the report picture's path) of the route; data kind 0 is a picture. Reports the end
-    // through sendPrinterEvent with the route.
-    void startPrint(int way, int kind, QVariant job);
-    // 0 built-in thermal printer, 1 USB printer, 2 PCL printer: the printer for later jobs.
+    void startPrint(int way, int type, QVariant data);
     void setPrinterType(int type);
-    // Reports the oldest held job of the route as finished (tests).
+    // Runs the oldest held job of the way on the chosen back-end and reports it (tests).
     void finishHeldJob(int way);
 
 Q_SIGNALS:
-    // A job ended; the first argument is its route, the second the job.
-    void sendPrinterEvent(int way, QVariant value);
+    // A job ended: its way and the back-end's result (an int).
+    void sendPrinterEvent(int way, QVariant value = QVariant());
 
 private:
+    void runJob(int way, int type, const QVariant &data);
+
     struct Job
     {
         int way;
-        QVariant job;
+        int type;
+        QVariant data;
     };
 
     mutable QMutex m_lock;
     QList<Job> m_held;
-    int m_printerType = 0;
+    int m_printerType = 1;
+    IPrint *m_printer = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "platform/Syncer.h"
 #include "sim/SimController.h"
 #include "sim/SimInstrument.h"
+#include "sim/SimPrinterLibraries.h"
 #include "ui/MessageDialog.h"
 
 #include <QApplication>
@@ -97,6 +98,11 @@ void Startup::startSimulatedInstrument()
     // The link opens this device once its thread runs; a peer already standing at the path keeps it.
     const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(SystemConfig::GetInstance()->getCom()));
     SimControllerPty::start(device, qApp);
+    // The printers' closed libraries: sheets of the thermal printer land in "<sys root>/paper".
+    static SimThermalPrinterLibrary thermalPrinter;
+    static SimPclLibrary pclPrinter;
+    ThermalPrinterLibrary::setInstance(&thermalPrinter);
+    PclLibrary::setInstance(&pclPrinter);
 }
 
 LanguageSettings Startup::languageSettings(int language) { return ::languageSettings(language); }

@@ -1,0 +1,282 @@
+#include "UsbPrint.h"
+
+#include "PclPrinter.h"
+#include "PrintFiles.h"
+
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/Paths.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutex>
+
+namespace {
+
+const QStringList &modelNames()
+{
+    static const QStringList names = {
+        QStringLiteral("HP Color LaserJet Pro M252n"),
+        QStringLiteral("HP LaserJet Professional P1106"),
+        QStringLiteral("HP LaserJet Professional P1108"),
+        QStringLiteral("HP LaserJet Professional P1102"),
+    };
+    return names;
+}
+
+QMutex g_programsLock;
+UsbPrint::FilterPrograms g_programs;
+
+QString device() { return Paths::sys(QStringLiteral("/dev/lp0")); }
+
+QString quoted(const QString &arg)
+{
+    QString q = arg;
+    q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+} // namespace
+
+int UsbPrint::zjsPageCount(const QByteArray &stream)
+{
+    // After the PJL header: "JZJZ", then chunks of a big-endian size (header included) and type.
+    constexpr quint32 startPage = 2;
+    qsizetype at = stream.indexOf("JZJZ");
+    if (at < 0)
+        return 0;
+    at += 4;
+    int pages = 0;
+    auto word = [&stream](qsizetype i) {
+        const auto *b = reinterpret_cast<const uchar *>(stream.constData() + i);
+        return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+    };
+    while (at + 16 <= stream.size()) {
+        const quint32 size = word(at);
+        if (size < 16 || stream.mid(at + 14, 2) != "ZZ")
+            break;
+        if (word(at + 4) == startPage)
+            ++pages;
+        at += size;
+    }
+    return pages;
+}
+
+UsbPrint::UsbPrint(QObject *parent) : IPrint(parent) { PrintFiles::purgeFolder(); }
+
+UsbPrint *UsbPrint::GetInstance(int mode)
+{
+    static UsbPrint *instance = nullptr;
+    if (!instance)
+        instance = new UsbPrint;
+    instance->m_mode = mode;
+    return instance;
+}
+
+UsbPrint::FilterPrograms UsbPrint::filterPrograms()
+{
+    QMutexLocker l(&g_programsLock);
+    return g_programs;
+}
+
+void UsbPrint::setFilterPrograms(const FilterPrograms &programs)
+{
+    QMutexLocker l(&g_programsLock);
+    g_programs = programs;
+}
+
+bool UsbPrint::cheakFile(QString const &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    file.close();
+    return true;
+}
+
+int UsbPrint::startPrint(PrintDataType type, QVariant data)
+{
+    Q_UNUSED(type);
+    if (!cheakFile(device())) {
+        qDebug() << device() << "can not open!";
+        return -1;
+    }
+    m_fileList = jobFiles(data);
+    for (const QString &file : std::as_const(m_fileList)) {
+        if (sendPrintData(file) != 0) {
+            // The bitmaps stay; the next start removes them.
+            m_fileList.clear();
+            return -1;
+        }
+    }
+    for (const QString &file : std::as_const(m_fileList))
+        PrintFiles::removeJobFile(file);
+    m_fileList.clear();
+    return 0;
+}
+
+void UsbPrint::getUsbPrinterDrv(QStringList &products)
+{
+    // A copy left by an older program would only mislead.
+    const QString stale = PrintFiles::file(QStringLiteral("usb_printer_drv_name.txt"));
+    if (QFileInfo::exists(stale))
+        QFile::remove(stale);
+    // debugfs reports a size of 0, so the list is read as a stream until it ends.
+    QFile list(Paths::sys(QStringLiteral("/sys/kernel/debug/usb/devices")));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << list.fileName() << "can not open!";
+        return;
+    }
+    const QLatin1String word("Product");
+    while (true) {
+        const QByteArray raw = list.readLine();
+        if (raw.isEmpty())
+            break;
+        QString line = QString::fromUtf8(raw);
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype at = line.indexOf(word);
+        if (at >= 0)
+            products << line.mid(at + 8);
+    }
+}
+
+bool UsbPrint::matchUsbPrinterDrv(QStringList &products)
+{
+    m_model = MODEL_NONE;
+    for (const QString &product : std::as_const(products)) {
+        const int index = int(modelNames().indexOf(product));
+        if (index >= 0) {
+            m_model = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+int UsbPrint::sendPrintData(QString const &fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        qDebug() << fileName << "is not exists!!";
+        return -1;
+    }
+    if (m_mode != 1) {
+        m_model = HP_P1106;
+    } else {
+        m_model = MODEL_NONE;
+        QStringList products;
+        getUsbPrinterDrv(products);
+        if (!matchUsbPrinterDrv(products)) {
+            qDebug() << "no supported printer:" << products;
+            return -1;
+        }
+    }
+    return m_model == HP_M252N ? printPcl(fileName) : printFiltered(fileName);
+}
+
+bool UsbPrint::runFilter(const QString &program, const QStringList &args, const QString &output, bool imagetops)
+{
+    const FilterPrograms programs = filterPrograms();
+    CommandRunner::Redirect redirect;
+    redirect.outputFile = output;
+    if (imagetops)
+        redirect.environment << QStringLiteral("CUPS_SERVERBIN=") + programs.cupsServerBin;
+    QStringList text;
+    text << redirect.environment << program;
+    for (const QString &a : args)
+        text << quoted(a);
+    text << QStringLiteral(">") << quoted(output);
+    qDebug("foocmd = %s", qPrintable(text.join(QLatin1Char(' '))));
+
+    const qint64 start = Clock::instance()->monotonicMs();
+    const CommandRunner::Result r = CommandRunner::instance()->runRedirected(program, args, redirect, 600000);
+    qDebug() << QFileInfo(program).fileName() << "exit" << r.exitCode << "in"
+             << Clock::instance()->monotonicMs() - start << "ms";
+    if (!r.errorOutput.isEmpty())
+        qDebug() << "stderr:" << r.errorOutput.left(400);
+    if (!r.started || r.exitCode != 0)
+        return false;
+    if (imagetops && r.errorOutput.contains("ERROR:"))
+        return false;
+    if (QFileInfo(output).size() <= 0) {
+        qDebug() << output << "is not exists!!";
+        return false;
+    }
+    return true;
+}
+
+bool UsbPrint::copyToDevice(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // Never created: a printer that is not there leaves no plain file behind.
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+        qDebug() << target << "can not open:" << out.errorString();
+        return false;
+    }
+    const qint64 start = Clock::instance()->monotonicMs();
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(64 * 1024);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(chunk) != chunk.size()) {
+            qDebug() << target << "write failed:" << out.errorString();
+            return false;
+        }
+    }
+    out.close();
+    qDebug() << "copied" << in.size() << "bytes to" << target << "in" << Clock::instance()->monotonicMs() - start << "ms";
+    return out.error() == QFileDevice::NoError;
+}
+
+int UsbPrint::printFiltered(const QString &fileName)
+{
+    const FilterPrograms programs = filterPrograms();
+    const QString ps = PrintFiles::file(QStringLiteral("print.ps"));
+    const QString stream = PrintFiles::file(QStringLiteral("printData"));
+    auto done = [&](int result) {
+        QFile::remove(ps);
+        QFile::remove(stream);
+        return result;
+    };
+    if (!runFilter(programs.imagetops,
+                   {QStringLiteral("10"), QString(), QString(), QStringLiteral("1"), QStringLiteral("position=top"), fileName},
+                   ps, true))
+        return done(-1);
+    if (!runFilter(programs.foo2zjs, {QStringLiteral("-z3"), QStringLiteral("-p9"), QStringLiteral("-u150x450"), ps},
+                   stream, false))
+        return done(-1);
+    {
+        // Empty PostScript still gives a job header: a stream without a page would only feed a blank sheet.
+        QFile f(stream);
+        if (!f.open(QIODevice::ReadOnly) || zjsPageCount(f.readAll()) == 0) {
+            qDebug() << stream << "holds no page";
+            return done(-1);
+        }
+    }
+    if (!QFileInfo::exists(device())) {
+        qDebug() << device() << "is not exists!!";
+        return done(-1);
+    }
+    if (!copyToDevice(stream, device()))
+        return done(-1);
+    qDebug("end print");
+    return done(0);
+}
+
+int UsbPrint::printPcl(const QString &fileName)
+{
+    QImage img;
+    if (!img.load(fileName, "BMP")) {
+        qDebug("open print File Failed!");
+        return -1;
+    }
+    PclPrinter printer;
+    printer.setPrintDev(QFile::encodeName(device()).constData());
+    printer.setPrintDpi(188);
+    return printer.startPrint(&img) ? 0 : -1;
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the printer tests share: a fresh app dir and sys root with the simulated printer libraries installed,
+// report bitmaps in the print folder, and the debug lines of every thread.
+
+#include "TestEnv.h"
+
+#include "platform/Paths.h"
+#include "platform/PrinterLibraries.h"
+#include "results/PrintFiles.h"
+#include "sim/SimPrinterLibraries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QStringList>
+#include <memory>
+
+// Debug lines of all threads, kept while one is alive.
+class DebugLines
+{
+public:
+    DebugLines()
+    {
+        lines().clear();
+        qInstallMessageHandler(handler);
+    }
+    ~DebugLines() { qInstallMessageHandler(nullptr); }
+    static QStringList all()
+    {
+        QMutexLocker l(&lock());
+        return lines();
+    }
+    static bool has(const QString &line) { return all().contains(line); }
+    static int countStarting(const QString &start)
+    {
+        int n = 0;
+        for (const QString &l : all())
+            n += l.startsWith(start) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static QMutex &lock()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
+    {
+        QMutexLocker l(&lock());
+        lines() << msg;
+    }
+};
+
+struct PrinterRig
+{
+    TestEnv env;
+    SimThermalPrinterLibrary thermal;
+    SimPclLibrary pcl;
+    DebugLines debug;
+
+    PrinterRig()
+    {
+        ThermalPrinterLibrary::setInstance(&thermal);
+        PclLibrary::setInstance(&pcl);
+        QDir().mkpath(PrintFiles::folder());
+        QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
+    }
+    ~PrinterRig()
+    {
+        ThermalPrinterLibrary::setInstance(nullptr);
+        PclLibrary::setInstance(nullptr);
+    }
+
+    // A report-sized page with something on it, saved as a BMP under the print folder.
+    static QString writeBitmap(const QString &name, QSize size = QSize(1200, 1800))
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.fillRect(QRect(100, 100, size.width() / 2, size.height() / 8), Qt::black);
+        p.drawText(QRect(100, size.height() / 3, size.width() - 200, 200), QStringLiteral("Real-time PCR Test Report"));
+        p.end();
+        const QString path = PrintFiles::file(name);
+        img.save(path, "BMP");
+        return path;
+    }
+
+    // An empty (or given) "/dev/lp0" as a plain file.
+    static QString makeDevice(const QByteArray &content = QByteArray())
+    {
+        const QString path = Paths::sys(QStringLiteral("/dev/lp0"));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(content);
+        return path;
+    }
+
+    // The kernel's device list as the debug file system shows it.
+    static void writeDeviceList(const QByteArray &text)
+    {
+        const QString path = Paths::sys(QStringLiteral("/sys/kernel/debug/usb/devices"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text);
+    }
+};
