@@ -6,6 +6,11 @@
 #include "Startup.h"
 #include "SystemInitWidget.h"
 
+#include "results/ReviewWidget.h"
+#include "results/SampleExportDlg.h"
+#include "results/SampleQcqaQueryDlg.h"
+#include "results/SampleQueryDlg.h"
+
 #include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
 #include "settings/PasswordWidget.h"
@@ -34,6 +39,10 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
+    FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
+    DialogWidgetFactory::registerDialog<SampleQueryDlg>(IDialogWidget::DLG_SAMPLE_QUERY);
+    DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);
+    DialogWidgetFactory::registerDialog<SampleQcqaQueryDlg>(IDialogWidget::DLG_SAMPLE_QCQA_QUERY);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {
