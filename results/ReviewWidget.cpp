@@ -141,11 +141,16 @@ void ReviewWidget::updateTestNum()
 
 void ReviewWidget::updateTable()
 {
+    if (!m_pModelAcs->m_isQuery)
+        m_pModelAcs->m_findNum = m_pModelAcs->getModelNum();
+    showPage();
+}
+
+void ReviewWidget::showPage()
+{
     m_rowKeys.clear();
     m_model->removeRows(0, m_model->rowCount());
 
-    if (!m_pModelAcs->m_isQuery)
-        m_pModelAcs->m_findNum = m_pModelAcs->getModelNum();
     const int listed = m_pModelAcs->m_findNum;
     const int n = m_pModelAcs->getModel(m_offset, PageRows);
     m_lastOffset = listed > PageRows ? listed - PageRows : 0;
@@ -217,14 +222,14 @@ void ReviewWidget::on_btn_upPage_clicked()
         m_offset -= PageRows;
     else if (m_offset > 0)
         m_offset = 0;
-    updateTable();
+    showPage();
 }
 
 void ReviewWidget::on_btn_downPage_clicked()
 {
     if (m_offset < m_lastOffset)
         m_offset = std::min(m_offset + PageRows, m_lastOffset);
-    updateTable();
+    showPage();
 }
 
 void ReviewWidget::on_btnQuery_clicked()

@@ -45,7 +45,12 @@ private:
     ReviewWidget();
 
     void initTable();
+    // Counts the listing again (all finished rows while no filter is set), then shows the page.
     void updateTable();
+    // Shows the page at the offset with the listing count as it stands. Paging only moves through the listing:
+    // its rows change only by this screen's own delete, which counts again, and counting all finished rows
+    // scans the table, far too slow for a page turn at 50,000 rows.
+    void showPage();
     void updateTestNum();
     void updateBtnEnable();
     void updatePageInfo();
