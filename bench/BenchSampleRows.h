@@ -3,9 +3,12 @@
 // The made-up run history the benchmarks store in the sample table: five runs a day from 1 June 2022, sixteen
 // curves a run, half of them done, each with a sigmoid amplification curve whose Ct varies from row to row.
 
+#include "datastore/DbConnection.h"
+#include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 #include <QTime>
 #include <cmath>
@@ -35,6 +38,24 @@ inline void fillResult(SampleInfoModel &m, int run, int curve)
         m.m_data[c] = 2000 + c * 3.217 + rise;
         m.m_proData[c] = rise * 0.98731;
     }
+}
+
+// Creates the sample table and stores the first `rows` rows of the history in one transaction (filling is never
+// what a benchmark measures); false when a statement failed.
+inline bool storeRows(int rows)
+{
+    SampleInfoAccess access;
+    access.createTable();
+    DbConnection::Locker locker(&DbConnection::lock());
+    if (!QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("BEGIN")))
+        return false;
+    SampleInfoModel m;
+    for (int i = 0; i < rows; ++i) {
+        fillResult(m, i / 16, i % 16);
+        if (!access.insertModel(&m))
+            return false;
+    }
+    return QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace BenchSampleRows

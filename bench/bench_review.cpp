@@ -73,16 +73,7 @@ private Q_SLOTS:
         std::printf("database: %s, %d rows\n", keyed() ? "encrypted" : "PLAIN (the page cipher is not available)",
                     Rows);
         qInstallMessageHandler(quiet);
-        SampleInfoAccess access;
-        access.createTable();
-        DbConnection::Locker locker(&DbConnection::lock());
-        QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("BEGIN")));
-        SampleInfoModel m;
-        for (int i = 0; i < Rows; ++i) {
-            fillResult(m, i / 16, i % 16);
-            QVERIFY(access.insertModel(&m));
-        }
-        QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT")));
+        QVERIFY(storeRows(Rows));
     }
 
     void cleanupTestCase()

@@ -79,18 +79,8 @@ private Q_SLOTS:
 
         // Filling is not measured: one transaction, debug lines off.
         qInstallMessageHandler(quiet);
+        QVERIFY(storeRows(Rows));
         SampleInfoAccess access;
-        access.createTable();
-        {
-            DbConnection::Locker locker(&DbConnection::lock());
-            QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("BEGIN")));
-            SampleInfoModel m;
-            for (int i = 0; i < Rows; ++i) {
-                fillResult(m, i / 16, i % 16);
-                QVERIFY(access.insertModel(&m));
-            }
-            QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT")));
-        }
         QCOMPARE(access.getModelNum(), Rows);
         std::printf("file size: %.1f MB\n", QFileInfo(path).size() / 1e6);
 
