@@ -8,10 +8,15 @@
 #include "datastore/SampleInfoModel.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 namespace BenchSampleRows {
 
@@ -56,6 +61,26 @@ inline bool storeRows(int rows)
             return false;
     }
     return QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT"));
+}
+
+// Prints the median and worst of `times` calls, in milliseconds, and returns the median; `between` runs after
+// each call, untimed.
+inline double measure(const char *what, int times, const std::function<void()> &call,
+                      const std::function<void()> &between = {})
+{
+    QList<double> ms;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        call();
+        ms << t.nsecsElapsed() / 1e6;
+        if (between)
+            between();
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-58s median %8.2f ms   max %8.2f ms   (%d runs)\n", what, ms.at(ms.size() / 2), ms.last(), times);
+    std::fflush(stdout);
+    return ms.at(ms.size() / 2);
 }
 
 } // namespace BenchSampleRows

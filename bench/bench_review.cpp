@@ -29,25 +29,6 @@ constexpr int Rows = 50000;
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// Median and worst of `times` calls, in milliseconds; `between` runs after each call, untimed.
-double measure(const char *what, int times, const std::function<void()> &call,
-               const std::function<void()> &between = {})
-{
-    QList<double> ms;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer t;
-        t.start();
-        call();
-        ms << t.nsecsElapsed() / 1e6;
-        if (between)
-            between();
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %8.2f ms   max %8.2f ms   (%d runs)\n", what, ms.at(ms.size() / 2), ms.last(), times);
-    std::fflush(stdout);
-    return ms.at(ms.size() / 2);
-}
-
 } // namespace
 
 class BenchReview : public QObject
