@@ -27,21 +27,6 @@ constexpr int Rows = 50000;
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// Median and worst of `times` calls, in milliseconds.
-void measure(const char *what, int times, const std::function<void()> &call)
-{
-    QList<double> ms;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer t;
-        t.start();
-        call();
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %8.2f ms   max %8.2f ms   (%d runs)\n", what, ms.at(ms.size() / 2), ms.last(), times);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 class BenchSampleInfo : public QObject
@@ -79,18 +64,8 @@ private Q_SLOTS:
 
         // Filling is not measured: one transaction, debug lines off.
         qInstallMessageHandler(quiet);
+        QVERIFY(storeRows(Rows));
         SampleInfoAccess access;
-        access.createTable();
-        {
-            DbConnection::Locker locker(&DbConnection::lock());
-            QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("BEGIN")));
-            SampleInfoModel m;
-            for (int i = 0; i < Rows; ++i) {
-                fillResult(m, i / 16, i % 16);
-                QVERIFY(access.insertModel(&m));
-            }
-            QVERIFY(QSqlQuery(DbConnection::forThisThread()).exec(QStringLiteral("COMMIT")));
-        }
         QCOMPARE(access.getModelNum(), Rows);
         std::printf("file size: %.1f MB\n", QFileInfo(path).size() / 1e6);
 

@@ -18,6 +18,15 @@ bool allowed(Step step, const QString &path)
     return !g_hook || g_hook(step, path);
 }
 
+// Unbuffered, so that every write reaches the file at once and a short one is seen by its caller: a buffered
+// save file writes its last block only while it commits, and does not count that block's short write as a
+// failure, so a medium that fills up would leave a truncated file reported as complete.
+bool openReplacing(QSaveFile &out)
+{
+    out.setDirectWriteFallback(false);
+    return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
 // QSaveFile flushes the temporary file to storage before it renames it over the target.
 bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
 {
@@ -37,8 +46,7 @@ bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissi
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(dst);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!openReplacing(out))
         return false;
     QByteArray buf;
     buf.resize(256 * 1024);
@@ -63,8 +71,7 @@ bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice:
     if (!allowed(Step::Write, path))
         return false;
     QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!openReplacing(out))
         return false;
     if (out.write(content) != content.size()) {
         out.cancelWriting();

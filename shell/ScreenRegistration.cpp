@@ -8,6 +8,10 @@
 
 #include "network/CommunicationSetWidget.h"
 #include "network/NetAddrEditDlg.h"
+#include "results/ReviewWidget.h"
+#include "results/SampleExportDlg.h"
+#include "results/SampleQcqaQueryDlg.h"
+#include "results/SampleQueryDlg.h"
 
 #include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
@@ -39,6 +43,10 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<CommunicationSetWidget>(IFunWidget::WGT_COM_SET, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
+    FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
+    DialogWidgetFactory::registerDialog<SampleQueryDlg>(IDialogWidget::DLG_SAMPLE_QUERY);
+    DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);
+    DialogWidgetFactory::registerDialog<SampleQcqaQueryDlg>(IDialogWidget::DLG_SAMPLE_QCQA_QUERY);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtTest>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 // A fresh database file per test case with the sample table created, and the debug lines of the data store
@@ -74,6 +76,66 @@ public:
             QVERIFY(access.addModel(m.get()));
         }
         clock().advance(60 * 1000);
+    }
+
+    // One run as the run screen stores it: curve i (0 to 15) is the FAM channel of well i + 1 for i below 8 and
+    // the HEX channel of well i - 7 from 8 on. Whatever a list leaves out takes the default of its curve.
+    struct Run
+    {
+        QDate date = QDate(2024, 3, 5);
+        QTime time = QTime(10, 0, 0);
+        int rows = 16;                  // the first rows curves are stored (a test may want a short run)
+        QStringList sampleIds;          // per well (0 to 7); default "S<well+1>"
+        QList<double> ctValues;         // per curve; default 41 (no Ct)
+        QList<int> results;             // per curve; default 1 (negative)
+        int panelType = 3;
+        QString patientId;
+        qint8 isDone = -1;              // -1: 1 for FAM curves and 2 for HEX curves, as stored
+        // The analysed curve's value at a cycle (0 to 39); the raw curve is it plus a baseline of 1000. The
+        // default rises as a sigmoid whose midpoint is the curve's Ct (flat when it has none).
+        std::function<double(int curve, int cycle)> curve;
+    };
+
+    // The row of one curve of a run, not yet stored.
+    static std::unique_ptr<SampleInfoModel> runRow(const Run &run, int curve)
+    {
+        auto m = std::make_unique<SampleInfoModel>();
+        const int well = curve % 8;
+        m->m_date = run.date;
+        m->m_time = run.time;
+        m->m_panelType = run.panelType;
+        m->m_sampleId = run.sampleIds.value(well, QStringLiteral("S%1").arg(well + 1));
+        m->m_sbtId = m->m_pieId = QString::number(curve);
+        m->m_patientId = run.patientId;
+        m->m_isDone = run.isDone >= 0 ? run.isDone : (curve < 8 ? 1 : 2);
+        m->m_result = qint8(run.results.value(curve, 1));
+        m->m_ctValue = run.ctValues.value(curve, 41);
+        for (int c = 0; c < SampleInfoModel::CurvePoints; ++c) {
+            double v = 0;
+            if (run.curve)
+                v = run.curve(curve, c);
+            else if (m->m_ctValue > 0 && m->m_ctValue < 41)
+                v = 8000.0 / (1 + std::exp(-(c + 1 - m->m_ctValue) / 1.5));
+            m->m_proData[c] = v;
+            m->m_data[c] = 1000 + v;
+        }
+        return m;
+    }
+
+    // Stores the run through addModel, so each row gets the next key of its date; returns the keys in curve order.
+    static QStringList addRun(const Run &run)
+    {
+        SampleInfoAccess access;
+        QStringList keys;
+        for (int i = 0; i < run.rows; ++i) {
+            auto m = runRow(run, i);
+            if (!access.addModel(m.get())) {
+                qWarning() << "could not store curve" << i << "of the run of" << run.date << run.time;
+                return keys;
+            }
+            keys << m->m_key;
+        }
+        return keys;
     }
 
     static QVariantList column(const QString &sql, const QVariantList &values = {})

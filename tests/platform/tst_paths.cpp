@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include "platform/FileOps.h"
@@ -67,6 +68,24 @@ private Q_SLOTS:
         QVERIFY(!FileOps::copyReplacing(env.app(QStringLiteral("missing")), env.app(QStringLiteral("b"))));
         QCOMPARE(TestEnv::readFile(env.app(QStringLiteral("b"))), QByteArray("new"));
         QCOMPARE(QDir(env.appDir()).entryList(QDir::Files), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    // A medium that fills up part-way: the write is cut short, the call fails, the old file stays whole and no
+    // temporary file is left behind.
+    void replacingFailsWhenTheMediumFills()
+    {
+        TestEnv env;
+        const QByteArray big(12 * 1024, 'n');   // less than a file's write buffer
+        env.writeFile(QStringLiteral("a"), big);
+        env.writeFile(QStringLiteral("b"), "old");
+        {
+            FileSizeLimit limit(big.size() / 2);
+            QVERIFY(!FileOps::copyReplacing(env.app(QStringLiteral("a")), env.app(QStringLiteral("b"))));
+            QVERIFY(!FileOps::writeReplacing(env.app(QStringLiteral("b")), big, QFileDevice::ReadOwner));
+        }
+        QCOMPARE(TestEnv::readFile(env.app(QStringLiteral("b"))), QByteArray("old"));
+        QCOMPARE(QDir(env.appDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     }
 };
 

@@ -91,7 +91,7 @@ private Q_SLOTS:
 
         const struct { int number; const char *name; bool destroyed; const char *title; } rows[] = {
             {0, "WGT_MAINMENU", false, nullptr},           {1, "WGT_MEASURE", false, "實驗"},
-            {2, "WGT_REVIEW", false, "      歷史記錄"}, {3, "WGT_SETTING", false, nullptr},
+            {2, "WGT_REVIEW", false, "記錄"}, {3, "WGT_SETTING", false, nullptr},
             {5, "WGT_SYS_INIT", false, nullptr},           {6, "WGT_SHUTDOWN", false, nullptr},
             {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, ""},
             {9, "WGT_SYSTEM_SET", true, nullptr},          {10, "WGT_REPORT_SET", false, nullptr},
@@ -202,8 +202,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<int>("number");
-        QTest::newRow("history screen") << false << int(IFunWidget::WGT_REVIEW);
-        QTest::newRow("query dialog") << true << int(IDialogWidget::DLG_SAMPLE_QUERY);
+        QTest::newRow("information screen") << false << int(IFunWidget::WGT_INFO);
+        QTest::newRow("curve dialog") << true << int(IDialogWidget::DLG_SAMPLE_SPLINE);
     }
     void standInsFillTheScreenArea()
     {
