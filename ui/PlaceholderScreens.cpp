@@ -94,12 +94,8 @@ PlaceholderScreen *PlaceholderScreen::instance(int type)
     if (!screenInfo().contains(type))
         return nullptr;
     PlaceholderScreen *&object = instances()[type];
-    if (!object) {
-        if (type == WGT_SCREEN_TEST_SET || type == WGT_BUTUN_TEST_SET)
-            object = new OtherTestChildPlaceholder(type);
-        else
-            object = new PlaceholderScreen(type);
-    }
+    if (!object)
+        object = new PlaceholderScreen(type);
     return object;
 }
 
@@ -154,20 +150,6 @@ void PlaceholderScreen::quit()
         instances().erase(it);
     hide();
     deleteLater();
-}
-
-OtherTestChildPlaceholder::OtherTestChildPlaceholder(int type) : PlaceholderScreen(type)
-{
-    auto *button = new QToolButton(this);
-    button->setObjectName(QStringLiteral("returnBtn"));
-    button->setText(QStringLiteral("OtherTest"));
-    layout()->addWidget(button);
-    connect(button, &QToolButton::clicked, this, &OtherTestChildPlaceholder::backToOtherTests);
-}
-
-void OtherTestChildPlaceholder::backToOtherTests()
-{
-    emit switchFunctionWidget(WGT_OTHER_TEST_SET, QVariant(-1));
 }
 
 PlaceholderDialog::PlaceholderDialog(int type, QWidget *parent) : IDialogWidget(parent), m_type(type)

@@ -35,17 +35,6 @@ private:
     const int m_type;
 };
 
-// The stand-in of the screen and button tests, which have no bars and go back to the other-tests menu themselves.
-class OtherTestChildPlaceholder : public PlaceholderScreen
-{
-    Q_OBJECT
-public:
-    explicit OtherTestChildPlaceholder(int type);
-
-public Q_SLOTS:
-    void backToOtherTests();
-};
-
 class PlaceholderDialog : public IDialogWidget
 {
     Q_OBJECT

@@ -101,8 +101,8 @@ private Q_SLOTS:
             {17, "WGT_LOCATING_SET", true, ""},       {19, "WGT_DA_SET", false, ""},
             {20, "WGT_LED_SET", true, ""},            {21, "WGT_WIND_SW_TEST", false, ""},
             {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, ""},
-            {25, "WGT_FAMHEX_CROSS_SET", false, ""},  {26, "WGT_OTHER_TEST_SET", true, ""},
-            {27, "WGT_SCREEN_TEST_SET", true, ""},    {28, "WGT_BUTUN_TEST_SET", true, ""},
+            {25, "WGT_FAMHEX_CROSS_SET", false, ""},  {26, "WGT_OTHER_TEST_SET", true, "其它测试"},
+            {27, "WGT_SCREEN_TEST_SET", true, " "},   {28, "WGT_BUTUN_TEST_SET", true, " "},
             {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, nullptr},
             {32, "WGT_COOLING_CHECK", true, ""},
         };
@@ -282,8 +282,15 @@ private Q_SLOTS:
         QFETCH(int, number);
         IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WidgetType(number));
         QSignalSpy requests(screen, &IFunWidget::switchFunctionWidget);
+        screen->initWidget();
         screen->show();
-        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("returnBtn")), Qt::LeftButton);
+        // The colour test leaves at its third press, the grid test by its "返回" cell.
+        if (number == IFunWidget::WGT_SCREEN_TEST_SET) {
+            for (int press = 0; press < 3; ++press)
+                QTest::mouseClick(screen->findChild<QLabel *>(QStringLiteral("label")), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("btntest_176")), Qt::LeftButton);
+        }
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).at(0).toInt(), int(IFunWidget::WGT_OTHER_TEST_SET));
     }

@@ -208,16 +208,30 @@ private Q_SLOTS:
         QCOMPARE(w->backStack(), QList<int>{0});
     }
 
+    void testScreensReturnWithoutGrowingTheStack_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("screen test") << int(IFunWidget::WGT_SCREEN_TEST_SET);
+        QTest::newRow("button test") << int(IFunWidget::WGT_BUTUN_TEST_SET);
+    }
     void testScreensReturnWithoutGrowingTheStack()
     {
+        QFETCH(int, screen);
         SystemConfig::GetInstance()->setMaintenanceCode(QStringLiteral("Nv4kT8q"));
         throughSettingsTo(IFunWidget::WGT_Password, IFunWidget::WGT_MAINTENANCE);
         fx->enterCode(QStringLiteral("Nv4kT8q"));
         fx->request(IFunWidget::WGT_OTHER_TEST_SET);
-        fx->request(IFunWidget::WGT_SCREEN_TEST_SET);
+        fx->request(screen);
         QCOMPARE(w->backStack(), (QList<int>{0, 3, 16, 26}));
 
-        fx->child<QToolButton>("returnBtn")->click();
+        // Each test screen's own way out: three presses on the colour test, "返回" on the grid.
+        if (screen == IFunWidget::WGT_SCREEN_TEST_SET) {
+            auto *label = w->currentFunWidget()->findChild<QLabel *>(QStringLiteral("label"));
+            for (int press = 0; press < 3; ++press)
+                QTest::mouseClick(label, Qt::LeftButton);
+        } else {
+            fx->child<QToolButton>("btntest_176")->click();
+        }
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_OTHER_TEST_SET));
         QCOMPARE(w->backStack(), (QList<int>{0, 3, 16}));
 
