@@ -17,6 +17,7 @@
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
 
+#include "settings/DateSetWidget.h"
 #include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
 #include "settings/PasswordWidget.h"
@@ -40,6 +41,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<PasswordWidget>(IFunWidget::WGT_Password, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<MaintenanceWidget>(IFunWidget::WGT_MAINTENANCE, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<DateSetWidget>(IFunWidget::WGT_DATE_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<SystemSetWidget>(IFunWidget::WGT_SYSTEM_SET, Lifetime::Destroyed);
     SystemSetWidget::setTranslator(&g_curTranslator);
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);

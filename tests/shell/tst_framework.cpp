@@ -93,7 +93,7 @@ private Q_SLOTS:
             {0, "WGT_MAINMENU", false, nullptr},           {1, "WGT_MEASURE", false, "實驗"},
             {2, "WGT_REVIEW", false, "記錄"}, {3, "WGT_SETTING", false, nullptr},
             {5, "WGT_SYS_INIT", false, nullptr},           {6, "WGT_SHUTDOWN", false, nullptr},
-            {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, ""},
+            {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, nullptr},
             {9, "WGT_SYSTEM_SET", true, nullptr},          {10, "WGT_REPORT_SET", false, nullptr},
             {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
             {13, "WGT_TOUCH_CALIBRATION", true, ""},  {14, "WGT_DATA_MANAGE", false, ""},
@@ -300,7 +300,7 @@ private Q_SLOTS:
     void baseScreen()
     {
         SystemConfig::GetInstance()->setISN(QStringLiteral("A0001"));
-        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_DATE_SET);
+        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_LOCATING_SET);
         SystemConfig::GetInstance()->setISN(QStringLiteral("A0002"));
         QCOMPARE(screen->m_isn, QStringLiteral("A0001"));
         QVERIFY(!screen->m_isUdiskExist && !screen->m_isPrintIdle);
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
         screen->quit();
         flushDeletes();
-        QCOMPARE(FunWidgetFactory().getFunWidget(IFunWidget::WGT_DATE_SET)->m_isn, QStringLiteral("A0002"));
+        QCOMPARE(FunWidgetFactory().getFunWidget(IFunWidget::WGT_LOCATING_SET)->m_isn, QStringLiteral("A0002"));
     }
 };
 

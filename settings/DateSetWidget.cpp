@@ -1,0 +1,402 @@
+#include "DateSetWidget.h"
+
+#include "ComboBoxFactory.h"
+
+#include "core/Common.h"
+#include "core/SystemConfig.h"
+#include "datastore/LogOpt.h"
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/DateTimeCommon.h"
+#include "ui/IDialogWidget.h"
+#include "ui/MessageDialog.h"
+#include "ui/widgets/MyComboBox.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimeEdit>
+#include <QToolButton>
+
+DateSetWidget *DateSetWidget::m_pInstance = nullptr;
+
+namespace {
+
+const char ZoneLinkPath[] = "/etc/localtime";
+const char ZoneDatabase[] = "/usr/share/zoneinfo";
+const char TimeArgumentFormat[] = "MMddHHmmyyyy.ss";
+const char LogTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+
+// The labels pass through translation when the list is filled.
+const char *const ZoneLabels[] = {
+    QT_TRANSLATE_NOOP("DateSetWidget", "東11區 澳大利亞東部標準夏時制"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東10區 澳大利亞東部標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東9區 日本標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東8區 中國北京時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東7區 澳大利亞聖誕島時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東6區 哈薩克斯坦阿拉木圖時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東5區 馬爾代夫時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東4區 毛里求斯時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東3區 希臘地中海時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東2區 以色列標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東1區 挪威標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "中時區 格林尼治標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西1區 西非時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西2區 巴西利亞夏令時"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西3區 巴西利亞時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西4區 大西洋標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西5區 東部標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西6區 中部標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西7區 太平洋夏時制"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西8區 太平洋標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西9區 阿拉斯加標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西10區 夏威夷標準時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "西11區 阿拉斯加諾姆時間"),
+    QT_TRANSLATE_NOOP("DateSetWidget", "東西12區 新西蘭標準時間"),
+};
+constexpr int ZoneCount = int(std::size(ZoneLabels));
+
+// Public NTP pool hosts. The settings store falls back to the first two when no server is stored.
+const char *const TimeServers[] = {
+    "asia.pool.ntp.org",    "pool.ntp.org",        "europe.pool.ntp.org",        "north-america.pool.ntp.org",
+    "oceania.pool.ntp.org", "africa.pool.ntp.org", "south-america.pool.ntp.org",
+};
+
+const char *const FormatLabels[] = {"YYYY-MM-DD", "YYYY/MM/DD", "MM-DD-YYYY", "MM/DD/YYYY", "DD-MM-YYYY", "DD/MM/YYYY"};
+
+bool zoneDatabaseExists() { return QFileInfo(Paths::sys(QLatin1String(ZoneDatabase))).isDir(); }
+
+// The new link is made beside the old one and renamed over it, so the system always has a zone: a failure at any
+// step leaves the old link as it was.
+void linkZone(const QString &zoneFile)
+{
+    const QString link = Paths::sys(QLatin1String(ZoneLinkPath));
+    const QString temporary = link + QStringLiteral(".new");
+    FileOps::remove(temporary);   // left over from an interrupted switch
+    if (!QFile::link(zoneFile, temporary)) {
+        qDebug() << "DateSetWidget" << __LINE__ << "cannot make the zone link" << temporary << "->" << zoneFile;
+        return;
+    }
+    if (!FileOps::rename(temporary, link)) {
+        qDebug() << "DateSetWidget" << __LINE__ << "cannot put the zone link in place" << link;
+        FileOps::remove(temporary);
+    }
+}
+
+QDateTime toWholeSeconds(const QDateTime &moment)
+{
+    const QTime t = moment.time();
+    return QDateTime(moment.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+bool askQuestion(const QString &text)
+{
+    auto *box = new MessageDialog(text, MsgStyle_Question, true, QString(), nullptr);
+    return box->exec() == 1;
+}
+
+} // namespace
+
+// The form, built in code so that its lists come from the settings screens' list factory.
+class Ui_DateSetWidget
+{
+public:
+    QGroupBox *titleGroupBox;
+    QLabel *dateLabel;
+    QDateEdit *dateEdit;
+    QLabel *dateTimeLabel;
+    QTimeEdit *timeEdit;
+    QToolButton *dateTimeChangeBtn;
+    QCheckBox *autoGetTimecheckBox;
+    QToolButton *getNetTimeBtn;
+    QLabel *timezoneLabel;
+    MyComboBox *timeZoneComboBox;
+    QLabel *gettimeLabel;
+    MyComboBox *getServerComboBox;
+    QToolButton *saveNtpServerBtn;
+    QGroupBox *titleGroupBox_2;
+    QLabel *dateFormatLabel;
+    MyComboBox *dateFormatComboBox;
+
+    void setupUi(QWidget *form)
+    {
+        form->setObjectName(QStringLiteral("DateSetWidget"));
+        form->resize(1024, 480);
+
+        titleGroupBox = named(new QGroupBox(form), "titleGroupBox", QRect(30, 10, 964, 320));
+        dateLabel = named(new QLabel(titleGroupBox), "dateLabel", QRect(40, 50, 110, 50));
+        dateEdit = named(new QDateEdit(titleGroupBox), "dateEdit", QRect(150, 50, 230, 50));
+        dateEdit->setMinimumDate(QDate(1970, 1, 1));
+        dateEdit->setMaximumDate(QDate(2036, 12, 31));
+        dateEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        dateEdit->setWrapping(false);
+        dateEdit->setCalendarPopup(false);
+        dateTimeLabel = named(new QLabel(titleGroupBox), "dateTimeLabel", QRect(420, 50, 110, 50));
+        timeEdit = named(new QTimeEdit(titleGroupBox), "timeEdit", QRect(530, 50, 190, 50));
+        timeEdit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+        timeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        dateTimeChangeBtn = named(new QToolButton(titleGroupBox), "dateTimeChangeBtn", QRect(770, 50, 135, 50));
+
+        autoGetTimecheckBox = named(new QCheckBox(titleGroupBox), "autoGetTimecheckBox", QRect(40, 120, 340, 50));
+        getNetTimeBtn = named(new QToolButton(titleGroupBox), "getNetTimeBtn", QRect(770, 120, 135, 50));
+
+        timezoneLabel = named(new QLabel(titleGroupBox), "timezoneLabel", QRect(40, 190, 230, 50));
+        timeZoneComboBox = named(createComboBox(titleGroupBox), "timeZoneComboBox", QRect(270, 190, 450, 50));
+
+        gettimeLabel = named(new QLabel(titleGroupBox), "gettimeLabel", QRect(40, 255, 230, 50));
+        getServerComboBox = named(createComboBox(titleGroupBox), "getServerComboBox", QRect(270, 255, 450, 50));
+        saveNtpServerBtn = named(new QToolButton(titleGroupBox), "saveNtpServerBtn", QRect(770, 255, 135, 50));
+
+        titleGroupBox_2 = named(new QGroupBox(form), "titleGroupBox_2", QRect(30, 340, 964, 130));
+        dateFormatLabel = named(new QLabel(titleGroupBox_2), "dateFormatLabel", QRect(40, 55, 230, 50));
+        dateFormatComboBox = named(createComboBox(titleGroupBox_2), "dateFormatComboBox", QRect(270, 55, 450, 50));
+
+        retranslateUi(form);
+        QMetaObject::connectSlotsByName(form);
+    }
+
+    void retranslateUi(QWidget *)
+    {
+        titleGroupBox->setTitle(tr("日期時間設置"));
+        dateLabel->setText(tr("日期:"));
+        dateTimeLabel->setText(tr("時間:"));
+        dateTimeChangeBtn->setText(tr("選擇"));
+        autoGetTimecheckBox->setText(tr("自動獲取時間"));
+        getNetTimeBtn->setText(tr("較時"));
+        timezoneLabel->setText(tr("時區選擇:"));
+        gettimeLabel->setText(tr("較時服務器選擇:"));
+        saveNtpServerBtn->setText(tr("選擇"));
+        titleGroupBox_2->setTitle(tr("日期格式"));
+        dateFormatLabel->setText(tr("日期格式:"));
+    }
+
+private:
+    template <class W>
+    static W *named(W *widget, const char *name, const QRect &geometry)
+    {
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(geometry);
+        return widget;
+    }
+    static QString tr(const char *text) { return QCoreApplication::translate("DateSetWidget", text); }
+};
+
+DateSetWidget *DateSetWidget::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new DateSetWidget;
+    return m_pInstance;
+}
+
+DateSetWidget::DateSetWidget() : IFunWidget(nullptr), ui(new Ui_DateSetWidget)
+{
+    ui->setupUi(this);
+    initDateFormComboBox();
+    for (const char *label : ZoneLabels)
+        ui->timeZoneComboBox->addItem(tr(label));
+    for (const char *host : TimeServers)
+        ui->getServerComboBox->addItem(QLatin1String(host));
+}
+
+DateSetWidget::~DateSetWidget()
+{
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+    delete ui;
+}
+
+QString DateSetWidget::zoneFile(int index)
+{
+    const QString offset = index < 11 ? QStringLiteral("-%1").arg(11 - index) : QStringLiteral("+%1").arg(index - 11);
+    return QStringLiteral("/usr/share/zoneinfo/Etc/GMT") + offset;
+}
+
+QString DateSetWidget::getFormStr(int format)
+{
+    if (format < 0 || format >= int(std::size(FormatLabels)))
+        format = DATE_FORMAT_YMD_DASH;
+    return QLatin1String(FormatLabels[format]);
+}
+
+void DateSetWidget::initDateFormComboBox()
+{
+    for (int format = DATE_FORMAT_YMD_DASH; format <= DATE_FORMAT_DMY_SLASH; ++format)
+        ui->dateFormatComboBox->addItem(getFormStr(format));
+}
+
+QString DateSetWidget::getNameStr() { return tr("日期"); }
+
+void DateSetWidget::initWidget()
+{
+    ui->retranslateUi(this);
+    SystemConfig *config = SystemConfig::GetInstance();
+
+    m_openFormat = config->getDateFormat();
+    ui->dateFormatComboBox->setCurrentIndex(m_openFormat);
+    ui->dateEdit->setDisplayFormat(Common::getDateFormatStr(DateFormat(m_openFormat)));
+
+    // The editors hold whole seconds; an opening moment finer than that would make every visit look like a change.
+    m_openTime = toWholeSeconds(Clock::instance()->now());
+    ui->dateEdit->setDate(m_openTime.date());
+    ui->timeEdit->setTime(m_openTime.time());
+
+    // Not connected to the link yet, so this selection links nothing.
+    ui->timeZoneComboBox->setCurrentIndex(config->get_timezone());
+
+    const int server = ui->getServerComboBox->findText(config->get_ntp_server(), Qt::MatchExactly);
+    if (server >= 0)
+        ui->getServerComboBox->setCurrentIndex(server);
+
+    // Ticking runs the mode handler, as the user's tick would: the zone is linked again and the hardware clock
+    // written.
+    ui->autoGetTimecheckBox->setChecked(config->get_time_update_type() != 0);
+    setControlsByMode(ui->autoGetTimecheckBox->isChecked());
+}
+
+void DateSetWidget::setControlsByMode(bool automatic)
+{
+    const bool zoneControls = automatic && zoneDatabaseExists();
+    ui->dateEdit->setEnabled(!automatic);
+    ui->timeEdit->setEnabled(!automatic);
+    ui->dateTimeChangeBtn->setEnabled(!automatic);
+    ui->timeZoneComboBox->setEnabled(zoneControls);
+    ui->getNetTimeBtn->setEnabled(zoneControls);
+    ui->getServerComboBox->setEnabled(zoneControls);
+    ui->saveNtpServerBtn->setEnabled(zoneControls);
+    if (zoneControls)
+        connect(ui->timeZoneComboBox, &QComboBox::currentIndexChanged, this,
+                &DateSetWidget::timeZoneComboBox_currentIndexChanged, Qt::UniqueConnection);
+}
+
+void DateSetWidget::updateWidget(QVariant)
+{
+    // Also called after the dialog was left by the back button; the record then holds the moment of the press.
+    const QDate date(m_record.year(), m_record.month, m_record.day);
+    const QTime time(m_record.hour, m_record.minute, m_record.second, 0);
+    if (!date.isValid() || !time.isValid())
+        return;
+    ui->dateEdit->setDate(date);
+    ui->timeEdit->setTime(time);
+}
+
+void DateSetWidget::on_dateFormatComboBox_currentIndexChanged(int index)
+{
+    ui->dateEdit->setDisplayFormat(Common::getDateFormatStr(DateFormat(index)));
+}
+
+void DateSetWidget::on_dateTimeChangeBtn_clicked()
+{
+    const QDateTime now = Clock::instance()->now();
+    m_record.setYear(now.date().year());
+    m_record.month = quint8(now.date().month());
+    m_record.day = quint8(now.date().day());
+    m_record.hour = quint8(now.time().hour());
+    m_record.minute = quint8(now.time().minute());
+    m_record.second = quint8(now.time().second());
+    emit switchDialogWidget(IDialogWidget::DLG_DATETIME_CHOOSE, QVariant::fromValue(DateTimeRecordRef{&m_record}));
+}
+
+void DateSetWidget::timeZoneComboBox_currentIndexChanged(int index)
+{
+    if (index < 0 || index >= ZoneCount)
+        return;
+    linkZone(zoneFile(index));
+}
+
+void DateSetWidget::on_autoGetTimecheckBox_stateChanged(int state)
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    const bool automatic = state == Qt::Checked;
+    if (automatic) {
+        config->set_time_update_type(1);
+        if (zoneDatabaseExists())
+            timeZoneComboBox_currentIndexChanged(ui->timeZoneComboBox->currentIndex());
+    } else {
+        // Manual time runs without a zone.
+        if (zoneDatabaseExists())
+            QFile::remove(Paths::sys(QLatin1String(ZoneLinkPath)));
+        config->set_time_update_type(0);
+    }
+    setControlsByMode(automatic);
+    syncHardwareClock();
+}
+
+void DateSetWidget::syncHardwareClock()
+{
+    for (int i = 0; i < 3; ++i)
+        Syncer::sync();
+    CommandRunner::instance()->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
+    for (int i = 0; i < 3; ++i)
+        Syncer::sync();
+}
+
+void DateSetWidget::on_getNetTimeBtn_clicked() { emit sendCmd(Cmd_getNetTime, true); }
+
+void DateSetWidget::on_saveNtpServerBtn_clicked()
+{
+    SystemConfig::GetInstance()->set_ntp_server(ui->getServerComboBox->currentText());
+    auto *box = new MessageDialog(tr("校時服務器保存成功！"), MsgStyle_Notice, true, QString(), nullptr);
+    box->exec();
+}
+
+bool DateSetWidget::isQuit(bool)
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    const QDateTime edited(ui->dateEdit->date(), ui->timeEdit->time());
+
+    if (config->get_time_update_type() != 0 && zoneDatabaseExists()) {
+        const int zone = ui->timeZoneComboBox->currentIndex();
+        const int stored = config->get_timezone();
+        if (stored != zone) {
+            if (askQuestion(tr("系統時區已修改，是否保存？"))) {
+                config->set_timezone(zone);
+                CommandRunner::instance()->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
+            } else {
+                timeZoneComboBox_currentIndexChanged(stored);
+            }
+        }
+    }
+
+    const int format = ui->dateFormatComboBox->currentIndex();
+    if (edited == m_openTime) {
+        if (format != m_openFormat && askQuestion(tr("日期格式已修改，是否保存？")))
+            applyFormat(format);
+    } else if (askQuestion(tr("系統時間已修改，是否保存？"))) {
+        applyTime(edited, format);
+    }
+    return true;
+}
+
+void DateSetWidget::applyTime(const QDateTime &edited, int format)
+{
+    CommandRunner *runner = CommandRunner::instance();
+    runner->run(QStringLiteral("date"), {edited.toString(QLatin1String(TimeArgumentFormat))});
+    runner->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
+    LogOpt::GetInstance()->addLog(LogOpt::Log_SystemTimeChanged,
+                                  {m_openTime.toString(QLatin1String(LogTimeFormat)),
+                                   edited.toString(QLatin1String(LogTimeFormat))});
+    if (format != m_openFormat)
+        applyFormat(format);
+}
+
+void DateSetWidget::applyFormat(int format)
+{
+    SystemConfig::GetInstance()->setDateFormat(format);
+    LogOpt::GetInstance()->addLog(LogOpt::Log_DateFormatChanged, {getFormStr(m_openFormat), getFormStr(format)});
+}
+
+void DateSetWidget::quit()
+{
+    m_pInstance = nullptr;
+    close();
+    deleteLater();
+}
