@@ -4,6 +4,7 @@
 // that refuses every connection.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -65,6 +66,14 @@ public:
     void answerJson(const QString &path, const QByteArray &body, int times = 1)
     {
         queue(path, {{"body", QString::fromUtf8(body)}, {"times", times}});
+    }
+    // Queues a streamed answer whose Content-Length is the sum of the chunks; each chunk goes out on a next().
+    void stream(const QString &path, const QList<QByteArray> &chunks, int times = 1)
+    {
+        QJsonArray encoded;
+        for (const QByteArray &chunk : chunks)
+            encoded.append(QString::fromLatin1(chunk.toBase64()));
+        queue(path, {{"mode", "stream"}, {"chunks_b64", encoded}, {"times", times}});
     }
     void release() { command({{"op", "release"}}); }
     void next() { command({{"op", "next"}}); }
