@@ -43,10 +43,11 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return;
+        // Python's own imports alone take several seconds on a machine busy with builds.
         (void)QTest::qWaitFor([this] {
             readLines();
             return m_port > 0 || m_process.state() != QProcess::Running;
-        }, 10000);
+        }, 60000);
     }
     ~HttpPeer()
     {
