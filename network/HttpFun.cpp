@@ -2,15 +2,20 @@
 
 #include "SampleJson.h"
 #include "ServerJson.h"
+#include "UpgradeInfo.h"
 #include "core/Common.h"
 #include "core/SystemConfig.h"
+#include "core/VersionNumber.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "ui/CommandEventTypes.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
 
@@ -29,8 +34,11 @@ enum HttpResult : int {
     clientRecvDataErr = 1004,
     clientRecvDataLenErr = 1005,
     clientRequestTimeoutErr = 1006,
+    downloadFileLenErr = 1008,
+    noVersionUpdateErr = 1010,
     serverNoMatchDataErr = 1011,
     dbNoMatchDataErr = 1012,
+    softwareLatestErr = 1014,
 };
 
 const int UploadPageSize = 16;
@@ -195,13 +203,18 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         sendPost(res, QStringLiteral("/sample/download_sample"),
                  getSampleDownloadBody(0, DownloadPageSize, m_sampleDownloadDate));
         break;
+    case Cmd_getUpgradePackageInfo:
+        qDebug() << "Cmd_getUpgradePackageInfo";
+        sendPost(res, QStringLiteral("/package/version"), getUpgradePackageInfoDownloadBody());
+        break;
+    case Cmd_DownloadOtaFile:
+        startOtaDownload(res);
+        break;
     case Cmd_StopCurrRequest:
         qDebug() << "Cmd_StopCurrRequest deleteAllTimelinessHttpRequestRes";
         deleteAllTimelinessHttpRequestRes();
         break;
     default:
-        // The software package is not served yet: the record waits, unsent, until command 48 drops it.
-        qDebug() << "HttpFun: request" << cmd << "taken, not sent";
         break;
     }
 }
@@ -321,10 +334,14 @@ void HttpFun::retryOrFinish(HttpFunRes *res, int finalCode)
     if (res->retryCount < MaxResends) {
         ++res->retryCount;
         deleteLaterNetReply(res);
-        if (res->isPost)
+        if (res->isPost) {
             postRequest(res);
-        else
+        } else {
+            // Only the package is fetched by GET: its re-send starts the file afresh.
+            if (res->cmd == Cmd_DownloadOtaFile)
+                reopenOtaFileEmpty();
             getRequest(res);
+        }
         return;
     }
     sendResultInfo(finalCode, res);
@@ -416,15 +433,14 @@ void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)
         qDebug() << "Http_sampleDownload";
         downloadSampleDataParseDeal(text, record);
         break;
+    case Cmd_getUpgradePackageInfo:
+        qDebug() << "Cmd_getUpgradePackageInfo";
+        UpgradePackageInfoDownloadDataParseDeal(text, record);
+        break;
     default:
         break;
     }
 }
-
-// Package download: its file handling comes with the package record; until then command 46 is never sent.
-void HttpFun::slot_getFileReadyRead() { qDebug() << "slot_getFileReadyRead"; }
-
-void HttpFun::slot_getFileFinished() { qDebug() << "slot_getFileFinished"; }
 
 // --- ending ---
 
@@ -439,6 +455,8 @@ void HttpFun::sendResultInfo(int code, HttpFunRes *res)
         code = res->reply->error();
     const int cmd = res->cmd;
     deleteHttpRequestRes(res);
+    if (cmd == Cmd_DownloadOtaFile)
+        code = finishOtaDownload(code);
     emit signal_sendHttpEvent(cmd, QVariantList{code, getPrompString(code)});
 }
 
@@ -828,4 +846,181 @@ int HttpFun::downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
     deleteLaterNetReply(res);
     postRequest(res);
     return 1;
+}
+
+// --- software package ---
+
+QByteArray HttpFun::getUpgradePackageInfoDownloadBody() const
+{
+    Json::Value body(Json::objectValue);
+    body["cmd"] = "download_data";
+    body["data_type"] = "upgrade_package_info";
+    body["device_serial"] = m_deviceSerial.toStdString();
+    body["project"] = "JU87_ZX_YT";
+    return ServerJson::compact(body);
+}
+
+int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, HttpFunRes *res)
+{
+    Json::Value root;
+    if (!ServerJson::parse(answer.toUtf8(), &root)) {
+        qDebug() << "noVersionUpdateErr: answer is not JSON";
+        retryOrFinish(res, noVersionUpdateErr);
+        return 1;
+    }
+    if (ServerJson::isServerCommandError(root)) {
+        qDebug() << "serverParseCmdErr";
+        retryOrFinish(res, serverParseCmdErr);
+        return 1;
+    }
+    const auto ack = ServerJson::stringMember(root, "ack");
+    const auto dataType = ServerJson::stringMember(root, "data_type");
+    const auto serial = ServerJson::stringMember(root, "device_serial");
+    const Json::Value *package = memberOf(root, "upgrade_package_info");
+    if (!ack || !dataType || !serial || !package || !package->isObject()
+        || !ServerJson::contains(ack, QStringLiteral("download_data"))
+        || !ServerJson::contains(dataType, QStringLiteral("upgrade_package_info"))
+        || !ServerJson::contains(serial, m_deviceSerial)) {
+        qDebug() << "clientRecvDataErr";
+        retryOrFinish(res, clientRecvDataErr);
+        return 1;
+    }
+    QStringList values;
+    for (const QString &key : UpgradeInfo::recordKeys()) {
+        const auto value = ServerJson::stringMember(*package, key.toLatin1().constData());
+        if (!value) {
+            qDebug() << "clientParseDataErr" << key;
+            retryOrFinish(res, clientParseDataErr);
+            return 1;
+        }
+        values << *value;
+    }
+    const QString version = values.at(0);
+    const QString project = values.at(2);
+    if (!project.contains(QLatin1String("JU87_ZX_YT"), Qt::CaseSensitive)) {
+        qDebug() << "noVersionUpdateErr: project" << project;
+        retryOrFinish(res, noVersionUpdateErr);
+        return 1;
+    }
+    // Both texts lose their first character, whatever it is ("V1.1.2.7" is read as 1.1.2.7).
+    if (!VersionNumber::isNewer(version.mid(1), Common::getSoftwareVer().mid(1))) {
+        qDebug() << "softwareLatestErr" << version << Common::getSoftwareVer();
+        sendResultInfo(softwareLatestErr, res);
+        return 1;
+    }
+    UpgradeInfo::GetInstance()->setUpdatePackageInfo(0, values);
+    sendResultInfo(0, res);
+    return 1;
+}
+
+QString HttpFun::otaFilePath() { return Paths::app(QStringLiteral("update.tar")); }
+
+void HttpFun::reopenOtaFileEmpty()
+{
+    m_otaFile.close();
+    QFile::remove(otaFilePath());
+    m_otaFile.setFileName(otaFilePath());
+    // Not checked: a package that could not be written fails its digest at the end.
+    m_otaFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    m_otaRecvSize = 0;
+}
+
+void HttpFun::startOtaDownload(HttpFunRes *res)
+{
+    qDebug() << "Cmd_DownloadOtaFile";
+    // A download that command 48 dropped left the file open and partly written: it starts again empty.
+    reopenOtaFileEmpty();
+    UpgradeInfo *info = UpgradeInfo::GetInstance();
+    m_otaFileSize = info->getUpdatePackageFileSizeInfo(0);
+
+    // One value per key: a value from the server's answer holding "&", "#" or "%" must neither add keys nor cut
+    // the query short. "%" is written out first, since the query takes "%" plus two hex digits as a byte.
+    const auto escaped = [](QString value) { return value.replace(QLatin1Char('%'), QLatin1String("%25")); };
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("project"), escaped(info->getUpdatePackageProjectInfo(0)));
+    query.addQueryItem(QStringLiteral("property"), escaped(info->getUpdatePackagePropertyInfo(0)));
+    query.addQueryItem(QStringLiteral("version"), escaped(info->getUpdatePackageVerInfo(0)));
+    query.addQueryItem(QStringLiteral("device_serial"), escaped(m_deviceSerial));
+    QUrl url(QStringLiteral("http://%1:%2/package/download").arg(m_host, m_port));
+    url.setQuery(query);
+    res->request->setUrl(url);
+    getRequest(res);
+}
+
+void HttpFun::slot_getFileReadyRead()
+{
+    HttpFunRes *res = findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender()));
+    if (!res) {
+        qDebug() << NoRecord;
+        return;
+    }
+    // The 60 s count from the last chunk, not from the start of the download.
+    res->timer->start(RequestTimeoutMs);
+    const QByteArray bytes = res->reply->readAll();
+    m_otaFile.write(bytes);
+    // Each chunk reaches the file as it comes, so a dropped download leaves what it had.
+    m_otaFile.flush();
+    m_otaRecvSize += quint64(bytes.size());
+
+    if (m_otaRecvSize > m_otaFileSize) {
+        qDebug() << "package larger than announced" << m_otaRecvSize << m_otaFileSize;
+        res->timer->stop();
+        retryOrFinish(res, clientRecvDataLenErr);
+        return;
+    }
+    if (m_otaFileSize > 0) {
+        const quint64 percent = m_otaRecvSize * 100 / m_otaFileSize;
+        // The chunk that completes the package is told by event 46, not by a progress of 100.
+        if (percent != 100)
+            emit signal_sendHttpEvent(Http_otaDownloadProgress, QVariant::fromValue<quint64>(percent));
+    }
+}
+
+void HttpFun::slot_getFileFinished()
+{
+    qDebug() << "slot_getFileFinished";
+    HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
+    if (!res)
+        return;
+    sendResultInfo(0, res);
+}
+
+int HttpFun::finishOtaDownload(int code)
+{
+    m_otaFile.flush();
+    m_otaFile.close();
+    if (code != 0) {
+        QFile::remove(otaFilePath());
+        return code;
+    }
+    const QString expected = UpgradeInfo::GetInstance()->getUpdatePackageMd5Info(0);
+    const QString actual = getFileMd5(otaFilePath());
+    qDebug().noquote() << "info" << QStringLiteral("\"%1\"").arg(expected);
+    qDebug().noquote() << "down" << QStringLiteral("\"%1\"").arg(actual);
+    // A file that cannot be read has no digest: an empty digest in the record must not pass it.
+    if (!actual.isEmpty() && actual == expected) {
+        qDebug() << "m_otaFileSize" << m_otaFileSize << "m_otaRecvSize" << m_otaRecvSize;
+        if (m_otaFileSize == m_otaRecvSize)
+            return 0;
+    }
+    QFile::remove(otaFilePath());
+    return downloadFileLenErr;
+}
+
+QString HttpFun::getFileMd5(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(block.data(), block.size());
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), n));
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }

@@ -99,6 +99,13 @@ public:
     int downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *res);
     int downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res);
 
+    // Software package: the question for the newest package (43) with its answer handler, and the digest that
+    // the package download (46) checks: the SHA-1 of a file as 40 lower-case hex digits, "" when it cannot be
+    // read.
+    QByteArray getUpgradePackageInfoDownloadBody() const;
+    int UpgradePackageInfoDownloadDataParseDeal(const QString &answer, HttpFunRes *res);
+    static QString getFileMd5(const QString &path);
+
 public Q_SLOTS:
     void slot_sendHttpRequest(int cmd, QVariant value);
     void slot_RequestResultDeal(int cmd, QVariant body, QVariant res);
@@ -127,6 +134,12 @@ private:
     int uploadAnswerCode(const QString &answer) const;
     void uploadPageConfirmed(HttpFunRes *res, bool withProgress);
     static SampleInfoModel *singleSampleOf(const QVariant &value);
+
+    // Software package download.
+    static QString otaFilePath();
+    void startOtaDownload(HttpFunRes *res);
+    void reopenOtaFileEmpty();
+    int finishOtaDownload(int code);
 
     QNetworkAccessManager *m_netManager = nullptr;
     // The package and download families share these members (one set for the whole client); a paged upload keeps

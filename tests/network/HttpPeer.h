@@ -4,6 +4,7 @@
 // that refuses every connection.
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -42,10 +43,11 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return;
+        // Python's own imports alone take several seconds on a machine busy with builds.
         (void)QTest::qWaitFor([this] {
             readLines();
             return m_port > 0 || m_process.state() != QProcess::Running;
-        }, 10000);
+        }, 60000);
     }
     ~HttpPeer()
     {
@@ -65,6 +67,14 @@ public:
     void answerJson(const QString &path, const QByteArray &body, int times = 1)
     {
         queue(path, {{"body", QString::fromUtf8(body)}, {"times", times}});
+    }
+    // Queues a streamed answer whose Content-Length is the sum of the chunks; each chunk goes out on a next().
+    void stream(const QString &path, const QList<QByteArray> &chunks, int times = 1)
+    {
+        QJsonArray encoded;
+        for (const QByteArray &chunk : chunks)
+            encoded.append(QString::fromLatin1(chunk.toBase64()));
+        queue(path, {{"mode", "stream"}, {"chunks_b64", encoded}, {"times", times}});
     }
     void release() { command({{"op", "release"}}); }
     void next() { command({{"op", "next"}}); }

@@ -12,13 +12,15 @@ line: {"method", "path", "query", "headers", "body"}. It takes JSON commands on 
         close    no Content-Length: the body, then the connection is closed;
         hold     a normal answer kept back until a "release" command;
         drop     the connection is closed without an answer;
-        stream   Content-Length of all chunks, then one chunk per "next" command.
+        stream   Content-Length of all chunks, then one chunk per "next" command; "chunks_b64" in place of
+                 "chunks" gives the chunks as base64, for binary content.
   {"op": "release"}   sends every held answer
   {"op": "next"}      sends the next chunk of the streamed answers
   {"op": "reset"}     forgets every queued answer and sends the held ones
 
 Each command is acknowledged with {"done": op} once it took effect. A request with no queued answer for its path gets 404 with an empty body.
 """
+import base64
 import json
 import sys
 import threading
@@ -49,14 +51,16 @@ class Handler(BaseHTTPRequestHandler):
         parts = urlsplit(self.path)
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
-        emit({"method": self.command, "path": parts.path, "query": parts.query,
-              "headers": {k: v for k, v in self.headers.items()},
-              "body": body.decode("utf-8", errors="replace")})
+        # Taken before the request is reported: a "release" or "next" that the test sends once it has seen the
+        # request must count for this answer.
         with state:
             queue = answers.get(parts.path)
             answer = queue.popleft() if queue else None
             generation = release_generation
             seen_next = next_count
+        emit({"method": self.command, "path": parts.path, "query": parts.query,
+              "headers": {k: v for k, v in self.headers.items()},
+              "body": body.decode("utf-8", errors="replace")})
         if answer is None:
             answer = {"status": 404, "body": ""}
         self.answer(answer, generation, seen_next)
@@ -82,7 +86,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 headers["Connection"] = "close"
             elif mode == "stream":
-                chunks = [c.encode("utf-8") for c in a.get("chunks", [])]
+                if "chunks_b64" in a:
+                    chunks = [base64.b64decode(c) for c in a["chunks_b64"]]
+                else:
+                    chunks = [c.encode("utf-8") for c in a.get("chunks", [])]
                 headers.setdefault("Content-Length", str(sum(len(c) for c in chunks)))
             else:
                 headers.setdefault("Content-Length", str(len(body)))

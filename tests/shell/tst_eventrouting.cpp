@@ -3,9 +3,11 @@
 #include "../instrument/FakeControllerPort.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
+#include "network/UpgradeInfo.h"
 #include "ui/CommandEventTypes.h"
 
 #include <QDialog>
+#include <QSettings>
 
 namespace {
 using Events = QList<QPair<int, QVariant>>;
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
+        UpgradeInfo::resetInstanceForTests();
         IFunWidget::m_ishaveNewver = false;
         SerialPortProc::resetInstanceForTests();
         NetWorkProc::resetInstanceForTests();
@@ -339,6 +342,35 @@ private Q_SLOTS:
             QCOMPARE(shown[0].text, QStringLiteral("伺服器存在軟件更新，請及時更新！"));
             QVERIFY(shown[0].notice);
         }
+    }
+
+    // The start-up's package question answered by a real server with a newer package: the record is written on
+    // the client's thread, and the measurement screen gets the answer, the flag and the notice.
+    void upgradeOfferFromServer()
+    {
+        HttpPeer server;
+        QVERIFY(server.port() > 0);
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        const QString serial = SystemConfig::GetInstance()->getISN();
+        server.answerJson(QStringLiteral("/package/version"),
+                          QStringLiteral(R"({"ack":"download_data","data_type":"upgrade_package_info",)"
+                                         R"("device_serial":"%1","upgrade_package_info":{"version":"V1.1.2.7",)"
+                                         R"("md5":"m","project":"JU87_ZX_YT","property":"p","file_path":"f",)"
+                                         R"("file_size":"9","upload_time":"t","create_user_id":"u"}})")
+                              .arg(serial)
+                              .toUtf8());
+        fx->makeAndRun();
+        ProbeScreen *measure = ProbeScreen::of(IFunWidget::WGT_MEASURE);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
+        QCOMPARE(shown[0].text, QStringLiteral("伺服器存在軟件更新，請及時更新！"));
+        QVERIFY(shown[0].notice);
+        QVERIFY(IFunWidget::m_ishaveNewver);
+        QCOMPARE(measure->httpEvents.size(), 1);
+        QCOMPARE(measure->httpEvents[0].first, int(Cmd_getUpgradePackageInfo));
+        QCOMPARE(measure->httpEvents[0].second.toList().value(0).toInt(), 0);
+        const QSettings record(Paths::app(QStringLiteral("config/upgradeInfo.ini")), QSettings::IniFormat);
+        QCOMPARE(record.value(QStringLiteral("OtaInfo/version")).toString(), QStringLiteral("V1.1.2.7"));
+        QCOMPARE(server.requests().size(), 1);
     }
 
     // Before any screen is shown there is no one to tell.

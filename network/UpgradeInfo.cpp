@@ -1,0 +1,93 @@
+#include "UpgradeInfo.h"
+
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QSettings>
+
+UpgradeInfo *UpgradeInfo::m_pInstance = nullptr;
+
+namespace {
+QMutex g_instanceLock;
+
+QString groupOf(int type) { return type == 0 ? QStringLiteral("OtaInfo") : QString(); }
+
+QString keyOf(int type, const QString &key)
+{
+    const QString group = groupOf(type);
+    return group.isEmpty() ? key : group + QLatin1Char('/') + key;
+}
+} // namespace
+
+UpgradeInfo *UpgradeInfo::GetInstance()
+{
+    QMutexLocker l(&g_instanceLock);
+    if (!m_pInstance)
+        m_pInstance = new UpgradeInfo;
+    return m_pInstance;
+}
+
+void UpgradeInfo::resetInstanceForTests()
+{
+    QMutexLocker l(&g_instanceLock);
+    delete m_pInstance;
+    m_pInstance = nullptr;
+}
+
+UpgradeInfo::UpgradeInfo()
+    : m_settings(new QSettings(Paths::app(QStringLiteral("config/upgradeInfo.ini")), QSettings::IniFormat))
+{
+}
+
+UpgradeInfo::~UpgradeInfo() { delete m_settings; }
+
+void UpgradeInfo::initConfig() {}
+
+const QStringList &UpgradeInfo::recordKeys()
+{
+    static const QStringList keys = {QStringLiteral("version"),     QStringLiteral("md5"),
+                                     QStringLiteral("project"),     QStringLiteral("property"),
+                                     QStringLiteral("file_path"),   QStringLiteral("file_size"),
+                                     QStringLiteral("upload_time"), QStringLiteral("create_user_id")};
+    return keys;
+}
+
+void UpgradeInfo::setUpdatePackageInfo(int type, const QStringList &info)
+{
+    const QStringList &keys = recordKeys();
+    if (info.size() != keys.size()) {
+        qDebug().noquote() << Q_FUNC_INFO << QStringLiteral("error: set %1 is invalid!!").arg(groupOf(type));
+        return;
+    }
+    for (int i = 0; i < keys.size(); ++i)
+        m_settings->setValue(keyOf(type, keys.at(i)), info.at(i));
+    m_settings->sync();
+    Syncer::sync();
+}
+
+QString UpgradeInfo::read(int type, const char *key, const char *signature)
+{
+    const QVariant v = m_settings->value(keyOf(type, QLatin1String(key)));
+    // A hand-edited value with an unquoted comma comes back from the INI reader as a list.
+    const QString text = v.userType() == QMetaType::QStringList ? v.toStringList().join(QLatin1String(", ")) : v.toString();
+    if (text.isEmpty())
+        qDebug().noquote() << signature << QStringLiteral("error: get %1 is invalid!!").arg(groupOf(type));
+    return text;
+}
+
+QString UpgradeInfo::getUpdatePackageVerInfo(int type) { return read(type, "version", Q_FUNC_INFO); }
+QString UpgradeInfo::getUpdatePackageMd5Info(int type) { return read(type, "md5", Q_FUNC_INFO); }
+QString UpgradeInfo::getUpdatePackageProjectInfo(int type) { return read(type, "project", Q_FUNC_INFO); }
+QString UpgradeInfo::getUpdatePackagePropertyInfo(int type) { return read(type, "property", Q_FUNC_INFO); }
+QString UpgradeInfo::getUpdatePackageFilePathInfo(int type) { return read(type, "file_path", Q_FUNC_INFO); }
+QString UpgradeInfo::getUpdatePackageUploadTimeInfo(int type) { return read(type, "upload_time", Q_FUNC_INFO); }
+QString UpgradeInfo::getUpdatePackageCreateUserIdInfo(int type) { return read(type, "create_user_id", Q_FUNC_INFO); }
+
+unsigned long UpgradeInfo::getUpdatePackageFileSizeInfo(int type)
+{
+    bool ok = false;
+    const uint size = read(type, "file_size", Q_FUNC_INFO).toUInt(&ok, 10);
+    return ok ? size : 0;
+}
