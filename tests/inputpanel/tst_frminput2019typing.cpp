@@ -598,6 +598,54 @@ private Q_SLOTS:
         QVERIFY(f->panel->isVisible());
     }
 
+    void hardwareKeyboard_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys"); // typed characters; '\n' Enter, '\b' Backspace, '\x1b' Escape
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("spelling");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("letters compose") << "line" << "ni" << "" << "ni" << true;
+        QTest::newRow("space commits the spelling") << "line" << "ni " << "ni" << "" << true;
+        QTest::newRow("backspace shortens") << "line" << "ni\b" << "" << "n" << true;
+        QTest::newRow("backspace with nothing composed") << "line" << "ni \b" << "n" << "" << true;
+        // A line edit passes Enter on to its window, where it finds nothing composed and hides the panel.
+        QTest::newRow("enter commits and goes on, line edit") << "line" << "ni\n" << "ni" << "" << false;
+        QTest::newRow("enter commits and goes on, text edit") << "text" << "ni\n" << "ni\n" << "" << true;
+        QTest::newRow("enter with nothing composed hides") << "line" << "ni \n" << "ni" << "" << false;
+        QTest::newRow("escape closes") << "line" << "n\x1b" << "" << "" << false;
+        // The panel's own delivery of a letter is no keyboard key: it must not type the letter again.
+        QTest::newRow("masked field") << "password" << "ni" << "ni" << "" << true;
+    }
+
+    void hardwareKeyboard()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        QFETCH(QString, spelling);
+        QFETCH(bool, visible);
+        start(3, QStringLiteral("chinese"));
+        f->panel->setUseHardKeyBoard(true);
+        QWidget *w = form->field(field);
+        press(w);
+        for (QChar c : keys) {
+            if (c == QLatin1Char('\n'))
+                QTest::keyClick(w, Qt::Key_Return);
+            else if (c == QLatin1Char('\b'))
+                QTest::keyClick(w, Qt::Key_Backspace);
+            else if (c == QLatin1Char('\x1b'))
+                QTest::keyClick(w, Qt::Key_Escape);
+            else if (c == QLatin1Char(' '))
+                QTest::keyClick(w, Qt::Key_Space);
+            else
+                QTest::keyClick(w, c.toLatin1());
+        }
+        QCOMPARE(form->typed(field), after);
+        QCOMPARE(composition(), spelling);
+        QCOMPARE(f->panel->isVisible(), visible);
+    }
+
     void onlyControlMode()
     {
         start(1, QStringLiteral("english"), true);
