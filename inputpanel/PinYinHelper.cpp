@@ -2,6 +2,9 @@
 
 #include "frmInput2019.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 
 PinYinHelper::PinYinHelper(QObject *parent) : QObject(parent) {}
@@ -46,4 +49,77 @@ void PinYinHelper::clearChinese()
     candidates.clear();
     nextIndex = 0;
     hideChinese();
+}
+
+void PinYinHelper::selectChinese(QString pinyin, QStringList zhuying)
+{
+    Q_UNUSED(zhuying);
+    currentPinyin = pinyin;
+    candidates.clear();
+    nextIndex = 0;
+}
+
+void PinYinHelper::showNext() {}
+
+void PinYinHelper::showPrevious() {}
+
+int PinYinHelper::getScreenIndex()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        return 0;
+    const QPoint cursor = QCursor::pos();
+    for (int i = 0; i < screens.size(); ++i)
+        if (screens.at(i)->geometry().contains(cursor))
+            return i;
+    return 0;
+}
+
+QRect PinYinHelper::getScreenRect(bool available)
+{
+    const QScreen *screen = QGuiApplication::screens().value(getScreenIndex());
+    if (!screen)
+        return QRect();
+    return available ? screen->availableGeometry() : screen->geometry();
+}
+
+void PinYinHelper::movePosition()
+{
+    if (!input)
+        return;
+    QWidget *field = input->currentWidget;
+    if (!field)
+        return;
+    for (const char *name : {"QQuickWidget", "QWebView", "QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget"})
+        if (field->inherits(name))
+            return;
+
+    const QRect area = getScreenRect(true);
+    const int sx = area.x();
+    const int sw = area.width();
+    const int sh = area.height();
+    const int w = input->width();
+    const int h = input->height();
+    const QString &position = input->position;
+    // The tops are measured from the top of the desktop, not of the screen: screens stand side by side.
+    if (position == QLatin1String("center")) {
+        input->setGeometry(sx + sw / 2 - w / 2, sh / 2 - h / 2, w, h);
+    } else if (position == QLatin1String("bottom")) {
+        input->setGeometry(sx, sh - h, sw, h);
+    } else if (position == QLatin1String("control")) {
+        // One free pixel row between the field and the panel, below it or, where it does not fit, above it.
+        const int hc = field->height();
+        const QPoint below = field->mapToGlobal(QPoint(0, hc + 1));
+        int left = below.x();
+        if (below.x() - sx + w > sw)
+            left = sx + sw - w;
+        int top = below.y();
+        if (below.y() + h > sh)
+            top = below.y() - h - (hc - 1) - 3;
+        if (left < 0 || top < 0)
+            input->setGeometry(sw / 2 - w / 2, sh / 2 - h / 2, w, h);
+        else
+            input->setGeometry(left, top, w, h);
+    }
+    input->update();
 }

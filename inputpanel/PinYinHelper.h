@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QStringList>
 
 class frmInput2019;
@@ -21,6 +22,20 @@ public Q_SLOTS:
     int getCount() const;
     void hideChinese();
     void clearChinese();
+
+    // Looks up and shows the candidates of a composition; the engine is not there yet, so it finds none.
+    void selectChinese(QString pinyin, QStringList zhuying);
+    void showNext();
+    void showPrevious();
+
+    // Places the panel, by its position setting, at the field being edited, at the bottom or in the middle of
+    // the screen under the cursor.
+    void movePosition();
+
+public:
+    static int getScreenIndex();
+    // The available area (true) or the whole area (false) of that screen.
+    static QRect getScreenRect(bool available);
 
 private:
     frmInput2019 *input = nullptr;

@@ -2,11 +2,14 @@
 
 #include "frmInput2019Form.h"
 #include "frmInputNumber.h"
+#include "core/SystemConfig.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScrollBar>
@@ -55,7 +58,11 @@ frmInput2019::~frmInput2019() { delete ui; }
 
 void frmInput2019::initForm()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    // The panel never takes the focus: the field being edited must keep it, or the focus tracking would hide the
+    // panel at its first key.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     dragOffset = QPoint(0, 0);
     mousePressed = false;
     isTraditional = true;
@@ -199,6 +206,17 @@ void frmInput2019::initZhuyinConfig() {}
 
 void frmInput2019::initData()
 {
+    if (!onlyControl) {
+        connect(qApp, &QApplication::focusChanged, this, &frmInput2019::focusChanged);
+        qApp->installEventFilter(this);
+    } else {
+        QList<QObject *> watched{this, ui->labType, ui->labType2, ui->labMore, ui->widgetCn, ui->widgetMore};
+        for (const QList<QLabel *> *labels : {&labCh, &labCn, &labMore})
+            for (QLabel *lab : *labels)
+                watched << lab;
+        for (QObject *object : watched)
+            object->installEventFilter(this);
+    }
     pinyinGoogle.open(dbPath);
     pinyinCustom.readChinese();
 }
@@ -497,17 +515,504 @@ void frmInput2019::clearScroll()
     ui->scrollAreaMore->verticalScrollBar()->setValue(0);
 }
 
-// ---- keys ----
-//
-// Typing into fields (the key handlers and the delivery of events) is not wired yet: a click reaches these slots
-// and goes no further.
+// ---- focus, showing and hiding ----
 
-void frmInput2019::btnClicked() {}
+bool frmInput2019::needInput()
+{
+    QWidget *widget = currentWidget;
+    if (!widget)
+        return false;
+    bool matched = false;
+    for (const QString &name : std::as_const(classNames)) {
+        if (!widget->inherits(name.toLatin1().constData()))
+            continue;
+        // A combo box that only offers a choice has nothing to type into.
+        if (name == QLatin1String("QComboBox") && !widget->property("editable").toBool())
+            continue;
+        matched = true;
+        break;
+    }
+    if (!matched)
+        return false;
+    if (widget->property("noinput").toBool() || widget->property("readOnly").toBool())
+        return false;
+    return widget->property("enabled").toBool();
+}
+
+void frmInput2019::focusChanged(QWidget *oldWidget, QWidget *nowWidget)
+{
+    if (!nowWidget && oldWidget && QApplication::activeWindow() == this) {
+        // A platform that activates every window it shows (the offscreen one does, whatever the window's flags)
+        // has taken the focus from the field for the panel. The field's window gets it back and the panel stays.
+        currentWidget = oldWidget;
+        oldWidget->activateWindow();
+        return;
+    }
+    currentWidget = nowWidget;
+    if (!nowWidget) {
+        hidePanel(true);
+        return;
+    }
+    if (isAncestorOf(nowWidget))
+        return;
+    if (nowWidget->property("noinput").toBool() || nowWidget->property("readOnly").toBool()) {
+        if (!hideTimer) {
+            hideTimer = new ClockTimer(this);
+            hideTimer->setSingleShot(true);
+            connect(hideTimer, &ClockTimer::timeout, this, [this] { hidePanel(); });
+        }
+        hideTimer->start(1);
+        return;
+    }
+    // Focus alone never shows the panel; a press does.
+    if (needInput())
+        return;
+    hidePanel(true);
+}
+
+void frmInput2019::showPanel()
+{
+    if (!isEnabled() || !currentWidget)
+        return;
+    setWidgetVisible(currentPage);
+    ui->labMore->setPixmap(QPixmap(keyImage(QStringLiteral("down"))));
+    if (inputType == numberType) {
+        hide();
+        const int language = SystemConfig::GetInstance()->getSystemLanguage();
+        if (language == 0 || language == 3)
+            setInputType(chineseType());
+    }
+    pinyinHelper.movePosition();
+    show();
+}
+
+void frmInput2019::hidePanel(bool clear)
+{
+    if (clear)
+        currentWidget = nullptr;
+    if (!isVisible())
+        return;
+    if (ui->widgetMore->isVisible())
+        sendEvent(1);
+    pinyinHelper.clearChinese();
+    ui->labPinYin->clear();
+    hide();
+}
+
+QString frmInput2019::chineseType() const
+{
+    switch (SystemConfig::GetInstance()->getSystemLanguage()) {
+    case 0:
+        return QStringLiteral("zhuyin");
+    case 3:
+        return QStringLiteral("chinese");
+    default:
+        return QString();
+    }
+}
+
+bool frmInput2019::isChineseMode() const
+{
+    return (inputType == QLatin1String("chinese") && !isUpper) || inputType == QLatin1String("zhuyin");
+}
+
+bool frmInput2019::isMasked() const
+{
+    // A hidden text (the access code, a Wi-Fi password) is typed as it is: never shown as a composition, never
+    // learned as a word.
+    const auto *edit = qobject_cast<const QLineEdit *>(currentWidget.data());
+    return edit && edit->echoMode() != QLineEdit::Normal;
+}
+
+// ---- the event filter ----
+
+bool frmInput2019::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == this) {
+        if (filterPanel(event))
+            return true;
+    } else if (watched == ui->labMore) {
+        if (type == QEvent::MouseButtonPress && isChineseMode() && pinyinHelper.getCount() > 0) {
+            returnPage = inputType == QLatin1String("chinese") ? 1 : 5;
+            setWidgetVisible(ui->widgetChinese->isVisible() ? returnPage : 3);
+            setLabMoreImage();
+            return true;
+        }
+    } else if (watched == ui->labType) {
+        if (type == QEvent::MouseButtonPress)
+            setInputType(inputType != QLatin1String("english") ? QStringLiteral("english") : chineseType());
+    } else if (watched == ui->labType2) {
+        if (type == QEvent::MouseButtonPress)
+            setInputType(returnPage == 2 ? QStringLiteral("english") : chineseType());
+    } else if (watched == ui->widgetCn) {
+        if (filterSwipe(swipeCn, event, Qt::Horizontal))
+            return true;
+    } else if (watched == ui->widgetMore) {
+        if (filterSwipe(swipeMore, event, Qt::Vertical))
+            return true;
+    } else if (auto *label = qobject_cast<QLabel *>(watched)) {
+        if (useHardKeyBoard) {
+            if (type == QEvent::MouseButtonPress) {
+                const QString text = label->text();
+                if (!text.isEmpty())
+                    commitCandidate(text);
+                return true;
+            }
+        } else {
+            filterCandidate(label, event);
+        }
+    } else {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+            if (!isVisible()) {
+                // Windows and other objects that are no widgets are seen too; they take no input.
+                currentWidget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+                if (needInput())
+                    showPanel();
+            }
+            break;
+        case QEvent::KeyPress:
+            // A key reaches the window first and then its focused widget: it is handled once, at the widget. The
+            // panel's own synthetic keys are no keyboard's.
+            if (useHardKeyBoard && !delivering && watched->isWidgetType() &&
+                hardKey(static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        case QEvent::RequestSoftwareInputPanel:
+            showPanel();
+            break;
+        case QEvent::CloseSoftwareInputPanel:
+            hidePanel(true);
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmInput2019::filterPanel(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        mousePressed = true;
+        dragOffset = mouse->globalPosition().toPoint() - pos();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        mousePressed = false;
+        return true;
+    case QEvent::MouseMove:
+        if (mousePressed && position != QLatin1String("bottom")) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - dragOffset);
+            update();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool frmInput2019::filterSwipe(Swipe &swipe, QEvent *event, Qt::Orientation axis)
+{
+    if (pinyinHelper.getCount() == 0 || pressedText.isEmpty())
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+
+    const bool across = axis == Qt::Horizontal;
+    QScrollBar *bar = across ? ui->scrollAreaCn->horizontalScrollBar() : ui->scrollAreaMore->verticalScrollBar();
+    QPropertyAnimation *animation = across ? animationCn : animationMore;
+    const int fling = across ? 350 : 150;
+    const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
+    const auto coordinate = [across](const QPoint &p) { return across ? p.x() : p.y(); };
+
+    if (type == QEvent::MouseButtonPress) {
+        swipe.lastPos = point;
+        animation->stop();
+        swipe.lastTime = Clock::instance()->monotonicMs();
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (point != swipe.lastPos && Clock::instance()->monotonicMs() - swipe.lastTime < 600) {
+            const int from = bar->value();
+            // A finger that moved left (or up) shows what lies further on.
+            const int to = coordinate(point) < coordinate(swipe.lastPos) ? from + fling : from - fling;
+            animation->setStartValue(from);
+            animation->setEndValue(to);
+            animation->start();
+        }
+        return false;
+    }
+    if (!mousePressed || pinyinHelper.getCount() <= 0)
+        return false;
+    const int d = coordinate(point) - coordinate(swipe.lastPos);
+    if (d > 4 || d < -4)
+        bar->setValue(d < 0 ? bar->value() + 5 : bar->value() - 5);
+    return true;
+}
+
+void frmInput2019::filterCandidate(QLabel *label, QEvent *event)
+{
+    if (!isChineseMode())
+        return;
+    QScrollBar *bar = nullptr;
+    Swipe *swipe = nullptr;
+    if (label->property("labCn").toBool()) {
+        bar = ui->scrollAreaCn->horizontalScrollBar();
+        swipe = &swipeCn;
+    } else if (label->property("labMore").toBool()) {
+        bar = ui->scrollAreaMore->verticalScrollBar();
+        swipe = &swipeMore;
+    } else {
+        return;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        swipe->lastPosition = bar->value();
+        pressedText = label->text();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // A press that scrolled the area was a swipe, not a choice.
+        if (bar->value() == swipe->lastPosition && !pressedText.isEmpty()) {
+            insertValue(label->text());
+            pinyinHelper.clearChinese();
+        }
+    }
+}
+
+void frmInput2019::commitCandidate(const QString &text)
+{
+    pressedText = text;
+    insertValue(text);
+    pinyinHelper.clearChinese();
+    ui->labPinYin->clear();
+}
+
+bool frmInput2019::hardKey(QKeyEvent *event)
+{
+    const QString composition = ui->labPinYin->text();
+    switch (event->key()) {
+    case Qt::Key_Space:
+        ui->btnSpace->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (composition.isEmpty()) {
+            hidePanel(true);
+        } else {
+            insertValue(composition);
+            pinyinHelper.clearChinese();
+            ui->labPinYin->clear();
+        }
+        return false;
+    case Qt::Key_Shift:
+        sendEvent(0);
+        return true;
+    case Qt::Key_Alt:
+        (ui->btnChar->isVisible() ? ui->btnChar : ui->btnChar2)->click();
+        return true;
+    case Qt::Key_Escape:
+        ui->btnClose->click();
+        return true;
+    case Qt::Key_CapsLock:
+        ui->btnUpper->click();
+        return true;
+    case Qt::Key_Backspace:
+        if (inputType == QLatin1String("chinese") && !composition.isEmpty()) {
+            shortenComposition();
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+
+    const QString text = event->text();
+    if (text == QLatin1String("+") || text == QLatin1String("=")) {
+        if (composition.isEmpty())
+            return false;
+        pinyinHelper.showNext();
+        return true;
+    }
+    if (text == QLatin1String("-") || text == QLatin1String("_")) {
+        if (composition.isEmpty())
+            return false;
+        pinyinHelper.showPrevious();
+        return true;
+    }
+    if (!isVisible() || inputType != QLatin1String("chinese") || text.size() != 1)
+        return false;
+
+    bool handled = false;
+    for (QPushButton *key : ui->widgetLetter->findChildren<QPushButton *>()) {
+        if (!key->text().isEmpty() && key->text() == text) {
+            key->click();
+            handled = true;
+            break;
+        }
+    }
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    if (isNumber && n >= 1 && n <= std::min<int>(chCount, int(labCh.size()))) {
+        const QString candidate = labCh.at(n - 1)->text();
+        if (!candidate.isEmpty()) {
+            commitCandidate(candidate);
+            handled = true;
+        }
+    }
+    return handled;
+}
+
+// ---- keys ----
+
+void frmInput2019::shortenComposition()
+{
+    QString composition = ui->labPinYin->text();
+    composition.chop(1);
+    ui->labPinYin->setText(composition);
+    pinyinHelper.selectChinese(composition, QStringList());
+}
+
+void frmInput2019::btnClicked()
+{
+    auto *key = qobject_cast<QPushButton *>(sender());
+    if (!key)
+        return;
+    clearScroll();
+    const QString name = key->objectName();
+    QString text = key->text();
+    const QString composition = ui->labPinYin->text();
+    const bool chinese = inputType == QLatin1String("chinese");
+
+    if (name == QLatin1String("btnUpper")) {
+        isUpper = !isUpper;
+        setUpper(isUpper);
+        pinyinHelper.clearChinese();
+        ui->labPinYin->clear();
+    } else if (name == QLatin1String("btnChar")) {
+        returnPage = chinese ? 1 : 2;
+        setInputType(QStringLiteral("char"));
+        pinyinChar.setCharType(0, ui->btnChar2);
+    } else if (name == QLatin1String("btnChar2")) {
+        const quint8 next = charType == 0 ? 1 : charType == 1 ? 2 : 0;
+        charType = next;
+        pinyinChar.setCharType(next, ui->btnChar2);
+    } else if (name == QLatin1String("btnZy")) {
+        setInputType(QStringLiteral("zhuyin"));
+    } else if (name.startsWith(QLatin1String("btnDelete"))) {
+        if (chinese && !composition.isEmpty())
+            shortenComposition();
+        else
+            deleteValue();
+    } else if (name.startsWith(QLatin1String("btnSpace"))) {
+        if (chinese && !composition.isEmpty()) {
+            QLabel *first = useHardKeyBoard ? labCh.value(0) : labCn.value(0);
+            const QString candidate = first ? first->text() : QString();
+            insertValue(candidate.isEmpty() ? composition : candidate);
+            pinyinHelper.clearChinese();
+        } else {
+            insertValue(QStringLiteral(" "));
+        }
+    } else if (name.startsWith(QLatin1String("btnEnter"))) {
+        if (chinese && !composition.isEmpty()) {
+            insertValue(composition);
+            pinyinHelper.clearChinese();
+        }
+        if (currentWidget && !onlyControl) {
+            // Decided before the Enter goes out: it may close the field's dialog and take the field with it.
+            const QVariant enterHide = currentWidget->property("enterhide");
+            const bool hide = enterHide.isValid() ? enterHide.toBool()
+                                                  : !(currentWidget->inherits("QTextEdit") ||
+                                                      currentWidget->inherits("QPlainTextEdit") ||
+                                                      currentWidget->inherits("QTextBrowser"));
+            sendEvent(3);
+            if (hide)
+                hidePanel(false);
+        } else {
+            insertValue(QStringLiteral("\n"));
+        }
+    } else if (name.startsWith(QLatin1String("btnClose"))) {
+        if (currentWidget)
+            currentWidget->clearFocus();
+        hidePanel(false);
+    } else {
+        if (text == QLatin1String("&&"))
+            text = QStringLiteral("&");
+        if (!chinese || (isUpper && !useHardKeyBoard) || isMasked()) {
+            insertValue(text);
+        } else if (key->property("btnLetter").toBool()) {
+            const QString longer = composition + text;
+            ui->labPinYin->setText(longer);
+            pinyinHelper.selectChinese(longer, QStringList());
+        }
+    }
+}
 
 void frmInput2019::zyBtnClicked() {}
 
+// ---- delivery ----
+
+void frmInput2019::insertValue(QString value)
+{
+    mousePressed = false;
+    if (value != QLatin1String(" "))
+        value = value.mid(value.lastIndexOf(QLatin1Char(' ')) + 1);
+    const QString composition = ui->labPinYin->text();
+
+    if (onlyControl) {
+        pinyinCustom.saveChinese(value.trimmed(), composition);
+        clearValue();
+        emit receiveValue(value);
+        return;
+    }
+    if (!currentWidget)
+        return;
+    if (!isMasked())
+        pinyinCustom.saveChinese(value.trimmed(), composition);
+    if (currentWidget->property("upper").toBool())
+        value = value.toUpper();
+    if (!value.isEmpty())
+        sendEvent(4, value);
+    clearValue();
+}
+
+void frmInput2019::clearValue()
+{
+    clearScroll();
+    ui->labPinYin->clear();
+    if (ui->widgetChinese->isVisible()) {
+        setWidgetVisible(returnPage);
+        setLabMoreImage();
+    }
+}
+
+void frmInput2019::deleteValue()
+{
+    if (currentWidget)
+        sendEvent(2);
+}
+
 void frmInput2019::sendEvent(quint8 type, QString text)
 {
-    Q_UNUSED(type);
-    Q_UNUSED(text);
+    if (type == 0 || type == 1) {
+        QLabel *target = type == 1 ? ui->labMore : ui->labType->isVisibleTo(this) ? ui->labType : ui->labType2;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(0, 0), QPointF(0, 0), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        return;
+    }
+    QWidget *target = currentWidget;
+    if (!target || type > 4)
+        return;
+    QKeyEvent key = type == 2   ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(), false, 1)
+                    : type == 3 ? QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\n"))
+                                : QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    delivering = true;
+    QCoreApplication::sendEvent(target, &key);
+    delivering = false;
 }

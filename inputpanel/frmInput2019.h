@@ -5,6 +5,7 @@
 #include "PinYinGoogle.h"
 #include "PinYinHelper.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QList>
 #include <QPoint>
@@ -47,6 +48,7 @@ public:
     bool getIsTraditional() const { return isTraditional; }
     bool getAutoRepeat() const { return autoRepeat; }
     QSize getIconSize() const { return QSize(iconWidth, iconHeight); }
+    QWidget *getCurrentWidget() const { return currentWidget; }
 
 Q_SIGNALS:
     void receiveValue(QString value);
@@ -82,12 +84,25 @@ public Q_SLOTS:
 
     // No focus, "noinput", auto-repeat as the panel's setting with a 500 ms delay; the number pad's keys too.
     void initBtn(QList<QPushButton *> btns);
-    // Delivers a synthetic key event of the given kind to the field being edited.
+    // Whether currentWidget takes its input from the panel.
+    bool needInput();
+    void focusChanged(QWidget *oldWidget, QWidget *nowWidget);
+    void showPanel();
+    // clear: forget currentWidget too.
+    void hidePanel(bool clear = true);
+
+    // Commits text: the last word of it, to currentWidget (or through receiveValue in only-control mode).
+    void insertValue(QString value);
+    void clearValue();
+    void deleteValue();
+    // Delivers a synthetic event at once: 0 a press on labType (labType2 on the symbols page), 1 a press on the
+    // arrow label, 2 Backspace, 3 Enter, 4 the text, the last three to currentWidget.
     void sendEvent(quint8 type, QString text = QString());
     void clearScroll();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     void initForm();
@@ -110,6 +125,25 @@ private:
     friend class PinYinChar;
     friend class PinYinHelper;
 
+    // One candidate area's swipe: where and when the last press on it was, and its scroll value at the last press
+    // on one of its labels.
+    struct Swipe
+    {
+        QPoint lastPos;
+        qint64 lastTime = 0;
+        int lastPosition = 0;
+    };
+
+    bool filterPanel(QEvent *event);
+    bool filterSwipe(Swipe &swipe, QEvent *event, Qt::Orientation axis);
+    void filterCandidate(QLabel *label, QEvent *event);
+    bool hardKey(QKeyEvent *event);
+    void commitCandidate(const QString &text);
+    void shortenComposition();
+    bool isChineseMode() const;
+    bool isMasked() const;
+    QString chineseType() const;
+
     void applyFixedSize(int width, int height);
     QString keyImage(const QString &word) const;
     void setLabMoreImage();
@@ -119,6 +153,11 @@ private:
 
     Ui_frmInput2019 *ui = nullptr;
     ClockTimer *initTimer = nullptr;
+    ClockTimer *hideTimer = nullptr;
+    // Set while the panel delivers its own key events, which are no keyboard's keys.
+    bool delivering = false;
+    Swipe swipeCn;
+    Swipe swipeMore;
     bool iconsSized = false;
 
     // Configuration.

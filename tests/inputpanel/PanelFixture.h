@@ -4,10 +4,39 @@
 
 #include "inputpanel/frmInput2019.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
 #include <QWidget>
 #include <memory>
+
+// Gives the offscreen platform the screens of a test executable (its own default is one 800 x 600 screen). Call it
+// from initMain(), before the application object exists.
+inline void useOffscreenScreens(const QList<QRect> &screens)
+{
+    QString list;
+    for (const QRect &r : screens)
+        list += QStringLiteral("%1{\"name\":\"s%2\",\"x\":%3,\"y\":%4,\"width\":%5,\"height\":%6,"
+                               "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}")
+                    .arg(list.isEmpty() ? QString() : QStringLiteral(","))
+                    .arg(list.count(QLatin1Char('{')))
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
+    // The test process has its own temporary folder as app dir; the file lives there.
+    const QString path = QDir(qEnvironmentVariable("VETPCR_APP_DIR", QDir::tempPath())).filePath(
+        QStringLiteral("offscreen-screens.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QStringLiteral("{\"synchronousWindowSystemEvents\":true,\"windowFrameMargins\":false,"
+                                  "\"screens\":[%1]}")
+                       .arg(list)
+                       .toUtf8());
+    qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(path).toLocal8Bit());
+}
 
 // A fresh panel on the stepped clock for each test case, and the look-ups by name the tests share. Names that
 // occur twice (the number pad has its own "btnDelete" ... "btnClose") are looked up under their container.
