@@ -14,6 +14,7 @@
 #include "settings/PasswordWidget.h"
 #include "settings/ReportSetWidget.h"
 #include "settings/SystemSetWidget.h"
+#include "settings/TouchCalibrationWidget.h"
 
 #include "ui/DateTimeCommon.h"
 #include "ui/DialogWidgetFactory.h"
@@ -37,6 +38,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<CommunicationSetWidget>(IFunWidget::WGT_COM_SET, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
 
