@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "../instrument/FakeControllerPort.h"
+#include "../settings/CalibrationRunner.h"
 #include "datastore/DbManage.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
@@ -47,6 +48,9 @@ QList<Notice> &answerNotices()
     static QList<Notice> shown;
     shown.clear();
     ModalAnswerer::install([](QDialog *box) {
+        // The touch calibration (command 30) is left without touches: it ends as an incomplete run.
+        if (!box->findChild<QLabel *>(QStringLiteral("msgLabel")))
+            return;
         Notice n;
         n.text = box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
         n.noticeStyle = box->findChild<QToolButton *>(QStringLiteral("yesBtn"))->isVisible()
@@ -243,19 +247,43 @@ private Q_SLOTS:
         QCOMPARE(port->writes()[0].thread, threadNamed(w, "m_comThread"));
     }
 
+    void touchCalibration_data()
+    {
+        QTest::addColumn<QPoint>("lastOffset");
+        QTest::addColumn<int>("result");
+        QTest::newRow("plausible") << QPoint() << 1;
+        QTest::newRow("last touch off") << QPoint(0, 80) << 0;
+    }
     // The calibration runs with the window hidden; afterwards the devices are looked at again before its result
     // goes out as event 26.
     void touchCalibration()
     {
+        QFETCH(QPoint, lastOffset);
+        QFETCH(int, result);
+        SimulatedTouchCalibrationBackend backend;
+        TouchCalibrationBackend::setInstance(&backend);
         MainWindow *w = fx->makeAndRun();
         ProbeScreen *measure = ProbeScreen::of(IFunWidget::WGT_MEASURE);
         measure->events.clear();
         MainWindowFixture::touch(Paths::sys(QStringLiteral("/dev/udisk11110")));
+
+        CalibrationRunner run;
+        run.offsets[4] = lastOffset;
+        bool windowShown = true;
+        run.during = [&](TouchCalibration *) { windowShown = w->isVisible(); };
+        run.install();
         w->sendCtlCmdSlot(Cmd_touchCalibration, QVariant());
+        ModalAnswerer::clear();
+        TouchCalibrationBackend::setInstance(nullptr);
+
+        QVERIFY(!windowShown);
+        QCOMPARE(backend.calls().first(), QStringLiteral("clear"));
+        QCOMPARE(run.questions.size(), 1);
         QVERIFY(w->isVisible());
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
         QCOMPARE(measure->events,
-                 (QList<QPair<int, QVariant>>{{WS_UDISK_CHECK, true}, {WS_TOUCH_CALIBRATION_DONE, 1}}));
+                 (QList<QPair<int, QVariant>>{{WS_UDISK_CHECK, true}, {WS_TOUCH_CALIBRATION_DONE, result}}));
     }
 
     void reopenDatabase_data()
