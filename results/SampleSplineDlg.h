@@ -35,6 +35,8 @@ public:
     // The texts of the eleven scale marks, bottom ("0") to top.
     static QStringList scaleLabels(int fullScale);
 
+    QString m_key; // the key of the history row the dialog was opened with
+
 public Q_SLOTS:
     // The payload is the key of a sample-table row.
     void updateDialog(QVariant payload) override;
@@ -72,7 +74,6 @@ private:
     QButtonGroup *m_wellGroup;
     QButtonGroup *m_channelGroup;
 
-    QString m_key;
     QDate m_date;
     QTime m_time;
     QList<QColor> m_colors;

@@ -167,7 +167,7 @@ private Q_SLOTS:
         const char *names[] = {"DLG_SAMPLE_EDIT",   "DLG_SAMPLE_QUERY",      "DLG_SAMPLE_REPORT",   "DLG_SAMPLE_EXPORT",
                                "DLG_SAMPLE_SPLINE", "DLG_SAMPLE_QCQA_QUERY", "DLG_DATETIME_CHOOSE", "DLG_NET_ADDR_EDIT"};
         for (int n = 0; n < 8; ++n)
-            QTest::addRow("%d %s", n, names[n]) << n << (n == 4 || n == 5 ? QStringList() : QStringList{names[n]});
+            QTest::addRow("%d %s", n, names[n]) << n << (n == 5 ? QStringList() : QStringList{names[n]});
     }
     // Every request makes a new dialog without a parent, which the payload fills.
     void dialogs()
