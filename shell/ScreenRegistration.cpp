@@ -12,6 +12,7 @@
 #include "results/SampleExportDlg.h"
 #include "results/SampleQcqaQueryDlg.h"
 #include "results/SampleQueryDlg.h"
+#include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
 #include "service/OtherTest.h"
@@ -58,6 +59,7 @@ void registerScreensAndDialogs()
     DialogWidgetFactory::registerDialog<SampleQueryDlg>(IDialogWidget::DLG_SAMPLE_QUERY);
     DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);
     DialogWidgetFactory::registerDialog<SampleQcqaQueryDlg>(IDialogWidget::DLG_SAMPLE_QCQA_QUERY);
+    DialogWidgetFactory::registerDialog<SampleSplineDlg>(IDialogWidget::DLG_SAMPLE_SPLINE);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

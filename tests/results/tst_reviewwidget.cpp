@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "platform/FileOps.h"
 #include "platform/Syncer.h"
+#include "results/SampleSplineDlg.h"
 #include "ui/MessageDialog.h"
 
 #include <QApplication>
@@ -219,9 +220,9 @@ private Q_SLOTS:
         QVERIFY(curve->isEnabled());
         QTest::mouseClick(curve, Qt::LeftButton);
         QCOMPARE(f.window->currentDialogWidgetId(), int(IDialogWidget::DLG_SAMPLE_SPLINE));
-        auto *standIn = dynamic_cast<PlaceholderDialog *>(f.window->currentDialogWidget());
-        QVERIFY(standIn);
-        QCOMPARE(standIn->payload().toString(), keyOf(QStringLiteral("R01")));
+        auto *curves = qobject_cast<SampleSplineDlg *>(f.window->currentDialogWidget());
+        QVERIFY(curves);
+        QCOMPARE(curves->m_key, keyOf(QStringLiteral("R01")));
     }
 
     void exportDatabase_data()

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dialog");
         QTest::addColumn<int>("number");
         QTest::newRow("information screen") << false << int(IFunWidget::WGT_INFO);
-        QTest::newRow("curve dialog") << true << int(IDialogWidget::DLG_SAMPLE_SPLINE);
+        QTest::newRow("report dialog") << true << int(IDialogWidget::DLG_SAMPLE_REPORT);
     }
     void standInsFillTheScreenArea()
     {
