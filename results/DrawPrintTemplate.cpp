@@ -84,6 +84,24 @@ void text(QPainter *painter, int x, int y, int w, int h, int flags, const QStrin
 constexpr int LeftTop = Qt::AlignLeft | Qt::AlignTop;
 constexpr int LeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
 
+// Element i of a block's texts in box i: its font, its top-left corner from the block's origin, its height.
+struct LabelBox
+{
+    const char *family;
+    int points, dx, dy, height, flags;
+};
+
+template <size_t N>
+void drawLabelBoxes(QPainter *painter, const LabelBox (&boxes)[N], const QStringList &texts, int x, int y, int width)
+{
+    const QFont base = painter->font();
+    for (size_t i = 0; i < N; ++i) {
+        const LabelBox &b = boxes[i];
+        painter->setFont(withFamily(base, b.family, b.points));
+        text(painter, x + b.dx, y + b.dy, width, b.height, b.flags, texts.value(int(i)));
+    }
+}
+
 } // namespace
 
 DrawPrintTemplate::DrawPrintTemplate(QObject *parent)
@@ -262,47 +280,27 @@ void DrawPrintTemplate::drawUsbExplanationResultsInfo(QPainter *painter, const P
 
 void DrawPrintTemplate::drawUsbHospitalInfo(QPainter *painter, const PrintData_t &data)
 {
-    struct Box
-    {
-        const char *family;
-        int points, dx, dy, height, flags;
-    };
-    static const Box boxes[12] = {
+    static const LabelBox boxes[12] = {
         {YaHei, 8, 0, 20, 100, LeftTop},   {YaHei, 8, 550, 20, 100, LeftTop},  {Mini, 4, 0, 40, 50, LeftCentred},
         {Mini, 4, 550, 40, 50, LeftCentred}, {YaHei, 8, 0, 90, 50, LeftTop},   {YaHei, 8, 550, 90, 50, LeftTop},
         {Mini, 4, 0, 110, 50, LeftCentred}, {Mini, 4, 550, 110, 50, LeftCentred}, {Mini, 8, 183, 10, 50, LeftCentred},
         {Mini, 8, 732, 10, 50, LeftCentred}, {Mini, 8, 183, 80, 50, LeftCentred}, {Mini, 8, 732, 80, 50, LeftCentred}};
-    const QFont base = painter->font();
     const int B = m_cursorY;
-    for (int i = 0; i < 12; ++i) {
-        const Box &b = boxes[i];
-        painter->setFont(withFamily(base, b.family, b.points));
-        text(painter, m_cursorX + b.dx, B + b.dy, m_cursorWidth, b.height, b.flags, data.hospitalInfo.value(i));
-    }
+    drawLabelBoxes(painter, boxes, data.hospitalInfo, m_cursorX, B, m_cursorWidth);
     m_cursorY = B + 180;
     rule(painter);
 }
 
 void DrawPrintTemplate::drawUsbInfoAdressInfo(QPainter *painter, const PrintData_t &data)
 {
-    struct Box
-    {
-        const char *family;
-        int points, dx, dy, height, flags;
-    };
-    static const Box boxes[10] = {
+    static const LabelBox boxes[10] = {
         {YaHei, 6, 0, 0, 50, LeftTop},          {Mini, 6, 50, 0, 50, LeftTop},
         {YaHei, 4, 0, 20, 50, LeftCentred},     {Mini, 4, 70, 20, 50, LeftCentred},
         {Mini, 8, 0, 120, 100, LeftCentred},    {Mini, 8, 732, 120, 100, LeftCentred},
         {Mini, 4, 0, 140, 100, LeftCentred},    {Mini, 4, 732, 140, 100, LeftCentred},
         {Mini, 8, 137, 160, 100, LeftTop},      {Mini, 8, 822, 160, 100, LeftTop}};
-    const QFont base = painter->font();
     const int A = m_cursorY;
-    for (int i = 0; i < 10; ++i) {
-        const Box &b = boxes[i];
-        painter->setFont(withFamily(base, b.family, b.points));
-        text(painter, m_cursorX + b.dx, A + b.dy, m_cursorWidth, b.height, b.flags, data.adressInfo.value(i));
-    }
+    drawLabelBoxes(painter, boxes, data.adressInfo, m_cursorX, A, m_cursorWidth);
     m_cursorY = A + 160;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QtTest>
 
@@ -42,6 +43,13 @@ class TestDrawPrintTemplate : public QObject
 
 private Q_SLOTS:
     void initTestCase() { substituteReportFonts(); }
+
+    // Both families of the page reach the font with the Chinese glyphs (without the mapping: DejaVu Sans).
+    void fontsMapped()
+    {
+        for (const char *family : {"Microsoft YaHei", "mini"})
+            QCOMPARE(QFontInfo(QFont(QString::fromLatin1(family), 8)).family(), QStringLiteral("WenQuanYi Micro Hei"));
+    }
 
     // Rules, axes and ticks where the layout puts them for 0, 2 and 6 result rows.
     void layout_data()

@@ -81,6 +81,8 @@ class TestReportContent : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { substituteReportFonts(); }
+
     // The rows of one sample of one run, greatest Key first, with their Ct texts, result words and last curve
     // values (after the 16-bit cut), and the preview maximum they give.
     void rows_data()
@@ -277,7 +279,6 @@ private Q_SLOTS:
         SampleInfoFixture db;
         ReportContent content;
         PrintData_t data;
-        data.clinicalInfo.clear();
         content.fill(data);
         const QHash<QString, QStringList> members{{"printInfo", data.printInfo},
                                                   {"clinicalInfo", data.clinicalInfo},
