@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 
-QString fitTextToPixels(QString &text, const QFont &font, int width)
+QString fitTextToPixels(QString &text, const QFont &font, int width, QPaintDevice *device)
 {
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics = device ? QFontMetrics(font, device) : QFontMetrics(font);
     if (metrics.horizontalAdvance(text) > width)
         text = metrics.elidedText(text, Qt::ElideMiddle, width);
     return text;

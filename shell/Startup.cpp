@@ -12,6 +12,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "results/ReportFonts.h"
 #include "sim/SimController.h"
 #include "sim/SimInstrument.h"
 #include "sim/SimPrinterLibraries.h"
@@ -50,7 +51,7 @@ void substituteFonts()
     if (!QFontDatabase::families().contains(QLatin1String(CjkFamily)))
         QFontDatabase::addApplicationFont(QStringLiteral(VETPCR_CJK_FONT_FILE));
 #endif
-    QFont::insertSubstitution(QLatin1String(FontFamilyYaHei), QLatin1String(CjkFamily));
+    substituteReportFonts();
     QFont::insertSubstitution(QLatin1String(FontFamilySegoeUi), QLatin1String(CjkFamily));
 }
 
