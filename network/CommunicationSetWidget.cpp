@@ -6,6 +6,7 @@
 #include "core/FileOpt.h"
 #include "core/SystemConfig.h"
 #include "platform/CommandRunner.h"
+#include "platform/FileOps.h"
 #include "platform/NetworkConfigState.h"
 #include "platform/Paths.h"
 #include "ui/CommandEventTypes.h"
@@ -276,15 +277,10 @@ void CommunicationSetWidget::updateNetConfig()
         fields[1] = m_netConfig.value(fields.at(0));
         line = fields.join(QLatin1Char(' '));
     }
-    // Replaced as a whole, keeping its permissions, so that a power cut leaves the old file or the new one.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qDebug().noquote() << "cannot write" << path << out.errorString();
-        return;
-    }
-    out.write(lines.join(QLatin1Char('\n')).toUtf8());
-    if (!out.commit())
-        qDebug().noquote() << "cannot write" << path << out.errorString();
+    // Replaced as a whole, keeping its permissions, so that a power cut or a full medium leaves the old file or
+    // the new one.
+    if (!FileOps::writeReplacing(path, lines.join(QLatin1Char('\n')).toUtf8(), {}))
+        qDebug().noquote() << "cannot write" << path;
 }
 
 void CommunicationSetWidget::on_btnGroupToggled(QAbstractButton *button)
@@ -367,7 +363,8 @@ bool CommunicationSetWidget::writeSupplicantConfig(const QString &name, const QS
 {
     const QString path = Paths::resolve(SupplicantFile);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write on a full medium is seen here and the old file stays.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qDebug().noquote() << "cannot write" << path << out.errorString();
         return false;
     }
@@ -384,7 +381,11 @@ bool CommunicationSetWidget::writeSupplicantConfig(const QString &name, const QS
     QByteArray text;
     for (const QString &line : lines)
         text += line.toUtf8() + "\r\n";
-    out.write(text);
+    if (out.write(text) != text.size()) {
+        out.cancelWriting();
+        qDebug().noquote() << "cannot write" << path << out.errorString();
+        return false;
+    }
     if (!out.commit()) {
         qDebug().noquote() << "cannot write" << path << out.errorString();
         return false;
