@@ -400,10 +400,14 @@ private Q_SLOTS:
 
         fx->request(IFunWidget::WGT_MEASURE);
         QTRY_COMPARE(fx->httpRequests().last(), int(Cmd_StopCurrRequest));
-        QList<int> pending;
-        for (const HttpFun::Request &r : http->pendingForTests())
-            pending << r.cmd;
-        QCOMPARE(pending, QList<int>{Cmd_singleSampleUpload});
+        // A request is noted as received before the worker acts on it: wait for the queue to be emptied.
+        const auto pending = [http] {
+            QList<int> cmds;
+            for (const HttpFun::Request &r : http->pendingForTests())
+                cmds << r.cmd;
+            return cmds;
+        };
+        QTRY_COMPARE(pending(), QList<int>{Cmd_singleSampleUpload});
     }
 
     // PC-link events concern no screen.
