@@ -1,0 +1,240 @@
+// The run engine's programs, passes and stops on the simulated instrument, on the stepped clock.
+#include "RunFixture.h"
+
+#include "instrument/GpioController.h"
+#include "instrument/PidController.h"
+
+#include <QtTest>
+
+namespace {
+struct Hold
+{
+    int seconds;
+    double target;
+};
+using Holds = QList<Hold>;
+
+// The true block temperatures of a trace file, by virtual second.
+struct Trace
+{
+    QList<double> seconds, block;
+    static Trace read(const QString &path)
+    {
+        Trace t;
+        const QList<QByteArray> rows = TestEnv::readFile(path).split('\n');
+        for (int i = 1; i < rows.size(); ++i) {
+            const QList<QByteArray> f = rows[i].split(',');
+            if (f.size() < 2)
+                continue;
+            t.seconds << f[0].toDouble();
+            t.block << f[1].toDouble();
+        }
+        return t;
+    }
+    // Largest deviation from the target between two moments.
+    double deviation(double from, double to, double target) const
+    {
+        double worst = 0;
+        for (int i = 0; i < seconds.size(); ++i)
+            if (seconds[i] >= from && seconds[i] <= to)
+                worst = qMax(worst, qAbs(block[i] - target));
+        return worst;
+    }
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Holds)
+
+class TestMachineControl : public QObject
+{
+    Q_OBJECT
+
+    static void checkOutputsOff(RunFixture &fx)
+    {
+        QCOMPARE(RunFixture::board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
+        QCOMPARE(RunFixture::board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip6/pwm0/enable"), QByteArray("0"));
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray("30600"));
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/enable"), QByteArray("1"));
+        QCOMPARE(fx.sim->state().led, -1);
+    }
+
+private slots:
+    // Each hold begins when the block passes its threshold and lasts exactly its seconds; in its second half the
+    // block stands at the target.
+    void programs_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<int>("cycles");
+        QTest::addColumn<Holds>("holds");
+        const Holds dna = {{195, 94.0}, {40, 58.0}, {15, 94.0}, {35, 59.0}};
+        QTest::newRow("DNA") << int(PCR_ARG_DNA) << 2 << dna;
+        QTest::newRow("RNA") << int(PCR_ARG_RNA) << 2 << (Holds{{600, 47.0}} + dna);
+        QTest::newRow("RNA2") << int(PCR_ARG_RNA2) << 2
+                              << Holds{{600, 47.0}, {195, 94.0}, {40, 58.0}, {25, 94.0}, {35, 59.0}};
+        QTest::newRow("RNA3") << int(PCR_ARG_RNA3) << 3
+                              << Holds{{900, 50.0}, {900, 95.0}, {15, 94.0}, {45, 55.0}, {15, 94.0}, {45, 55.0}};
+        QTest::newRow("other plays DNA") << 7 << 2 << dna;
+    }
+    void programs()
+    {
+        QFETCH(int, program);
+        QFETCH(int, cycles);
+        QFETCH(Holds, holds);
+        RunFixture::Settings settings;
+        settings.runMode = cycles;
+        RunFixture fx(settings);
+        const QString trace = fx.env->app(QStringLiteral("trace.csv"));
+        QVERIFY(fx.sim->startTrace(trace));
+        fx.make(PCR_ARG_t(program));
+        fx.start();
+        QVERIFY(fx.runToEnd(60 * 60 * 1000));
+        QCOMPARE(fx.vectors().size(), cycles);
+
+        QList<qint64> begins = fx.linesAt(QStringLiteral("MachineHeatUp QTime start"));
+        begins += fx.linesAt(QStringLiteral("MachineHeatDown QTime start"));
+        std::sort(begins.begin(), begins.end());
+        const QList<qint64> ends = fx.linesAt(QStringLiteral("headHandleTimeout "));
+        QCOMPARE(begins.size(), holds.size());
+        QCOMPARE(ends.size(), holds.size());
+        const Trace t = Trace::read(trace);
+        const double simOffset = 0;  // the sim and the fixture are made at the same virtual moment
+        for (int i = 0; i < holds.size(); ++i) {
+            const qint64 length = ends[i] - begins[i];
+            QVERIFY2(qAbs(length - holds[i].seconds * 1000) <= 100,
+                     qPrintable(QStringLiteral("hold %1 lasted %2 ms").arg(i).arg(length)));
+            const double mid = (begins[i] + ends[i]) / 2000.0 + simOffset, end = ends[i] / 1000.0 + simOffset;
+            const double dev = t.deviation(mid, end, holds[i].target);
+            QVERIFY2(dev <= 2.0, qPrintable(QStringLiteral("hold %1 off target by %2").arg(i).arg(dev)));
+        }
+        // RNA3: the hold after the first read starts as soon as the block exceeds 94.0, later ones at 107.0.
+        if (program == PCR_ARG_RNA3) {
+            auto blockAt = [&](qint64 ms) {
+                int best = 0;
+                for (int i = 0; i < t.seconds.size(); ++i)
+                    if (qAbs(t.seconds[i] - ms / 1000.0) < qAbs(t.seconds[best] - ms / 1000.0))
+                        best = i;
+                return t.block[best];
+            };
+            QVERIFY2(blockAt(begins[2]) < 100.0, qPrintable(QString::number(blockAt(begins[2]))));
+            QVERIFY2(blockAt(begins[4]) > 105.0, qPrintable(QString::number(blockAt(begins[4]))));
+        }
+    }
+
+    // The fan law: 36000 or 40000 x (0.9 - 0.8 out) for the older fan, 0 or 40000 for the newer.
+    void fanLaw_data()
+    {
+        QTest::addColumn<int>("funVer");
+        QTest::addColumn<double>("sinkAboveTarget");
+        QTest::addColumn<int>("duty");
+        QTest::newRow("older, hot sink") << 0 << 10.0 << 36000;
+        QTest::newRow("newer, hot sink") << 1 << 10.0 << 0;
+        QTest::newRow("newer, cool sink") << 1 << -10.0 << 40000;
+    }
+    void fanLaw()
+    {
+        QFETCH(int, funVer);
+        QFETCH(double, sinkAboveTarget);
+        QFETCH(int, duty);
+        RunFixture::Settings settings;
+        settings.funVer = funVer;
+        RunFixture fx(settings);
+        MachineControl *e = fx.make();
+        GpioController().StopProcFunPWM();  // exports the fan channel, as a run's first stop does
+        e->pid()->m_sinkParam = {40.0, 100.0, 0};
+        fx.sim->setTemperatures(25, 25, 40.0 + sinkAboveTarget);
+        e->MachineHeatSinkControl(40.0);
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle").toInt(), duty);
+    }
+
+    // A heat-sink reading that is not a number leaves the fan as it was.
+    void heatSinkNotANumber()
+    {
+        SimScenario s = SimScenario::builtIn();
+        RunFixture fx(RunFixture::Settings(), s);
+        MachineControl *e = fx.make();
+        fx.sim->setTemperatures(25, 25, 50);
+        e->MachineHeatSinkControl(40.0);
+        const QByteArray before = RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle");
+        SimFault negative;
+        negative.kind = SimFault::SensorNegative;
+        negative.sensor = SimFault::Sink;
+        fx.sim->injectFault(negative);
+        fx.sim->setTemperatures(25, 25, 20);
+        e->MachineHeatSinkControl(40.0);
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), before);
+        QVERIFY(!std::isnan(e->pid()->m_sinkIntegral));
+    }
+
+    // A stop in every phase ends with the same outputs, MachineStop takes at least 5 s, and only the normal end
+    // emits stopMachine.
+    void stops_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("vectors");
+        QTest::addColumn<int>("stopMachine");
+        QTest::newRow("preheat") << "preheat" << 0 << 0;
+        QTest::newRow("ramp") << "ramp" << 0 << 0;
+        QTest::newRow("hold") << "hold" << 0 << 0;
+        QTest::newRow("read pass") << "read" << 0 << 0;
+        QTest::newRow("last cycle's steps") << "last" << 1 << 0;
+        QTest::newRow("during the normal end") << "end" << 2 << 1;
+        QTest::newRow("after the end") << "after" << 2 << 1;
+    }
+    void stops()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, vectors);
+        QFETCH(int, stopMachine);
+        RunFixture::Settings settings;
+        settings.runMode = 2;
+        RunFixture fx(settings);
+        fx.make();
+        fx.start();
+        const qint64 limit = 60 * 60 * 1000;
+        auto lines = [&](const char *start) { return fx.linesAt(QString::fromLatin1(start)).size(); };
+        if (when == "preheat") {
+            fx.clock->advance(30000);
+        } else if (when == "ramp") {
+            QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("sendHeatTemp")) > 0; }, limit));
+            fx.clock->advance(2000);
+        } else if (when == "hold") {
+            QVERIFY(fx.runUntil([&] { return lines("MachineHeatUp QTime start") > 0; }, limit));
+            fx.clock->advance(20000);
+        } else if (when == "read") {
+            QVERIFY(fx.runUntil([&] { return lines("headHandleTimeout ") >= 2; }, limit));
+            fx.clock->advance(2000);
+        } else if (when == "last") {
+            QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("readFluoreSig")) == 1; }, limit));
+            fx.clock->advance(20000);
+        } else if (when == "end") {
+            QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("readFluoreSig")) == 2; }, limit));
+            fx.clock->advance(4000);  // the heat thread is inside its own MachineStop
+        } else {
+            QVERIFY(fx.runToEnd(limit));
+        }
+        const qint64 vectorsBefore = fx.count(QStringLiteral("readFluoreSig"));
+        fx.stopFromThread();
+        const bool stopped = fx.runUntil([&] { return fx.stopReturnedMs >= 0; }, 60000) && fx.joinThreads();
+        if (!stopped) {
+            for (const QString &l : fx.keptLines().mid(fx.keptLines().size() - 12))
+                qInfo("%s", qPrintable(l));
+            qInfo("lid %d heat %d stop %d returned %lld", fx.engine->lidThread()->isRunning(),
+                  fx.engine->heatThread()->isRunning(), fx.stopThread->isRunning(), qint64(fx.stopReturnedMs));
+        }
+        QVERIFY(stopped);
+        fx.clock->advance(10000);
+        QVERIFY(fx.threadsFinished());
+        QVERIFY2(fx.stopReturnedMs - fx.stopCalledMs >= 5000, qPrintable(QString::number(fx.stopReturnedMs - fx.stopCalledMs)));
+        QCOMPARE(fx.count(QStringLiteral("readFluoreSig")), vectors);
+        QCOMPARE(fx.count(QStringLiteral("readFluoreSig")), vectorsBefore);
+        QCOMPARE(fx.count(QStringLiteral("stopMachine")), stopMachine);
+        if (when == "preheat")
+            QVERIFY(!fx.engine->heatThread()->isRunning());
+        checkOutputsOff(fx);
+    }
+};
+
+VETPCR_TEST_MAIN(TestMachineControl)
+#include "tst_machinecontrol.moc"
