@@ -531,7 +531,10 @@ void MachineControl::MachineHeatStart()
     }
 }
 
-void MachineControl::MachineHeatDNARunCtl()
+void MachineControl::MachineHeatDNARunCtl() { dnaCycles(15); }
+
+// The DNA first cycle when it is still to come, then one regular cycle whose denaturation holds `heatHold` s.
+void MachineControl::dnaCycles(int heatHold)
 {
     if (m_firstCyclePending) {
         MachineHeatUp(195, 94.0, 105.0, 47.0);
@@ -543,7 +546,7 @@ void MachineControl::MachineHeatDNARunCtl()
     }
     if (!m_isRunning)
         return;
-    MachineHeatUp(15, 94.0, 107.0, 40.0);
+    MachineHeatUp(heatHold, 94.0, 107.0, 40.0);
     MachineHeatDown(35, 59.0, 47.0);
     if (!m_isRunning)
         return;
@@ -565,21 +568,7 @@ void MachineControl::MachineHeatRNA2RunCtl()
         MachineHeatUp(600, 47.0, 52.0, 47.0);
         m_rtPending = false;
     }
-    if (m_firstCyclePending) {
-        MachineHeatUp(195, 94.0, 105.0, 47.0);
-        MachineHeatDown(40, 58.0, 50.0);
-        m_firstCyclePending = false;
-        if (!m_isRunning)
-            return;
-        MachineReadFluoreStart();
-    }
-    if (!m_isRunning)
-        return;
-    MachineHeatUp(25, 94.0, 107.0, 40.0);
-    MachineHeatDown(35, 59.0, 47.0);
-    if (!m_isRunning)
-        return;
-    MachineReadFluoreStart();
+    dnaCycles(25);
 }
 
 void MachineControl::MachineHeatRNA3RunCtl()

@@ -162,6 +162,7 @@ private:
     void readBlockInto(const char *where);
     void peltier(bool cooling, unsigned duty);
     void peltierOff();
+    void dnaCycles(int heatHold);
     bool refreshPass() const { return m_lidPassCount == 1; }
 
     MachineControl_Thread *m_lidThread = nullptr;
