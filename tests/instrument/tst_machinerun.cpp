@@ -50,17 +50,19 @@ private slots:
                          qPrintable(QStringLiteral("curve %1 crosses at %2, Ct %3").arg(curve).arg(c).arg(dye.ct)));
                 continue;
             }
-            for (int i = 10; i < 40; ++i)
-                QVERIFY2(qAbs(v[i][curve] - v[9][curve]) <= 30,
-                         qPrintable(QStringLiteral("curve %1 cycle %2: %3").arg(curve).arg(i + 1).arg(v[i][curve])));
             const SimDye &fam = s.wells[curve - 8 < 0 ? curve : curve - 8].fam;
             if (curve >= 8 && fam.ct > 0) {
-                // Bleed of the FAM dye into the HEX channel.
+                // Bleed of the FAM dye into the HEX channel: it follows the FAM rise (tens of counts), so this
+                // curve is judged by its share of that rise rather than as a flat negative.
                 const double famRise = v[39][curve - 8] - v[9][curve - 8];
                 const double hexRise = v[39][curve] - v[9][curve];
                 QVERIFY2(qAbs(hexRise / famRise - 0.02) <= 0.01,
                          qPrintable(QStringLiteral("HEX of well %1 rises %2 for FAM %3").arg(curve - 7).arg(hexRise).arg(famRise)));
+                continue;
             }
+            for (int i = 10; i < 40; ++i)
+                QVERIFY2(qAbs(v[i][curve] - v[9][curve]) <= 30,
+                         qPrintable(QStringLiteral("curve %1 cycle %2: %3").arg(curve).arg(i + 1).arg(v[i][curve])));
         }
 
         // The end: 2 s pause and 5 s of MachineStop after the last vector.
