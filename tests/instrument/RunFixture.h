@@ -15,6 +15,7 @@
 #include "platform/Sysfs.h"
 #include "sim/SimInstrument.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
@@ -80,6 +81,9 @@ public:
         env = std::make_unique<TestEnv>();
         clock = &env->steppedClock();
         Sysfs::layBoardTree();
+        // The installed instrument has these folders; the engine and the debug log write into them, never make them.
+        for (const char *dir : {"Rawdata", "debugLog"})
+            QDir().mkpath(env->app(QString::fromLatin1(dir)));
         installLog();
         SystemConfig *config = SystemConfig::GetInstance();
         config->setSensorVer(settings.sensorVer);
