@@ -3,6 +3,7 @@
 
 #include "instrument/GpioController.h"
 #include "instrument/PidController.h"
+#include "platform/SeamJournal.h"
 
 #include <QtTest>
 
@@ -41,6 +42,25 @@ struct Trace
         return worst;
     }
 };
+// The last value written to a board file in the journal, or a null array when it was not written.
+QByteArray lastWrite(const QStringList &journal, const QString &file)
+{
+    const QString prefix = QStringLiteral("sysfs ") + file + QLatin1Char('=');
+    QByteArray value;
+    for (const QString &entry : journal)
+        if (entry.startsWith(prefix))
+            value = entry.mid(prefix.size()).toLatin1();
+    return value;
+}
+
+SimFault sensorFault(SimFault::Kind kind, SimFault::Sensor sensor, double value = 0)
+{
+    SimFault f;
+    f.kind = kind;
+    f.sensor = sensor;
+    f.value = value;
+    return f;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Holds)
@@ -48,6 +68,8 @@ Q_DECLARE_METATYPE(Holds)
 class TestMachineControl : public QObject
 {
     Q_OBJECT
+
+    static constexpr int LidPeriodTolerance = MachineControl::LidPeriod / 100;
 
     static void checkOutputsOff(RunFixture &fx)
     {
@@ -146,6 +168,91 @@ private slots:
         fx.sim->setTemperatures(25, 25, 40.0 + sinkAboveTarget);
         e->MachineHeatSinkControl(40.0);
         QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle").toInt(), duty);
+    }
+
+    // One lid pass of an engine that is not started, with the lid (and the block) pinned by the sim: the stages,
+    // the waiting hold of the block and the lid duty. Peltier "-" means not written at all.
+    void lidPass_data()
+    {
+        QTest::addColumn<int>("lidSensorVer");
+        QTest::addColumn<double>("lid");       // pinned reading; 0: the lid sensor is shorted (a failed reading)
+        QTest::addColumn<double>("block");     // pinned reading; 0: the block sensor is shorted
+        QTest::addColumn<double>("lidIntegral");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("peltier");  // "-", "off", "heat" or "cool"
+        QTest::addColumn<int>("peltierDuty");
+        QTest::addColumn<int>("fan");          // -1: not written
+        QTest::addColumn<int>("lidDuty");
+        const int full = MachineControl::LidPeriod;
+        QTest::newRow("lid below 20") << 0 << 15.0 << 40.0 << 0.0 << 0 << "off" << 0 << -1 << full;
+        QTest::newRow("lid between 20 and 47") << 0 << 30.0 << 40.0 << 0.0 << 0 << "-" << 0 << -1 << full;
+        QTest::newRow("lid just below 47") << 0 << 46.9 << 40.0 << 0.0 << 0 << "-" << 0 << -1 << full;
+        // Block 7 below 47.0 heats at 0.05 x 7 of full duty; the sink 10 below its 60.0 target drives the older fan
+        // at 40000 x (0.9 - 0.8 x 0.5).
+        QTest::newRow("lid above 47, cool block") << 0 << 60.0 << 40.0 << 0.0 << 0 << "heat" << 7000 << 20000 << full;
+        QTest::newRow("lid above 47, warm block") << 0 << 60.0 << 57.0 << 0.0 << 0 << "cool" << 10000 << 20000 << full;
+        QTest::newRow("failed block reading used as read") << 0 << 60.0 << 0.0 << 0.0 << 0 << "cool" << 20000 << 20000 << full;
+        QTest::newRow("failed lid reading keeps 19") << 0 << 0.0 << 40.0 << 0.0 << 0 << "off" << 0 << -1 << full;
+        QTest::newRow("output 0 or less before full duty") << 0 << 30.0 << 40.0 << -10000.0 << 0 << "-" << 0 << -1 << 0;
+        QTest::newRow("lid just below 90") << 0 << 89.9 << 40.0 << 0.0 << 0 << "heat" << 7000 << 20000 << full;
+        QTest::newRow("lid above 90") << 0 << 95.0 << 40.0 << 0.0 << 1 << "-" << 0 << -1 << full;
+        QTest::newRow("lid at target - 5") << 0 << 98.5 << 40.0 << 0.0 << 2 << "-" << 0 << -1 << full / 40 * 9;
+        QTest::newRow("lid at 130") << 0 << 130.0 << 40.0 << 0.0 << 2 << "-" << 0 << -1 << 0;
+        QTest::newRow("newer lid sensor, target 106") << 1 << 100.0 << 40.0 << 0.0 << 1 << "-" << 0 << -1 << full;
+    }
+    void lidPass()
+    {
+        QFETCH(int, lidSensorVer);
+        QFETCH(double, lid);
+        QFETCH(double, block);
+        QFETCH(double, lidIntegral);
+        QFETCH(int, stage);
+        QFETCH(QString, peltier);
+        QFETCH(int, peltierDuty);
+        QFETCH(int, fan);
+        QFETCH(int, lidDuty);
+        RunFixture::Settings settings;
+        settings.lidSensorVer = lidSensorVer;
+        RunFixture fx(settings);
+        MachineControl *e = fx.make();
+        e->MachineInit();
+        GpioController().StopProcFunPWM();  // exports the fan channel, as a run's first stop does
+        fx.sim->setNoise(false);
+        fx.sim->setTemperatures(40, 25, 50);
+        fx.sim->injectFault(lid > 0 ? sensorFault(SimFault::SensorPinned, SimFault::Lid, lid)
+                                    : sensorFault(SimFault::SensorShort, SimFault::Lid));
+        fx.sim->injectFault(block > 0 ? sensorFault(SimFault::SensorPinned, SimFault::Block, block)
+                                      : sensorFault(SimFault::SensorShort, SimFault::Block));
+        e->pid()->m_lidIntegral = lidIntegral;
+        SeamJournal::setEnabled(true);
+        SeamJournal::clear();
+        e->MachineLidStart();
+        const QStringList journal = SeamJournal::entries();
+        SeamJournal::setEnabled(false);
+
+        QCOMPARE(e->lidStage(), stage);
+        QCOMPARE(fx.count(QStringLiteral("sendLidSig")), stage > 0 ? 1 : 0);
+        QCOMPARE(fx.linesAt(QStringLiteral("=~=~=~=~")).size(), lid > 0 ? 0 : 1);
+        QVERIFY(qAbs(MachineControl::tempnow1.load() - (lid > 0 ? lid : 19.0)) < 0.01);
+        QCOMPARE(MachineControl::tempnow.load(), 19.0);  // the waiting hold never stores its reading
+
+        const QByteArray g41 = lastWrite(journal, QStringLiteral("/sys/class/gpio/gpio41/value"));
+        const QByteArray g40 = lastWrite(journal, QStringLiteral("/sys/class/gpio/gpio40/value"));
+        const QByteArray duty = lastWrite(journal, QStringLiteral("/sys/class/pwm/pwmchip5/pwm0/duty_cycle"));
+        if (peltier == "-") {
+            QVERIFY(g41.isNull() && g40.isNull() && duty.isNull());
+        } else {
+            const QByteArray lines = peltier == "off" ? "00" : peltier == "heat" ? "10" : "01";
+            QCOMPARE(g41 + g40, lines);
+            QVERIFY2(qAbs(duty.toInt() - peltierDuty) <= 50, duty.constData());
+        }
+        const QByteArray fanDuty = lastWrite(journal, QStringLiteral("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"));
+        if (fan < 0)
+            QVERIFY(fanDuty.isNull());
+        else
+            QVERIFY2(qAbs(fanDuty.toInt() - fan) <= 400, fanDuty.constData());
+        const QByteArray lidOut = lastWrite(journal, QStringLiteral("/sys/class/pwm/pwmchip6/pwm0/duty_cycle"));
+        QVERIFY2(qAbs(lidOut.toInt() - lidDuty) <= LidPeriodTolerance, lidOut.constData());
     }
 
     // A heat-sink reading that is not a number leaves the fan as it was.
