@@ -137,6 +137,7 @@ public:
     bool isRunning() const { return m_isRunning; }
     quint8 cycleCount() const { return m_cycleCount; }
     void setCycleCount(quint8 count) { m_cycleCount = count; }
+    void setChannelMask(unsigned short mask) { m_channelMask = mask; }
     MachineControl_Thread *lidThread() const { return m_lidThread; }
     MachineControl_HeatThread *heatThread() const { return m_heatThread; }
     PidController *pid() const { return m_pid; }

@@ -1,6 +1,7 @@
 #pragma once
 
-// One run of the engine on the simulated instrument, on the stepped clock: fresh app dir and sys root with the
+// One run of the engine on the simulated instrument, on the stepped clock (or, for a demonstration in wall time,
+// the real clock sped up by RunSettings::speed): fresh app dir and sys root with the
 // board tree and the settings, the sim with a scenario, an engine made in this (GUI) thread and connected as the
 // measurement screen connects it, a stop thread that calls MachineStop(), and a recorder of every signal with
 // its virtual time. Debug lines are counted, and only the few the tests look for are kept (a run writes
@@ -16,10 +17,14 @@
 #include "sim/SimInstrument.h"
 
 #include <QDir>
+#include <QHash>
+#include <QEventLoop>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
+#include <QtTest>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -60,6 +65,7 @@ struct RunSettings
     int sensorVer = 0;
     int lidSensorVer = 0;
     int funVer = 0;
+    double speed = 0;  // 0: the stepped clock; otherwise the real clock this many times faster
 };
 
 class RunFixture
@@ -79,7 +85,12 @@ public:
     {
         SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
-        clock = &env->steppedClock();
+        if (settings.speed > 0) {
+            scaledClock = std::make_unique<SystemClock>(settings.speed);
+            Clock::setInstance(scaledClock.get());
+        } else {
+            clock = &env->steppedClock();
+        }
         Sysfs::layBoardTree();
         // The installed instrument has these folders; the engine and the debug log write into them, never make them.
         for (const char *dir : {"Rawdata", "debugLog"})
@@ -97,7 +108,7 @@ public:
     ~RunFixture()
     {
         if (stopThread) {
-            clock->join(stopThread);
+            Clock::instance()->join(stopThread);
             delete stopThread;
         }
         engine.reset();
@@ -146,7 +157,7 @@ public:
     void stopFromThread()
     {
         if (stopThread) {
-            clock->join(stopThread);
+            Clock::instance()->join(stopThread);
             delete stopThread;
         }
         MachineControl *e = engine.get();
@@ -156,7 +167,7 @@ public:
             stopReturnedMs = now();
         });
         stopThread->setObjectName(QStringLiteral("heatMachineStopThread"));
-        clock->startThread(stopThread);
+        Clock::instance()->startThread(stopThread);
     }
 
     // Joins the engine's threads and the stop thread through the clock (a thread's run() may have ended while Qt
@@ -165,7 +176,7 @@ public:
     {
         for (QThread *t : {static_cast<QThread *>(engine->lidThread()), static_cast<QThread *>(engine->heatThread()),
                            static_cast<QThread *>(stopThread)})
-            if (t && !clock->join(t, limitMs)) {
+            if (t && !Clock::instance()->join(t, limitMs)) {
                 std::fprintf(stderr, "RunFixture: %s did not end\n", qPrintable(t->objectName()));
                 return false;
             }
@@ -178,7 +189,22 @@ public:
     }
 
     // Drives virtual time until done() holds or limitMs passed.
-    bool runUntil(const std::function<bool()> &done, qint64 limitMs) { return clock->runUntil(done, limitMs); }
+    bool runUntil(const std::function<bool()> &done, qint64 limitMs)
+    {
+        if (clock)
+            return clock->runUntil(done, limitMs);
+        // Real time: handle events, looking every 20 ms of wall time.
+        const qint64 end = Clock::instance()->monotonicMs() + limitMs;
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || Clock::instance()->monotonicMs() >= end)
+                loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+        return done();
+    }
     bool runToEnd(qint64 limitMs = 90 * 60 * 1000)
     {
         if (!runUntil([this] { return count("stopMachine") > 0; }, limitMs)) {
@@ -198,7 +224,8 @@ public:
                 out << e;
         return out;
     }
-    int count(const QString &name) const { return events(name).size(); }
+    // Looked at after every step of time, over a list that grows by thousands of events a virtual hour.
+    int count(const QString &name) const { return counts.value(name); }
     QList<QVector<int>> vectors() const
     {
         QList<QVector<int>> out;
@@ -224,6 +251,22 @@ public:
     }
     static qint64 debugLines() { return RunDebugLog::instance().lines; }
 
+    // Every curve while no baseline is taken, or never read: 100 + 2 x its LED index.
+    static inline const QVector<int> FixedVector = {102, 100, 112, 114, 104, 106, 108, 110,
+                                                     118, 122, 130, 128, 116, 120, 124, 126};
+
+    // The outputs every stop leaves: Peltier direction and both heaters off, the older fan idling, LEDs dark.
+    void checkOutputsOff()
+    {
+        QCOMPARE(board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
+        QCOMPARE(board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
+        QCOMPARE(board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));
+        QCOMPARE(board("/sys/class/pwm/pwmchip6/pwm0/enable"), QByteArray("0"));
+        QCOMPARE(board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray("30600"));
+        QCOMPARE(board("/sys/class/pwm/pwmchip7/pwm0/enable"), QByteArray("1"));
+        QCOMPARE(sim->state().led, -1);
+    }
+
     // The text of a board file under the sys root, trimmed.
     static QByteArray board(const QString &path)
     {
@@ -231,7 +274,8 @@ public:
     }
 
     std::unique_ptr<TestEnv> env;
-    SteppedClock *clock = nullptr;
+    std::unique_ptr<SystemClock> scaledClock;  // the sped-up real clock; it outlives the engine
+    SteppedClock *clock = nullptr;             // the stepped clock, null on the real one
     std::unique_ptr<SimInstrument> sim;
     std::unique_ptr<MachineControl> engine;
     QThread *stopThread = nullptr;
@@ -242,5 +286,11 @@ public:
     std::atomic<qint64> stopCalledMs{-1}, stopReturnedMs{-1};
 
 private:
-    void record(const char *name, const QVariant &value) { recorded << Event{QString::fromLatin1(name), now(), value}; }
+    void record(const char *name, const QVariant &value)
+    {
+        const QString n = QString::fromLatin1(name);
+        recorded << Event{n, now(), value};
+        ++counts[n];
+    }
+    QHash<QString, int> counts;
 };

@@ -4,6 +4,11 @@
 #include "instrument/GpioController.h"
 #include "instrument/PidController.h"
 #include "platform/SeamJournal.h"
+#include "platform/SpiDevice.h"
+
+#include <QMutex>
+#include <functional>
+#include <utility>
 
 #include <QtTest>
 
@@ -12,6 +17,8 @@ struct Hold
 {
     int seconds;
     double target;
+    double threshold;
+    bool heating() const { return threshold >= target; }
 };
 using Holds = QList<Hold>;
 
@@ -61,6 +68,93 @@ SimFault sensorFault(SimFault::Kind kind, SimFault::Sensor sensor, double value 
     f.value = value;
     return f;
 }
+// The Peltier writes of one thread, each with its direction lines as that thread last wrote them and the block
+// temperature the pass had just read.
+class PeltierRecorder
+{
+public:
+    struct Write
+    {
+        qint64 ms;
+        double block;
+        QByteArray lines;  // GPIO 41 then 40
+        int duty;
+    };
+
+    explicit PeltierRecorder(std::function<QThread *()> writer) : m_writer(std::move(writer))
+    {
+        m_id = Sysfs::addObserver([this](const QString &path, const QByteArray &text) {
+            if (QThread::currentThread() != m_writer())
+                return;
+            QMutexLocker l(&m_lock);
+            if (path == QLatin1String("/sys/class/gpio/gpio41/value"))
+                m_g41 = text;
+            else if (path == QLatin1String("/sys/class/gpio/gpio40/value"))
+                m_g40 = text;
+            else if (path == QLatin1String("/sys/class/pwm/pwmchip5/pwm0/duty_cycle"))
+                m_writes << Write{Clock::instance()->monotonicMs(), MachineControl::tempnow, m_g41 + m_g40, text.toInt()};
+        });
+    }
+    ~PeltierRecorder() { detach(); }
+    void detach()
+    {
+        if (m_id >= 0)
+            Sysfs::removeObserver(m_id);
+        m_id = -1;
+    }
+    QList<Write> writes() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_writes;
+    }
+
+private:
+    std::function<QThread *()> m_writer;
+    int m_id = -1;
+    mutable QMutex m_lock;
+    QByteArray m_g41 = "0", m_g40 = "0";
+    QList<Write> m_writes;
+};
+
+// Position of each read in the pass, and its LED and photodiode channel.
+const int ReadLed[16] = {1, 0, 6, 7, 2, 3, 4, 5, 9, 11, 15, 14, 8, 10, 12, 13};
+const int ReadChannel[16] = {16, 14, 12, 10, 1, 3, 5, 7, 15, 13, 11, 9, 2, 4, 6, 8};
+
+// Passes every call on to the bus it replaces, noting the LED and channel the sim has set up at each ADC read and
+// counting the LED current settings.
+class ReadRecorder : public SpiBus
+{
+public:
+    explicit ReadRecorder(SimInstrument *sim) : m_sim(sim), m_inner(SpiBus::instance()) { SpiBus::setInstance(this); }
+    ~ReadRecorder() override { SpiBus::setInstance(m_inner); }
+
+    QList<QPair<int, int>> seen;  // (LED, channel)
+    int currentSettings = 0;
+
+    int open(const QString &device, int *handle) override
+    {
+        if (device == QLatin1String("/dev/spidev1.0")) {
+            const SimInstrument::State st = m_sim->state();
+            seen << qMakePair(st.led, st.channel);
+        } else if (device == QLatin1String("/dev/spidev3.0")) {
+            ++currentSettings;
+        }
+        return m_inner->open(device, handle);
+    }
+    int setMode(int h, quint8 mode) override { return m_inner->setMode(h, mode); }
+    int readMode(int h, quint8 *mode) override { return m_inner->readMode(h, mode); }
+    int setMaxSpeed(int h, quint32 hz) override { return m_inner->setMaxSpeed(h, hz); }
+    int readMaxSpeed(int h, quint32 *hz) override { return m_inner->readMaxSpeed(h, hz); }
+    int transfer(int h, const char *tx, char *rx, quint32 len, quint32 hz, quint8 bits) override
+    {
+        return m_inner->transfer(h, tx, rx, len, hz, bits);
+    }
+    int close(int h) override { return m_inner->close(h); }
+
+private:
+    SimInstrument *m_sim;
+    SpiBus *m_inner;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Holds)
@@ -71,16 +165,16 @@ class TestMachineControl : public QObject
 
     static constexpr int LidPeriodTolerance = MachineControl::LidPeriod / 100;
 
-    static void checkOutputsOff(RunFixture &fx)
+    // An engine whose passes this thread calls itself, no thread started: outputs set up as MachineStart leaves
+    // them, and the fan channel exported as a run's first stop does.
+    static MachineControl *idleEngine(RunFixture &fx)
     {
-        QCOMPARE(RunFixture::board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip6/pwm0/enable"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray("30600"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/enable"), QByteArray("1"));
-        QCOMPARE(fx.sim->state().led, -1);
+        MachineControl *e = fx.make();
+        e->MachineInit();
+        GpioController().StopProcFunPWM();
+        return e;
     }
+
 
 private slots:
     // Each hold begins when the block passes its threshold and lasts exactly its seconds; in its second half the
@@ -90,13 +184,15 @@ private slots:
         QTest::addColumn<int>("program");
         QTest::addColumn<int>("cycles");
         QTest::addColumn<Holds>("holds");
-        const Holds dna = {{195, 94.0}, {40, 58.0}, {15, 94.0}, {35, 59.0}};
+        const Holds dna = {{195, 94.0, 105.0}, {40, 58.0, 50.0}, {15, 94.0, 107.0}, {35, 59.0, 47.0}};
         QTest::newRow("DNA") << int(PCR_ARG_DNA) << 2 << dna;
-        QTest::newRow("RNA") << int(PCR_ARG_RNA) << 2 << (Holds{{600, 47.0}} + dna);
+        QTest::newRow("RNA") << int(PCR_ARG_RNA) << 2 << (Holds{{600, 47.0, 52.0}} + dna);
         QTest::newRow("RNA2") << int(PCR_ARG_RNA2) << 2
-                              << Holds{{600, 47.0}, {195, 94.0}, {40, 58.0}, {25, 94.0}, {35, 59.0}};
+                              << Holds{{600, 47.0, 52.0}, {195, 94.0, 105.0}, {40, 58.0, 50.0}, {25, 94.0, 107.0},
+                                       {35, 59.0, 47.0}};
         QTest::newRow("RNA3") << int(PCR_ARG_RNA3) << 3
-                              << Holds{{900, 50.0}, {900, 95.0}, {15, 94.0}, {45, 55.0}, {15, 94.0}, {45, 55.0}};
+                              << Holds{{900, 50.0, 55.0}, {900, 95.0, 107.0}, {15, 94.0, 94.0}, {45, 55.0, 43.0},
+                                       {15, 94.0, 107.0}, {45, 55.0, 43.0}};
         QTest::newRow("other plays DNA") << 7 << 2 << dna;
     }
     void programs()
@@ -109,9 +205,11 @@ private slots:
         RunFixture fx(settings);
         const QString trace = fx.env->app(QStringLiteral("trace.csv"));
         QVERIFY(fx.sim->startTrace(trace));
-        fx.make(PCR_ARG_t(program));
+        MachineControl *e = fx.make(PCR_ARG_t(program));
+        PeltierRecorder peltier([e] { return e->heatThread(); });
         fx.start();
         QVERIFY(fx.runToEnd(60 * 60 * 1000));
+        peltier.detach();
         QCOMPARE(fx.vectors().size(), cycles);
 
         QList<qint64> begins = fx.linesAt(QStringLiteral("MachineHeatUp QTime start"));
@@ -130,6 +228,32 @@ private slots:
             const double dev = t.deviation(mid, end, holds[i].target);
             QVERIFY2(dev <= 2.0, qPrintable(QStringLiteral("hold %1 off target by %2").arg(i).arg(dev)));
         }
+        // Ramps: full duty in the step's direction until the block is within 1 deg C of the threshold. A ramp's
+        // passes follow the off write that ends the step before it; its first pass is left out, as the block loop
+        // has just been reset and its derivative sees the whole reading as a jump from 0.
+        const QList<PeltierRecorder::Write> writes = peltier.writes();
+        int from = 0;
+        for (int i = 0; i < holds.size(); ++i) {
+            if (i > 0) {
+                while (from < writes.size() && (writes[from].ms < ends[i - 1] || writes[from].lines != "00"))
+                    ++from;
+                ++from;
+            }
+            int judged = 0;
+            bool first = true;
+            for (; from < writes.size() && writes[from].ms <= begins[i]; ++from) {
+                const PeltierRecorder::Write &w = writes[from];
+                const bool far = holds[i].heating() ? w.block < holds[i].threshold - 1.0 : w.block > holds[i].threshold + 1.0;
+                if (w.lines == "00" || std::exchange(first, false) || !far)
+                    continue;
+                ++judged;
+                QVERIFY2(w.lines == (holds[i].heating() ? "10" : "01") && w.duty == int(MachineControl::PeltierPeriod),
+                         qPrintable(QStringLiteral("ramp %1 at %2 deg C: lines %3 duty %4")
+                                        .arg(i).arg(w.block).arg(QString::fromLatin1(w.lines)).arg(w.duty)));
+            }
+            QVERIFY2(judged > 0, qPrintable(QStringLiteral("ramp %1 has no pass to judge").arg(i)));
+        }
+
         // RNA3: the hold after the first read starts as soon as the block exceeds 94.0, later ones at 107.0.
         if (program == PCR_ARG_RNA3) {
             auto blockAt = [&](qint64 ms) {
@@ -214,9 +338,7 @@ private slots:
         RunFixture::Settings settings;
         settings.lidSensorVer = lidSensorVer;
         RunFixture fx(settings);
-        MachineControl *e = fx.make();
-        e->MachineInit();
-        GpioController().StopProcFunPWM();  // exports the fan channel, as a run's first stop does
+        MachineControl *e = idleEngine(fx);
         fx.sim->setNoise(false);
         fx.sim->setTemperatures(40, 25, 50);
         fx.sim->injectFault(lid > 0 ? sensorFault(SimFault::SensorPinned, SimFault::Lid, lid)
@@ -253,6 +375,102 @@ private slots:
             QVERIFY2(qAbs(fanDuty.toInt() - fan) <= 400, fanDuty.constData());
         const QByteArray lidOut = lastWrite(journal, QStringLiteral("/sys/class/pwm/pwmchip6/pwm0/duty_cycle"));
         QVERIFY2(qAbs(lidOut.toInt() - lidDuty) <= LidPeriodTolerance, lidOut.constData());
+    }
+
+    // One read pass of an engine that is not started, from this thread: what the sim sees, the dark pause, the
+    // vector, and the counter against the run mode.
+    void readPass_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("funVer");
+        QTest::addColumn<int>("count");    // preset counter
+        QTest::addColumn<int>("runMode");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("all curves") << 0xFFFF << 0 << 0 << 40 << false;
+        QTest::newRow("no curve, newer fan") << 0x0000 << 1 << 0 << 40 << false;
+        QTest::newRow("every other curve") << 0x5555 << 0 << 3 << 40 << false;
+        QTest::newRow("mode 45 reached") << 0x0000 << 0 << 44 << 45 << true;
+        QTest::newRow("mode 45 not yet") << 0x0000 << 0 << 43 << 45 << false;
+        QTest::newRow("mode 0 after 255 wraps") << 0x0000 << 0 << 255 << 0 << true;
+        QTest::newRow("mode 400 never") << 0x0000 << 0 << 255 << 400 << false;
+    }
+    void readPass()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, funVer);
+        QFETCH(int, count);
+        QFETCH(int, runMode);
+        QFETCH(bool, ends);
+        RunFixture::Settings settings;
+        settings.funVer = funVer;
+        settings.runMode = runMode;
+        RunFixture fx(settings);
+        MachineControl *e = idleEngine(fx);
+        e->setChannelMask(quint16(mask));
+        e->setCycleCount(quint8(count));
+        ReadRecorder reads(fx.sim.get());
+        SeamJournal::setEnabled(true);
+        SeamJournal::clear();
+        e->MachineReadFluoreStart();
+        const QStringList journal = SeamJournal::entries();
+        SeamJournal::setEnabled(false);
+
+        QList<QPair<int, int>> expected;
+        for (int i = 0; i < 16; ++i)
+            if (mask & (1 << i))
+                expected << qMakePair(ReadLed[i], ReadChannel[i]);
+        QCOMPARE(reads.seen, expected);
+        QCOMPARE(reads.currentSettings, 16);
+
+        // The dark pause: lid heater, fan and Peltier direction off before the 5 s sleep; the Peltier duty as it was.
+        const int pause = journal.indexOf(QStringLiteral("sleep 5000"));
+        QVERIFY(pause > 0);
+        const QStringList before = journal.mid(0, pause);
+        QCOMPARE(lastWrite(before, QStringLiteral("/sys/class/pwm/pwmchip6/pwm0/duty_cycle")), QByteArray("0"));
+        QCOMPARE(lastWrite(before, QStringLiteral("/sys/class/pwm/pwmchip7/pwm0/duty_cycle")),
+                 QByteArray(funVer == 0 ? "36000" : "0"));
+        QCOMPARE(lastWrite(before, QStringLiteral("/sys/class/gpio/gpio41/value")), QByteArray("0"));
+        QCOMPARE(lastWrite(before, QStringLiteral("/sys/class/gpio/gpio40/value")), QByteArray("0"));
+        QVERIFY(lastWrite(journal, QStringLiteral("/sys/class/pwm/pwmchip5/pwm0/duty_cycle")).isNull());
+
+        QCOMPARE(int(e->cycleCount()), (count + 1) % 256);
+        QCOMPARE(fx.count(QStringLiteral("stopMachine")), ends ? 1 : 0);
+        QCOMPARE(fx.count(QStringLiteral("readFluoreSig")), 1);
+        if (count < 9)
+            QCOMPARE(fx.vectors().first(), RunFixture::FixedVector);
+    }
+
+    // The tenth pass takes each LED's baseline; later passes move a curve one unit per 50 counts of raw reading,
+    // truncating toward zero.
+    void readPassBaseline_data()
+    {
+        QTest::addColumn<int>("rise");   // raw counts above the tenth pass's reading
+        QTest::addColumn<int>("led1");   // curve 0 (LED 1)
+        QTest::addColumn<int>("led0");   // curve 1 (LED 0)
+        QTest::newRow("49 above") << 49 << 102 << 100;
+        QTest::newRow("50 above") << 50 << 103 << 101;
+        QTest::newRow("5060 below") << -5060 << 0 << -1;
+    }
+    void readPassBaseline()
+    {
+        QFETCH(int, rise);
+        QFETCH(int, led1);
+        QFETCH(int, led0);
+        RunFixture fx;
+        MachineControl *e = idleEngine(fx);
+        e->setChannelMask(0xFFFF);
+        std::atomic<int> raw{30000};
+        // A steady input reads back as its code / 4.
+        fx.sim->adc()->setSource([&raw](int) { return SimulatedAdc::Reading::of(raw * 4); });
+        e->setCycleCount(9);
+        e->MachineReadFluoreStart();
+        raw += rise;
+        e->MachineReadFluoreStart();
+        const QList<QVector<int>> v = fx.vectors();
+        QCOMPARE(v.size(), 2);
+        QCOMPARE(v[0], RunFixture::FixedVector);
+        QCOMPARE(v[1][0], led1);
+        QCOMPARE(v[1][1], led0);
     }
 
     // A heat-sink reading that is not a number leaves the fan as it was.
@@ -339,7 +557,7 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), stopMachine);
         if (when == "preheat")
             QVERIFY(!fx.engine->heatThread()->isRunning());
-        checkOutputsOff(fx);
+        fx.checkOutputsOff();
     }
 };
 

@@ -6,7 +6,6 @@
 #include <QtTest>
 
 namespace {
-const QVector<int> FixedVector = {102, 100, 112, 114, 104, 106, 108, 110, 118, 122, 130, 128, 116, 120, 124, 126};
 
 // The cycle (1-based, interpolated) at which a curve first stands `rise` above its cycle-10 value, or -1.
 double crossing(const QList<QVector<int>> &vectors, int curve, int rise)
@@ -38,7 +37,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             QCOMPARE(v[i].size(), 16);
         for (int i = 0; i < 10; ++i)
-            QCOMPARE(v[i], FixedVector);
+            QCOMPARE(v[i], RunFixture::FixedVector);
 
         // Curve index w: FAM of well w + 1; w + 8: its HEX.
         const SimScenario &s = fx.sim->scenario();
@@ -75,13 +74,9 @@ private slots:
         QVERIFY(fx.threadsFinished());
         QVERIFY(fx.engine->lidThread()->isFinished() && fx.engine->heatThread()->isFinished());
 
-        QCOMPARE(RunFixture::board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip6/pwm0/enable"), QByteArray("0"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray("30600"));
-        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/enable"), QByteArray("1"));
-        QCOMPARE(fx.sim->state().led, -1);
+        fx.checkOutputsOff();
+        if (QTest::currentTestFailed())
+            return;
 
         const QStringList raw = QDir(fx.env->app(QStringLiteral("Rawdata"))).entryList({QStringLiteral("RawData_*.txt")});
         QCOMPARE(raw.size(), 1);
