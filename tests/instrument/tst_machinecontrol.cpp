@@ -75,7 +75,7 @@ class PeltierRecorder
 public:
     struct Write
     {
-        qint64 ms;
+        qint64 ms;  // the clock's monotonic ms
         double block;
         QByteArray lines;  // GPIO 41 then 40
         int duty;
@@ -235,13 +235,13 @@ private slots:
         int from = 0;
         for (int i = 0; i < holds.size(); ++i) {
             if (i > 0) {
-                while (from < writes.size() && (writes[from].ms < ends[i - 1] || writes[from].lines != "00"))
+                while (from < writes.size() && (writes[from].ms - fx.t0 < ends[i - 1] || writes[from].lines != "00"))
                     ++from;
                 ++from;
             }
             int judged = 0;
             bool first = true;
-            for (; from < writes.size() && writes[from].ms <= begins[i]; ++from) {
+            for (; from < writes.size() && writes[from].ms - fx.t0 <= begins[i]; ++from) {
                 const PeltierRecorder::Write &w = writes[from];
                 const bool far = holds[i].heating() ? w.block < holds[i].threshold - 1.0 : w.block > holds[i].threshold + 1.0;
                 if (w.lines == "00" || std::exchange(first, false) || !far)
