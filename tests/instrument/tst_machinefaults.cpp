@@ -27,13 +27,24 @@ private slots:
         QTest::addColumn<QString>("from");  // the kept line the window is measured from; empty: MachineStart
         QTest::addColumn<int>("earliestMs");
         QTest::addColumn<int>("latestMs");
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("line");  // written before the code; the window is measured on its first time
         QTest::newRow("dead lid heater") << "lid-dead.json" << 3 << QString() << 101000 << 108000
                                          << "change temp err!";
+        QTest::newRow("lid heater weak") << "lid-weak.json" << 3 << QString() << 144000 << 147000
+                                         << "MachineLidControl Timeout ---";
+        QTest::newRow("lid capped at 95") << "lid-capped.json" << 3 << QStringLiteral("switchLidSlot") << 74000
+                                          << 90000 << "MachineLidControl lidstep2Time ---";
+        QTest::newRow("Peltier heating weak") << "peltier-heat-weak.json" << 1 << QStringLiteral("switchLidSlot")
+                                              << 29000 << 40000 << "MachineHeatUp Timeout ---";
+        QTest::newRow("block pinned in a heating hold")
+            << "block-pinned-heating-hold.json" << 1 << QStringLiteral("MachineHeatUp QTime start") << 10000 << 20000
+            << "heatUpStep2Time err---";
         QTest::newRow("Peltier dead in the preheat") << "peltier-dead-preheat.json" << 1
                                                      << QStringLiteral("Machine_cold_ctl") << 27000 << 37000
                                                      << "should err!";
         QTest::newRow("heat-sink sensor shorted") << "sink-shorted.json" << 0 << QString() << 0 << 300000 << QString();
+        QTest::newRow("clock set back in the preheat") << "clock-back-preheat.json" << 3 << QString() << 30000
+                                                       << 33000 << "MachineLidControl Timeout ---";
     }
     void faults()
     {
@@ -53,8 +64,13 @@ private slots:
         fx.make();
         fx.start();
         const QString state = QStringLiteral("sendTestState");
-        // The first code, then a second one: a code stops nothing in the engine.
-        QVERIFY(fx.runUntil([&] { return fx.count(state) >= 2; }, latestMs + 60000));
+        // The row's line and a second code: a code stops nothing in the engine. (A capped lid's rate watch may
+        // send its 3 before the approach time-out does.)
+        auto lineSeen = [&] {
+            QMutexLocker l(&RunDebugLog::instance().lock);
+            return line.isEmpty() || !RunDebugLog::instance().kept.filter(line).isEmpty();
+        };
+        QVERIFY(fx.runUntil([&] { return fx.count(state) >= 2 && lineSeen(); }, latestMs + 240000));
         fx.stopFromThread();
         QVERIFY(fx.runUntil([&] { return fx.stopReturnedMs >= 0; }, 60000));
         QVERIFY(fx.joinThreads());
@@ -70,16 +86,16 @@ private slots:
             QVERIFY(!at.isEmpty());
             origin = at.first();
         }
-        const qint64 first = codes.first().ms - origin;
+        qint64 first = codes.first().ms - origin;
+        if (!line.isEmpty()) {
+            const RunDebugLog &log = RunDebugLog::instance();
+            const qint64 at = log.keptMs.value(log.kept.indexOf(QRegularExpression(
+                QStringLiteral(".*") + QRegularExpression::escape(line) + QStringLiteral(".*"))), -1);
+            QVERIFY2(at >= 0, qPrintable(line));
+            first = at - fx.t0 - origin;
+        }
         std::fprintf(stderr, "first code %d after %lld ms, %lld codes\n", code, first, qint64(codes.size()));
         QVERIFY2(first >= earliestMs && first <= latestMs, qPrintable(QString::number(first)));
-        if (!line.isEmpty()) {
-            bool before = false;
-            const QStringList lines = RunFixture::keptLines();
-            for (const QString &l : lines)
-                before = before || l.contains(line);
-            QVERIFY2(before, qPrintable(line));
-        }
     }
 };
 
