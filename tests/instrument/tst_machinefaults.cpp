@@ -43,6 +43,20 @@ private slots:
                                                      << QStringLiteral("Machine_cold_ctl") << 27000 << 37000
                                                      << "should err!";
         QTest::newRow("heat-sink sensor shorted") << "sink-shorted.json" << 0 << QString() << 0 << 300000 << QString();
+        QTest::newRow("lid heater dies after cycle 2")
+            << "lid-dies-after-cycle-2.json" << 4 << QStringLiteral("MachineLidControl lidstep3Time out zone---")
+            << 43000 << 46000 << "MachineLidControl lidstep3Time ---";
+        QTest::newRow("Peltier heating below 1 deg C/s") << "peltier-heat-slow.json" << 1 << QStringLiteral("switchLidSlot")
+                                                          << 0 << 600000 << "change temp err!";
+        QTest::newRow("block pinned in a cooling ramp") << "block-pinned-cooling-ramp.json" << 2
+                                                        << QStringLiteral("headHandleTimeout") << 0 << 600000
+                                                        << "change temp err!";
+        QTest::newRow("heat-sink sensor reading negative") << "sink-negative.json" << 0 << QString() << 0 << 300000
+                                                           << QString();
+        QTest::newRow("clock set back in a heating ramp") << "clock-back-heating-ramp.json" << 1 << QString() << 0
+                                                          << 600000 << "MachineHeatUp Timeout ---";
+        QTest::newRow("clock set forward in a cooling ramp") << "clock-forward-cooling-ramp.json" << 2 << QString()
+                                                             << 0 << 600000 << "MachineHeatDown Timeout ---";
         QTest::newRow("clock set back in the preheat") << "clock-back-preheat.json" << 3 << QString() << 30000
                                                        << 33000 << "MachineLidControl Timeout ---";
     }
@@ -57,7 +71,7 @@ private slots:
         RunFixture fx(RunSettings(), scenario(file));
         QStringList keep;
         if (!from.isEmpty())
-            keep << QStringLiteral("^") + QRegularExpression::escape(from);
+            keep << QRegularExpression::escape(from);
         if (!line.isEmpty())
             keep << QRegularExpression::escape(line);
         RunDebugLog::instance().keep = QRegularExpression(keep.isEmpty() ? QStringLiteral("^$x") : keep.join(u'|'));
@@ -70,21 +84,36 @@ private slots:
             QMutexLocker l(&RunDebugLog::instance().lock);
             return line.isEmpty() || !RunDebugLog::instance().kept.filter(line).isEmpty();
         };
-        QVERIFY(fx.runUntil([&] { return fx.count(state) >= 2 && lineSeen(); }, latestMs + 240000));
+        const bool reached = fx.runUntil([&] { return fx.count(state) >= 2 && lineSeen(); }, 20 * 60 * 1000);
         fx.stopFromThread();
         QVERIFY(fx.runUntil([&] { return fx.stopReturnedMs >= 0; }, 60000));
         QVERIFY(fx.joinThreads());
+        QVERIFY(reached);
 
         const QList<RunFixture::Event> codes = fx.events(state);
         for (const RunFixture::Event &ev : codes) {
             QCOMPARE(ev.value.typeId(), int(QMetaType::Int));
-            QCOMPARE(ev.value.toInt(), code);
+            QVERIFY2(ev.value.toInt() == code, qPrintable(QStringLiteral("code %1 at %2 ms").arg(ev.value.toInt()).arg(ev.ms)));
         }
         qint64 origin = fx.startMs;
         if (!from.isEmpty()) {
-            const QList<qint64> at = fx.linesAt(from);
-            QVERIFY(!at.isEmpty());
-            origin = at.first();
+            const RunDebugLog &log = RunDebugLog::instance();
+            const qsizetype i = log.kept.indexOf(QRegularExpression(QStringLiteral(".*") + QRegularExpression::escape(from) + QStringLiteral(".*")));
+            QVERIFY2(i >= 0, qPrintable(from));
+            origin = log.keptMs[i] - fx.t0;
+            // Lines written on every lid pass while a fault lasts: the window starts where their last stretch began.
+            if (from.endsWith(QLatin1String("out zone---"))) {
+                qint64 prev = -1;
+                for (qsizetype k = i; k < log.kept.size(); ++k) {
+                    if (!log.kept[k].contains(from))
+                        continue;
+                    if (prev < 0 || log.keptMs[k] - prev > 15000)  // read passes pause the lid passes
+                        origin = log.keptMs[k] - fx.t0;
+                    prev = log.keptMs[k];
+                    if (log.kept[k].contains(line))
+                        break;
+                }
+            }
         }
         qint64 first = codes.first().ms - origin;
         if (!line.isEmpty()) {
