@@ -48,6 +48,8 @@ private slots:
             << 43000 << 46000 << "MachineLidControl lidstep3Time ---";
         QTest::newRow("Peltier heating below 1 deg C/s") << "peltier-heat-slow.json" << 1 << QStringLiteral("switchLidSlot")
                                                           << 0 << 600000 << "change temp err!";
+        QTest::newRow("Peltier cooling weak") << "peltier-cool-weak.json" << 2 << QStringLiteral("headHandleTimeout")
+                                              << 83000 << 95000 << "MachineHeatDown Timeout ---";
         QTest::newRow("block pinned in a cooling ramp") << "block-pinned-cooling-ramp.json" << 2
                                                         << QStringLiteral("headHandleTimeout") << 0 << 600000
                                                         << "change temp err!";
@@ -88,6 +90,9 @@ private slots:
         fx.stopFromThread();
         QVERIFY(fx.runUntil([&] { return fx.stopReturnedMs >= 0; }, 60000));
         QVERIFY(fx.joinThreads());
+        if (!reached)
+            std::fprintf(stderr, "%d codes, line %s, %d vectors\n", fx.count(state), lineSeen() ? "seen" : "not seen",
+                         fx.count(QStringLiteral("readFluoreSig")));
         QVERIFY(reached);
 
         const QList<RunFixture::Event> codes = fx.events(state);
