@@ -106,6 +106,12 @@ private slots:
             const qsizetype i = log.kept.indexOf(QRegularExpression(QStringLiteral(".*") + QRegularExpression::escape(from) + QStringLiteral(".*")));
             QVERIFY2(i >= 0, qPrintable(from));
             origin = log.keptMs[i] - fx.t0;
+            // A hold's beginning or a step's end comes once a step: the one before the row's line.
+            if (from.contains(QLatin1String("QTime start")) || from == QLatin1String("headHandleTimeout")) {
+                for (qsizetype k = i; k < log.kept.size() && !log.kept[k].contains(line); ++k)
+                    if (log.kept[k].contains(from))
+                        origin = log.keptMs[k] - fx.t0;
+            }
             // Lines written on every lid pass while a fault lasts: the window starts where their last stretch began.
             if (from.endsWith(QLatin1String("out zone---"))) {
                 qint64 prev = -1;
