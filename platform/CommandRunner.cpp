@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <atomic>
+#include <utility>
 
 namespace {
 std::atomic<CommandRunner *> g_runner{nullptr};
@@ -21,15 +22,67 @@ CommandRunner *defaultRunner()
     return &board;
 }
 
-QString journalText(const QString &program, const QStringList &args, bool detached)
+QString journalText(const QString &program, const QStringList &args, bool detached, bool started = false)
 {
     QString t = QStringLiteral("run ") + program;
     for (const QString &a : args)
         t += QLatin1Char(' ') + a;
     if (detached)
         t += QStringLiteral(" (detached)");
+    if (started)
+        t += QStringLiteral(" (started)");
     return t;
 }
+
+// A program of the board's runner, with standard output and error in one channel.
+class QProcessStarted : public StartedProcess
+{
+public:
+    QProcessStarted(const QString &program, const QStringList &args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, args);
+        if (m_process.waitForStarted()) {
+            // Kept: the process forgets its id once the program ended.
+            m_pid = m_process.processId();
+            m_process.closeWriteChannel();
+        }
+    }
+    ~QProcessStarted() override { stop(); }
+
+    qint64 processId() const override { return m_pid; }
+    bool isRunning() override
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        // A zero wait takes in the end of the program and its output even when no event loop runs meanwhile.
+        m_process.waitForFinished(0);
+        return m_process.state() != QProcess::NotRunning;
+    }
+    int exitCode() override
+    {
+        if (m_pid == 0 || isRunning() || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+    QByteArray readOutput() override
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(0);
+        return m_process.readAll();
+    }
+    void stop() override
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    qint64 m_pid = 0;
+};
 
 QMutex g_recordLock;
 
@@ -136,6 +189,12 @@ bool ProcessCommandRunner::startDetached(const QString &program, const QStringLi
     return QProcess::startDetached(program, args);
 }
 
+std::shared_ptr<StartedProcess> ProcessCommandRunner::start(const QString &program, const QStringList &args)
+{
+    SeamJournal::record(journalText(program, args, false, true));
+    return std::make_shared<QProcessStarted>(program, args);
+}
+
 CommandRunner::Result HostCommandRunner::run(const QString &program, const QStringList &args, int timeoutMs)
 {
     // "ip route" only reads; every other "ip" call changes the host.
@@ -167,6 +226,67 @@ bool HostCommandRunner::startDetached(const QString &program, const QStringList 
     SeamJournal::record(journalText(program, args, true));
     qDebug("host: not starting %s", qPrintable(journalText(program, args, true).mid(4)));
     return true;
+}
+
+std::shared_ptr<StartedProcess> HostCommandRunner::start(const QString &program, const QStringList &args)
+{
+    if (!changesHost(program))
+        return ProcessCommandRunner::start(program, args);
+    SeamJournal::record(journalText(program, args, false, true));
+    qDebug("host: not starting %s", qPrintable(journalText(program, args, false).mid(4)));
+    // Answered as run() answers it: a program that ended at once, successfully.
+    auto process = std::make_shared<ScriptedProcess>();
+    process->finish(0);
+    return process;
+}
+
+bool ScriptedProcess::isRunning()
+{
+    QMutexLocker l(&m_lock);
+    return m_running;
+}
+
+int ScriptedProcess::exitCode()
+{
+    QMutexLocker l(&m_lock);
+    return m_running ? -1 : m_exitCode;
+}
+
+QByteArray ScriptedProcess::readOutput()
+{
+    QMutexLocker l(&m_lock);
+    return std::exchange(m_output, QByteArray());
+}
+
+void ScriptedProcess::stop()
+{
+    QMutexLocker l(&m_lock);
+    if (!m_running)
+        return;
+    m_running = false;
+    m_stopped = true;
+    m_exitCode = -1;
+}
+
+void ScriptedProcess::addOutput(const QByteArray &output)
+{
+    QMutexLocker l(&m_lock);
+    m_output += output;
+}
+
+void ScriptedProcess::finish(int exitCode)
+{
+    QMutexLocker l(&m_lock);
+    if (!m_running)
+        return;
+    m_running = false;
+    m_exitCode = exitCode;
+}
+
+bool ScriptedProcess::wasStopped() const
+{
+    QMutexLocker l(&m_lock);
+    return m_stopped;
 }
 
 QString RecordingCommandRunner::Call::text() const
@@ -208,6 +328,22 @@ bool RecordingCommandRunner::startDetached(const QString &program, const QString
     return true;
 }
 
+std::shared_ptr<StartedProcess> RecordingCommandRunner::start(const QString &program, const QStringList &args)
+{
+    SeamJournal::record(journalText(program, args, false, true));
+    QMutexLocker l(&g_recordLock);
+    m_calls.append({program, args, false, true});
+    auto process = std::make_shared<ScriptedProcess>(90000 + m_started.size());
+    m_started.append(process);
+    return process;
+}
+
+QList<std::shared_ptr<ScriptedProcess>> RecordingCommandRunner::startedProcesses() const
+{
+    QMutexLocker l(&g_recordLock);
+    return m_started;
+}
+
 void RecordingCommandRunner::setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode)
 {
     QMutexLocker l(&g_recordLock);
@@ -232,4 +368,5 @@ void RecordingCommandRunner::clear()
 {
     QMutexLocker l(&g_recordLock);
     m_calls.clear();
+    m_started.clear();
 }

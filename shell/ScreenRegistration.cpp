@@ -26,6 +26,8 @@
 #include "settings/SystemSetWidget.h"
 #include "settings/TouchCalibrationWidget.h"
 
+#include "upgrade/DeviceInfoWidget.h"
+
 #include "ui/DateTimeCommon.h"
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
@@ -53,6 +55,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ScreenTestWidget>(IFunWidget::WGT_SCREEN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<DeviceInfoWidget>(IFunWidget::WGT_INFO, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
     FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
