@@ -42,11 +42,12 @@ function(vetpcr_add_library name)
   set_property(GLOBAL APPEND PROPERTY VETPCR_LIBRARIES ${name})
 endfunction()
 
-# vetpcr_add_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>])
+# vetpcr_add_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>] [LABELS <labels>...])
 # A Qt Test executable registered in CTest. It runs offscreen on the simulated instrument; each test
 # executable makes its own temporary app dir and sys root (tests/support/TestEnv), so ctest -j is safe.
+# LABELS marks it for ctest -L / -LE (for example "long" for whole instrument runs).
 function(vetpcr_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   get_property(libs GLOBAL PROPERTY VETPCR_LIBRARIES)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vetpcr_testsupport ${libs} ${T_LIBS} Qt6::Widgets Qt6::Test)
@@ -58,16 +59,26 @@ function(vetpcr_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VETPCR_HW=sim;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
 endfunction()
 
-# vetpcr_add_tests_here([LIBS <targets>...])
-# Every tst_*.cpp of the calling folder becomes one test executable of the same name.
+# vetpcr_add_tests_here([LIBS <targets>...] [LONG <test names>...])
+# Every tst_*.cpp of the calling folder becomes one test executable of the same name; those named in LONG carry
+# the label "long" and a longer time limit.
 function(vetpcr_add_tests_here)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;LONG" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
-    vetpcr_add_test(${name} SOURCES ${src} LIBS ${T_LIBS})
+    set(labels "")
+    set(timeout "")
+    if(name IN_LIST T_LONG)
+      set(labels long)
+      set(timeout 900)
+    endif()
+    vetpcr_add_test(${name} SOURCES ${src} LIBS ${T_LIBS} LABELS ${labels} TIMEOUT ${timeout})
   endforeach()
 endfunction()
 

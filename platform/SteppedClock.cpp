@@ -349,6 +349,16 @@ bool SteppedClock::busyLocked() const
         if (p.counts() && p.active)
             return true;
     }
+    // A thread that left the clock (idling in its event loop) is joined only once it has been told to quit; it
+    // then finishes outside the clock. Were time to move meanwhile, a wait with no deadline left would jump
+    // straight to its limit, and the joiner would seem never to return.
+    for (const SteppedWait *w : m_joins) {
+        if (w->granted)
+            continue;
+        auto it = m_threads.find(w->joinTarget);
+        if (it != m_threads.end() && it->second->started && !it->second->takesPart)
+            return true;
+    }
     return false;
 }
 

@@ -29,7 +29,8 @@ struct SteppedWait
 // ends or it calls leave(). A thread taking part counts as waiting only inside a clock sleep, a clock lock
 // wait or a join made through the clock; its own clock timers fire inside those waits. A thread that does
 // not take part (one idling in its event loop) has its clock timers posted to it, and time waits until the
-// posted timeout has been handled; a clock wait inside that handler counts like a participant's.
+// posted timeout has been handled; a clock wait inside that handler counts like a participant's. A thread that
+// left is joined only after it has been told to quit, so while a join on it is pending, time waits for it to end.
 //
 // The driving thread is the one that made the clock (the test's thread). Its own timers fire directly inside
 // advance()/runUntil() and inside its own clock waits; between steps it handles the events posted to it, so

@@ -1,0 +1,683 @@
+#include "MachineControl.h"
+
+#include "GpioController.h"
+#include "LEDController.h"
+#include "PidController.h"
+#include "TemperatureController.h"
+
+#include "core/SystemConfig.h"
+#include "platform/Paths.h"
+
+#include <QDebug>
+#include <QFile>
+#include <cmath>
+
+std::atomic<double> MachineControl::tempnow{19.0};
+std::atomic<double> MachineControl::tempnow1{19.0};
+
+namespace {
+constexpr double FailedReading = 20000.0;
+
+// NaN counts as failed too: a negative code gives one, and a NaN would poison the controller that reads it.
+bool failed(double t) { return std::isnan(t) || t > FailedReading; }
+
+unsigned dutyOf(double out, unsigned period) { return unsigned(out * double(period)); }
+
+// Read order of a pass: LED index and photodiode channel for curve positions 0 to 15.
+struct ReadSlot
+{
+    unsigned led;
+    unsigned char channel;
+};
+const ReadSlot ReadOrder[16] = {{1, 16}, {0, 14}, {6, 12}, {7, 10}, {2, 1},   {3, 3},   {4, 5},   {5, 7},
+                                {9, 15}, {11, 13}, {15, 11}, {14, 9}, {8, 2}, {10, 4}, {12, 6}, {13, 8}};
+
+Clock *runClock() { return Clock::instance(); }
+} // namespace
+
+// ---- threads ----
+
+void MachineControl_Thread::run()
+{
+    while (!m_stop)
+        m_engine->MachineLidStart();
+    // Idle until MachineStop ends the loop; the stepped clock must not wait for an idle thread.
+    runClock()->leave();
+    exec();
+}
+
+void MachineControl_HeatThread::run()
+{
+    while (!m_stop)
+        m_engine->MachineHeatStart();
+}
+
+// ---- lifecycle ----
+
+MachineControl::MachineControl(PCR_ARG_t program, QObject *parent) : QObject(parent), m_program(program)
+{
+    tempnow = 19.0;
+    tempnow1 = 19.0;
+    qRegisterMetaType<QVariant>("QVariant");
+
+    m_tempCtrl = new TemperatureController;
+    m_pid = new PidController;
+    m_gpio = new GpioController;
+    m_led = new LEDController;
+
+    connect(this, &MachineControl::sendLidSig, this, &MachineControl::switchLidSlot);
+    m_holdTimer = new ClockTimer;
+    m_lidTempTimer = new ClockTimer;
+    connect(m_holdTimer, &ClockTimer::timeout, this, &MachineControl::headHandleTimeout);
+    connect(m_lidTempTimer, &ClockTimer::timeout, this, &MachineControl::emitLidTempSlots);
+
+    SystemConfig *config = SystemConfig::GetInstance();
+    m_heatColdP = config->getHeatColdP();
+    m_heatColdI = config->getHeatColdI();
+    m_heatColdD = config->getHeatColdD();
+    m_funP = config->getFunP();
+    m_funI = config->getFunI();
+    m_funD = config->getFunD();
+    for (int i = 0; i < 16; ++i)
+        m_ledLevel[i] = quint8(config->getSetLedLevel(quint8(i + 1)));
+    m_runMode = config->getRunMode();
+    config->checkConfigFile();
+    m_sensorVer = config->getSensorVer();
+    m_isOldLidSensor = config->getLidSensorVer() == 0;
+    m_isOldFan = config->getFunVer() == 0;
+
+    m_rtPending = m_program != PCR_ARG_DNA;
+    m_lidPassCount = 0;
+
+    m_pid->init_HeatSink_PID();
+    m_pid->init_lid_PID();
+    m_pid->init_cooler_PID();
+
+    qDebug() << "sensorVer:" << m_sensorVer;
+    qDebug() << "lidSensorVer:" << m_isOldLidSensor;
+    qDebug() << "funVer:" << m_isOldFan;
+    qDebug() << "clod pid:" << m_heatColdP << m_heatColdI << m_heatColdD;
+    qDebug() << "lid pid:" << m_funP << m_funI << m_funD;
+
+    m_lidWatch.active = m_upWatch.active = m_downWatch.active = false;
+    m_coldTarget = 0;
+}
+
+// The screen makes one engine per run, so the threads and timers go with it; a thread still running (a stop thread
+// still inside MachineStop, a heat thread started late from a queued sendLidSig) is waited for first.
+MachineControl::~MachineControl()
+{
+    for (QThread *t : {static_cast<QThread *>(m_lidThread), static_cast<QThread *>(m_heatThread)}) {
+        if (!t)
+            continue;
+        if (t->isRunning()) {
+            t->exit(0);
+            runClock()->join(t);
+        }
+        t->wait();
+        delete t;
+    }
+    delete m_holdTimer;
+    delete m_lidTempTimer;
+    delete m_tempCtrl;
+    delete m_pid;
+    delete m_gpio;
+    delete m_led;
+}
+
+void MachineControl::MachineStart(unsigned short mask)
+{
+    updateTimeline();
+    m_channelMask = mask;
+    m_fluoreValues.clear();
+    MachineInit();
+    m_lidThread = new MachineControl_Thread(this);
+    m_lidThread->setObjectName(QStringLiteral("overlapThread"));
+    m_heatThread = new MachineControl_HeatThread(this);
+    m_heatThread->setObjectName(QStringLiteral("heatoverlapThread"));
+    m_stepStart = getTimePoint();
+    runClock()->startThread(m_lidThread, QThread::InheritPriority);
+    m_lidTempTimer->start(500);
+}
+
+void MachineControl::MachineInit()
+{
+    m_led->ledcontrollerInit();
+    for (int line : {40, 41}) {
+        QFile probe(Paths::sys(QStringLiteral("/sys/class/gpio/gpio%1").arg(line)));
+        if (!probe.exists()) {
+            fprintf(stdout, "creatr gpio%d\n", line);
+            fflush(stdout);
+            m_gpio->StartGpio(quint8(line));
+        }
+    }
+}
+
+void MachineControl::MachineStop()
+{
+    m_lidTempTimer->stop();
+    m_isRunning = false;
+    if (m_lidThread)
+        m_lidThread->stop();
+    if (m_heatThread)
+        m_heatThread->stop();
+    qDebug() << "MachineStop1";
+    runClock()->sleepMs(5000);
+
+    MachineReadFluoreStop();
+    m_gpio->StopLidPWM();
+    MachineHeatstop();
+    m_gpio->StopProcFunPWM();
+    qDebug() << "MachineStop1";
+    disconnect(this, &MachineControl::sendLidSig, this, &MachineControl::switchLidSlot);
+
+    if (m_lidThread)
+        m_lidThread->exit(0);
+    if (m_heatThread)
+        m_heatThread->exit(0);
+    qDebug() << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "wait lid thread";
+    if (m_lidThread)
+        runClock()->join(m_lidThread);
+    qDebug() << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "wait heat thread";
+    // QThread::wait() on the calling thread would only warn; at the normal end the heat thread is the caller.
+    if (m_heatThread && QThread::currentThread() != m_heatThread)
+        runClock()->join(m_heatThread);
+    qDebug() << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "threads ended";
+
+    m_gpio->procFunPWM(FanPeriod, m_isOldFan ? 30600 : 40000);
+}
+
+void MachineControl::updateTimeline() { m_timePoint = runClock()->controlNow(); }
+
+QDateTime MachineControl::getTimePoint() const { return m_timePoint; }
+
+// ---- slots ----
+
+void MachineControl::switchLidSlot(bool on)
+{
+    qDebug() << "switchLidSlot";
+    if (on && m_heatThread)
+        runClock()->startThread(m_heatThread, QThread::InheritPriority);
+}
+
+void MachineControl::headHandleTimeout()
+{
+    if (!m_holdTimer->isActive())
+        return;
+    m_stepActive = false;
+    m_holdTimer->stop();
+    qDebug() << "headHandleTimeout ";
+}
+
+void MachineControl::emitTempSlots() { emit sendHeatTemp(tempnow); }
+
+void MachineControl::emitLidTempSlots() { emit sendLidTemp(tempnow1); }
+
+// ---- sensors and outputs ----
+
+double MachineControl::readBlock()
+{
+    switch (m_sensorVer) {
+    case 0:
+        return m_tempCtrl->currentTemperatureSC30();
+    case 1:
+        return m_tempCtrl->currentTemperatureSC30F();
+    default:
+        return m_tempCtrl->currentTemperatureKS103J2();
+    }
+}
+
+double MachineControl::readLid()
+{
+    return m_isOldLidSensor ? m_tempCtrl->currentTemperatureNCU18XH103()
+                            : m_tempCtrl->currentTemperatureNCU18XH103_new();
+}
+
+void MachineControl::readBlockInto(const char *where)
+{
+    const double t = readBlock();
+    if (failed(t)) {
+        qDebug() << "=~=~=~=~" << where << tempnow.load();
+        return;
+    }
+    tempnow = t;
+}
+
+void MachineControl::peltier(bool cooling, unsigned duty)
+{
+    m_gpio->ProcGpio(41, cooling ? 0 : 1);
+    m_gpio->ProcGpio(40, cooling ? 1 : 0);
+    m_gpio->procPWM(PeltierPeriod, duty);
+}
+
+void MachineControl::peltierOff()
+{
+    m_gpio->ProcGpio(41, 0);
+    m_gpio->ProcGpio(40, 0);
+    m_gpio->procPWM(PeltierPeriod, 0);
+}
+
+void MachineControl::MachineHeatstop()
+{
+    m_gpio->ProcGpio(41, 0);
+    m_gpio->ProcGpio(40, 0);
+    m_gpio->StopProcPWM();
+}
+
+// ---- lid ----
+
+void MachineControl::MachineLidStart()
+{
+    ClockMutexLocker lock(&m_lidLock);
+    MachineLidControl(m_isOldLidSensor ? 103.0 : 106.0);
+    if (m_lidPassCount == 6) {
+        updateTimeline();
+        m_lidPassCount = 1;
+    } else {
+        ++m_lidPassCount;
+    }
+}
+
+void MachineControl::MachineLidControl(double target)
+{
+    const double reading = readLid();
+    if (failed(reading))
+        qDebug() << "=~=~=~=~" << __FILE__ << __LINE__ << tempnow1.load();
+    else
+        tempnow1 = reading;
+    const double t = tempnow1;
+    if (refreshPass())
+        qDebug().noquote() << "MachineLidControl temp is--------" << QStringLiteral("\"%1\"").arg(t, 0, 'g', 6);
+
+    const int stageAtStart = m_lidStage;
+    if (m_lidStage == 0 && t > 90.0) {
+        emit sendLidSig(true);
+        if (m_lidThread)
+            m_lidThread->stop();
+        m_lidStage = 1;
+        m_lidHotTime = getTimePoint();
+    }
+    if (m_lidStage == 0 || m_lidStage == 1) {
+        if (!m_lidWatch.active)
+            init_heating_temp_detection(m_lidWatch, 100, 5, t, 1.0, true, 10);
+        else
+            heating_temp_detection(QStringLiteral("lid++"), m_lidWatch, t);
+    }
+    if (m_lidStage == 1) {
+        if (t >= target - 5.0) {
+            qDebug() << "MachineLidControl" << "TEST_ERR:" << "lid_heat_temp_detection" << m_lidWatch.errCount;
+            m_lidStage = 2;
+            m_lidZoneTime = getTimePoint();
+            qDebug() << "MachineLidControl lid_arrive_target_temp ---" << t;
+        } else if (isTimeout(m_lidHotTime, 70)) {
+            qDebug() << "MachineLidControl lidstep2Time ---" << m_lidHotTime;
+            emit sendTestState(QVariant(3));
+        }
+    }
+    if (m_lidStage == 2 && stageAtStart == 2)
+        lidBandCheck(t);
+    if (m_lidStage == 0) {
+        if (t > 20.0 && t < 130.0) {
+            if (t > 47.0)
+                Machine_cold_ctl(47.0, 60.0, 0);
+        } else {
+            peltierOff();
+        }
+        if (isTimeout(m_stepStart, 140)) {
+            qDebug() << "MachineLidControl Timeout ---" << m_stepStart;
+            emit sendTestState(QVariant(3));
+        }
+    }
+
+    const double out = m_pid->computelid(target, t);
+    int duty;
+    if (out <= 0)
+        duty = 0;
+    else if (t < target - 5.0)
+        duty = LidPeriod;
+    else
+        duty = int(out * LidPeriod);
+    m_gpio->procLidPWM(LidPeriod, duty);
+}
+
+// ---- block ----
+
+void MachineControl::Machine_cold_ctl(double target, double sinkTarget, double)
+{
+    const double reading = readBlock();
+    if (refreshPass())
+        qDebug() << "MachineHeat Up tempis ======        " << reading;
+    qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << m_coldTarget << target;
+    if (m_coldTarget < 1.0) {
+        m_pid->init_cooler_PID();
+        coldZoneRestart();
+        m_coldTarget = target;
+    }
+    const double out = m_pid->compute(target, reading);
+    if (out < 0)
+        peltier(true, dutyOf(std::fabs(out), PeltierPeriod));
+    else
+        peltier(false, dutyOf(out, PeltierPeriod));
+    coldZoneCheck(target, reading);
+    MachineHeatSinkControl(sinkTarget);
+}
+
+void MachineControl::MachineHeatUp(int hold, double target, double threshold, double sinkTarget)
+{
+    m_upSetpoint = 136.0;
+    m_stepActive = true;
+    readBlockInto("MachineHeatUp");
+    m_pid->init_HeatSink_PID();
+    m_pid->init_lid_PID();
+    m_pid->init_cooler_PID();
+    m_stepStart = getTimePoint();
+    bool ramping = true;
+    for (;;) {
+        if (!m_stepActive || !m_isRunning) {
+            qDebug() << "MachineHeatUp" << "TEST_ERR:" << "heat_up_temp_detection" << m_upWatch.errCount;
+            m_upWatch.active = false;
+            peltierOff();
+            return;
+        }
+        MachineLidStart();
+        MachineHeatSinkControl(sinkTarget);
+        if (ramping && tempnow > threshold) {
+            qDebug() << "MachineHeatUp QTime start";
+            m_pid->init_cooler_PID();
+            m_upSetpoint = target;
+            m_holdTimer->start(qint64(hold) * 1000);
+            m_holdStart = m_upZoneTime = getTimePoint();
+            qDebug() << "m_time" << m_holdStart << "heatUpStep2Time:" << m_upZoneTime;
+            ramping = false;
+        }
+        readBlockInto("MachineHeatUp");
+        const double t = tempnow;
+        if (refreshPass())
+            qDebug() << "MachineHeat Up tempis ======        " << t;
+        emitTempSlots();
+
+        const double out = m_pid->compute(m_upSetpoint, t);
+        if (out < 0)
+            peltier(true, dutyOf(std::fabs(out), PeltierPeriod));
+        else
+            peltier(false, ramping && t < threshold - 1.0 ? PeltierPeriod : dutyOf(out, PeltierPeriod));
+
+        if (ramping) {
+            if (isTimeout(m_stepStart, 26)) {
+                qDebug() << "MachineHeatUp Timeout ---" << m_stepStart;
+                emit sendTestState(QVariant(1));
+            }
+            if (!m_upWatch.active)
+                init_heating_temp_detection(m_upWatch, 10, 1, t, 1.0, true, 8);
+            else
+                heating_temp_detection(QStringLiteral("heat up++"), m_upWatch, t);
+        } else {
+            holdBandCheck(true, t);
+            if (m_holdStart.secsTo(getTimePoint()) > hold + 3) {
+                qDebug() << "headHandleTimeout --";
+                m_stepActive = false;
+                m_holdTimer->stop();
+            }
+        }
+    }
+}
+
+void MachineControl::MachineHeatDown(int hold, double target, double threshold)
+{
+    m_stepActive = true;
+    m_downSetpoint = 35.0;
+    readBlockInto("MachineHeatDown");
+    m_pid->init_cooler_PID();
+    m_stepStart = getTimePoint();
+    bool ramping = true;
+    for (;;) {
+        if (!m_stepActive || !m_isRunning) {
+            qDebug() << "MachineHeatDown" << "TEST_ERR:" << "heat_down_temp_detection" << m_downWatch.errCount;
+            m_downWatch.active = false;
+            m_gpio->procFunPWM(FanPeriod, m_isOldFan ? 36000 : 0);
+            peltierOff();
+            m_gpio->procLidPWM(LidPeriod, 0);
+            return;
+        }
+        MachineLidStart();
+        MachineHeatSinkControl(40.0);
+        if (ramping && tempnow < threshold) {
+            qDebug() << "MachineHeatDown QTime start";
+            m_pid->init_cooler_PID();
+            m_downSetpoint = target;
+            m_holdTimer->start(qint64(hold) * 1000);
+            m_holdStart = m_downZoneTime = getTimePoint();
+            qDebug() << "m_time" << m_holdStart;
+            ramping = false;
+        }
+        readBlockInto("MachineHeatDown");
+        const double t = tempnow;
+        if (refreshPass())
+            qDebug() << "MachineHeat Down tempis     " << t;
+        emitTempSlots();
+
+        const double out = m_pid->compute(m_downSetpoint, t);
+        if (out < 0) {
+            const unsigned duty =
+                ramping && t > threshold + 1.0 ? PeltierPeriod : dutyOf(std::fabs(out), PeltierPeriod);
+            if (refreshPass())
+                qDebug() << "MachineHeat Down u_duty_clcle     " << duty;
+            peltier(true, duty);
+        } else {
+            peltier(false, dutyOf(out, PeltierPeriod));
+        }
+
+        if (ramping) {
+            if (isTimeout(m_stepStart, 80)) {
+                qDebug() << "MachineHeatDown Timeout ---" << m_stepStart;
+                emit sendTestState(QVariant(2));
+            }
+            if (!m_downWatch.active)
+                init_heating_temp_detection(m_downWatch, 3, 1, t, 0.05, false, 10);
+            else
+                heating_temp_detection(QStringLiteral("heat down++"), m_downWatch, t);
+        } else {
+            holdBandCheck(false, t);
+            if (m_holdStart.secsTo(getTimePoint()) > hold + 3) {
+                qDebug() << "headHandleTimeout --";
+                m_stepActive = false;
+                m_holdTimer->stop();
+            }
+        }
+    }
+}
+
+void MachineControl::MachineHeatSinkControl(double sinkTarget)
+{
+    const double t = m_tempCtrl->currentTemperatureNTCALVG03();
+    if (refreshPass())
+        qDebug().noquote() << "Heat Sink tempera is ~~~~~~~~~~~~~~~~~~" << QStringLiteral("\"%1\"").arg(t);
+    if (failed(t)) {
+        heatSinkReadingFailed();
+        return;
+    }
+    const double out = m_pid->compuHeatSink(sinkTarget, t);
+    unsigned duty;
+    if (out <= 0)
+        duty = m_isOldFan ? 36000 : 0;
+    else
+        duty = m_isOldFan ? unsigned(40000.0 * (0.9 - 0.8 * out)) : 40000;
+    m_gpio->procFunPWM(FanPeriod, duty);
+}
+
+// ---- programs ----
+
+void MachineControl::MachineHeatStart()
+{
+    {
+        ClockMutexLocker lock(&m_lidLock);
+        m_pid->m_coolerParam = {m_heatColdP, m_heatColdI, m_heatColdD};
+        m_pid->m_lidParam = {m_funP, m_funI, m_funD};
+        m_pid->m_sinkParam = {40.0, 100.0, 0};
+    }
+    switch (m_program) {
+    case PCR_ARG_RNA:
+        MachineHeatRNARunCtl();
+        break;
+    case PCR_ARG_RNA2:
+        MachineHeatRNA2RunCtl();
+        break;
+    case PCR_ARG_RNA3:
+        MachineHeatRNA3RunCtl();
+        break;
+    default:
+        MachineHeatDNARunCtl();
+        break;
+    }
+}
+
+void MachineControl::MachineHeatDNARunCtl() { dnaCycles(15); }
+
+// The DNA first cycle when it is still to come, then one regular cycle whose denaturation holds `heatHold` s.
+void MachineControl::dnaCycles(int heatHold)
+{
+    if (m_firstCyclePending) {
+        MachineHeatUp(195, 94.0, 105.0, 47.0);
+        MachineHeatDown(40, 58.0, 50.0);
+        m_firstCyclePending = false;
+        if (!m_isRunning)
+            return;
+        MachineReadFluoreStart();
+    }
+    if (!m_isRunning)
+        return;
+    MachineHeatUp(heatHold, 94.0, 107.0, 40.0);
+    MachineHeatDown(35, 59.0, 47.0);
+    if (!m_isRunning)
+        return;
+    MachineReadFluoreStart();
+}
+
+void MachineControl::MachineHeatRNARunCtl()
+{
+    if (m_rtPending) {
+        MachineHeatUp(600, 47.0, 52.0, 47.0);
+        m_rtPending = false;
+    }
+    MachineHeatDNARunCtl();
+}
+
+void MachineControl::MachineHeatRNA2RunCtl()
+{
+    if (m_rtPending) {
+        MachineHeatUp(600, 47.0, 52.0, 47.0);
+        m_rtPending = false;
+    }
+    dnaCycles(25);
+}
+
+void MachineControl::MachineHeatRNA3RunCtl()
+{
+    if (m_rtPending) {
+        MachineHeatUp(900, 50.0, 55.0, 47.0);
+        m_rtPending = false;
+    }
+    if (m_firstCyclePending) {
+        MachineHeatUp(900, 95.0, 107.0, 47.0);
+        m_firstCyclePending = false;
+        if (!m_isRunning)
+            return;
+        MachineReadFluoreStart();
+    }
+    if (!m_isRunning)
+        return;
+    MachineHeatUp(15, 94.0, m_cycleCount == 1 ? 94.0 : 107.0, 40.0);
+    MachineHeatDown(45, 55.0, 43.0);
+    if (!m_isRunning)
+        return;
+    MachineReadFluoreStart();
+}
+
+// ---- read pass ----
+
+void MachineControl::MachineReadFluoreStart()
+{
+    m_gpio->procLidPWM(LidPeriod, 0);
+    m_gpio->procFunPWM(FanPeriod, m_isOldFan ? 36000 : 0);
+    m_gpio->ProcGpio(41, 0);
+    m_gpio->ProcGpio(40, 0);
+    runClock()->sleepMs(5000);
+    qDebug().noquote() << "channelnum is:" << QStringLiteral("\"%1\"").arg(double(m_ledLevel[0]));
+    for (int i = 0; i < 16; ++i) {
+        if (i == 0)
+            qDebug() << "chan bool is:" << bool(m_channelMask & 1);
+        const qint64 before = runClock()->monotonicUs();
+        m_led->setIntensity(double(m_ledLevel[i]));
+        if (i == 1)
+            qDebug() << "PCR setIntensity time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
+        MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1);
+    }
+    m_led->disableLEDs(true);
+    ++m_cycleCount;
+    qDebug().noquote() << "this ctsum is" << QStringLiteral("\"%1\"").arg(m_cycleCount);
+    if (m_isRunning && int(m_cycleCount) == m_runMode) {
+        runClock()->sleepMs(2000);
+        MachineStop();
+        emit stopMachine(true);
+    }
+}
+
+void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, bool read)
+{
+    if (!m_isRunning)
+        return;
+    int raw = 100;
+    if (read) {
+        const qint64 before = runClock()->monotonicUs();
+        m_led->activateLED(led);
+        m_gpio->Controlchannel(channel);
+        qDebug() << "PCR Controlchannel time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
+        raw = m_tempCtrl->readADC(1, 0, 0, OSR_64, int(led));
+    }
+    if (m_cycleCount == 9)
+        m_fluoreBase[led] = raw - 100 * int(led);
+    const int value = m_cycleCount <= 8 ? 100 + 2 * int(led) : (raw - m_fluoreBase[led] + 5000) / 50;
+    m_fluoreValues.append(value);
+    if (led == 13) {
+        qDebug() << "send sig to read MachineReadFluore";
+        static const int registered = qRegisterMetaType<QVector<int>>("QVector<int>");
+        Q_UNUSED(registered);
+        emit readFluoreSig(QVariant::fromValue(m_fluoreValues));
+        m_fluoreValues.clear();
+    }
+}
+
+void MachineControl::MachineReadFluoreStop() { m_led->disableLEDs(true); }
+
+// ---- supervision check points ----
+// Each pass calls these where its check belongs; they find nothing yet, so the run reports no fault.
+
+bool MachineControl::isTimeout(const QDateTime &, long long) { return false; }
+
+bool MachineControl::isTimeoutInTime(const QDateTime &, long long) { return false; }
+
+void MachineControl::init_heating_temp_detection(Heating_temp_detection_t &watch, int totalSecs, int checkSecs,
+                                                 double temp, double minStep, bool rising, int maxErr)
+{
+    watch.active = true;
+    watch.errCount = 0;
+    watch.prevTemp = temp;
+    watch.startTime = watch.checkTime = getTimePoint();
+    watch.totalSecs = totalSecs;
+    watch.checkSecs = checkSecs;
+    watch.minStep = minStep;
+    watch.rising = rising;
+    watch.maxErr = maxErr;
+}
+
+void MachineControl::heating_temp_detection(const QString &, Heating_temp_detection_t &, double) {}
+
+void MachineControl::lidBandCheck(double) {}
+
+void MachineControl::holdBandCheck(bool, double) {}
+
+void MachineControl::coldZoneRestart() {}
+
+void MachineControl::coldZoneCheck(double, double) {}
+
+void MachineControl::heatSinkReadingFailed() {}

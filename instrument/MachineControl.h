@@ -1,0 +1,205 @@
+#pragma once
+
+// The run engine: one amplification run on the board, from the lid preheat through the thermal program and the
+// fluorescence reads to the stop.
+//
+// Threads. The engine is made in the GUI thread, which owns its two timers and runs switchLidSlot,
+// headHandleTimeout and emitLidTempSlots. The lid thread ("overlapThread") runs lid passes until the lid first
+// exceeds 90 deg C, then idles in its event loop; the heat thread ("heatoverlapThread") then runs the program,
+// which keeps the lid under control itself, and the read passes. MachineStop() runs in a stop thread of the
+// caller's or, at the normal end, in the heat thread; never in the GUI thread (it waits for the threads, and on a
+// stepped clock the GUI thread is the one that moves time).
+//
+// Locks. m_lidLock serialises the lid passes with the gain copy at the top of each program call, so that the heat
+// thread cannot act before the lid thread's last pass has ended; it is not recursive and is a clock lock, so the
+// stepped clock sees a thread waiting on it. The ADC sequences are serialised by the TemperatureController's own
+// lock. Values read across threads are atomic.
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QThread>
+#include <QVariant>
+#include <QVector>
+#include <atomic>
+
+class GpioController;
+class LEDController;
+class PidController;
+class TemperatureController;
+class MachineControl;
+
+enum PCR_ARG_t { PCR_ARG_DNA = 0, PCR_ARG_RNA = 1, PCR_ARG_RNA2 = 2, PCR_ARG_RNA3 = 3 };
+
+// Rate watch of one heating or cooling movement.
+struct Heating_temp_detection_t
+{
+    bool active = false;
+    bool rising = true;
+    int errCount = 0;
+    int maxErr = 0;
+    QDateTime startTime;
+    QDateTime checkTime;
+    int totalSecs = 0;
+    int checkSecs = 0;
+    double prevTemp = 0;
+    double minStep = 0;
+};
+
+class MachineControl_Thread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit MachineControl_Thread(MachineControl *engine) : m_engine(engine) {}
+    void stop() { m_stop = true; }
+    bool stopped() const { return m_stop; }
+
+protected:
+    void run() override;
+
+private:
+    MachineControl *m_engine;
+    std::atomic_bool m_stop{false};
+};
+
+class MachineControl_HeatThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit MachineControl_HeatThread(MachineControl *engine) : m_engine(engine) {}
+    void stop() { m_stop = true; }
+    bool stopped() const { return m_stop; }
+
+protected:
+    void run() override;
+
+private:
+    MachineControl *m_engine;
+    std::atomic_bool m_stop{false};
+};
+
+class MachineControl : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr unsigned PeltierPeriod = 20000;
+    static constexpr unsigned FanPeriod = 40000;
+    static constexpr int LidPeriod = 10000000;
+
+    explicit MachineControl(PCR_ARG_t program, QObject *parent = nullptr);
+    ~MachineControl() override;
+
+    void MachineStart(unsigned short mask);
+    void MachineStop();
+    void MachineInit();
+    void updateTimeline();
+    QDateTime getTimePoint() const;
+
+    // Control passes, run in the lid or heat thread.
+    void MachineLidStart();
+    void MachineLidControl(double target);
+    void Machine_cold_ctl(double target, double sinkTarget, double unused);
+    void MachineHeatUp(int hold, double target, double threshold, double sinkTarget);
+    void MachineHeatDown(int hold, double target, double threshold);
+    void MachineHeatSinkControl(double sinkTarget);
+    void MachineHeatStart();
+    void MachineHeatDNARunCtl();
+    void MachineHeatRNARunCtl();
+    void MachineHeatRNA2RunCtl();
+    void MachineHeatRNA3RunCtl();
+    void MachineHeatstop();
+
+    // Read pass, run in the heat thread.
+    void MachineReadFluoreStart();
+    void MachineReadFluore(unsigned int led, unsigned char channel, bool read);
+    void MachineReadFluoreStop();
+
+    // Supervision of the run: time-outs on the engine's time point, rate watches, hold bands, the waiting hold's
+    // zone and the heat-sink sensor count. The passes call them where the checks belong.
+    bool isTimeout(const QDateTime &from, long long limit);
+    bool isTimeoutInTime(const QDateTime &from, long long limit);
+    void init_heating_temp_detection(Heating_temp_detection_t &watch, int totalSecs, int checkSecs, double temp,
+                                     double minStep, bool rising, int maxErr);
+    void heating_temp_detection(const QString &name, Heating_temp_detection_t &watch, double temp);
+    void lidBandCheck(double temp);
+    void holdBandCheck(bool heating, double temp);
+    void coldZoneRestart();
+    void coldZoneCheck(double target, double reading);
+    void heatSinkReadingFailed();
+
+    // Latest block and lid temperatures, shared by the engine's threads and its timers.
+    static std::atomic<double> tempnow;
+    static std::atomic<double> tempnow1;
+
+    // For tests and the supervision: the engine's state as the passes leave it.
+    int lidStage() const { return m_lidStage; }
+    bool isRunning() const { return m_isRunning; }
+    quint8 cycleCount() const { return m_cycleCount; }
+    void setCycleCount(quint8 count) { m_cycleCount = count; }
+    void setChannelMask(unsigned short mask) { m_channelMask = mask; }
+    MachineControl_Thread *lidThread() const { return m_lidThread; }
+    MachineControl_HeatThread *heatThread() const { return m_heatThread; }
+    PidController *pid() const { return m_pid; }
+    TemperatureController *temperatureController() const { return m_tempCtrl; }
+
+Q_SIGNALS:
+    void sendLidSig(bool on);
+    void readFluoreSig(QVariant values);
+    void stopMachine(bool done);
+    void sendHeatTemp(double temp);
+    void sendLidTemp(double temp);
+    void sendTestState(QVariant code);
+
+public Q_SLOTS:
+    void switchLidSlot(bool on);
+    void headHandleTimeout();
+    void emitTempSlots();
+    void emitLidTempSlots();
+
+private:
+    double readBlock();
+    double readLid();
+    void readBlockInto(const char *where);
+    void peltier(bool cooling, unsigned duty);
+    void peltierOff();
+    void dnaCycles(int heatHold);
+    bool refreshPass() const { return m_lidPassCount == 1; }
+
+    MachineControl_Thread *m_lidThread = nullptr;
+    MachineControl_HeatThread *m_heatThread = nullptr;
+    int m_lidStage = 0;
+    std::atomic_bool m_isRunning{true};
+    bool m_firstCyclePending = true;
+    bool m_rtPending = false;
+    std::atomic_bool m_stepActive{true};
+    quint8 m_cycleCount = 0;
+    double m_upSetpoint = 0, m_downSetpoint = 0;
+    int m_fluoreBase[16] = {};
+    double m_heatColdP = 0, m_heatColdI = 0, m_heatColdD = 0;
+    double m_funP = 0, m_funI = 0, m_funD = 0;
+    quint8 m_ledLevel[16] = {};
+    int m_runMode = 40;
+    QVector<int> m_fluoreValues;
+    unsigned short m_channelMask = 0;
+    int m_sensorVer = 0;
+    bool m_isOldLidSensor = true;
+    bool m_isOldFan = true;
+    int m_lidPassCount = 0;
+    TemperatureController *m_tempCtrl = nullptr;
+    PidController *m_pid = nullptr;
+    GpioController *m_gpio = nullptr;
+    LEDController *m_led = nullptr;
+    ClockTimer *m_holdTimer = nullptr;
+    ClockTimer *m_lidTempTimer = nullptr;
+    QDateTime m_holdStart;
+    QDateTime m_stepStart;
+    QDateTime m_lidHotTime;
+    QDateTime m_lidZoneTime;
+    PCR_ARG_t m_program;
+    QDateTime m_upZoneTime, m_downZoneTime;
+    double m_coldTarget = 0;
+    Heating_temp_detection_t m_lidWatch, m_upWatch, m_downWatch;
+    QDateTime m_timePoint;
+    ClockMutex m_lidLock;
+};
