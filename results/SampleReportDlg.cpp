@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 
+#include <functional>
+
 namespace {
 
 QFont chartFont(const QFont &base, QFont::Weight weight = QFont::Normal)
@@ -22,6 +24,22 @@ QFont chartFont(const QFont &base, QFont::Weight weight = QFont::Normal)
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferBitmap);
     return font;
+}
+
+// Paints one summary bitmap at the size of the label that shows it: white, antialiased, the small chart font and a
+// black pen of the given width to start from.
+void paintSummary(QLabel *label, QPixmap &bitmap, int penWidth, const std::function<void(QPainter *)> &draw)
+{
+    bitmap = QPixmap(label->size());
+    bitmap.fill(Qt::white);
+    {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setFont(chartFont(painter.font()));
+        painter.setPen(QPen(QBrush(Qt::black), penWidth, Qt::SolidLine));
+        draw(&painter);
+    }
+    label->setPixmap(bitmap);
 }
 
 } // namespace
@@ -182,16 +200,7 @@ QRect SampleReportDlg::rowCell(int column, int y, QSize size)
 
 void SampleReportDlg::Results_data(PrintData_t &data)
 {
-    m_pDataPixmap = QPixmap(ui->Reselts_label->size());
-    m_pDataPixmap.fill(Qt::white);
-    {
-        QPainter painter(&m_pDataPixmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setFont(chartFont(painter.font()));
-        painter.setPen(QPen(QBrush(Qt::black), 2, Qt::SolidLine));
-        drawDataPaint(&painter, data);
-    }
-    ui->Reselts_label->setPixmap(m_pDataPixmap);
+    paintSummary(ui->Reselts_label, m_pDataPixmap, 2, [&](QPainter *painter) { drawDataPaint(painter, data); });
 }
 
 void SampleReportDlg::drawDataPaint(QPainter *painter, PrintData_t &data)
@@ -222,16 +231,7 @@ QStringList SampleReportDlg::signalLabels(int yMax)
 
 void SampleReportDlg::Results_line(PrintData_t &data)
 {
-    m_pLinePixmap = QPixmap(ui->line_label->size());
-    m_pLinePixmap.fill(Qt::white);
-    {
-        QPainter painter(&m_pLinePixmap);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setFont(chartFont(painter.font()));
-        painter.setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
-        drawLinePaint(&painter, data);
-    }
-    ui->line_label->setPixmap(m_pLinePixmap);
+    paintSummary(ui->line_label, m_pLinePixmap, 1, [&](QPainter *painter) { drawLinePaint(painter, data); });
 }
 
 void SampleReportDlg::drawLinePaint(QPainter *painter, PrintData_t &data)

@@ -118,6 +118,19 @@ private Q_SLOTS:
         QCOMPARE(storedValue("PrintConfig/Title"), title);
     }
 
+    // A device stored outside the list (a hand-edited file) shows as no selection; leaving untouched asks nothing
+    // and stores nothing.
+    void storedDeviceOutsideTheList()
+    {
+        SystemConfig::GetInstance()->setPrintDevice(7);
+        PrintSettingWidget *screen = open();
+        QVERIFY(screen);
+        QCOMPARE(deviceList(screen)->currentIndex(), -1);
+        f->leave();
+        QVERIFY(f->questions.isEmpty());
+        QCOMPARE(SystemConfig::GetInstance()->getPrintDevice(), 7);
+    }
+
     // Confirmed changes are stored and logged one by one, each with the old and new text; "否" keeps everything
     // and the next visit shows the stored values.
     void savingOnLeaving_data()
