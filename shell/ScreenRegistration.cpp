@@ -8,10 +8,12 @@
 
 #include "network/CommunicationSetWidget.h"
 #include "network/NetAddrEditDlg.h"
+#include "results/PrintSettingWidget.h"
 #include "results/ReviewWidget.h"
 #include "results/SampleExportDlg.h"
 #include "results/SampleQcqaQueryDlg.h"
 #include "results/SampleQueryDlg.h"
+#include "results/SampleReportDlg.h"
 #include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
@@ -63,6 +65,8 @@ void registerScreensAndDialogs()
     DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);
     DialogWidgetFactory::registerDialog<SampleQcqaQueryDlg>(IDialogWidget::DLG_SAMPLE_QCQA_QUERY);
     DialogWidgetFactory::registerDialog<SampleSplineDlg>(IDialogWidget::DLG_SAMPLE_SPLINE);
+    DialogWidgetFactory::registerDialog<SampleReportDlg>(IDialogWidget::DLG_SAMPLE_REPORT);
+    FunWidgetFactory::registerWidget<PrintSettingWidget>(IFunWidget::WGT_PRINT_SET, Lifetime::Destroyed);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {
