@@ -131,16 +131,21 @@ bool DataManageWidget::checkUsbDevice()
     return false;
 }
 
-void DataManageWidget::on_btn_Importing_clicked()
+bool DataManageWidget::confirmStickFile(const QString &file, const QString &missing, const QString &question)
 {
     if (!checkUsbDevice())
-        return;
-    const QString stickFile = UsbDataTransfer::stickDatabase();
-    if (!QFileInfo::exists(stickFile)) {
-        showMessageDlg(tr("未檢測到AppDatabase.db!"), MsgStyle_Notice);
-        return;
+        return false;
+    if (!QFileInfo::exists(file)) {
+        showMessageDlg(missing, MsgStyle_Notice);
+        return false;
     }
-    if (showMessageDlg(tr("是否導入AppDatabase.db"), MsgStyle_Question) != 1)
+    return showMessageDlg(question, MsgStyle_Question) == 1;
+}
+
+void DataManageWidget::on_btn_Importing_clicked()
+{
+    const QString stickFile = UsbDataTransfer::stickDatabase();
+    if (!confirmStickFile(stickFile, tr("未檢測到AppDatabase.db!"), tr("是否導入AppDatabase.db")))
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導入數據中..."));
@@ -156,8 +161,10 @@ void DataManageWidget::on_btn_Importing_clicked()
     showMessageDlg(tr("AppDatabase.db導入成功!"), MsgStyle_Notice);
 }
 
-QString DataManageWidget::exportFolder()
+QString DataManageWidget::confirmExport(const QString &question)
 {
+    if (!checkUsbDevice())
+        return QString();
     const QString folder = Common::getExportDir();
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
         qDebug() << "export folder" << folder << "can be neither found nor made";
@@ -167,17 +174,13 @@ QString DataManageWidget::exportFolder()
         showMessageDlg(tr("未檢測到導出文件夾！"), MsgStyle_Notice);
         return QString();
     }
-    return folder;
+    return showMessageDlg(question, MsgStyle_Question) == 1 ? folder : QString();
 }
 
 void DataManageWidget::on_btn_Export_clicked()
 {
-    if (!checkUsbDevice())
-        return;
-    const QString folder = exportFolder();
+    const QString folder = confirmExport(tr("是否進行數據導出？"));
     if (folder.isEmpty())
-        return;
-    if (showMessageDlg(tr("是否進行數據導出？"), MsgStyle_Question) != 1)
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出數據中..."));
@@ -190,12 +193,8 @@ void DataManageWidget::on_btn_Export_clicked()
 
 void DataManageWidget::on_btn_Export_log_clicked()
 {
-    if (!checkUsbDevice())
-        return;
-    const QString folder = exportFolder();
+    const QString folder = confirmExport(tr("是否導出日誌文件？"));
     if (folder.isEmpty())
-        return;
-    if (showMessageDlg(tr("是否導出日誌文件？"), MsgStyle_Question) != 1)
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出日誌文件..."));
@@ -206,14 +205,8 @@ void DataManageWidget::on_btn_Export_log_clicked()
 
 void DataManageWidget::on_btn_Importing_2_clicked()
 {
-    if (!checkUsbDevice())
-        return;
     const QString script = UsbDataTransfer::stickScript();
-    if (!QFileInfo::exists(script)) {
-        showMessageDlg(tr("未檢測到導出文件夾！"), MsgStyle_Notice);
-        return;
-    }
-    if (showMessageDlg(tr("是否進行數據導入？"), MsgStyle_Question) != 1)
+    if (!confirmStickFile(script, tr("未檢測到導出文件夾！"), tr("是否進行數據導入？")))
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導入數據中..."));

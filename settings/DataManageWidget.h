@@ -41,9 +41,12 @@ private:
 
     void setStyleSheets();
     void setUsbButtonsEnabled(bool enabled);
-    // The stick's export folder, made (one level) when missing; empty after the user was told, or silently when
-    // it can be neither found nor made.
-    QString exportFolder();
+    // The first steps of an operation on a file of the stick: the stick mounted and the file there (each else
+    // with its notice), then "是" to the question.
+    bool confirmStickFile(const QString &file, const QString &missing, const QString &question);
+    // The same for an export: the stick mounted, its export folder found or made (one level; when it can be
+    // neither, nothing is shown), then "是" to the question. The folder, or empty when the export does not go on.
+    QString confirmExport(const QString &question);
     // Shows the bar for a transfer that starts.
     void startTransfer(const QString &format);
     // The bar and the notice at the end of a transfer.
