@@ -308,6 +308,11 @@ private Q_SLOTS:
         f->open();
         QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        // A rotating backup of the old database, which an import leaves where it is.
+        f->window->sendCtlCmdSlot(Cmd_commitDatabase, QVariant());
+        const QDir backups(Paths::app(QStringLiteral("dbBackUp")));
+        const QStringList backupsBefore = backups.entryList(QDir::Files);
+        QCOMPARE(backupsBefore.size(), 1);
         f->commands->clear();
         capturedDebug().clear();
 
@@ -329,6 +334,7 @@ private Q_SLOTS:
         }
         if (boxes.contains(QStringLiteral("AppDatabase.db導入失敗!")))
             QVERIFY(capturedDebug().filter(QStringLiteral("database import refused")).size() == 1);
+        QCOMPARE(backups.entryList(QDir::Files), backupsBefore);
         // No temporary copy is left, and the key is in no line.
         QVERIFY(!QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db.import"))));
         for (const QString &line : std::as_const(capturedDebug()))
@@ -383,6 +389,20 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("export-check"));
         QCOMPARE(ids, (QStringList{"LIVE-1", "LIVE-2"}));
+    }
+
+    // An export folder that can be neither found nor made (a file of that name on the stick) ends the export
+    // without a word.
+    void exportFolderThatCannotBeMadeEndsSilently()
+    {
+        f->mountStick();
+        writeFile(DataScreenFixture::stick(Isn), "not a folder");
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Export");
+        f->press("btn_Export_log");
+        QVERIFY(f->shown.isEmpty());
+        QCOMPARE(TestEnv::readFile(DataScreenFixture::stick(Isn)), QByteArray("not a folder"));
     }
 
     void exportLogs_data()

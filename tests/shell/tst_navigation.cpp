@@ -254,12 +254,17 @@ private Q_SLOTS:
         QFETCH(int, screen);
         QFETCH(bool, byBack);
         throughSettingsTo(screen);
-        QTRY_COMPARE(fx->httpRequests(), QList<int>{Cmd_getUpgradePackageInfo});
+        // The data-management screen pings the server whenever it is shown.
+        QList<int> sent{Cmd_getUpgradePackageInfo};
+        if (screen == IFunWidget::WGT_DATA_MANAGE)
+            sent << Cmd_pingServer;
+        QTRY_COMPARE(fx->httpRequests(), sent);
         if (byBack)
             fx->goBack();
         else
             fx->request(IFunWidget::WGT_HELP);
-        QTRY_COMPARE(fx->httpRequests(), (QList<int>{Cmd_getUpgradePackageInfo, Cmd_StopCurrRequest}));
+        sent << Cmd_StopCurrRequest;
+        QTRY_COMPARE(fx->httpRequests(), sent);
     }
 
     void backWithEmptyStackShowsMeasurement()
