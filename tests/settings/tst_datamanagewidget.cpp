@@ -1,5 +1,6 @@
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
+#include "ScriptedAnswers.h"
 #include "SigningKeys.h"
 
 #include "core/SignatureVerify.h"
@@ -64,7 +65,7 @@ QStringList storedIdsOnAWorker()
 
 // The real main window with the real data-management screen, on a database opened as start-up opens it (under
 // the device key) and a USB stick folder under the sys root.
-class DataScreenFixture : public MainWindowFixture
+class DataScreenFixture : public MainWindowFixture, public ScriptedAnswers
 {
 public:
     DataScreenFixture()
@@ -81,6 +82,7 @@ public:
         makeAndRun();
         window->setDbManage(db.get());
         env->commands().clear();
+        onBox = [this](QDialog *) { barAtNotice << qMakePair(!bar()->isHidden(), bar()->value()); };
     }
     ~DataScreenFixture()
     {
@@ -141,33 +143,6 @@ public:
         return false;
     }
 
-    // From now on every box is answered: a question with the next reply ("saveBtn" is "是", "cancelBtn" "否"; none
-    // left: "否"), a notice with its button, the date editor by `onPicker` (or cancelled). The texts are kept in
-    // `shown`, the bar's state at each notice in `barAtNotice`.
-    void answer(const QStringList &replies = {})
-    {
-        m_replies = replies;
-        ModalAnswerer::install([this](QDialog *box) {
-            if (auto *label = box->findChild<QLabel *>(QStringLiteral("msgLabel"))) {
-                shown << label->text();
-                barAtNotice << qMakePair(!bar()->isHidden(), bar()->value());
-                auto *ok = box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"));
-                if (ok && ok->isVisible()) {
-                    ok->click();
-                    return;
-                }
-                const QString reply = m_replies.isEmpty() ? QStringLiteral("cancelBtn") : m_replies.takeFirst();
-                box->findChild<QAbstractButton *>(reply)->click();
-                return;
-            }
-            shown << box->findChild<QLabel *>(QStringLiteral("titleLabel"))->text();
-            if (onPicker)
-                onPicker(box);
-            else
-                box->findChild<QAbstractButton *>(QStringLiteral("cancelBtn"))->click();
-        });
-    }
-
     // A database file at path under the key with rows of the given sample ids; the live database stays current.
     static void makeDatabase(const QString &path, const QString &key, const QStringList &ids)
     {
@@ -185,12 +160,8 @@ public:
 
     std::unique_ptr<DbManage> db;
     std::unique_ptr<QSignalSpy> commands;
-    QStringList shown;
+    // The bar as it was when each notice or question came up.
     QList<QPair<bool, int>> barAtNotice;
-    std::function<void(QDialog *)> onPicker;
-
-private:
-    QStringList m_replies;
 };
 
 class TestDataManageWidget : public QObject
