@@ -529,3 +529,33 @@ bool DbManage::changePassword(QSqlDatabase &db, QString newKey)
     }
     return true;
 }
+
+bool DbManage::exportLiveDatabase(const QString &folder)
+{
+    // No statement may run on the live file while it is read, and nothing in the program leaves a transaction
+    // open, so the copy is a committed state. The old copy is replaced only by a complete new one.
+    bool copied = false;
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        copied = FileOps::copyReplacing(databasePath(), QDir(folder).filePath(QStringLiteral("AppDatabase.db")));
+    }
+    Syncer::sync();
+    return copied;
+}
+
+bool DbManage::replaceLiveDatabase(const QString &candidate)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    // No connection may stay on the old file: each thread opens the new one at its next use.
+    DbConnection::closeEveryThread();
+    const QString path = databasePath();
+    if (QFileInfo::exists(journalOf(path)) && !FileOps::remove(journalOf(path))) {
+        qWarning() << "DbManage: the old database's journal cannot be removed; database not replaced";
+        return false;
+    }
+    const bool renamed = FileOps::rename(candidate, path);
+    Syncer::sync();
+    if (!renamed)
+        qWarning() << "DbManage: the new database file could not be put in place";
+    return renamed;
+}

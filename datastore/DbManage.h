@@ -61,6 +61,16 @@ public:
     // database then keeps its old key).
     bool changePassword(QSqlDatabase &db, QString newKey);
 
+    // Copies the live database file into folder as "AppDatabase.db", then syncs. The copy is made under the
+    // database lock, so it is a committed state; an older copy there is replaced only by a complete new one.
+    // False when the copy did not complete.
+    static bool exportLiveDatabase(const QString &folder);
+    // Puts the file at candidate (in the app dir, already tested) in place of the live database: under the
+    // database lock every thread's connection is closed, a journal left beside the live file is removed (it
+    // belongs to the old content), the candidate is renamed over the live file, and the storage is synced. The
+    // caller reopens the database afterwards. False, with the live file untouched, when the rename failed.
+    static bool replaceLiveDatabase(const QString &candidate);
+
 private:
     // isDBCorrupted under a given key.
     bool needsRecovery(QSqlDatabase &db, const QString &path, const QString &key);

@@ -20,6 +20,7 @@
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
 
+#include "settings/DataManageWidget.h"
 #include "settings/DateSetWidget.h"
 #include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
@@ -52,6 +53,7 @@ void registerScreensAndDialogs()
     SystemSetWidget::setTranslator(&g_curTranslator);
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<DataManageWidget>(IFunWidget::WGT_DATA_MANAGE, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<CommunicationSetWidget>(IFunWidget::WGT_COM_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<OtherTest>(IFunWidget::WGT_OTHER_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ScreenTestWidget>(IFunWidget::WGT_SCREEN_TEST_SET, Lifetime::Destroyed);

@@ -96,7 +96,7 @@ private Q_SLOTS:
             {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, nullptr},
             {9, "WGT_SYSTEM_SET", true, nullptr},          {10, "WGT_REPORT_SET", false, nullptr},
             {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
-            {13, "WGT_TOUCH_CALIBRATION", true, nullptr},  {14, "WGT_DATA_MANAGE", false, ""},
+            {13, "WGT_TOUCH_CALIBRATION", true, nullptr},  {14, "WGT_DATA_MANAGE", false, nullptr},
             {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
             {17, "WGT_LOCATING_SET", true, ""},       {19, "WGT_DA_SET", false, ""},
             {20, "WGT_LED_SET", true, ""},            {21, "WGT_WIND_SW_TEST", false, ""},

@@ -245,12 +245,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("screen");
         QTest::addColumn<bool>("byBack");
         QTest::addColumn<QList<int>>("shown"); // the requests once the screen is shown: start-up's, then its own
-        const QList<int> startUp{Cmd_getUpgradePackageInfo};
+        // Screen 7 asks for the package on showing, screen 14 pings the server.
         const QList<int> asksOnShow{Cmd_getUpgradePackageInfo, Cmd_getUpgradePackageInfo};
+        const QList<int> pingsOnShow{Cmd_getUpgradePackageInfo, Cmd_pingServer};
         QTest::newRow("device information, forward") << 7 << false << asksOnShow;
         QTest::newRow("device information, back") << 7 << true << asksOnShow;
-        QTest::newRow("data management, forward") << 14 << false << startUp;
-        QTest::newRow("data management, back") << 14 << true << startUp;
+        QTest::newRow("data management, forward") << 14 << false << pingsOnShow;
+        QTest::newRow("data management, back") << 14 << true << pingsOnShow;
     }
     void leavingServerScreensDropsRequests()
     {
