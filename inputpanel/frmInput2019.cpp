@@ -910,32 +910,9 @@ void frmInput2019::btnClicked()
         else
             deleteValue();
     } else if (name.startsWith(QLatin1String("btnSpace"))) {
-        if (chinese && !composition.isEmpty()) {
-            QLabel *first = useHardKeyBoard ? labCh.value(0) : labCn.value(0);
-            const QString candidate = first ? first->text() : QString();
-            insertValue(candidate.isEmpty() ? composition : candidate);
-            pinyinHelper.clearChinese();
-        } else {
-            insertValue(QStringLiteral(" "));
-        }
+        spaceKey(chinese ? composition : QString());
     } else if (name.startsWith(QLatin1String("btnEnter"))) {
-        if (chinese && !composition.isEmpty()) {
-            insertValue(composition);
-            pinyinHelper.clearChinese();
-        }
-        if (currentWidget && !onlyControl) {
-            // Decided before the Enter goes out: it may close the field's dialog and take the field with it.
-            const QVariant enterHide = currentWidget->property("enterhide");
-            const bool hide = enterHide.isValid() ? enterHide.toBool()
-                                                  : !(currentWidget->inherits("QTextEdit") ||
-                                                      currentWidget->inherits("QPlainTextEdit") ||
-                                                      currentWidget->inherits("QTextBrowser"));
-            sendEvent(3);
-            if (hide)
-                hidePanel(false);
-        } else {
-            insertValue(QStringLiteral("\n"));
-        }
+        enterKey(chinese ? composition : QString());
     } else if (name.startsWith(QLatin1String("btnClose"))) {
         if (currentWidget)
             currentWidget->clearFocus();
@@ -953,7 +930,65 @@ void frmInput2019::btnClicked()
     }
 }
 
-void frmInput2019::zyBtnClicked() {}
+void frmInput2019::spaceKey(const QString &composition)
+{
+    if (composition.isEmpty()) {
+        insertValue(QStringLiteral(" "));
+        return;
+    }
+    QLabel *first = useHardKeyBoard ? labCh.value(0) : labCn.value(0);
+    const QString candidate = first ? first->text() : QString();
+    insertValue(candidate.isEmpty() ? composition : candidate);
+    pinyinHelper.clearChinese();
+}
+
+void frmInput2019::enterKey(const QString &composition)
+{
+    if (!composition.isEmpty()) {
+        insertValue(composition);
+        pinyinHelper.clearChinese();
+    }
+    if (!currentWidget || onlyControl) {
+        insertValue(QStringLiteral("\n"));
+        return;
+    }
+    // Decided before the Enter goes out: it may close the field's dialog and take the field with it.
+    const QVariant enterHide = currentWidget->property("enterhide");
+    const bool hide = enterHide.isValid() ? enterHide.toBool()
+                                          : !(currentWidget->inherits("QTextEdit") ||
+                                              currentWidget->inherits("QPlainTextEdit") ||
+                                              currentWidget->inherits("QTextBrowser"));
+    sendEvent(3);
+    if (hide)
+        hidePanel(false);
+}
+
+void frmInput2019::zyBtnClicked()
+{
+    auto *key = qobject_cast<QPushButton *>(sender());
+    if (!key)
+        return;
+    clearScroll();
+    const QString name = key->objectName();
+    const bool zhuyin = inputType == QLatin1String("zhuyin");
+    const QString composition = zhuyin ? ui->labPinYin->text() : QString();
+
+    if (name == QLatin1String("btnChar_2")) {
+        returnPage = zhuyin ? 5 : 2;
+        setInputType(QStringLiteral("char"));
+        pinyinChar.setCharType(0, ui->btnChar2);
+    } else if (name == QLatin1String("btnYinType")) {
+        setInputType(QStringLiteral("english"));
+    } else if (name.startsWith(QLatin1String("btnDelete_2"))) {
+        deleteValue();
+    } else if (name.startsWith(QLatin1String("btnSpace_2"))) {
+        spaceKey(composition);
+    } else if (name.startsWith(QLatin1String("btnEnter_2"))) {
+        enterKey(composition);
+    } else if (name.startsWith(QLatin1String("btnClose_2"))) {
+        hidePanel(false);
+    }
+}
 
 // ---- delivery ----
 

@@ -139,6 +139,9 @@ private:
     void filterCandidate(QLabel *label, QEvent *event);
     bool hardKey(QKeyEvent *event);
     void commitCandidate(const QString &text);
+    // The space and Enter keys of the letters and zhuyin pages; composition is what they commit first, if any.
+    void spaceKey(const QString &composition);
+    void enterKey(const QString &composition);
     void shortenComposition();
     bool isChineseMode() const;
     bool isMasked() const;
