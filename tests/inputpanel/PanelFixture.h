@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -79,6 +80,21 @@ struct PanelFixture
         panel->setPosition(QStringLiteral("control"));
         panel->setInputType(inputType);
     }
+
+    // A file of the panel's under the app dir, where it reads its dictionaries, word lists and zhuyin table.
+    void writeAppFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(env->app(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    // The engine's system dictionary, as Debian ships it.
+    static QByteArray systemDictionary()
+    {
+        QFile file(QStringLiteral(VETPCR_PINYIN_DICT));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void installDictionary() const { writeAppFile(QStringLiteral("dict_pinyin.dat"), systemDictionary()); }
 
     std::unique_ptr<TestEnv> env;
     SteppedClock *clock = nullptr;
