@@ -223,7 +223,8 @@ void PinYinHelper::sortZhuyinChinese(QStringList &chineseList, QStringList pinyi
             if (token.isEmpty())
                 continue; // every candidate holds it: it moves them all and changes nothing
             const QList<uint> one = QString::fromUtf8(token).toUcs4();
-            if (one.size() == 1 && QString::fromUcs4(reinterpret_cast<const char32_t *>(one.constData()), 1).toUtf8() == token)
+            const auto *first = reinterpret_cast<const char32_t *>(one.constData());
+            if (one.size() == 1 && QString::fromUcs4(first, 1).toUtf8() == token)
                 single.insert(one.first(), position);
             else
                 longer.append({token, position});

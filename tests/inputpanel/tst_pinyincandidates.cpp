@@ -34,7 +34,7 @@ class tst_PinYinCandidates : public QObject
     Q_OBJECT
 
     std::unique_ptr<PanelFixture> f;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<FieldWindow> window;
     QLineEdit *line = nullptr;
     QLineEdit *password = nullptr;
 
@@ -47,28 +47,17 @@ class tst_PinYinCandidates : public QObject
             f->writeAppFile(it.key(), u8(it.value()));
         f->configureAsStartup(type);
         f->clock->advance(100);
-        window = std::make_unique<QWidget>();
-        window->setGeometry(0, 0, 1024, 600);
-        line = new QLineEdit(window.get());
-        line->setGeometry(10, 70, 200, 30);
-        password = new QLineEdit(window.get());
-        password->setGeometry(300, 70, 200, 30);
+        window = std::make_unique<FieldWindow>();
+        line = window->line;
+        password = window->add<QLineEdit>(QRect(300, 70, 200, 30));
         password->setEchoMode(QLineEdit::Password);
         window->show();
-        QApplication::setActiveWindow(window.get());
     }
 
     PinYinHelper *helper() const { return f->panel->getPinYinHelper(); }
     QStringList candidates() const { return helper()->getCandidates(); }
 
-    QList<QLabel *> labels(const char *kind) const
-    {
-        QList<QLabel *> found;
-        for (QLabel *lab : f->panel->findChildren<QLabel *>())
-            if (lab->property(kind).toBool())
-                found << lab;
-        return found;
-    }
+    QList<QLabel *> labels(const char *kind) const { return f->candidateLabels(kind); }
     QLabel *labelShowing(const QString &word) const
     {
         for (QLabel *lab : labels("labCn"))
@@ -78,14 +67,7 @@ class tst_PinYinCandidates : public QObject
     }
 
     void press(QWidget *field) { QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5)); }
-    void keys(const QString &names)
-    {
-        for (const QString &name : names.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QPushButton *key = f->key(name.toLatin1());
-            QVERIFY2(key, qPrintable(name));
-            QTest::mouseClick(key, Qt::LeftButton);
-        }
-    }
+    void keys(const QString &names) { f->clickKeys(names); }
     // The letters of a spelling, on the letter keys.
     void spell(const QString &spelling)
     {

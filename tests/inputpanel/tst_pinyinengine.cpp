@@ -65,10 +65,7 @@ private Q_SLOTS:
         // Twelve letters are searched and shown.
         helper()->selectChinese(QStringLiteral("zhongguorena"), {});
         QVERIFY(helper()->getCount() > 0);
-        QList<QLabel *> row;
-        for (QLabel *lab : f->panel->findChildren<QLabel *>())
-            if (lab->property("labCn").toBool())
-                row << lab;
+        const QList<QLabel *> row = f->candidateLabels("labCn");
         const QString shown = row.value(0)->text();
         QVERIFY(!shown.isEmpty());
         // Thirteen are not: the labels keep what they show, and there are no candidates.

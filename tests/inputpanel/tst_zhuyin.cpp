@@ -72,7 +72,7 @@ class tst_Zhuyin : public QObject
     Q_OBJECT
 
     std::unique_ptr<PanelFixture> f;
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<FieldWindow> window;
     QLineEdit *line = nullptr;
     QTextEdit *text = nullptr;
 
@@ -86,24 +86,13 @@ class tst_Zhuyin : public QObject
         }
         f->configureAsStartup(QStringLiteral("zhuyin"));
         f->clock->advance(100);
-        window = std::make_unique<QWidget>();
-        window->setGeometry(0, 0, 1024, 600);
-        line = new QLineEdit(window.get());
-        line->setGeometry(10, 70, 200, 30);
-        text = new QTextEdit(window.get());
-        text->setGeometry(300, 70, 200, 60);
+        window = std::make_unique<FieldWindow>();
+        line = window->line;
+        text = window->add<QTextEdit>(QRect(300, 70, 200, 60));
         window->show();
-        QApplication::setActiveWindow(window.get());
     }
 
-    void keys(const QString &names)
-    {
-        for (const QString &name : names.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QPushButton *key = f->key(name.toLatin1());
-            QVERIFY2(key, qPrintable(name));
-            QTest::mouseClick(key, Qt::LeftButton);
-        }
-    }
+    void keys(const QString &names) { f->clickKeys(names); }
     // Clicks the zhuyin page's keys that bear these symbols.
     void type(const QString &symbols)
     {
@@ -116,13 +105,7 @@ class tst_Zhuyin : public QObject
             QTest::mouseClick(found, Qt::LeftButton);
         }
     }
-    QLabel *firstCandidate() const
-    {
-        for (QLabel *lab : f->panel->findChildren<QLabel *>())
-            if (lab->property("labCn").toBool())
-                return lab;
-        return nullptr;
-    }
+    QLabel *firstCandidate() const { return f->candidateLabels("labCn").value(0); }
     QString composition() const { return f->label("labPinYin")->text(); }
 
 public:
