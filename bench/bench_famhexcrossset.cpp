@@ -6,6 +6,7 @@
 
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
+#include "service/FamHexCalibration.h"
 #include "service/FamHexCrossSet.h"
 #include "ui/ModalAnswerer.h"
 
@@ -56,6 +57,19 @@ private Q_SLOTS:
         const double calc = measure("one gain calculation from the newest run", 10,
                                     [&] { QTest::mouseClick(calculate, Qt::LeftButton); });
         QCOMPARE(notices, 0);
+        // The parts of the calculation: the selection of the run's rows alone, and the run chooser's read alone.
+        const QDate day = FirstDay.addDays((Rows / 16 - 1) / RunsPerDay);
+        const QTime at = QTime(8, 0, 0).addSecs(((Rows / 16 - 1) % RunsPerDay) * 5400);
+        measure("calculation, part: the run's rows, runEnds()", 10, [&] {
+            bool ok = false;
+            QCOMPARE(FamHexCalibration::runEnds(day, at, &ok).size(), 16);
+        });
+        measure("calculation, part: sixteen gain factors stored", 5, [&] {
+            for (int curve = 0; curve < 16; ++curve)
+                SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), 1);
+        });
+        SampleInfoAccess runsRead;
+        measure("showing, part: the runs, getAllModel()", 5, [&] { QCOMPARE(runsRead.getAllModel(), Rows / 16); });
         ModalAnswerer::clear();
         std::printf("show %s 1000 ms, calculation %s 100 ms\n", show <= 1000 ? "within" : "OVER",
                     calc <= 100 ? "within" : "OVER");

@@ -1,6 +1,7 @@
 #include "FamHexCrossSet.h"
 
 #include "FamHexCalibration.h"
+#include "FormWidgets.h"
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"
@@ -34,18 +35,9 @@ const char *const HexItems[8] = {
 
 QString text(const char *source) { return QCoreApplication::translate("FamHexCrossSet", source); }
 
-template <class W>
-W *make(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 QDoubleSpinBox *spinBox(QWidget *parent, const char *name, const QRect &geometry, double maximum)
 {
-    auto *box = make<QDoubleSpinBox>(parent, name, geometry);
+    auto *box = makeFormWidget<QDoubleSpinBox>(parent, name, geometry);
     box->setDecimals(2);
     box->setRange(0, maximum);
     box->setSingleStep(0.01);
@@ -64,9 +56,10 @@ struct Row
 Row makeRow(QWidget *parent, int x, int y, const char *label, const char *chooser, const char *box,
             const char *save, double maximum)
 {
-    return {make<QLabel>(parent, label, QRect(x, y, 100, 40)), make<QComboBox>(parent, chooser, QRect(x + 100, y, 120, 40)),
+    return {makeFormWidget<QLabel>(parent, label, QRect(x, y, 100, 40)),
+            makeFormWidget<QComboBox>(parent, chooser, QRect(x + 100, y, 120, 40)),
             spinBox(parent, box, QRect(x + 235, y, 110, 40), maximum),
-            make<QToolButton>(parent, save, QRect(x + 360, y, 90, 40))};
+            makeFormWidget<QToolButton>(parent, save, QRect(x + 360, y, 90, 40))};
 }
 
 void fillCurves(QComboBox *chooser, const char *const (&items)[8], int firstCurve)
@@ -96,26 +89,28 @@ void Ui_FamHexCrossSet::setupUi(QWidget *FamHexCrossSet)
         FamHexCrossSet->setObjectName(QStringLiteral("FamHexCrossSet"));
     FamHexCrossSet->resize(1024, 480);
 
-    titleGroupBox = make<QGroupBox>(FamHexCrossSet, "titleGroupBox", QRect(20, 5, 984, 105));
+    titleGroupBox = makeFormWidget<QGroupBox>(FamHexCrossSet, "titleGroupBox", QRect(20, 5, 984, 105));
     Row fam = makeRow(titleGroupBox, 20, 45, "label", "comboBox_2", "FamDoubleSpinBox", "toolButton_2", 0.1);
     Row hex = makeRow(titleGroupBox, 510, 45, "label_2", "comboBox_3", "HexDoubleSpinBox", "toolButton_3", 0.1);
     label = fam.label, comboBox_2 = fam.chooser, FamDoubleSpinBox = fam.box, toolButton_2 = fam.save;
     label_2 = hex.label, comboBox_3 = hex.chooser, HexDoubleSpinBox = hex.box, toolButton_3 = hex.save;
 
-    titleGroupBox_2 = make<QGroupBox>(FamHexCrossSet, "titleGroupBox_2", QRect(20, 115, 984, 360));
+    titleGroupBox_2 = makeFormWidget<QGroupBox>(FamHexCrossSet, "titleGroupBox_2", QRect(20, 115, 984, 360));
     Row famGain = makeRow(titleGroupBox_2, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4", 5);
     Row hexGain = makeRow(titleGroupBox_2, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5", 5);
-    label_3 = famGain.label, comboBox_4 = famGain.chooser, FamDoubleSpinBox_2 = famGain.box, toolButton_4 = famGain.save;
-    label_4 = hexGain.label, comboBox_5 = hexGain.chooser, HexDoubleSpinBox_2 = hexGain.box, toolButton_5 = hexGain.save;
+    label_3 = famGain.label, comboBox_4 = famGain.chooser, FamDoubleSpinBox_2 = famGain.box;
+    toolButton_4 = famGain.save;
+    label_4 = hexGain.label, comboBox_5 = hexGain.chooser, HexDoubleSpinBox_2 = hexGain.box;
+    toolButton_5 = hexGain.save;
 
-    label_5 = make<QLabel>(titleGroupBox_2, "label_5", QRect(20, 115, 100, 40));
-    debugModeComboBox = make<QComboBox>(titleGroupBox_2, "debugModeComboBox", QRect(120, 115, 225, 40));
-    saveModeBtn = make<QToolButton>(titleGroupBox_2, "saveModeBtn", QRect(380, 115, 90, 40));
-    label_6 = make<QLabel>(titleGroupBox_2, "label_6", QRect(20, 185, 100, 40));
-    SampleChooseComboBox = make<QComboBox>(titleGroupBox_2, "SampleChooseComboBox", QRect(120, 185, 225, 40));
-    calculationBtn = make<QToolButton>(titleGroupBox_2, "calculationBtn", QRect(380, 185, 90, 40));
-    toolButton_6 = make<QToolButton>(titleGroupBox_2, "toolButton_6", QRect(120, 265, 150, 50));
-    toolButton_7 = make<QToolButton>(titleGroupBox_2, "toolButton_7", QRect(320, 265, 150, 50));
+    label_5 = makeFormWidget<QLabel>(titleGroupBox_2, "label_5", QRect(20, 115, 100, 40));
+    debugModeComboBox = makeFormWidget<QComboBox>(titleGroupBox_2, "debugModeComboBox", QRect(120, 115, 225, 40));
+    saveModeBtn = makeFormWidget<QToolButton>(titleGroupBox_2, "saveModeBtn", QRect(380, 115, 90, 40));
+    label_6 = makeFormWidget<QLabel>(titleGroupBox_2, "label_6", QRect(20, 185, 100, 40));
+    SampleChooseComboBox = makeFormWidget<QComboBox>(titleGroupBox_2, "SampleChooseComboBox", QRect(120, 185, 225, 40));
+    calculationBtn = makeFormWidget<QToolButton>(titleGroupBox_2, "calculationBtn", QRect(380, 185, 90, 40));
+    toolButton_6 = makeFormWidget<QToolButton>(titleGroupBox_2, "toolButton_6", QRect(120, 265, 150, 50));
+    toolButton_7 = makeFormWidget<QToolButton>(titleGroupBox_2, "toolButton_7", QRect(320, 265, 150, 50));
 
     retranslateUi(FamHexCrossSet);
     QMetaObject::connectSlotsByName(FamHexCrossSet);
@@ -250,8 +245,8 @@ void FamHexCrossSet::on_calculationBtn_clicked()
 
     // The item names its run only by the text the user reads, so the moment is read back from that text.
     const QString item = ui->SampleChooseComboBox->currentText();
-    const QDate date = QDate::fromString(item.section(QLatin1Char(' '), 0, 0),
-                                         Common::getDateFormatStr(DateFormat(SystemConfig::GetInstance()->getDateFormat())));
+    const QString datePattern = Common::getDateFormatStr(DateFormat(SystemConfig::GetInstance()->getDateFormat()));
+    const QDate date = QDate::fromString(item.section(QLatin1Char(' '), 0, 0), datePattern);
     const QTime time = QTime::fromString(item.section(QLatin1Char(' '), 1), QStringLiteral("hh:mm:ss"));
     bool selected = false;
     QList<FamHexCalibration::CurveEnd> ends;

@@ -1,5 +1,7 @@
 #include "LedSetWidget.h"
 
+#include "FormWidgets.h"
+
 #include "core/SystemConfig.h"
 #include "instrument/GpioController.h"
 #include "instrument/LEDController.h"
@@ -37,15 +39,6 @@ const LedSetWidget::Route Routes[16] = {
 
 QString text(const char *source) { return QCoreApplication::translate("LedSetWidget", source); }
 
-template <class W>
-W *make(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 void replaceValidator(QLineEdit *edit, int bottom, int top)
 {
     const QValidator *old = edit->validator();
@@ -62,32 +55,33 @@ void Ui_LedSetWidget::setupUi(QWidget *LedSetWidget)
     LedSetWidget->resize(1024, 480);
     LedSetWidget->setFocusPolicy(Qt::ClickFocus);
 
-    waveChart = make<WaveChart>(LedSetWidget, "waveChart", QRect(0, 0, 901, 421));
+    waveChart = makeFormWidget<WaveChart>(LedSetWidget, "waveChart", QRect(0, 0, 901, 421));
 
-    label_4 = make<QLabel>(LedSetWidget, "label_4", QRect(908, 2, 112, 30));
-    lineEdit = make<QLineEdit>(LedSetWidget, "lineEdit", QRect(908, 34, 112, 40));
-    label_5 = make<QLabel>(LedSetWidget, "label_5", QRect(908, 78, 112, 30));
-    label_6 = make<QLabel>(LedSetWidget, "label_6", QRect(908, 110, 112, 40));
-    label_7 = make<QLabel>(LedSetWidget, "label_7", QRect(908, 154, 112, 30));
-    ampereDoubleSpinBox_2 = make<QDoubleSpinBox>(LedSetWidget, "ampereDoubleSpinBox_2", QRect(908, 186, 112, 40));
+    label_4 = makeFormWidget<QLabel>(LedSetWidget, "label_4", QRect(908, 2, 112, 30));
+    lineEdit = makeFormWidget<QLineEdit>(LedSetWidget, "lineEdit", QRect(908, 34, 112, 40));
+    label_5 = makeFormWidget<QLabel>(LedSetWidget, "label_5", QRect(908, 78, 112, 30));
+    label_6 = makeFormWidget<QLabel>(LedSetWidget, "label_6", QRect(908, 110, 112, 40));
+    label_7 = makeFormWidget<QLabel>(LedSetWidget, "label_7", QRect(908, 154, 112, 30));
+    ampereDoubleSpinBox_2 =
+        makeFormWidget<QDoubleSpinBox>(LedSetWidget, "ampereDoubleSpinBox_2", QRect(908, 186, 112, 40));
     ampereDoubleSpinBox_2->setDecimals(2);
     ampereDoubleSpinBox_2->setMinimum(0.01);
     ampereDoubleSpinBox_2->setSingleStep(0.1);
     ampereDoubleSpinBox_2->setValue(1);
-    toolButton_2 = make<QToolButton>(LedSetWidget, "toolButton_2", QRect(908, 236, 112, 50));
-    toolButton_3 = make<QToolButton>(LedSetWidget, "toolButton_3", QRect(908, 294, 112, 50));
-    toolButton_4 = make<QToolButton>(LedSetWidget, "toolButton_4", QRect(908, 352, 112, 50));
-    toolButton_5 = make<QToolButton>(LedSetWidget, "toolButton_5", QRect(908, 410, 112, 50));
+    toolButton_2 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_2", QRect(908, 236, 112, 50));
+    toolButton_3 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_3", QRect(908, 294, 112, 50));
+    toolButton_4 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_4", QRect(908, 352, 112, 50));
+    toolButton_5 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_5", QRect(908, 410, 112, 50));
 
-    label = make<QLabel>(LedSetWidget, "label", QRect(20, 428, 60, 44));
-    comboBox = make<QComboBox>(LedSetWidget, "comboBox", QRect(80, 428, 100, 44));
-    label_2 = make<QLabel>(LedSetWidget, "label_2", QRect(210, 428, 60, 44));
-    comboBox_2 = make<QComboBox>(LedSetWidget, "comboBox_2", QRect(270, 428, 110, 44));
-    label_3 = make<QLabel>(LedSetWidget, "label_3", QRect(410, 428, 100, 44));
-    ampereSpinBox = make<QSpinBox>(LedSetWidget, "ampereSpinBox", QRect(510, 428, 110, 44));
+    label = makeFormWidget<QLabel>(LedSetWidget, "label", QRect(20, 428, 60, 44));
+    comboBox = makeFormWidget<QComboBox>(LedSetWidget, "comboBox", QRect(80, 428, 100, 44));
+    label_2 = makeFormWidget<QLabel>(LedSetWidget, "label_2", QRect(210, 428, 60, 44));
+    comboBox_2 = makeFormWidget<QComboBox>(LedSetWidget, "comboBox_2", QRect(270, 428, 110, 44));
+    label_3 = makeFormWidget<QLabel>(LedSetWidget, "label_3", QRect(410, 428, 100, 44));
+    ampereSpinBox = makeFormWidget<QSpinBox>(LedSetWidget, "ampereSpinBox", QRect(510, 428, 110, 44));
     ampereSpinBox->setRange(10, 120);
     ampereSpinBox->setValue(80);
-    toolButton = make<QToolButton>(LedSetWidget, "toolButton", QRect(680, 428, 180, 44));
+    toolButton = makeFormWidget<QToolButton>(LedSetWidget, "toolButton", QRect(680, 428, 180, 44));
 
     retranslateUi(LedSetWidget);
     QMetaObject::connectSlotsByName(LedSetWidget);

@@ -107,7 +107,8 @@ class TestFamHexCrossSet : public QObject
         const QList<double> actual = gains();
         for (int i = 0; i < 16; ++i) {
             if (std::abs(actual[i] - expected[i]) > 1e-5 * std::abs(expected[i]))
-                QFAIL(qPrintable(QStringLiteral("curve %1: factor %2, expected %3").arg(i).arg(actual[i]).arg(expected[i])));
+                QFAIL(qPrintable(
+                    QStringLiteral("curve %1: factor %2, expected %3").arg(i).arg(actual[i]).arg(expected[i])));
         }
     }
 
