@@ -416,7 +416,7 @@ private Q_SLOTS:
         QList<double> ends = repeated(1234.5678, 2345.6789);
         const QStringList first = addRun(ends);
         addRun(ends, QTime(11, 0, 0));
-        const QStringList unfinished = addRun(ends, QTime(12, 0, 0), 0);
+        QCOMPARE(addRun(ends, QTime(12, 0, 0), 0).size(), 16);   // unfinished rows: the rescale leaves them
         if (refused)
             QVERIFY(SampleInfoFixture::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON SampleInfoTable "
                                                            "WHEN OLD.Key = '%1' BEGIN SELECT RAISE(ABORT, 'no'); END")
@@ -466,7 +466,6 @@ private Q_SLOTS:
                 }
             }
         }
-        Q_UNUSED(unfinished);
     }
 };
 
