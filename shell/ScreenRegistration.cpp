@@ -17,6 +17,8 @@
 #include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
+#include "service/FamHexCrossSet.h"
+#include "service/LedSetWidget.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
 
@@ -60,6 +62,8 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<DeviceInfoWidget>(IFunWidget::WGT_INFO, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<LedSetWidget>(IFunWidget::WGT_LED_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<FamHexCrossSet>(IFunWidget::WGT_FAMHEX_CROSS_SET, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
     FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
