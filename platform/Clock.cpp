@@ -306,19 +306,27 @@ void ManualClock::moveTo(qint64 targetUs)
         VirtualTimer::fired(m_timers, due);
         const quint64 generation = generationOf(timer);
         const bool here = timer->thread() == QThread::currentThread();
-        l.unlock();
-        if (here)
-            emitTimeout(timer, generation);
-        else
+        if (!here) {
+            l.unlock();
             postDelivery(timer, generation, 0);
+            continue;
+        }
+        VirtualTimer::setBusy(m_timers, timer);
+        l.unlock();
+        emitTimeout(timer, generation);
+        l.relock();
+        VirtualTimer::release(m_timers, timer, m_monoUs);
     }
 }
 
 void ManualClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     QMutexLocker l(&m_lock);
+    // Restarted by its own handler: still busy until the handler returns.
+    const bool busy = VirtualTimer::isBusy(m_timers, timer);
     VirtualTimer::remove(m_timers, timer);
     m_timers.push_back(VirtualTimer::started(timer, m_monoUs, intervalMs, ++m_order));
+    m_timers.back().busy = busy;
     setActive(timer, true);
 }
 
@@ -348,7 +356,7 @@ int VirtualTimer::firstDue(const std::vector<VirtualTimer> &timers, qint64 limit
     int due = -1;
     for (int i = 0; i < int(timers.size()); ++i) {
         const VirtualTimer &v = timers[size_t(i)];
-        if (v.deadlineUs > limitUs)
+        if (v.busy || v.deadlineUs > limitUs)
             continue;
         const VirtualTimer *d = due < 0 ? nullptr : &timers[size_t(due)];
         if (!d || v.deadlineUs < d->deadlineUs || (v.deadlineUs == d->deadlineUs && v.order < d->order))
@@ -361,6 +369,31 @@ void VirtualTimer::remove(std::vector<VirtualTimer> &timers, const ClockTimer *t
 {
     timers.erase(std::remove_if(timers.begin(), timers.end(), [timer](const VirtualTimer &v) { return v.timer == timer; }),
                  timers.end());
+}
+
+void VirtualTimer::setBusy(std::vector<VirtualTimer> &timers, const ClockTimer *timer)
+{
+    for (VirtualTimer &v : timers)
+        if (v.timer == timer)
+            v.busy = true;
+}
+
+void VirtualTimer::release(std::vector<VirtualTimer> &timers, const ClockTimer *timer, qint64 nowUs)
+{
+    for (VirtualTimer &v : timers) {
+        if (v.timer != timer || !v.busy)
+            continue;
+        v.busy = false;
+        v.deadlineUs = qMax(v.deadlineUs, nowUs);
+    }
+}
+
+bool VirtualTimer::isBusy(const std::vector<VirtualTimer> &timers, const ClockTimer *timer)
+{
+    for (const VirtualTimer &v : timers)
+        if (v.timer == timer)
+            return v.busy;
+    return false;
 }
 
 void VirtualTimer::fired(std::vector<VirtualTimer> &timers, int index)

@@ -219,9 +219,11 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             const SteppedParticipant::Delivery d = p->deliveries.front();
             p->deliveries.pop_front();
             p->active = true;
+            VirtualTimer::setBusy(m_timers, d.timer);
             l.unlock();
             emitTimeout(d.timer, d.generation);
             l.lock();
+            VirtualTimer::release(m_timers, d.timer, m_nowUs);
             continue;
         }
         if (w->granted)
@@ -391,7 +393,8 @@ qint64 SteppedClock::nextDeadlineLocked() const
             next = qMin(next, p.wait->deadlineUs);
     }
     for (const VirtualTimer &v : m_timers)
-        next = qMin(next, v.deadlineUs);
+        if (!v.busy)
+            next = qMin(next, v.deadlineUs);
     return next;
 }
 
@@ -462,9 +465,11 @@ void SteppedClock::fireDueLocked(Lock &l)
         const quint64 generation = generationOf(timer);
         QThread *owner = timer->thread();
         if (owner == m_driver) {
+            VirtualTimer::setBusy(m_timers, timer);
             l.unlock();
             emitTimeout(timer, generation);
             l.lock();
+            VirtualTimer::release(m_timers, timer, m_nowUs);
             continue;
         }
         // A thread that takes part gets it inside its clock wait; one that was just woken and is on its way
@@ -501,9 +506,11 @@ void SteppedClock::deliverPosted(ClockTimer *timer, quint64 generation, quint64 
     }
     SteppedParticipant *p = enterLocked();
     p->active = true;
+    VirtualTimer::setBusy(m_timers, timer);
     l.unlock();
     emitTimeout(timer, generation);
     l.lock();
+    VirtualTimer::release(m_timers, timer, m_nowUs);
     exitLocked(p);
 }
 
@@ -527,8 +534,11 @@ void SteppedClock::dropTimerLocked(ClockTimer *timer)
 void SteppedClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     Lock l(m_lock);
+    // Restarted by its own handler: still busy until the handler returns.
+    const bool busy = VirtualTimer::isBusy(m_timers, timer);
     dropTimerLocked(timer);
     m_timers.push_back(VirtualTimer::started(timer, m_nowUs, intervalMs, ++m_order));
+    m_timers.back().busy = busy;
     setActive(timer, true);
     changedLocked();
 }
