@@ -15,8 +15,10 @@
 #include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
+#include "service/CoolingTempCheck.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
+#include "service/TempArgSetWidget.h"
 
 #include "settings/DateSetWidget.h"
 #include "settings/HelpAndFAQ.h"
@@ -52,6 +54,8 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<OtherTest>(IFunWidget::WGT_OTHER_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ScreenTestWidget>(IFunWidget::WGT_SCREEN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<TempArgSetWidget>(IFunWidget::WGT_TEMP_ARG_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<CoolingTempCheck>(IFunWidget::WGT_COOLING_CHECK, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
