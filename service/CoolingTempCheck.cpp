@@ -1,5 +1,6 @@
 #include "CoolingTempCheck.h"
 
+#include "ServiceForm.h"
 #include "ThermalSteps.h"
 
 #include "core/SystemConfig.h"
@@ -7,7 +8,6 @@
 #include "instrument/PidController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
-#include "ui/MessageDialog.h"
 #include "ui/widgets/WaveChart.h"
 
 #include <QCoreApplication>
@@ -38,8 +38,16 @@ constexpr int Finished = 7;
 bool isHeating(int stage) { return stage % 2 == 1; }
 double standardOf(int stage) { return isHeating(stage) ? 3.0 : 1.0; }
 
-const char *const RowLabels[Stages] = {"第一轮升温", "第一轮降温", "第二轮升温", "第二轮降温", "第三轮升温", "第三轮降温"};
-const char *const Headings[3] = {"平均速率", "平均速率标准", "最大速率"};
+const char *const RowLabels[Stages] = {
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "第一轮升温"), QT_TRANSLATE_NOOP("CoolingTempCheck", "第一轮降温"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "第二轮升温"), QT_TRANSLATE_NOOP("CoolingTempCheck", "第二轮降温"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "第三轮升温"), QT_TRANSLATE_NOOP("CoolingTempCheck", "第三轮降温"),
+};
+const char *const Headings[3] = {
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "平均速率"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "平均速率标准"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "最大速率"),
+};
 
 QFrame *addLegendBar(QWidget *parent, const char *name, const QRect &geometry, const char *colour)
 {
@@ -51,14 +59,6 @@ QFrame *addLegendBar(QWidget *parent, const char *name, const QRect &geometry, c
     return line;
 }
 
-QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
 QLineEdit *addField(QWidget *parent, const char *name, const QRect &geometry)
 {
     auto *field = new QLineEdit(parent);
@@ -66,14 +66,6 @@ QLineEdit *addField(QWidget *parent, const char *name, const QRect &geometry)
     field->setGeometry(geometry);
     field->setReadOnly(true);
     return field;
-}
-
-QToolButton *addButton(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
 }
 } // namespace
 
@@ -87,11 +79,11 @@ void Ui_CoolingTempCheck::setupUi(QWidget *CoolingTempCheck)
     widget->setObjectName(QStringLiteral("widget"));
     widget->setGeometry(20, 20, 471, 411);
     line = addLegendBar(CoolingTempCheck, "line", QRect(40, 448, 40, 6), "rgb(0, 0, 166)");
-    label_3 = addLabel(CoolingTempCheck, "label_3", QRect(85, 436, 80, 30));
+    label_3 = ServiceForm::addLabel(CoolingTempCheck, "label_3", QRect(85, 436, 80, 30));
     line_2 = addLegendBar(CoolingTempCheck, "line_2", QRect(190, 448, 40, 6), "rgb(255, 0, 0)");
-    label_4 = addLabel(CoolingTempCheck, "label_4", QRect(235, 436, 80, 30));
+    label_4 = ServiceForm::addLabel(CoolingTempCheck, "label_4", QRect(235, 436, 80, 30));
     line_3 = addLegendBar(CoolingTempCheck, "line_3", QRect(340, 448, 40, 6), "rgb(0, 255, 0)");
-    label_5 = addLabel(CoolingTempCheck, "label_5", QRect(385, 436, 80, 30));
+    label_5 = ServiceForm::addLabel(CoolingTempCheck, "label_5", QRect(385, 436, 80, 30));
 
     groupBox = new QGroupBox(CoolingTempCheck);
     groupBox->setObjectName(QStringLiteral("groupBox"));
@@ -99,21 +91,21 @@ void Ui_CoolingTempCheck::setupUi(QWidget *CoolingTempCheck)
     tableWidget = new QTableWidget(groupBox);
     tableWidget->setObjectName(QStringLiteral("tableWidget"));
     tableWidget->setGeometry(10, 30, 501, 250);
-    label_7 = addLabel(groupBox, "label_7", QRect(20, 295, 130, 35));
+    label_7 = ServiceForm::addLabel(groupBox, "label_7", QRect(20, 295, 130, 35));
     lineEdit_testtimes = addField(groupBox, "lineEdit_testtimes", QRect(150, 295, 100, 35));
-    label = addLabel(groupBox, "label", QRect(270, 295, 130, 35));
+    label = ServiceForm::addLabel(groupBox, "label", QRect(270, 295, 130, 35));
     lineEdit_coldTemp = addField(groupBox, "lineEdit_coldTemp", QRect(400, 295, 100, 35));
     QFont small = lineEdit_coldTemp->font();
     small.setPointSize(11);
     lineEdit_coldTemp->setFont(small);
-    label_6 = addLabel(groupBox, "label_6", QRect(20, 345, 130, 35));
+    label_6 = ServiceForm::addLabel(groupBox, "label_6", QRect(20, 345, 130, 35));
     spinBox_testtimes = new QSpinBox(groupBox);
     spinBox_testtimes->setObjectName(QStringLiteral("spinBox_testtimes"));
     spinBox_testtimes->setGeometry(150, 345, 100, 35);
     spinBox_testtimes->setMinimum(1);
     spinBox_testtimes->setValue(3);
-    toolButton_Start = addButton(groupBox, "toolButton_Start", QRect(150, 395, 120, 50));
-    toolButton_Stop = addButton(groupBox, "toolButton_Stop", QRect(300, 395, 120, 50));
+    toolButton_Start = ServiceForm::addButton(groupBox, "toolButton_Start", QRect(150, 395, 120, 50));
+    toolButton_Stop = ServiceForm::addButton(groupBox, "toolButton_Stop", QRect(300, 395, 120, 50));
 
     retranslateUi(CoolingTempCheck);
     QMetaObject::connectSlotsByName(CoolingTempCheck);
@@ -350,10 +342,7 @@ bool CoolingTempCheck::MachineHeatUp(double target)
     tempnow = t;
     qDebug() << "MachineHeatUp" << t;
     const double c = m_pPid->compute(target, t) * ThermalSteps::BlockShare;
-    const ThermalSteps::BlockDrive drive = ThermalSteps::checkBlockStep(target - t, c);
-    m_pGpio->ProcGpio(41, drive.line41);
-    m_pGpio->ProcGpio(40, drive.line40);
-    m_pGpio->procPWM(m_pwmPeriod, drive.duty);
+    ThermalSteps::driveBlock(*m_pGpio, m_pwmPeriod, ThermalSteps::checkBlockStep(target - t, c));
     return true;
 }
 
@@ -396,8 +385,7 @@ void CoolingTempCheck::updateStage()
         switchOff();
         ui->toolButton_Start->setEnabled(true);
         ui->toolButton_Stop->setEnabled(false);
-        auto *box = new MessageDialog(tr("所有轮次制冷片性能检测已完成！"), MsgStyle_Notice, true, QString(), nullptr);
-        box->exec();
+        ServiceForm::notice(tr("所有轮次制冷片性能检测已完成！"));
         return;
     }
     m_stageStart = m_tickMs;
@@ -456,6 +444,5 @@ void CoolingTempCheck::switchOff() { ThermalSteps::outputsOff(*m_pGpio); }
 void CoolingTempCheck::sensorFault(const QString &text)
 {
     on_toolButton_Stop_clicked();
-    auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
-    box->exec();
+    ServiceForm::notice(text);
 }

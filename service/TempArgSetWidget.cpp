@@ -1,5 +1,6 @@
 #include "TempArgSetWidget.h"
 
+#include "ServiceForm.h"
 #include "ThermalSteps.h"
 
 #include "core/SystemConfig.h"
@@ -8,7 +9,6 @@
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
 #include "ui/CommandEventTypes.h"
-#include "ui/MessageDialog.h"
 #include "ui/widgets/WaveChart.h"
 
 #include <QCoreApplication>
@@ -27,15 +27,6 @@ constexpr int GainBoxMax = 1000000;
 // The top of the chart: the hardware is not asked for more than it shows.
 constexpr int SetPointMax = 110;
 
-QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 QSpinBox *addBox(QWidget *parent, const char *name, const QRect &geometry, int maximum, int value)
 {
     auto *box = new QSpinBox(parent);
@@ -45,14 +36,6 @@ QSpinBox *addBox(QWidget *parent, const char *name, const QRect &geometry, int m
     box->setSingleStep(1);
     box->setValue(value);
     return box;
-}
-
-QToolButton *addButton(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
 }
 } // namespace
 
@@ -71,12 +54,12 @@ void Ui_TempArgSetWidget::setupUi(QWidget *TempArgSetWidget)
     PIDtitleGroupBox->setGeometry(739, 0, 281, 480);
     QWidget *g = PIDtitleGroupBox;
 
-    label_3 = addLabel(g, "label_3", QRect(80, 30, 90, 30));
-    label_4 = addLabel(g, "label_4", QRect(180, 30, 90, 30));
-    plabel = addLabel(g, "plabel", QRect(10, 70, 60, 40));
-    ilabel = addLabel(g, "ilabel", QRect(10, 125, 60, 40));
-    dlabel = addLabel(g, "dlabel", QRect(10, 180, 60, 40));
-    chooselabel_1 = addLabel(g, "chooselabel_1", QRect(10, 235, 60, 40));
+    label_3 = ServiceForm::addLabel(g, "label_3", QRect(80, 30, 90, 30), true);
+    label_4 = ServiceForm::addLabel(g, "label_4", QRect(180, 30, 90, 30), true);
+    plabel = ServiceForm::addLabel(g, "plabel", QRect(10, 70, 60, 40), true);
+    ilabel = ServiceForm::addLabel(g, "ilabel", QRect(10, 125, 60, 40), true);
+    dlabel = ServiceForm::addLabel(g, "dlabel", QRect(10, 180, 60, 40), true);
+    chooselabel_1 = ServiceForm::addLabel(g, "chooselabel_1", QRect(10, 235, 60, 40), true);
     nu_pSetBox = addBox(g, "nu_pSetBox", QRect(80, 70, 90, 40), GainBoxMax, 40);
     nu_pSetBox_2 = addBox(g, "nu_pSetBox_2", QRect(180, 70, 90, 40), GainBoxMax, 40);
     nu_iSetBox = addBox(g, "nu_iSetBox", QRect(80, 125, 90, 40), GainBoxMax, 7000);
@@ -86,15 +69,15 @@ void Ui_TempArgSetWidget::setupUi(QWidget *TempArgSetWidget)
     nu_tempBox = addBox(g, "nu_tempBox", QRect(80, 235, 90, 40), SetPointMax, 95);
     nu_tempBox_2 = addBox(g, "nu_tempBox_2", QRect(180, 235, 90, 40), SetPointMax, 95);
 
-    label = addLabel(g, "label", QRect(20, 295, 100, 40));
-    label_2 = addLabel(g, "label_2", QRect(120, 295, 30, 40));
-    label_5 = addLabel(g, "label_5", QRect(150, 295, 100, 40));
-    label_6 = addLabel(g, "label_6", QRect(250, 295, 30, 40));
-    infoLabel = addLabel(g, "infoLabel", QRect(10, 345, 261, 40));
+    label = ServiceForm::addLabel(g, "label", QRect(20, 295, 100, 40), true);
+    label_2 = ServiceForm::addLabel(g, "label_2", QRect(120, 295, 30, 40), true);
+    label_5 = ServiceForm::addLabel(g, "label_5", QRect(150, 295, 100, 40), true);
+    label_6 = ServiceForm::addLabel(g, "label_6", QRect(250, 295, 30, 40), true);
+    infoLabel = ServiceForm::addLabel(g, "infoLabel", QRect(10, 345, 261, 40), true);
 
-    btnPIDset_2 = addButton(g, "btnPIDset_2", QRect(10, 405, 80, 50));
-    btnPIDset = addButton(g, "btnPIDset", QRect(100, 405, 80, 50));
-    btnPIDsave = addButton(g, "btnPIDsave", QRect(190, 405, 80, 50));
+    btnPIDset_2 = ServiceForm::addButton(g, "btnPIDset_2", QRect(10, 405, 80, 50));
+    btnPIDset = ServiceForm::addButton(g, "btnPIDset", QRect(100, 405, 80, 50));
+    btnPIDsave = ServiceForm::addButton(g, "btnPIDsave", QRect(190, 405, 80, 50));
 
     retranslateUi(TempArgSetWidget);
     QMetaObject::connectSlotsByName(TempArgSetWidget);
@@ -271,10 +254,7 @@ void TempArgSetWidget::MachineHeatUp(double mubiao)
     qDebug() << "MachineHeat Up tempis ======        " << t;
 
     const double u = m_pPid->compute(mubiao, t) * ThermalSteps::BlockShare;
-    const ThermalSteps::BlockDrive drive = ThermalSteps::tuningBlockStep(u);
-    m_pGpio->ProcGpio(41, drive.line41);
-    m_pGpio->ProcGpio(40, drive.line40);
-    m_pGpio->procPWM(m_pwmPeriod, drive.duty);
+    ThermalSteps::driveBlock(*m_pGpio, m_pwmPeriod, ThermalSteps::tuningBlockStep(u));
 }
 
 void TempArgSetWidget::MachineLidControl(double templidset)
@@ -330,8 +310,4 @@ void TempArgSetWidget::sensorFault(const QString &text)
     notice(text);
 }
 
-void TempArgSetWidget::notice(const QString &text)
-{
-    auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
-    box->exec();
-}
+void TempArgSetWidget::notice(const QString &text) { ServiceForm::notice(text); }

@@ -79,6 +79,13 @@ double largestStep(const QList<double> &samples)
 
 QString formatRate(double rate) { return QStringLiteral("%1 C/S").arg(rate, 0, 'f', 1); }
 
+void driveBlock(GpioController &gpio, unsigned int period, const BlockDrive &drive)
+{
+    gpio.ProcGpio(41, drive.line41);
+    gpio.ProcGpio(40, drive.line40);
+    gpio.procPWM(period, drive.duty);
+}
+
 void exportDirectionLines(GpioController &gpio)
 {
     for (unsigned char line : {40, 41}) {

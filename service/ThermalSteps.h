@@ -61,6 +61,8 @@ QString formatRate(double rate);
 
 // The hardware side shared by both screens, in the order the board needs it.
 
+// Line 41, then line 40, then the block PWM.
+void driveBlock(GpioController &gpio, unsigned int period, const BlockDrive &drive);
 // Exports the direction lines 40, then 41, where they are missing.
 void exportDirectionLines(GpioController &gpio);
 // Direction lines low, block and lid PWM disabled, fan back at its idle duty.
