@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include "BusyTimers.h"
 #include "SeamJournal.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 std::atomic<Clock *> g_clock{nullptr};
@@ -311,22 +313,19 @@ void ManualClock::moveTo(qint64 targetUs)
             postDelivery(timer, generation, 0);
             continue;
         }
-        VirtualTimer::setBusy(m_timers, timer);
+        BusyTimers::enter(timer);
         l.unlock();
         emitTimeout(timer, generation);
         l.relock();
-        VirtualTimer::release(m_timers, timer, m_monoUs);
+        BusyTimers::leave(m_timers, timer, m_monoUs);
     }
 }
 
 void ManualClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     QMutexLocker l(&m_lock);
-    // Restarted by its own handler: still busy until the handler returns.
-    const bool busy = VirtualTimer::isBusy(m_timers, timer);
     VirtualTimer::remove(m_timers, timer);
     m_timers.push_back(VirtualTimer::started(timer, m_monoUs, intervalMs, ++m_order));
-    m_timers.back().busy = busy;
     setActive(timer, true);
 }
 
@@ -338,6 +337,37 @@ void ManualClock::timerStop(ClockTimer *timer)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+// Shared by every virtual clock; a timer is busy only while its own handler runs, so the list stays tiny.
+std::mutex g_busyLock;
+std::vector<const ClockTimer *> g_busy;
+} // namespace
+
+void BusyTimers::enter(const ClockTimer *timer)
+{
+    std::lock_guard<std::mutex> l(g_busyLock);
+    g_busy.push_back(timer);
+}
+
+void BusyTimers::leave(std::vector<VirtualTimer> &timers, const ClockTimer *timer, qint64 nowUs)
+{
+    {
+        std::lock_guard<std::mutex> l(g_busyLock);
+        const auto it = std::find(g_busy.begin(), g_busy.end(), timer);
+        if (it != g_busy.end())
+            g_busy.erase(it);
+    }
+    for (VirtualTimer &v : timers)
+        if (v.timer == timer)
+            v.deadlineUs = qMax(v.deadlineUs, nowUs);
+}
+
+bool BusyTimers::contains(const ClockTimer *timer)
+{
+    std::lock_guard<std::mutex> l(g_busyLock);
+    return std::find(g_busy.begin(), g_busy.end(), timer) != g_busy.end();
+}
 
 VirtualTimer VirtualTimer::started(ClockTimer *timer, qint64 nowUs, qint64 intervalMs, quint64 order)
 {
@@ -356,7 +386,7 @@ int VirtualTimer::firstDue(const std::vector<VirtualTimer> &timers, qint64 limit
     int due = -1;
     for (int i = 0; i < int(timers.size()); ++i) {
         const VirtualTimer &v = timers[size_t(i)];
-        if (v.busy || v.deadlineUs > limitUs)
+        if (v.deadlineUs > limitUs || BusyTimers::contains(v.timer))
             continue;
         const VirtualTimer *d = due < 0 ? nullptr : &timers[size_t(due)];
         if (!d || v.deadlineUs < d->deadlineUs || (v.deadlineUs == d->deadlineUs && v.order < d->order))
@@ -369,31 +399,6 @@ void VirtualTimer::remove(std::vector<VirtualTimer> &timers, const ClockTimer *t
 {
     timers.erase(std::remove_if(timers.begin(), timers.end(), [timer](const VirtualTimer &v) { return v.timer == timer; }),
                  timers.end());
-}
-
-void VirtualTimer::setBusy(std::vector<VirtualTimer> &timers, const ClockTimer *timer)
-{
-    for (VirtualTimer &v : timers)
-        if (v.timer == timer)
-            v.busy = true;
-}
-
-void VirtualTimer::release(std::vector<VirtualTimer> &timers, const ClockTimer *timer, qint64 nowUs)
-{
-    for (VirtualTimer &v : timers) {
-        if (v.timer != timer || !v.busy)
-            continue;
-        v.busy = false;
-        v.deadlineUs = qMax(v.deadlineUs, nowUs);
-    }
-}
-
-bool VirtualTimer::isBusy(const std::vector<VirtualTimer> &timers, const ClockTimer *timer)
-{
-    for (const VirtualTimer &v : timers)
-        if (v.timer == timer)
-            return v.busy;
-    return false;
 }
 
 void VirtualTimer::fired(std::vector<VirtualTimer> &timers, int index)

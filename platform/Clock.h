@@ -121,17 +121,10 @@ struct VirtualTimer
     qint64 intervalUs = 0;
     bool singleShot = false;
     quint64 order = 0; // start order: timers due at the same instant fire in it
-    bool busy = false;  // its timeout is being handled; it does not fire again until that returns
 
     static VirtualTimer started(ClockTimer *timer, qint64 nowUs, qint64 intervalMs, quint64 order);
-    // The timer due first at or before limitUs, or -1; a busy timer is never due.
+    // The timer due first at or before limitUs, or -1.
     static int firstDue(const std::vector<VirtualTimer> &timers, qint64 limitUs);
-    // Around the handling of a timeout. A handler that waits on the clock past the next deadline must not see its
-    // own timer fire inside it, and once it returns the timer fires once, at once, not once per missed period
-    // (as QTimer does when its slot overruns).
-    static void setBusy(std::vector<VirtualTimer> &timers, const ClockTimer *timer);
-    static void release(std::vector<VirtualTimer> &timers, const ClockTimer *timer, qint64 nowUs);
-    static bool isBusy(const std::vector<VirtualTimer> &timers, const ClockTimer *timer);
     // Takes the timer out of the list.
     static void remove(std::vector<VirtualTimer> &timers, const ClockTimer *timer);
     // After it fired: a single shot leaves the list, a periodic timer waits for its next period.

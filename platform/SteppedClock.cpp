@@ -1,5 +1,7 @@
 #include "SteppedClock.h"
 
+#include "BusyTimers.h"
+
 #include "SeamJournal.h"
 
 #include <QCoreApplication>
@@ -219,11 +221,11 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             const SteppedParticipant::Delivery d = p->deliveries.front();
             p->deliveries.pop_front();
             p->active = true;
-            VirtualTimer::setBusy(m_timers, d.timer);
+            BusyTimers::enter(d.timer);
             l.unlock();
             emitTimeout(d.timer, d.generation);
             l.lock();
-            VirtualTimer::release(m_timers, d.timer, m_nowUs);
+            BusyTimers::leave(m_timers, d.timer, m_nowUs);
             continue;
         }
         if (w->granted)
@@ -393,7 +395,7 @@ qint64 SteppedClock::nextDeadlineLocked() const
             next = qMin(next, p.wait->deadlineUs);
     }
     for (const VirtualTimer &v : m_timers)
-        if (!v.busy)
+        if (!BusyTimers::contains(v.timer))
             next = qMin(next, v.deadlineUs);
     return next;
 }
@@ -465,11 +467,11 @@ void SteppedClock::fireDueLocked(Lock &l)
         const quint64 generation = generationOf(timer);
         QThread *owner = timer->thread();
         if (owner == m_driver) {
-            VirtualTimer::setBusy(m_timers, timer);
+            BusyTimers::enter(timer);
             l.unlock();
             emitTimeout(timer, generation);
             l.lock();
-            VirtualTimer::release(m_timers, timer, m_nowUs);
+            BusyTimers::leave(m_timers, timer, m_nowUs);
             continue;
         }
         // A thread that takes part gets it inside its clock wait; one that was just woken and is on its way
@@ -506,11 +508,11 @@ void SteppedClock::deliverPosted(ClockTimer *timer, quint64 generation, quint64 
     }
     SteppedParticipant *p = enterLocked();
     p->active = true;
-    VirtualTimer::setBusy(m_timers, timer);
+    BusyTimers::enter(timer);
     l.unlock();
     emitTimeout(timer, generation);
     l.lock();
-    VirtualTimer::release(m_timers, timer, m_nowUs);
+    BusyTimers::leave(m_timers, timer, m_nowUs);
     exitLocked(p);
 }
 
@@ -534,11 +536,8 @@ void SteppedClock::dropTimerLocked(ClockTimer *timer)
 void SteppedClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     Lock l(m_lock);
-    // Restarted by its own handler: still busy until the handler returns.
-    const bool busy = VirtualTimer::isBusy(m_timers, timer);
     dropTimerLocked(timer);
     m_timers.push_back(VirtualTimer::started(timer, m_nowUs, intervalMs, ++m_order));
-    m_timers.back().busy = busy;
     setActive(timer, true);
     changedLocked();
 }

@@ -54,25 +54,25 @@ void Ui_TempArgSetWidget::setupUi(QWidget *TempArgSetWidget)
     PIDtitleGroupBox->setGeometry(739, 0, 281, 480);
     QWidget *g = PIDtitleGroupBox;
 
-    label_3 = ServiceForm::addLabel(g, "label_3", QRect(80, 30, 90, 30), true);
-    label_4 = ServiceForm::addLabel(g, "label_4", QRect(180, 30, 90, 30), true);
-    plabel = ServiceForm::addLabel(g, "plabel", QRect(10, 70, 60, 40), true);
-    ilabel = ServiceForm::addLabel(g, "ilabel", QRect(10, 125, 60, 40), true);
-    dlabel = ServiceForm::addLabel(g, "dlabel", QRect(10, 180, 60, 40), true);
-    chooselabel_1 = ServiceForm::addLabel(g, "chooselabel_1", QRect(10, 235, 60, 40), true);
-    nu_pSetBox = addBox(g, "nu_pSetBox", QRect(80, 70, 90, 40), GainBoxMax, 40);
-    nu_pSetBox_2 = addBox(g, "nu_pSetBox_2", QRect(180, 70, 90, 40), GainBoxMax, 40);
-    nu_iSetBox = addBox(g, "nu_iSetBox", QRect(80, 125, 90, 40), GainBoxMax, 7000);
-    nu_iSetBox_2 = addBox(g, "nu_iSetBox_2", QRect(180, 125, 90, 40), GainBoxMax, 7000);
-    nu_dSetBox = addBox(g, "nu_dSetBox", QRect(80, 180, 90, 40), GainBoxMax, 16);
-    nu_dSetBox_2 = addBox(g, "nu_dSetBox_2", QRect(180, 180, 90, 40), GainBoxMax, 16);
-    nu_tempBox = addBox(g, "nu_tempBox", QRect(80, 235, 90, 40), SetPointMax, 95);
-    nu_tempBox_2 = addBox(g, "nu_tempBox_2", QRect(180, 235, 90, 40), SetPointMax, 95);
+    label_3 = ServiceForm::addLabel(g, "label_3", QRect(48, 30, 112, 30), true);
+    label_4 = ServiceForm::addLabel(g, "label_4", QRect(165, 30, 112, 30), true);
+    plabel = ServiceForm::addLabel(g, "plabel", QRect(5, 70, 40, 40), true);
+    ilabel = ServiceForm::addLabel(g, "ilabel", QRect(5, 125, 40, 40), true);
+    dlabel = ServiceForm::addLabel(g, "dlabel", QRect(5, 180, 40, 40), true);
+    chooselabel_1 = ServiceForm::addLabel(g, "chooselabel_1", QRect(5, 235, 40, 40), true);
+    nu_pSetBox = addBox(g, "nu_pSetBox", QRect(48, 70, 112, 40), GainBoxMax, 40);
+    nu_pSetBox_2 = addBox(g, "nu_pSetBox_2", QRect(165, 70, 112, 40), GainBoxMax, 40);
+    nu_iSetBox = addBox(g, "nu_iSetBox", QRect(48, 125, 112, 40), GainBoxMax, 7000);
+    nu_iSetBox_2 = addBox(g, "nu_iSetBox_2", QRect(165, 125, 112, 40), GainBoxMax, 7000);
+    nu_dSetBox = addBox(g, "nu_dSetBox", QRect(48, 180, 112, 40), GainBoxMax, 16);
+    nu_dSetBox_2 = addBox(g, "nu_dSetBox_2", QRect(165, 180, 112, 40), GainBoxMax, 16);
+    nu_tempBox = addBox(g, "nu_tempBox", QRect(48, 235, 112, 40), SetPointMax, 95);
+    nu_tempBox_2 = addBox(g, "nu_tempBox_2", QRect(165, 235, 112, 40), SetPointMax, 95);
 
-    label = ServiceForm::addLabel(g, "label", QRect(20, 295, 100, 40), true);
-    label_2 = ServiceForm::addLabel(g, "label_2", QRect(120, 295, 30, 40), true);
-    label_5 = ServiceForm::addLabel(g, "label_5", QRect(150, 295, 100, 40), true);
-    label_6 = ServiceForm::addLabel(g, "label_6", QRect(250, 295, 30, 40), true);
+    label = ServiceForm::addLabel(g, "label", QRect(48, 295, 80, 40), true);
+    label_2 = ServiceForm::addLabel(g, "label_2", QRect(128, 295, 32, 40), true);
+    label_5 = ServiceForm::addLabel(g, "label_5", QRect(165, 295, 80, 40), true);
+    label_6 = ServiceForm::addLabel(g, "label_6", QRect(245, 295, 32, 40), true);
     infoLabel = ServiceForm::addLabel(g, "infoLabel", QRect(10, 345, 261, 40), true);
 
     btnPIDset_2 = ServiceForm::addButton(g, "btnPIDset_2", QRect(10, 405, 80, 50));
