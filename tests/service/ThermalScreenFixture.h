@@ -2,7 +2,9 @@
 
 // The thermal service screens on a simulated board: fresh roots with the tree the board's start-up leaves (the fan
 // channel not yet exported), the settings reloaded, the debug lines dropped (the loops log every tick), every
-// modal notice answered and recorded with a snapshot of the outputs at the moment it opened.
+// modal notice answered and recorded with a snapshot of the outputs at the moment it opened. The loops print a line
+// or three every tick: advance() moves the clock with standard output sent to a file, so that the test's own report
+// stays readable.
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -35,11 +37,10 @@ public:
             notices << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
             outputsAtNotice << outputs();
         });
-        silenceStdout();
+        m_stdout.open();
     }
     ~ThermalScreenFixture()
     {
-        restoreStdout();
         ModalAnswerer::clear();
         sim.reset();
         qInstallMessageHandler(nullptr);
@@ -74,27 +75,22 @@ public:
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    void advance(qint64 ms)
+    {
+        std::fflush(stdout);
+        const int saved = ::dup(fileno(stdout));
+        ::dup2(m_stdout.handle(), fileno(stdout));
+        env->clock().advance(ms);
+        std::fflush(stdout);
+        ::dup2(saved, fileno(stdout));
+        ::close(saved);
+    }
+
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<SimInstrument> sim;
     QStringList notices;
     QList<QByteArrayList> outputsAtNotice;
 
 private:
-    // The loops print a line or three every tick; they go to a file rather than the test's log.
-    void silenceStdout()
-    {
-        m_stdout.open();
-        std::fflush(stdout);
-        m_saved = ::dup(fileno(stdout));
-        ::dup2(m_stdout.handle(), fileno(stdout));
-    }
-    void restoreStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, fileno(stdout));
-        ::close(m_saved);
-    }
-
     QTemporaryFile m_stdout;
-    int m_saved = -1;
 };

@@ -78,7 +78,7 @@ class TestCoolingTempCheck : public QObject
     void tickOn()
     {
         ++ticks;
-        fx->env->clock().advance(startMs + ticks * 1000 - fx->env->clock().monotonicMs());
+        fx->advance(startMs + ticks * 1000 - fx->env->clock().monotonicMs());
     }
     QTableWidget *table() const { return child<QTableWidget>("tableWidget"); }
     QString cell(int row, int column) const { return table()->item(row, column)->text(); }

@@ -35,7 +35,7 @@ class TestTempArgSetWidget : public QObject
         return w;
     }
     void click(const char *button) { QTest::mouseClick(child<QToolButton>(button), Qt::LeftButton); }
-    void advance(qint64 ms) { fx->env->clock().advance(ms); }
+    void advance(qint64 ms) { fx->advance(ms); }
     static QByteArray settingsFile() { return TestEnv::readFile(SystemConfig::settingsPath()); }
 
 private Q_SLOTS:
