@@ -17,10 +17,12 @@
 #include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
+#include "service/CoolingTempCheck.h"
 #include "service/FamHexCrossSet.h"
 #include "service/LedSetWidget.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
+#include "service/TempArgSetWidget.h"
 
 #include "settings/DataManageWidget.h"
 #include "settings/DateSetWidget.h"
@@ -60,6 +62,8 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<OtherTest>(IFunWidget::WGT_OTHER_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ScreenTestWidget>(IFunWidget::WGT_SCREEN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<TempArgSetWidget>(IFunWidget::WGT_TEMP_ARG_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<CoolingTempCheck>(IFunWidget::WGT_COOLING_CHECK, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<DeviceInfoWidget>(IFunWidget::WGT_INFO, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<LedSetWidget>(IFunWidget::WGT_LED_SET, Lifetime::Destroyed);

@@ -100,11 +100,11 @@ private Q_SLOTS:
             {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
             {17, "WGT_LOCATING_SET", true, ""},       {19, "WGT_DA_SET", false, ""},
             {20, "WGT_LED_SET", true, "光源"},        {21, "WGT_WIND_SW_TEST", false, ""},
-            {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, ""},
+            {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, "温控"},
             {25, "WGT_FAMHEX_CROSS_SET", false, "串扰"}, {26, "WGT_OTHER_TEST_SET", true, "其它测试"},
             {27, "WGT_SCREEN_TEST_SET", true, " "},   {28, "WGT_BUTUN_TEST_SET", true, " "},
             {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, nullptr},
-            {32, "WGT_COOLING_CHECK", true, ""},
+            {32, "WGT_COOLING_CHECK", true, "制冷片检测"},
         };
         for (const auto &r : rows)
             QTest::addRow("%d %s", r.number, r.name)
