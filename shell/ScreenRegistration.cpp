@@ -15,6 +15,7 @@
 #include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
+#include "service/LocalSetWidget.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
 
@@ -52,6 +53,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<OtherTest>(IFunWidget::WGT_OTHER_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ScreenTestWidget>(IFunWidget::WGT_SCREEN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<LocalSetWidget>(IFunWidget::WGT_LOCATING_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
