@@ -180,6 +180,44 @@ int DbManage::openDb()
     return result;
 }
 
+bool DbManage::clearAllData()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    const QString defaultName = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(defaultName))
+        QSqlDatabase::database(defaultName, false).close();
+    DbConnection::closeEveryThread();
+    DbConnection::closeThisThread();
+
+    bool removed = true;
+    const QString path = databasePath();
+    for (const QString &file : {path, journalOf(path)}) {
+        if (!FileOps::remove(file)) {
+            qWarning() << "clearAllData: cannot remove" << file;
+            removed = false;
+        }
+    }
+    // Restoring after a start would otherwise bring every cleared row back.
+    const QDir backups(backupDir());
+    const QFileInfoList files = backups.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : files) {
+        const QString name = fi.fileName();
+        if (!name.startsWith(QLatin1String("AppDatabase"), Qt::CaseInsensitive)
+            && !name.startsWith(QLatin1String(".AppDatabase"), Qt::CaseInsensitive))
+            continue;
+        if (!FileOps::remove(fi.filePath())) {
+            qWarning() << "clearAllData: cannot remove" << fi.filePath();
+            removed = false;
+        }
+    }
+    Syncer::sync();
+    // The row counters of the removed file count nothing any more.
+    SampleInfoAccess::resetRowCount();
+    LogInfoAccess::resetRowCount();
+    qDebug() << "clearAllData: database and its backups removed" << removed;
+    return removed;
+}
+
 bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
 {
     return needsRecovery(db, path, databaseKey());

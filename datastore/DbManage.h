@@ -53,6 +53,14 @@ public:
     int openOrCreateDb(QSqlDatabase &db, QString path, QString key);
     // Whether the key fits the open file.
     bool isDbDecrypted(QSqlDatabase &db);
+    // Clears the instrument's data for good: under the database lock, closes every thread's connection (the
+    // default one included), removes "/app/AppDatabase.db" with its journal and every database backup in
+    // "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included), then
+    // syncs. Whoever calls it reopens the database afterwards (command 50), which then finds neither a file nor a
+    // backup and creates an empty database. Settings backups and the set-aside copies "/app/AppDatabase_backup*"
+    // are left alone. False when a file could not be removed.
+    static bool clearAllData();
+
     // Re-encrypts the open database of db under newKey through the cipher (the key never goes into SQL text).
     // Every per-thread connection is closed first, and it refuses while m_db is another open connection, so that
     // no connection is left on the old key. The new key is noted in the key ring as pending before the re-key,

@@ -1,7 +1,9 @@
 #include "CommandRunner.h"
 
+#include "Paths.h"
 #include "SeamJournal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -51,6 +53,7 @@ public:
     ~QProcessStarted() override { stop(); }
 
     qint64 processId() const override { return m_pid; }
+    bool wasStarted() const override { return m_pid != 0; }
     bool isRunning() override
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -105,6 +108,13 @@ CommandRunner::Result runProcess(QProcess &p, const QString &program, const QStr
     if (finished)
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
+}
+
+// Whether path lies below root; a root of "/" is never one of ours, so nothing counts as below it.
+bool isInside(const QString &path, const QString &root)
+{
+    const QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    return r != QLatin1String("/") && path.startsWith(r + QLatin1Char('/'));
 }
 } // namespace
 
@@ -228,9 +238,27 @@ bool HostCommandRunner::startDetached(const QString &program, const QStringList 
     return true;
 }
 
+bool HostCommandRunner::createsArchiveInsideRoots(const QString &program, const QStringList &args)
+{
+    if (QFileInfo(program).fileName() != QLatin1String("tar") || args.size() < 2)
+        return false;
+    const QString &options = args.first();
+    if (!options.startsWith(QLatin1Char('-')) || options.startsWith(QLatin1String("--"))
+        || !options.contains(QLatin1Char('c')) || !options.endsWith(QLatin1Char('f'))
+        || options.contains(QLatin1Char('x')))
+        return false;
+    // An option among the inputs could make tar run something (a checkpoint action, say).
+    for (int i = 2; i < args.size(); ++i) {
+        if (args.at(i).startsWith(QLatin1Char('-')))
+            return false;
+    }
+    const QString archive = QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath());
+    return isInside(archive, Paths::appDir()) || isInside(archive, Paths::sysRoot());
+}
+
 std::shared_ptr<StartedProcess> HostCommandRunner::start(const QString &program, const QStringList &args)
 {
-    if (!changesHost(program))
+    if (!changesHost(program) || createsArchiveInsideRoots(program, args))
         return ProcessCommandRunner::start(program, args);
     SeamJournal::record(journalText(program, args, false, true));
     qDebug("host: not starting %s", qPrintable(journalText(program, args, false).mid(4)));
@@ -238,6 +266,20 @@ std::shared_ptr<StartedProcess> HostCommandRunner::start(const QString &program,
     auto process = std::make_shared<ScriptedProcess>();
     process->finish(0);
     return process;
+}
+
+std::shared_ptr<ScriptedProcess> ScriptedProcess::refused()
+{
+    auto process = std::make_shared<ScriptedProcess>();
+    process->m_started = false;
+    process->m_running = false;
+    return process;
+}
+
+bool ScriptedProcess::wasStarted() const
+{
+    QMutexLocker l(&m_lock);
+    return m_started;
 }
 
 bool ScriptedProcess::isRunning()
@@ -333,9 +375,31 @@ std::shared_ptr<StartedProcess> RecordingCommandRunner::start(const QString &pro
     SeamJournal::record(journalText(program, args, false, true));
     QMutexLocker l(&g_recordLock);
     m_calls.append({program, args, false, true});
-    auto process = std::make_shared<ScriptedProcess>(90000 + m_started.size());
+    auto process = m_refused.contains(program) ? ScriptedProcess::refused()
+                                               : std::make_shared<ScriptedProcess>(90000 + m_started.size());
     m_started.append(process);
     return process;
+}
+
+void RecordingCommandRunner::refuseStart(const QString &program)
+{
+    QMutexLocker l(&g_recordLock);
+    m_refused << program;
+}
+
+int RecordingCommandRunner::startedCount() const
+{
+    QMutexLocker l(&g_recordLock);
+    return int(m_started.size());
+}
+
+void RecordingCommandRunner::finishStarted(int index, int exitCode, const QByteArray &output)
+{
+    const QList<std::shared_ptr<ScriptedProcess>> started = startedProcesses();
+    if (index < 0 || index >= started.size() || !started.at(index)->isRunning())
+        return;
+    started.at(index)->addOutput(output);
+    started.at(index)->finish(exitCode);
 }
 
 QList<std::shared_ptr<ScriptedProcess>> RecordingCommandRunner::startedProcesses() const

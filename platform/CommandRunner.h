@@ -15,6 +15,7 @@ public:
     virtual ~StartedProcess() = default;
 
     virtual qint64 processId() const = 0;  // 0 when it never started
+    virtual bool wasStarted() const = 0;   // false when the program could not be started at all
     virtual bool isRunning() = 0;          // false once it ended, and when it never started
     // The program's exit code once it ended normally; -1 while it runs, and when it never started, crashed or was
     // stopped.
@@ -31,8 +32,11 @@ class ScriptedProcess : public StartedProcess
 {
 public:
     explicit ScriptedProcess(qint64 pid = 0) : m_pid(pid) {}
+    // A program that could not be started: it has ended, without an exit code.
+    static std::shared_ptr<ScriptedProcess> refused();
 
     qint64 processId() const override { return m_pid; }
+    bool wasStarted() const override;
     bool isRunning() override;
     int exitCode() override;
     QByteArray readOutput() override;
@@ -45,6 +49,7 @@ public:
 private:
     mutable QMutex m_lock;
     qint64 m_pid;
+    bool m_started = true;
     bool m_running = true;
     bool m_stopped = false;
     int m_exitCode = -1;
@@ -117,6 +122,10 @@ public:
                          int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
     std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
+
+    // "tar -<options with c and f, without x> <archive> <inputs>..." with the archive inside the app dir or the
+    // sys root and no option among the inputs: such an archive changes nothing of the host, so that one runs.
+    static bool createsArchiveInsideRoots(const QString &program, const QStringList &args);
 };
 
 // The tests' runner: records every call, runs nothing, and answers from a script.
@@ -137,8 +146,13 @@ public:
     // Records the call; its process runs until the test finishes or the starter stops it.
     std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
 
-    // The processes of start(), oldest first.
+    // Every later start() of this program fails to start.
+    void refuseStart(const QString &program);
+    // The processes of start(), oldest first, refused ones included.
     QList<std::shared_ptr<ScriptedProcess>> startedProcesses() const;
+    int startedCount() const;
+    // Ends the index-th started process with this exit code, unless it ended already.
+    void finishStarted(int index, int exitCode, const QByteArray &output = QByteArray());
 
     // The answer for every later call of this program (matched by program name, or by "program arg1" first).
     void setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode = 0);
@@ -156,4 +170,5 @@ private:
     QList<Answer> m_answers;
     QList<Call> m_calls;
     QList<std::shared_ptr<ScriptedProcess>> m_started;
+    QStringList m_refused;
 };

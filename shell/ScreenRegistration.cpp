@@ -20,6 +20,7 @@
 #include "service/CoolingTempCheck.h"
 #include "service/FamHexCrossSet.h"
 #include "service/LedSetWidget.h"
+#include "service/LocalSetWidget.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
 #include "service/TempArgSetWidget.h"
@@ -64,6 +65,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TempArgSetWidget>(IFunWidget::WGT_TEMP_ARG_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<CoolingTempCheck>(IFunWidget::WGT_COOLING_CHECK, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<LocalSetWidget>(IFunWidget::WGT_LOCATING_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<DeviceInfoWidget>(IFunWidget::WGT_INFO, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<LedSetWidget>(IFunWidget::WGT_LED_SET, Lifetime::Destroyed);

@@ -620,6 +620,9 @@ SimInstrument::State SimInstrument::stateLocked() const
     s.channel = ((m_gpio[27] ? 8 : 0) | (m_gpio[26] ? 4 : 0) | (m_gpio[30] ? 2 : 0) | (m_gpio[31] ? 1 : 0)) + 1;
     s.currentMa = currentMaLocked();
     s.cycles = m_cycles;
+    s.lampRed = m_gpio[114];
+    s.lampGreen = m_gpio[116];
+    s.lampBlue = m_gpio[113];
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "platform/CommandRunner.h"
+#include "platform/Paths.h"
 #include "platform/SeamJournal.h"
 
 #include <QtTest>
@@ -27,7 +28,7 @@ private Q_SLOTS:
         ProcessCommandRunner board;
         const auto process = board.start(QStringLiteral("sh"),
                                          {QStringLiteral("-c"), QStringLiteral("printf out; printf err >&2; exit 3")});
-        QVERIFY(process->processId() > 0);
+        QVERIFY(process->processId() > 0 && process->wasStarted());
         QVERIFY(waitForEnd(*process));
         QCOMPARE(process->exitCode(), 3);
         const QByteArray output = process->readOutput();
@@ -74,6 +75,7 @@ private Q_SLOTS:
         ProcessCommandRunner board;
         const auto process = board.start(QStringLiteral("/nonexistent/program"), {});
         QCOMPARE(process->processId(), 0);
+        QVERIFY(!process->wasStarted());
         QVERIFY(!process->isRunning());
         QCOMPARE(process->exitCode(), -1);
     }
@@ -124,6 +126,62 @@ private Q_SLOTS:
         QVERIFY(processes[1]->wasStopped());
         processes[1]->finish(0); // too late: a stopped process stays stopped
         QCOMPARE(second->exitCode(), -1);
+    }
+
+    // The host runs tar only when it creates an archive inside the app dir or the sys root with nothing that could
+    // make it run another program; everything else that changes the host is answered without running.
+    void hostArchives_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("runs");
+        const QString inSys = QStringLiteral("%SYS%/run/media/udisk11110/Data.tar.gz");
+        QTest::newRow("create in sys root") << QStringList{"-zcvf", inSys, "%APP%/Rawdata"} << true;
+        QTest::newRow("create in app dir") << QStringList{"-cf", "%APP%/x.tar", "%APP%/debugLog"} << true;
+        QTest::newRow("outside the roots") << QStringList{"-zcvf", "/tmp/x.tar.gz", "%APP%/Rawdata"} << false;
+        QTest::newRow("climbing out") << QStringList{"-zcvf", "%SYS%/../x.tar.gz", "%APP%/Rawdata"} << false;
+        QTest::newRow("extract") << QStringList{"-xf", inSys} << false;
+        QTest::newRow("option among inputs")
+            << QStringList{"-zcvf", inSys, "--checkpoint-action=exec=sh", "%APP%/Rawdata"} << false;
+        QTest::newRow("long option first") << QStringList{"--create", inSys} << false;
+    }
+    void hostArchives()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, runs);
+        TestEnv env;
+        args.replaceInStrings(QStringLiteral("%SYS%"), Paths::sysRoot());
+        args.replaceInStrings(QStringLiteral("%APP%"), Paths::appDir());
+        QCOMPARE(HostCommandRunner::createsArchiveInsideRoots(QStringLiteral("tar"), args), runs);
+        QVERIFY(!HostCommandRunner::createsArchiveInsideRoots(QStringLiteral("sh"), args));
+        if (runs)
+            return;
+        // Answered as a success that ran nothing.
+        HostCommandRunner host;
+        const auto p = host.start(QStringLiteral("tar"), args);
+        QVERIFY(p->wasStarted());
+        QVERIFY(!p->isRunning());
+        QCOMPARE(p->exitCode(), 0);
+    }
+
+    // A refused program never starts but is recorded; finishStarted ends a running process once.
+    void recorderRefusesAndFinishes()
+    {
+        RecordingCommandRunner runner;
+        const auto a = runner.start(QStringLiteral("tar"), {QStringLiteral("-zcvf")});
+        runner.finishStarted(0, 2, "out");
+        QVERIFY(!a->isRunning());
+        QCOMPARE(a->exitCode(), 2);
+        QCOMPARE(a->readOutput(), QByteArray("out"));
+        runner.finishStarted(0, 0); // ended already: keeps its code
+        QCOMPARE(a->exitCode(), 2);
+
+        runner.refuseStart(QStringLiteral("tar"));
+        const auto b = runner.start(QStringLiteral("tar"), {});
+        QVERIFY(!b->wasStarted() && !b->isRunning());
+        QCOMPARE(b->exitCode(), -1);
+        QVERIFY(runner.start(QStringLiteral("cp"), {})->wasStarted());
+        QCOMPARE(runner.startedCount(), 3);
+        QCOMPARE(runner.callTexts(), (QStringList{"tar -zcvf", "tar", "cp"}));
     }
 };
 
