@@ -1,7 +1,7 @@
 #include "FamHexCrossSet.h"
 
 #include "FamHexCalibration.h"
-#include "FormWidgets.h"
+#include "ServiceForm.h"
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"
@@ -37,7 +37,7 @@ QString text(const char *source) { return QCoreApplication::translate("FamHexCro
 
 QDoubleSpinBox *spinBox(QWidget *parent, const char *name, const QRect &geometry, double maximum)
 {
-    auto *box = makeFormWidget<QDoubleSpinBox>(parent, name, geometry);
+    auto *box = ServiceForm::add<QDoubleSpinBox>(parent, name, geometry);
     box->setDecimals(2);
     box->setRange(0, maximum);
     box->setSingleStep(0.01);
@@ -56,10 +56,10 @@ struct Row
 Row makeRow(QWidget *parent, int x, int y, const char *label, const char *chooser, const char *box,
             const char *save, double maximum)
 {
-    return {makeFormWidget<QLabel>(parent, label, QRect(x, y, 100, 40)),
-            makeFormWidget<QComboBox>(parent, chooser, QRect(x + 100, y, 120, 40)),
+    return {ServiceForm::add<QLabel>(parent, label, QRect(x, y, 100, 40)),
+            ServiceForm::add<QComboBox>(parent, chooser, QRect(x + 100, y, 120, 40)),
             spinBox(parent, box, QRect(x + 235, y, 110, 40), maximum),
-            makeFormWidget<QToolButton>(parent, save, QRect(x + 360, y, 90, 40))};
+            ServiceForm::add<QToolButton>(parent, save, QRect(x + 360, y, 90, 40))};
 }
 
 void fillCurves(QComboBox *chooser, const char *const (&items)[8], int firstCurve)
@@ -79,8 +79,6 @@ int curveOf(const QComboBox *chooser)
 // What the box shows, as a number: the value with the box's two decimals, which is what the user saw.
 double shownValue(const QDoubleSpinBox *box) { return box->locale().toDouble(box->cleanText()); }
 
-void showNotice(const QString &message) { (new MessageDialog(message, MsgStyle_Notice, true))->exec(); }
-
 } // namespace
 
 void Ui_FamHexCrossSet::setupUi(QWidget *FamHexCrossSet)
@@ -89,13 +87,13 @@ void Ui_FamHexCrossSet::setupUi(QWidget *FamHexCrossSet)
         FamHexCrossSet->setObjectName(QStringLiteral("FamHexCrossSet"));
     FamHexCrossSet->resize(1024, 480);
 
-    titleGroupBox = makeFormWidget<QGroupBox>(FamHexCrossSet, "titleGroupBox", QRect(20, 5, 984, 105));
+    titleGroupBox = ServiceForm::add<QGroupBox>(FamHexCrossSet, "titleGroupBox", QRect(20, 5, 984, 105));
     Row fam = makeRow(titleGroupBox, 20, 45, "label", "comboBox_2", "FamDoubleSpinBox", "toolButton_2", 0.1);
     Row hex = makeRow(titleGroupBox, 510, 45, "label_2", "comboBox_3", "HexDoubleSpinBox", "toolButton_3", 0.1);
     label = fam.label, comboBox_2 = fam.chooser, FamDoubleSpinBox = fam.box, toolButton_2 = fam.save;
     label_2 = hex.label, comboBox_3 = hex.chooser, HexDoubleSpinBox = hex.box, toolButton_3 = hex.save;
 
-    titleGroupBox_2 = makeFormWidget<QGroupBox>(FamHexCrossSet, "titleGroupBox_2", QRect(20, 115, 984, 360));
+    titleGroupBox_2 = ServiceForm::add<QGroupBox>(FamHexCrossSet, "titleGroupBox_2", QRect(20, 115, 984, 360));
     Row famGain = makeRow(titleGroupBox_2, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4", 5);
     Row hexGain = makeRow(titleGroupBox_2, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5", 5);
     label_3 = famGain.label, comboBox_4 = famGain.chooser, FamDoubleSpinBox_2 = famGain.box;
@@ -103,14 +101,14 @@ void Ui_FamHexCrossSet::setupUi(QWidget *FamHexCrossSet)
     label_4 = hexGain.label, comboBox_5 = hexGain.chooser, HexDoubleSpinBox_2 = hexGain.box;
     toolButton_5 = hexGain.save;
 
-    label_5 = makeFormWidget<QLabel>(titleGroupBox_2, "label_5", QRect(20, 115, 100, 40));
-    debugModeComboBox = makeFormWidget<QComboBox>(titleGroupBox_2, "debugModeComboBox", QRect(120, 115, 225, 40));
-    saveModeBtn = makeFormWidget<QToolButton>(titleGroupBox_2, "saveModeBtn", QRect(380, 115, 90, 40));
-    label_6 = makeFormWidget<QLabel>(titleGroupBox_2, "label_6", QRect(20, 185, 100, 40));
-    SampleChooseComboBox = makeFormWidget<QComboBox>(titleGroupBox_2, "SampleChooseComboBox", QRect(120, 185, 225, 40));
-    calculationBtn = makeFormWidget<QToolButton>(titleGroupBox_2, "calculationBtn", QRect(380, 185, 90, 40));
-    toolButton_6 = makeFormWidget<QToolButton>(titleGroupBox_2, "toolButton_6", QRect(120, 265, 150, 50));
-    toolButton_7 = makeFormWidget<QToolButton>(titleGroupBox_2, "toolButton_7", QRect(320, 265, 150, 50));
+    label_5 = ServiceForm::add<QLabel>(titleGroupBox_2, "label_5", QRect(20, 115, 100, 40));
+    debugModeComboBox = ServiceForm::add<QComboBox>(titleGroupBox_2, "debugModeComboBox", QRect(120, 115, 225, 40));
+    saveModeBtn = ServiceForm::add<QToolButton>(titleGroupBox_2, "saveModeBtn", QRect(380, 115, 90, 40));
+    label_6 = ServiceForm::add<QLabel>(titleGroupBox_2, "label_6", QRect(20, 185, 100, 40));
+    SampleChooseComboBox = ServiceForm::add<QComboBox>(titleGroupBox_2, "SampleChooseComboBox", QRect(120, 185, 225, 40));
+    calculationBtn = ServiceForm::add<QToolButton>(titleGroupBox_2, "calculationBtn", QRect(380, 185, 90, 40));
+    toolButton_6 = ServiceForm::add<QToolButton>(titleGroupBox_2, "toolButton_6", QRect(120, 265, 150, 50));
+    toolButton_7 = ServiceForm::add<QToolButton>(titleGroupBox_2, "toolButton_7", QRect(320, 265, 150, 50));
 
     retranslateUi(FamHexCrossSet);
     QMetaObject::connectSlotsByName(FamHexCrossSet);
@@ -266,9 +264,9 @@ void FamHexCrossSet::on_calculationBtn_clicked()
     busy->close();
 
     if (!selected || calculation.taken == 0)
-        showNotice(tr("计算失败，扩增系数未改变！"));
+        ServiceForm::notice(tr("计算失败，扩增系数未改变！"));
     else if (refused)
-        showNotice(tr("部分扩增系数超出范围，未保存！"));
+        ServiceForm::notice(tr("部分扩增系数超出范围，未保存！"));
 }
 
 void FamHexCrossSet::on_toolButton_7_clicked()

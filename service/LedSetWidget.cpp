@@ -1,6 +1,6 @@
 #include "LedSetWidget.h"
 
-#include "FormWidgets.h"
+#include "ServiceForm.h"
 
 #include "core/SystemConfig.h"
 #include "instrument/GpioController.h"
@@ -55,33 +55,33 @@ void Ui_LedSetWidget::setupUi(QWidget *LedSetWidget)
     LedSetWidget->resize(1024, 480);
     LedSetWidget->setFocusPolicy(Qt::ClickFocus);
 
-    waveChart = makeFormWidget<WaveChart>(LedSetWidget, "waveChart", QRect(0, 0, 901, 421));
+    waveChart = ServiceForm::add<WaveChart>(LedSetWidget, "waveChart", QRect(0, 0, 901, 421));
 
-    label_4 = makeFormWidget<QLabel>(LedSetWidget, "label_4", QRect(908, 2, 112, 30));
-    lineEdit = makeFormWidget<QLineEdit>(LedSetWidget, "lineEdit", QRect(908, 34, 112, 40));
-    label_5 = makeFormWidget<QLabel>(LedSetWidget, "label_5", QRect(908, 78, 112, 30));
-    label_6 = makeFormWidget<QLabel>(LedSetWidget, "label_6", QRect(908, 110, 112, 40));
-    label_7 = makeFormWidget<QLabel>(LedSetWidget, "label_7", QRect(908, 154, 112, 30));
+    label_4 = ServiceForm::add<QLabel>(LedSetWidget, "label_4", QRect(908, 2, 112, 30));
+    lineEdit = ServiceForm::add<QLineEdit>(LedSetWidget, "lineEdit", QRect(908, 34, 112, 40));
+    label_5 = ServiceForm::add<QLabel>(LedSetWidget, "label_5", QRect(908, 78, 112, 30));
+    label_6 = ServiceForm::add<QLabel>(LedSetWidget, "label_6", QRect(908, 110, 112, 40));
+    label_7 = ServiceForm::add<QLabel>(LedSetWidget, "label_7", QRect(908, 154, 112, 30));
     ampereDoubleSpinBox_2 =
-        makeFormWidget<QDoubleSpinBox>(LedSetWidget, "ampereDoubleSpinBox_2", QRect(908, 186, 112, 40));
+        ServiceForm::add<QDoubleSpinBox>(LedSetWidget, "ampereDoubleSpinBox_2", QRect(908, 186, 112, 40));
     ampereDoubleSpinBox_2->setDecimals(2);
     ampereDoubleSpinBox_2->setMinimum(0.01);
     ampereDoubleSpinBox_2->setSingleStep(0.1);
     ampereDoubleSpinBox_2->setValue(1);
-    toolButton_2 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_2", QRect(908, 236, 112, 50));
-    toolButton_3 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_3", QRect(908, 294, 112, 50));
-    toolButton_4 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_4", QRect(908, 352, 112, 50));
-    toolButton_5 = makeFormWidget<QToolButton>(LedSetWidget, "toolButton_5", QRect(908, 410, 112, 50));
+    toolButton_2 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_2", QRect(908, 236, 112, 50));
+    toolButton_3 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_3", QRect(908, 294, 112, 50));
+    toolButton_4 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_4", QRect(908, 352, 112, 50));
+    toolButton_5 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_5", QRect(908, 410, 112, 50));
 
-    label = makeFormWidget<QLabel>(LedSetWidget, "label", QRect(20, 428, 60, 44));
-    comboBox = makeFormWidget<QComboBox>(LedSetWidget, "comboBox", QRect(80, 428, 100, 44));
-    label_2 = makeFormWidget<QLabel>(LedSetWidget, "label_2", QRect(210, 428, 60, 44));
-    comboBox_2 = makeFormWidget<QComboBox>(LedSetWidget, "comboBox_2", QRect(270, 428, 110, 44));
-    label_3 = makeFormWidget<QLabel>(LedSetWidget, "label_3", QRect(410, 428, 100, 44));
-    ampereSpinBox = makeFormWidget<QSpinBox>(LedSetWidget, "ampereSpinBox", QRect(510, 428, 110, 44));
+    label = ServiceForm::add<QLabel>(LedSetWidget, "label", QRect(20, 428, 60, 44));
+    comboBox = ServiceForm::add<QComboBox>(LedSetWidget, "comboBox", QRect(80, 428, 100, 44));
+    label_2 = ServiceForm::add<QLabel>(LedSetWidget, "label_2", QRect(210, 428, 60, 44));
+    comboBox_2 = ServiceForm::add<QComboBox>(LedSetWidget, "comboBox_2", QRect(270, 428, 110, 44));
+    label_3 = ServiceForm::add<QLabel>(LedSetWidget, "label_3", QRect(410, 428, 100, 44));
+    ampereSpinBox = ServiceForm::add<QSpinBox>(LedSetWidget, "ampereSpinBox", QRect(510, 428, 110, 44));
     ampereSpinBox->setRange(10, 120);
     ampereSpinBox->setValue(80);
-    toolButton = makeFormWidget<QToolButton>(LedSetWidget, "toolButton", QRect(680, 428, 180, 44));
+    toolButton = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton", QRect(680, 428, 180, 44));
 
     retranslateUi(LedSetWidget);
     QMetaObject::connectSlotsByName(LedSetWidget);
@@ -229,7 +229,7 @@ void LedSetWidget::on_toolButton_clicked()
     }
     // The field lets a short count stand as unfinished input; such a count has nothing to average.
     if (count() < MinimumCount) {
-        (new MessageDialog(tr("数据个数不能小于31！"), MsgStyle_Notice, true))->exec();
+        ServiceForm::notice(tr("数据个数不能小于31！"));
         return;
     }
     ui->toolButton->setText(tr("停止测试"));

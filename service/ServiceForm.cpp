@@ -9,9 +9,7 @@ namespace ServiceForm {
 
 QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry, bool centred)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
+    auto *label = add<QLabel>(parent, name, geometry);
     if (centred)
         label->setAlignment(Qt::AlignCenter);
     return label;
@@ -19,10 +17,7 @@ QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry, bool 
 
 QToolButton *addButton(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
+    return add<QToolButton>(parent, name, geometry);
 }
 
 void notice(const QString &text)

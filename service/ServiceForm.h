@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 class QLabel;
 class QToolButton;
-class QWidget;
 
 // The small pieces the hand-built forms of the service screens share.
 namespace ServiceForm {
+
+// A widget of the form, with the object name its slots are bound by.
+template <class W>
+W *add(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(geometry);
+    return w;
+}
 
 QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry, bool centred = false);
 QToolButton *addButton(QWidget *parent, const char *name, const QRect &geometry);
