@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace BenchTools {
 
 // Runs a program to its end; false when it could not run or failed.
@@ -18,5 +21,12 @@ inline bool runTool(const QString &program, const QStringList &args)
 }
 
 inline double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// The middle one of a set of timings (the upper middle for an even count).
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace BenchTools

@@ -12,16 +12,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
-
 class BenchReport : public QObject
 {
     Q_OBJECT
@@ -57,11 +47,11 @@ private Q_SLOTS:
         qInfo().noquote() << QStringLiteral("report page, 2 rows, %1 runs: draw median %2 ms (max %3), save median %4 ms "
                                             "(max %5), together %6 ms")
                                  .arg(Runs)
-                                 .arg(median(draw), 0, 'f', 1)
+                                 .arg(BenchTools::median(draw), 0, 'f', 1)
                                  .arg(*std::max_element(draw.begin(), draw.end()), 0, 'f', 1)
-                                 .arg(median(save), 0, 'f', 1)
+                                 .arg(BenchTools::median(save), 0, 'f', 1)
                                  .arg(*std::max_element(save.begin(), save.end()), 0, 'f', 1)
-                                 .arg(median(draw) + median(save), 0, 'f', 1);
+                                 .arg(BenchTools::median(draw) + BenchTools::median(save), 0, 'f', 1);
     }
 };
 

@@ -180,6 +180,44 @@ int DbManage::openDb()
     return result;
 }
 
+bool DbManage::clearAllData()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    const QString defaultName = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(defaultName))
+        QSqlDatabase::database(defaultName, false).close();
+    DbConnection::closeEveryThread();
+    DbConnection::closeThisThread();
+
+    bool removed = true;
+    const QString path = databasePath();
+    for (const QString &file : {path, journalOf(path)}) {
+        if (!FileOps::remove(file)) {
+            qWarning() << "clearAllData: cannot remove" << file;
+            removed = false;
+        }
+    }
+    // Restoring after a start would otherwise bring every cleared row back.
+    const QDir backups(backupDir());
+    const QFileInfoList files = backups.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : files) {
+        const QString name = fi.fileName();
+        if (!name.startsWith(QLatin1String("AppDatabase"), Qt::CaseInsensitive)
+            && !name.startsWith(QLatin1String(".AppDatabase"), Qt::CaseInsensitive))
+            continue;
+        if (!FileOps::remove(fi.filePath())) {
+            qWarning() << "clearAllData: cannot remove" << fi.filePath();
+            removed = false;
+        }
+    }
+    Syncer::sync();
+    // The row counters of the removed file count nothing any more.
+    SampleInfoAccess::resetRowCount();
+    LogInfoAccess::resetRowCount();
+    qDebug() << "clearAllData: database and its backups removed" << removed;
+    return removed;
+}
+
 bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
 {
     return needsRecovery(db, path, databaseKey());
@@ -528,4 +566,34 @@ bool DbManage::changePassword(QSqlDatabase &db, QString newKey)
         SystemBackup::GetInstance()->SysFileBackup(AppDataBaseBackup, 2);
     }
     return true;
+}
+
+bool DbManage::exportLiveDatabase(const QString &folder)
+{
+    // No statement may run on the live file while it is read, and nothing in the program leaves a transaction
+    // open, so the copy is a committed state. The old copy is replaced only by a complete new one.
+    bool copied = false;
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        copied = FileOps::copyReplacing(databasePath(), QDir(folder).filePath(QStringLiteral("AppDatabase.db")));
+    }
+    Syncer::sync();
+    return copied;
+}
+
+bool DbManage::replaceLiveDatabase(const QString &candidate)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    // No connection may stay on the old file: each thread opens the new one at its next use.
+    DbConnection::closeEveryThread();
+    const QString path = databasePath();
+    if (QFileInfo::exists(journalOf(path)) && !FileOps::remove(journalOf(path))) {
+        qWarning() << "DbManage: the old database's journal cannot be removed; database not replaced";
+        return false;
+    }
+    const bool renamed = FileOps::rename(candidate, path);
+    Syncer::sync();
+    if (!renamed)
+        qWarning() << "DbManage: the new database file could not be put in place";
+    return renamed;
 }

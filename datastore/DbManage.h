@@ -53,6 +53,14 @@ public:
     int openOrCreateDb(QSqlDatabase &db, QString path, QString key);
     // Whether the key fits the open file.
     bool isDbDecrypted(QSqlDatabase &db);
+    // Clears the instrument's data for good: under the database lock, closes every thread's connection (the
+    // default one included), removes "/app/AppDatabase.db" with its journal and every database backup in
+    // "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included), then
+    // syncs. Whoever calls it reopens the database afterwards (command 50), which then finds neither a file nor a
+    // backup and creates an empty database. Settings backups and the set-aside copies "/app/AppDatabase_backup*"
+    // are left alone. False when a file could not be removed.
+    static bool clearAllData();
+
     // Re-encrypts the open database of db under newKey through the cipher (the key never goes into SQL text).
     // Every per-thread connection is closed first, and it refuses while m_db is another open connection, so that
     // no connection is left on the old key. The new key is noted in the key ring as pending before the re-key,
@@ -60,6 +68,16 @@ public:
     // follows. False when db is not open, newKey is empty, the ring cannot be written, or the re-key failed (the
     // database then keeps its old key).
     bool changePassword(QSqlDatabase &db, QString newKey);
+
+    // Copies the live database file into folder as "AppDatabase.db", then syncs. The copy is made under the
+    // database lock, so it is a committed state; an older copy there is replaced only by a complete new one.
+    // False when the copy did not complete.
+    static bool exportLiveDatabase(const QString &folder);
+    // Puts the file at candidate (in the app dir, already tested) in place of the live database: under the
+    // database lock every thread's connection is closed, a journal left beside the live file is removed (it
+    // belongs to the old content), the candidate is renamed over the live file, and the storage is synced. The
+    // caller reopens the database afterwards. False, with the live file untouched, when the rename failed.
+    static bool replaceLiveDatabase(const QString &candidate);
 
 private:
     // isDBCorrupted under a given key.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMutex>
@@ -19,6 +20,45 @@
 static void initInputPanelResources() { Q_INIT_RESOURCE(inputpanel); }
 
 std::atomic<frmInput2019 *> frmInput2019::self{nullptr};
+
+namespace {
+
+// The zhuyin symbols as the keys bear them. The medial "i" is the CJK character 一, as on its key.
+const QString Initials = QStringLiteral("ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏㄐㄑㄒㄓㄔㄕㄖㄗㄘㄙ");
+const char *const InitialSpellings[] = {"b", "p", "m", "f", "d", "t", "n", "l", "g", "k", "h",
+                                        "j", "q", "x", "zh", "ch", "sh", "r", "z", "c", "s"};
+const QString Finals = QStringLiteral("ㄚㄛㄜㄝㄞㄟㄠㄡㄢㄣㄤㄥㄦ");
+const char *const FinalSpellings[] = {"a", "o", "e", "e", "ai", "ei", "ao", "ou", "an", "en", "ang", "eng", "er"};
+// The tone marks in the order of the zhuyin table's tone lists: light, second, third, fourth.
+const QString ToneMarks = QStringLiteral("˙ˊˇˋ");
+
+// Symbol pairs that are read as one unit, in the order they are tried, then the medials: each unit's spelling
+// after an initial and on its own.
+struct Medial
+{
+    const char16_t *unit;
+    const char *afterInitial;
+    const char *alone;
+};
+const Medial Medials[] = {
+    {u"ㄋㄩ", "nv", "nv"},     {u"ㄌㄩ", "lv", "lv"},     {u"一ㄚ", "ia", "ya"},    {u"一ㄛ", "io", "yo"},
+    {u"一ㄝ", "ie", "ye"},     {u"一ㄠ", "iao", "yao"},   {u"一ㄡ", "iu", "you"},   {u"一ㄢ", "ian", "yan"},
+    {u"一ㄣ", "in", "yin"},    {u"一ㄤ", "iang", "yang"}, {u"一ㄥ", "ing", "ying"}, {u"ㄨㄚ", "ua", "wa"},
+    {u"ㄨㄛ", "uo", "wo"},     {u"ㄨㄞ", "uai", "wai"},   {u"ㄨㄟ", "ui", "wei"},   {u"ㄨㄢ", "uan", "wan"},
+    {u"ㄨㄣ", "un", "wen"},    {u"ㄨㄤ", "uang", "wang"}, {u"ㄨㄥ", "ong", "weng"}, {u"ㄩㄝ", "ue", "yue"},
+    {u"ㄩㄢ", "uan", "yuan"},  {u"ㄩㄣ", "un", "yun"},    {u"ㄩㄥ", "iong", "yong"}, {u"一", "i", "yi"},
+    {u"ㄨ", "u", "wu"},        {u"ㄩ", "u", "yu"},
+};
+
+const Medial *findMedial(QStringView unit)
+{
+    for (const Medial &m : Medials)
+        if (unit == QStringView(m.unit))
+            return &m;
+    return nullptr;
+}
+
+} // namespace
 
 frmInput2019 *frmInput2019::Instance()
 {
@@ -202,7 +242,69 @@ void frmInput2019::initClass()
     pinyinHelper.setLabs(labCh, labCn, labMore);
 }
 
-void frmInput2019::initZhuyinConfig() {}
+void frmInput2019::initZhuyinConfig()
+{
+    // The table lies beside the program, not beside the word lists.
+    zhuyinTable.clear();
+    QFile file(Paths::appDir() + QStringLiteral("/yinbiaoTable.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        zhuyinTable << yinbiaoTable_t{};
+        indexWordLists();
+        return;
+    }
+    // Read as bytes: the entries hold UTF-8 tokens, and the marks are found by their UTF-8 bytes.
+    QByteArray text = file.readAll();
+    text.replace("  ", " ");
+    text.replace(" \r", "");
+    text.replace("\r", "");
+    const QList<QByteArray> lines = text.split('\n');
+
+    QByteArray marks[4];
+    for (int tone = 0; tone < 4; ++tone)
+        marks[tone] = QString(ToneMarks.at(tone)).toUtf8();
+    const auto toneOf = [&marks](const QByteArray &line) {
+        for (int tone = 0; tone < 4; ++tone)
+            if (line.contains(marks[tone]))
+                return tone;
+        return -1;
+    };
+    QList<int> tones;
+    tones.reserve(lines.size());
+    qsizetype heads = 0;
+    for (const QByteArray &line : lines) {
+        tones << toneOf(line);
+        if (tones.last() < 0)
+            ++heads;
+    }
+
+    // An entry is a head line and the tone lines right after it, four at most; a fifth starts the next entry.
+    qsizetype i = 0;
+    while (zhuyinTable.size() < heads && i < lines.size()) {
+        yinbiaoTable_t entry;
+        entry.head = lines.at(i++);
+        for (int taken = 0; taken < 4 && i < lines.size() && tones.at(i) >= 0; ++taken, ++i) {
+            const QList<QByteArray> tokens = lines.at(i).split(' ');
+            entry.tones[tones.at(i)] += tokens.mid(1);
+        }
+        zhuyinTable << entry;
+    }
+    indexWordLists();
+}
+
+void frmInput2019::indexWordLists()
+{
+    selectIndex = PinYinCustom::firstIndexes(selectKeys);
+    userIndex = PinYinCustom::firstIndexes(userKeys);
+    // A candidate's characters are looked up one by one, so only single-character lines can ever match.
+    fantiIndex.clear();
+    for (int i = 0; i < fantiValues.size(); ++i)
+        if (fantiValues.at(i).size() == 1 && !fantiIndex.contains(fantiValues.at(i).at(0)))
+            fantiIndex.insert(fantiValues.at(i).at(0), i);
+    zhuyinIndex.clear();
+    for (int i = 0; i < zhuyinTable.size(); ++i)
+        if (!zhuyinIndex.contains(zhuyinTable.at(i).head))
+            zhuyinIndex.insert(zhuyinTable.at(i).head, i);
+}
 
 void frmInput2019::initData()
 {
@@ -910,32 +1012,9 @@ void frmInput2019::btnClicked()
         else
             deleteValue();
     } else if (name.startsWith(QLatin1String("btnSpace"))) {
-        if (chinese && !composition.isEmpty()) {
-            QLabel *first = useHardKeyBoard ? labCh.value(0) : labCn.value(0);
-            const QString candidate = first ? first->text() : QString();
-            insertValue(candidate.isEmpty() ? composition : candidate);
-            pinyinHelper.clearChinese();
-        } else {
-            insertValue(QStringLiteral(" "));
-        }
+        spaceKey(chinese ? composition : QString());
     } else if (name.startsWith(QLatin1String("btnEnter"))) {
-        if (chinese && !composition.isEmpty()) {
-            insertValue(composition);
-            pinyinHelper.clearChinese();
-        }
-        if (currentWidget && !onlyControl) {
-            // Decided before the Enter goes out: it may close the field's dialog and take the field with it.
-            const QVariant enterHide = currentWidget->property("enterhide");
-            const bool hide = enterHide.isValid() ? enterHide.toBool()
-                                                  : !(currentWidget->inherits("QTextEdit") ||
-                                                      currentWidget->inherits("QPlainTextEdit") ||
-                                                      currentWidget->inherits("QTextBrowser"));
-            sendEvent(3);
-            if (hide)
-                hidePanel(false);
-        } else {
-            insertValue(QStringLiteral("\n"));
-        }
+        enterKey(chinese ? composition : QString());
     } else if (name.startsWith(QLatin1String("btnClose"))) {
         if (currentWidget)
             currentWidget->clearFocus();
@@ -953,7 +1032,129 @@ void frmInput2019::btnClicked()
     }
 }
 
-void frmInput2019::zyBtnClicked() {}
+void frmInput2019::spaceKey(const QString &composition)
+{
+    if (composition.isEmpty()) {
+        insertValue(QStringLiteral(" "));
+        return;
+    }
+    QLabel *first = useHardKeyBoard ? labCh.value(0) : labCn.value(0);
+    const QString candidate = first ? first->text() : QString();
+    insertValue(candidate.isEmpty() ? composition : candidate);
+    pinyinHelper.clearChinese();
+}
+
+void frmInput2019::enterKey(const QString &composition)
+{
+    if (!composition.isEmpty()) {
+        insertValue(composition);
+        pinyinHelper.clearChinese();
+    }
+    if (!currentWidget || onlyControl) {
+        insertValue(QStringLiteral("\n"));
+        return;
+    }
+    // Decided before the Enter goes out: it may close the field's dialog and take the field with it.
+    const QVariant enterHide = currentWidget->property("enterhide");
+    const bool hide = enterHide.isValid() ? enterHide.toBool()
+                                          : !(currentWidget->inherits("QTextEdit") ||
+                                              currentWidget->inherits("QPlainTextEdit") ||
+                                              currentWidget->inherits("QTextBrowser"));
+    sendEvent(3);
+    if (hide)
+        hidePanel(false);
+}
+
+void frmInput2019::zyBtnClicked()
+{
+    auto *key = qobject_cast<QPushButton *>(sender());
+    if (!key)
+        return;
+    clearScroll();
+    const QString name = key->objectName();
+    const bool zhuyin = inputType == QLatin1String("zhuyin");
+    const QString composition = zhuyin ? ui->labPinYin->text() : QString();
+
+    if (name == QLatin1String("btnChar_2")) {
+        returnPage = zhuyin ? 5 : 2;
+        setInputType(QStringLiteral("char"));
+        pinyinChar.setCharType(0, ui->btnChar2);
+    } else if (name == QLatin1String("btnYinType")) {
+        setInputType(QStringLiteral("english"));
+    } else if (name.startsWith(QLatin1String("btnDelete_2"))) {
+        if (composition.isEmpty()) {
+            deleteValue();
+        } else {
+            // Also when nothing remains: the search of the empty spelling clears the candidates.
+            searchZhuyin(composition.chopped(1));
+        }
+    } else if (name.startsWith(QLatin1String("btnSpace_2"))) {
+        spaceKey(composition);
+    } else if (name.startsWith(QLatin1String("btnEnter_2"))) {
+        enterKey(composition);
+    } else if (name.startsWith(QLatin1String("btnClose_2"))) {
+        hidePanel(false);
+    } else if (key->property("btnZhuyin").toBool()) {
+        if (isMasked())
+            insertValue(key->text());
+        else
+            searchZhuyin(ui->labPinYin->text() + key->text());
+    }
+}
+
+void frmInput2019::searchZhuyin(const QString &zhuyin)
+{
+    ui->labPinYin->setText(zhuyin);
+    QStringList zhuyins;
+    const QString pinyin = zhuyinToPinyin(zhuyin, zhuyins);
+    pinyinHelper.selectChinese(pinyin, zhuyins);
+}
+
+bool frmInput2019::consonantIsprev(QString &prevStr)
+{
+    return prevStr.size() == 1 && Initials.contains(prevStr.at(0));
+}
+
+QString frmInput2019::zhuyinToPinyin(QString zhuyin, QStringList &zhuyins)
+{
+    QString pinyin;
+    QString syllable;
+    QString previous;
+    for (qsizetype i = 0; i < zhuyin.size();) {
+        QString unit = zhuyin.mid(i, 1);
+        if (i + 1 < zhuyin.size()) {
+            const QStringView pair = QStringView(zhuyin).mid(i, 2);
+            const Medial *m = findMedial(pair);
+            if (m && pair.size() == 2)
+                unit = pair.toString();
+        }
+        i += unit.size();
+
+        const qsizetype initial = unit.size() == 1 ? Initials.indexOf(unit.at(0)) : -1;
+        const qsizetype final = unit.size() == 1 ? Finals.indexOf(unit.at(0)) : -1;
+        const qsizetype tone = unit.size() == 1 ? ToneMarks.indexOf(unit.at(0)) : -1;
+        if (initial >= 0) {
+            syllable += QLatin1String(InitialSpellings[initial]);
+        } else if (final >= 0) {
+            syllable += QLatin1String(FinalSpellings[final]);
+        } else if (const Medial *m = findMedial(unit)) {
+            syllable += QLatin1String(consonantIsprev(previous) ? m->afterInitial : m->alone);
+        } else if (tone >= 0) {
+            // A syllable ends only at a tone mark; a mark before any syllable is dropped.
+            if (!syllable.isEmpty()) {
+                pinyin += syllable;
+                zhuyins << syllable << unit;
+                syllable.clear();
+            }
+        }
+        previous = unit;
+    }
+    if (!syllable.isEmpty()) {
+        pinyin += syllable;
+        zhuyins << syllable << ToneMarks.left(1);
+    }
+    return pinyin;
+}
 
 // ---- delivery ----
 

@@ -5,6 +5,8 @@
 #include "PinYinGoogle.h"
 #include "PinYinHelper.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QList>
@@ -19,6 +21,14 @@
 #include <atomic>
 
 class ClockTimer;
+
+// One syllable of the zhuyin table: its pinyin, and per tone mark ("˙", "ˊ", "ˇ", "ˋ") the characters that the
+// candidates of that tone are ordered by, in the table's order.
+struct yinbiaoTable_t
+{
+    QByteArray head;
+    QList<QByteArray> tones[4];
+};
 class Ui_frmInput2019;
 class frmInputNumber;
 
@@ -49,6 +59,10 @@ public:
     bool getAutoRepeat() const { return autoRepeat; }
     QSize getIconSize() const { return QSize(iconWidth, iconHeight); }
     QWidget *getCurrentWidget() const { return currentWidget; }
+    QString getPressedText() const { return pressedText; }
+    PinYinHelper *getPinYinHelper() { return &pinyinHelper; }
+    PinYinGoogle *getPinYinGoogle() { return &pinyinGoogle; }
+    const QList<yinbiaoTable_t> &getZhuyinTable() const { return zhuyinTable; }
 
 Q_SIGNALS:
     void receiveValue(QString value);
@@ -100,6 +114,12 @@ public Q_SLOTS:
     void sendEvent(quint8 type, QString text = QString());
     void clearScroll();
 
+    // Converts a zhuyin string to the pinyin spelling it answers, and appends its syllables to zhuyins as pairs of
+    // pinyin and tone mark.
+    QString zhuyinToPinyin(QString zhuyin, QStringList &zhuyins);
+    // Whether the symbol is one of the 21 initials.
+    bool consonantIsprev(QString &prevStr);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,6 +143,7 @@ private:
     explicit frmInput2019(QWidget *parent = nullptr);
 
     friend class PinYinChar;
+    friend class PinYinCustom;
     friend class PinYinHelper;
 
     // One candidate area's swipe: where and when the last press on it was, and its scroll value at the last press
@@ -139,6 +160,13 @@ private:
     void filterCandidate(QLabel *label, QEvent *event);
     bool hardKey(QKeyEvent *event);
     void commitCandidate(const QString &text);
+    // The space and Enter keys of the letters and zhuyin pages; composition is what they commit first, if any.
+    void spaceKey(const QString &composition);
+    void enterKey(const QString &composition);
+    // Shows a zhuyin string and looks up its candidates.
+    void searchZhuyin(const QString &zhuyin);
+    // Where each key of the word lists and each syllable of the zhuyin table stands first.
+    void indexWordLists();
     void shortenComposition();
     bool isChineseMode() const;
     bool isMasked() const;
@@ -208,4 +236,11 @@ private:
     QStringList userKeys, userValues;
     QStringList fantiKeys, fantiValues;
     QStringList classNames;
+    QList<yinbiaoTable_t> zhuyinTable;
+
+    // Look-ups into the lists above: the first equal key wins. Traditional characters by the single character
+    // they replace.
+    QHash<QString, int> selectIndex, userIndex;
+    QHash<QChar, int> fantiIndex;
+    QHash<QByteArray, int> zhuyinIndex;
 };

@@ -92,3 +92,11 @@ void GpioController::StopProcFunPWM()
     Sysfs::write(dir + QStringLiteral("pwm0/duty_cycle"), SystemConfig::GetInstance()->getFunVer() != 0 ? "40000" : "30600");
     Sysfs::write(dir + QStringLiteral("pwm0/enable"), "1");
 }
+
+void GpioController::exportFunPWM()
+{
+    if (Sysfs::exists(QStringLiteral("/sys/class/pwm/pwmchip7/pwm0")))
+        return;
+    if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip7/export"), "0") != 0)
+        qDebug() << "Unable to write /sys/class/pwm/pwmchip7/export";
+}

@@ -21,4 +21,7 @@ public:
     void StopLidPWM();
     // Exports the fan channel and returns it to its idle duty.
     void StopProcFunPWM();
+    // Exports the fan channel when its folder is missing, and changes nothing else: procFunPWM() writes into a
+    // channel that must already exist.
+    void exportFunPWM();
 };

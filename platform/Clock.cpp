@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include "BusyTimers.h"
 #include "SeamJournal.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 std::atomic<Clock *> g_clock{nullptr};
@@ -306,11 +308,16 @@ void ManualClock::moveTo(qint64 targetUs)
         VirtualTimer::fired(m_timers, due);
         const quint64 generation = generationOf(timer);
         const bool here = timer->thread() == QThread::currentThread();
-        l.unlock();
-        if (here)
-            emitTimeout(timer, generation);
-        else
+        if (!here) {
+            l.unlock();
             postDelivery(timer, generation, 0);
+            continue;
+        }
+        BusyTimers::enter(timer);
+        l.unlock();
+        emitTimeout(timer, generation);
+        l.relock();
+        BusyTimers::leave(m_timers, timer, m_monoUs);
     }
 }
 
@@ -331,6 +338,37 @@ void ManualClock::timerStop(ClockTimer *timer)
 
 // ---------------------------------------------------------------------------------------------------------------
 
+namespace {
+// Shared by every virtual clock; a timer is busy only while its own handler runs, so the list stays tiny.
+std::mutex g_busyLock;
+std::vector<const ClockTimer *> g_busy;
+} // namespace
+
+void BusyTimers::enter(const ClockTimer *timer)
+{
+    std::lock_guard<std::mutex> l(g_busyLock);
+    g_busy.push_back(timer);
+}
+
+void BusyTimers::leave(std::vector<VirtualTimer> &timers, const ClockTimer *timer, qint64 nowUs)
+{
+    {
+        std::lock_guard<std::mutex> l(g_busyLock);
+        const auto it = std::find(g_busy.begin(), g_busy.end(), timer);
+        if (it != g_busy.end())
+            g_busy.erase(it);
+    }
+    for (VirtualTimer &v : timers)
+        if (v.timer == timer)
+            v.deadlineUs = qMax(v.deadlineUs, nowUs);
+}
+
+bool BusyTimers::contains(const ClockTimer *timer)
+{
+    std::lock_guard<std::mutex> l(g_busyLock);
+    return std::find(g_busy.begin(), g_busy.end(), timer) != g_busy.end();
+}
+
 VirtualTimer VirtualTimer::started(ClockTimer *timer, qint64 nowUs, qint64 intervalMs, quint64 order)
 {
     VirtualTimer v;
@@ -348,7 +386,7 @@ int VirtualTimer::firstDue(const std::vector<VirtualTimer> &timers, qint64 limit
     int due = -1;
     for (int i = 0; i < int(timers.size()); ++i) {
         const VirtualTimer &v = timers[size_t(i)];
-        if (v.deadlineUs > limitUs)
+        if (v.deadlineUs > limitUs || BusyTimers::contains(v.timer))
             continue;
         const VirtualTimer *d = due < 0 ? nullptr : &timers[size_t(due)];
         if (!d || v.deadlineUs < d->deadlineUs || (v.deadlineUs == d->deadlineUs && v.order < d->order))

@@ -1,13 +1,16 @@
 #include "CommandRunner.h"
 
+#include "Paths.h"
 #include "SeamJournal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
 #include <atomic>
+#include <utility>
 
 namespace {
 std::atomic<CommandRunner *> g_runner{nullptr};
@@ -21,15 +24,68 @@ CommandRunner *defaultRunner()
     return &board;
 }
 
-QString journalText(const QString &program, const QStringList &args, bool detached)
+QString journalText(const QString &program, const QStringList &args, bool detached, bool started = false)
 {
     QString t = QStringLiteral("run ") + program;
     for (const QString &a : args)
         t += QLatin1Char(' ') + a;
     if (detached)
         t += QStringLiteral(" (detached)");
+    if (started)
+        t += QStringLiteral(" (started)");
     return t;
 }
+
+// A program of the board's runner, with standard output and error in one channel.
+class QProcessStarted : public StartedProcess
+{
+public:
+    QProcessStarted(const QString &program, const QStringList &args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program, args);
+        if (m_process.waitForStarted()) {
+            // Kept: the process forgets its id once the program ended.
+            m_pid = m_process.processId();
+            m_process.closeWriteChannel();
+        }
+    }
+    ~QProcessStarted() override { stop(); }
+
+    qint64 processId() const override { return m_pid; }
+    bool wasStarted() const override { return m_pid != 0; }
+    bool isRunning() override
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        // A zero wait takes in the end of the program and its output even when no event loop runs meanwhile.
+        m_process.waitForFinished(0);
+        return m_process.state() != QProcess::NotRunning;
+    }
+    int exitCode() override
+    {
+        if (m_pid == 0 || isRunning() || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+    QByteArray readOutput() override
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(0);
+        return m_process.readAll();
+    }
+    void stop() override
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    qint64 m_pid = 0;
+};
 
 QMutex g_recordLock;
 
@@ -52,6 +108,13 @@ CommandRunner::Result runProcess(QProcess &p, const QString &program, const QStr
     if (finished)
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
+}
+
+// Whether path lies below root; a root of "/" is never one of ours, so nothing counts as below it.
+bool isInside(const QString &path, const QString &root)
+{
+    const QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    return r != QLatin1String("/") && path.startsWith(r + QLatin1Char('/'));
 }
 } // namespace
 
@@ -136,6 +199,12 @@ bool ProcessCommandRunner::startDetached(const QString &program, const QStringLi
     return QProcess::startDetached(program, args);
 }
 
+std::shared_ptr<StartedProcess> ProcessCommandRunner::start(const QString &program, const QStringList &args)
+{
+    SeamJournal::record(journalText(program, args, false, true));
+    return std::make_shared<QProcessStarted>(program, args);
+}
+
 CommandRunner::Result HostCommandRunner::run(const QString &program, const QStringList &args, int timeoutMs)
 {
     // "ip route" only reads; every other "ip" call changes the host.
@@ -167,6 +236,99 @@ bool HostCommandRunner::startDetached(const QString &program, const QStringList 
     SeamJournal::record(journalText(program, args, true));
     qDebug("host: not starting %s", qPrintable(journalText(program, args, true).mid(4)));
     return true;
+}
+
+bool HostCommandRunner::createsArchiveInsideRoots(const QString &program, const QStringList &args)
+{
+    if (QFileInfo(program).fileName() != QLatin1String("tar") || args.size() < 2)
+        return false;
+    const QString &options = args.first();
+    if (!options.startsWith(QLatin1Char('-')) || options.startsWith(QLatin1String("--"))
+        || !options.contains(QLatin1Char('c')) || !options.endsWith(QLatin1Char('f'))
+        || options.contains(QLatin1Char('x')))
+        return false;
+    // An option among the inputs could make tar run something (a checkpoint action, say).
+    for (int i = 2; i < args.size(); ++i) {
+        if (args.at(i).startsWith(QLatin1Char('-')))
+            return false;
+    }
+    const QString archive = QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath());
+    return isInside(archive, Paths::appDir()) || isInside(archive, Paths::sysRoot());
+}
+
+std::shared_ptr<StartedProcess> HostCommandRunner::start(const QString &program, const QStringList &args)
+{
+    if (!changesHost(program) || createsArchiveInsideRoots(program, args))
+        return ProcessCommandRunner::start(program, args);
+    SeamJournal::record(journalText(program, args, false, true));
+    qDebug("host: not starting %s", qPrintable(journalText(program, args, false).mid(4)));
+    // Answered as run() answers it: a program that ended at once, successfully.
+    auto process = std::make_shared<ScriptedProcess>();
+    process->finish(0);
+    return process;
+}
+
+std::shared_ptr<ScriptedProcess> ScriptedProcess::refused()
+{
+    auto process = std::make_shared<ScriptedProcess>();
+    process->m_started = false;
+    process->m_running = false;
+    return process;
+}
+
+bool ScriptedProcess::wasStarted() const
+{
+    QMutexLocker l(&m_lock);
+    return m_started;
+}
+
+bool ScriptedProcess::isRunning()
+{
+    QMutexLocker l(&m_lock);
+    return m_running;
+}
+
+int ScriptedProcess::exitCode()
+{
+    QMutexLocker l(&m_lock);
+    return m_running ? -1 : m_exitCode;
+}
+
+QByteArray ScriptedProcess::readOutput()
+{
+    QMutexLocker l(&m_lock);
+    return std::exchange(m_output, QByteArray());
+}
+
+void ScriptedProcess::stop()
+{
+    QMutexLocker l(&m_lock);
+    if (!m_running)
+        return;
+    m_running = false;
+    m_stopped = true;
+    m_exitCode = -1;
+}
+
+void ScriptedProcess::addOutput(const QByteArray &output)
+{
+    QMutexLocker l(&m_lock);
+    m_output += output;
+}
+
+void ScriptedProcess::finish(int exitCode)
+{
+    QMutexLocker l(&m_lock);
+    if (!m_running)
+        return;
+    m_running = false;
+    m_exitCode = exitCode;
+}
+
+bool ScriptedProcess::wasStopped() const
+{
+    QMutexLocker l(&m_lock);
+    return m_stopped;
 }
 
 QString RecordingCommandRunner::Call::text() const
@@ -208,6 +370,44 @@ bool RecordingCommandRunner::startDetached(const QString &program, const QString
     return true;
 }
 
+std::shared_ptr<StartedProcess> RecordingCommandRunner::start(const QString &program, const QStringList &args)
+{
+    SeamJournal::record(journalText(program, args, false, true));
+    QMutexLocker l(&g_recordLock);
+    m_calls.append({program, args, false, true});
+    auto process = m_refused.contains(program) ? ScriptedProcess::refused()
+                                               : std::make_shared<ScriptedProcess>(90000 + m_started.size());
+    m_started.append(process);
+    return process;
+}
+
+void RecordingCommandRunner::refuseStart(const QString &program)
+{
+    QMutexLocker l(&g_recordLock);
+    m_refused << program;
+}
+
+int RecordingCommandRunner::startedCount() const
+{
+    QMutexLocker l(&g_recordLock);
+    return int(m_started.size());
+}
+
+void RecordingCommandRunner::finishStarted(int index, int exitCode, const QByteArray &output)
+{
+    const QList<std::shared_ptr<ScriptedProcess>> started = startedProcesses();
+    if (index < 0 || index >= started.size() || !started.at(index)->isRunning())
+        return;
+    started.at(index)->addOutput(output);
+    started.at(index)->finish(exitCode);
+}
+
+QList<std::shared_ptr<ScriptedProcess>> RecordingCommandRunner::startedProcesses() const
+{
+    QMutexLocker l(&g_recordLock);
+    return m_started;
+}
+
 void RecordingCommandRunner::setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode)
 {
     QMutexLocker l(&g_recordLock);
@@ -232,4 +432,5 @@ void RecordingCommandRunner::clear()
 {
     QMutexLocker l(&g_recordLock);
     m_calls.clear();
+    m_started.clear();
 }

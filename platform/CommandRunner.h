@@ -4,6 +4,57 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QMutex>
+#include <memory>
+
+// A program started by CommandRunner::start() and left running: its starter polls it, reads what it printed and may
+// stop it. Used from the thread that started it. A handle that goes while its program still runs stops the program.
+class StartedProcess
+{
+public:
+    virtual ~StartedProcess() = default;
+
+    virtual qint64 processId() const = 0;  // 0 when it never started
+    virtual bool wasStarted() const = 0;   // false when the program could not be started at all
+    virtual bool isRunning() = 0;          // false once it ended, and when it never started
+    // The program's exit code once it ended normally; -1 while it runs, and when it never started, crashed or was
+    // stopped.
+    virtual int exitCode() = 0;
+    // What the program wrote to its standard output and standard error since the last call.
+    virtual QByteArray readOutput() = 0;
+    // Ends the program and waits for its end; nothing once it ended.
+    virtual void stop() = 0;
+};
+
+// A process that runs nothing: it runs until finish() or stop() ends it, printing what addOutput() gave it. The
+// recording runner hands these to tests; the host answers with one for a program it must not run.
+class ScriptedProcess : public StartedProcess
+{
+public:
+    explicit ScriptedProcess(qint64 pid = 0) : m_pid(pid) {}
+    // A program that could not be started: it has ended, without an exit code.
+    static std::shared_ptr<ScriptedProcess> refused();
+
+    qint64 processId() const override { return m_pid; }
+    bool wasStarted() const override;
+    bool isRunning() override;
+    int exitCode() override;
+    QByteArray readOutput() override;
+    void stop() override;
+
+    void addOutput(const QByteArray &output);
+    void finish(int exitCode);
+    bool wasStopped() const;
+
+private:
+    mutable QMutex m_lock;
+    qint64 m_pid;
+    bool m_started = true;
+    bool m_running = true;
+    bool m_stopped = false;
+    int m_exitCode = -1;
+    QByteArray m_output;
+};
 
 // Runs the system's shell programs with argument lists (never shell text). The board runs them; a host records
 // the ones that would change the machine and runs only harmless queries; tests install a recorder with
@@ -25,6 +76,9 @@ public:
     virtual Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) = 0;
     // Starts the program and does not wait for it ("prog &" of a shell script).
     virtual bool startDetached(const QString &program, const QStringList &args) = 0;
+    // Starts the program and hands back its process, for a starter that keeps working (and handling events)
+    // while the program runs. Never null: a program that could not be started is a process that has ended.
+    virtual std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) = 0;
 
     // What a shell line's redirect and variable assignments gave a program: its standard output written into
     // outputFile (created or emptied before the program starts, as "> file" does) and the variables of
@@ -56,6 +110,7 @@ public:
     Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
                          int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
+    std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
 };
 
 // The host's runner: commands that would change the host are recorded and answered with success; the rest run.
@@ -66,6 +121,11 @@ public:
     Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
                          int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
+    std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
+
+    // "tar -<options with c and f, without x> <archive> <inputs>..." with the archive inside the app dir or the
+    // sys root and no option among the inputs: such an archive changes nothing of the host, so that one runs.
+    static bool createsArchiveInsideRoots(const QString &program, const QStringList &args);
 };
 
 // The tests' runner: records every call, runs nothing, and answers from a script.
@@ -77,17 +137,28 @@ public:
         QString program;
         QStringList args;
         bool detached = false;
+        bool started = false; // by start(): the test ends its process
         QString text() const; // "program arg1 arg2", for readable test failures
     };
 
     Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
+    // Records the call; its process runs until the test finishes or the starter stops it.
+    std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
+
+    // Every later start() of this program fails to start.
+    void refuseStart(const QString &program);
+    // The processes of start(), oldest first, refused ones included.
+    QList<std::shared_ptr<ScriptedProcess>> startedProcesses() const;
+    int startedCount() const;
+    // Ends the index-th started process with this exit code, unless it ended already.
+    void finishStarted(int index, int exitCode, const QByteArray &output = QByteArray());
 
     // The answer for every later call of this program (matched by program name, or by "program arg1" first).
     void setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode = 0);
     QList<Call> calls() const;
     QStringList callTexts() const;
-    void clear();
+    void clear(); // forgets the calls and the started processes
 
 private:
     struct Answer
@@ -98,4 +169,6 @@ private:
     };
     QList<Answer> m_answers;
     QList<Call> m_calls;
+    QList<std::shared_ptr<ScriptedProcess>> m_started;
+    QStringList m_refused;
 };

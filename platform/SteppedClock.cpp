@@ -1,5 +1,7 @@
 #include "SteppedClock.h"
 
+#include "BusyTimers.h"
+
 #include "SeamJournal.h"
 
 #include <QCoreApplication>
@@ -219,9 +221,11 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             const SteppedParticipant::Delivery d = p->deliveries.front();
             p->deliveries.pop_front();
             p->active = true;
+            BusyTimers::enter(d.timer);
             l.unlock();
             emitTimeout(d.timer, d.generation);
             l.lock();
+            BusyTimers::leave(m_timers, d.timer, m_nowUs);
             continue;
         }
         if (w->granted)
@@ -401,7 +405,8 @@ qint64 SteppedClock::nextDeadlineLocked() const
             next = qMin(next, p.wait->deadlineUs);
     }
     for (const VirtualTimer &v : m_timers)
-        next = qMin(next, v.deadlineUs);
+        if (!BusyTimers::contains(v.timer))
+            next = qMin(next, v.deadlineUs);
     return next;
 }
 
@@ -472,9 +477,11 @@ void SteppedClock::fireDueLocked(Lock &l)
         const quint64 generation = generationOf(timer);
         QThread *owner = timer->thread();
         if (owner == m_driver) {
+            BusyTimers::enter(timer);
             l.unlock();
             emitTimeout(timer, generation);
             l.lock();
+            BusyTimers::leave(m_timers, timer, m_nowUs);
             continue;
         }
         // A thread that takes part gets it inside its clock wait; one that was just woken and is on its way
@@ -511,9 +518,11 @@ void SteppedClock::deliverPosted(ClockTimer *timer, quint64 generation, quint64 
     }
     SteppedParticipant *p = enterLocked();
     p->active = true;
+    BusyTimers::enter(timer);
     l.unlock();
     emitTimeout(timer, generation);
     l.lock();
+    BusyTimers::leave(m_timers, timer, m_nowUs);
     exitLocked(p);
 }
 

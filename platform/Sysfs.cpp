@@ -283,5 +283,10 @@ void Sysfs::layBoardTree()
     }
     for (const char *chip : {"pwmchip1", "pwmchip7"})
         file(QStringLiteral("/sys/class/pwm/") + QLatin1String(chip) + QStringLiteral("/export"), QByteArray());
+    for (int line : {113, 114, 116}) {
+        const QString dir = QStringLiteral("/sys/class/gpio/gpio%1/").arg(line);
+        file(dir + QStringLiteral("direction"), "in");
+        file(dir + QStringLiteral("value"), "0");
+    }
     file(QStringLiteral("/sys/class/leds/beep/brightness"), "0");
 }

@@ -32,7 +32,8 @@ public:
     static void removeObserver(int id);
 
     // Lays under the sys root the tree the board's start-up leaves: "sys/class/gpio/export"; pwm0 of pwmchip5
-    // and pwmchip6 exported (period, duty 0, disabled); pwmchip1 and pwmchip7 with only "export";
-    // "sys/class/leds/beep/brightness". Existing files are left as they are.
+    // and pwmchip6 exported (period, duty 0, disabled); pwmchip1 and pwmchip7 with only "export"; the status lamp
+    // lines 113, 114 and 116 exported (the system's start scripts export them); "sys/class/leds/beep/brightness".
+    // Existing files are left as they are.
     static void layBoardTree();
 };

@@ -4,11 +4,9 @@
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"
-#include "datastore/DbConnection.h"
+#include "datastore/DbManage.h"
 #include "datastore/SampleInfoAccess.h"
-#include "platform/FileOps.h"
 #include "platform/Paths.h"
-#include "platform/Syncer.h"
 #include "ui/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
 #include "ui/IDialogWidget.h"
@@ -23,7 +21,6 @@
 namespace {
 
 const char *const UdiskDir = "/run/media/udisk11110";
-const char *const DatabaseName = "AppDatabase.db";
 constexpr double NoCt = 41;
 
 int notice(const QString &text)
@@ -266,20 +263,6 @@ void ReviewWidget::on_btnReport1_clicked()
         emit switchDialogWidget(IDialogWidget::DLG_SAMPLE_REPORT, key);
 }
 
-bool ReviewWidget::exportDatabase(const QString &folder)
-{
-    // No statement may run on the live file while it is read, and nothing in the program leaves a transaction
-    // open, so the copy is a committed state. The stick's old copy is replaced only by a complete new one.
-    bool copied = false;
-    {
-        DbConnection::Locker locker(&DbConnection::lock());
-        copied = FileOps::copyReplacing(Paths::app(QLatin1String(DatabaseName)),
-                                        QDir(folder).filePath(QLatin1String(DatabaseName)));
-    }
-    Syncer::sync();
-    return copied;
-}
-
 void ReviewWidget::on_btnExport_clicked()
 {
     const QString folder = Paths::sys(QLatin1String(UdiskDir));
@@ -291,7 +274,7 @@ void ReviewWidget::on_btnExport_clicked()
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出數據中..."));
-    const bool copied = exportDatabase(folder);
+    const bool copied = DbManage::exportLiveDatabase(folder);
     busy->close();
     if (!copied)
         qWarning() << "database export to" << folder << "failed";

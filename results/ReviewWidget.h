@@ -57,8 +57,6 @@ private:
 
     // The key of the first selected filled row, empty when none is selected.
     QString selectedKey() const;
-    // Copies the live database file to the stick's folder; false when the copy did not complete.
-    static bool exportDatabase(const QString &folder);
 
     Ui_ReviewWidget *ui;
     QStandardItemModel *m_model;

@@ -8,16 +8,24 @@
 
 #include "network/CommunicationSetWidget.h"
 #include "network/NetAddrEditDlg.h"
+#include "results/PrintSettingWidget.h"
 #include "results/ReviewWidget.h"
 #include "results/SampleExportDlg.h"
 #include "results/SampleQcqaQueryDlg.h"
 #include "results/SampleQueryDlg.h"
+#include "results/SampleReportDlg.h"
 #include "results/SampleSplineDlg.h"
 
 #include "service/ButtunTest.h"
+#include "service/CoolingTempCheck.h"
+#include "service/FamHexCrossSet.h"
+#include "service/LedSetWidget.h"
+#include "service/LocalSetWidget.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
+#include "service/TempArgSetWidget.h"
 
+#include "settings/DataManageWidget.h"
 #include "settings/DateSetWidget.h"
 #include "settings/HelpAndFAQ.h"
 #include "settings/MaintenanceWidget.h"
@@ -25,6 +33,8 @@
 #include "settings/ReportSetWidget.h"
 #include "settings/SystemSetWidget.h"
 #include "settings/TouchCalibrationWidget.h"
+
+#include "upgrade/DeviceInfoWidget.h"
 
 #include "ui/DateTimeCommon.h"
 #include "ui/DialogWidgetFactory.h"
@@ -48,11 +58,18 @@ void registerScreensAndDialogs()
     SystemSetWidget::setTranslator(&g_curTranslator);
     FunWidgetFactory::registerWidget<ReportSetWidget>(IFunWidget::WGT_REPORT_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<HelpAndFAQ>(IFunWidget::WGT_HELP, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<DataManageWidget>(IFunWidget::WGT_DATA_MANAGE, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<CommunicationSetWidget>(IFunWidget::WGT_COM_SET, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<OtherTest>(IFunWidget::WGT_OTHER_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ScreenTestWidget>(IFunWidget::WGT_SCREEN_TEST_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<ButtunTest>(IFunWidget::WGT_BUTUN_TEST_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<TempArgSetWidget>(IFunWidget::WGT_TEMP_ARG_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<CoolingTempCheck>(IFunWidget::WGT_COOLING_CHECK, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<LocalSetWidget>(IFunWidget::WGT_LOCATING_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<DeviceInfoWidget>(IFunWidget::WGT_INFO, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<LedSetWidget>(IFunWidget::WGT_LED_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<FamHexCrossSet>(IFunWidget::WGT_FAMHEX_CROSS_SET, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
     FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
@@ -60,6 +77,8 @@ void registerScreensAndDialogs()
     DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);
     DialogWidgetFactory::registerDialog<SampleQcqaQueryDlg>(IDialogWidget::DLG_SAMPLE_QCQA_QUERY);
     DialogWidgetFactory::registerDialog<SampleSplineDlg>(IDialogWidget::DLG_SAMPLE_SPLINE);
+    DialogWidgetFactory::registerDialog<SampleReportDlg>(IDialogWidget::DLG_SAMPLE_REPORT);
+    FunWidgetFactory::registerWidget<PrintSettingWidget>(IFunWidget::WGT_PRINT_SET, Lifetime::Destroyed);
 
     const QMetaEnum screens = QMetaEnum::fromType<IFunWidget::WidgetType>();
     for (int i = 0; i < screens.keyCount(); ++i) {

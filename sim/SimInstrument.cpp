@@ -391,7 +391,7 @@ void SimInstrument::stepLocked(double dt)
         c = duty * (faultLocked(SimFault::PeltierCoolDead) ? 0.0 : faultLocked(SimFault::PeltierCoolWeak, &factor) ? factor : 1.0);
 
     // Rates in deg C/s of the block's heat capacity; the heat sink holds eight times as much.
-    const double pumpedIn = 5.5 * h;
+    const double pumpedIn = 7.0 * h;
     const double pumpedOut = std::max(0.0, 4.5 - 0.08 * std::max(0.0, m_sink - m_block)) * c;
     const double conduction = 0.02 * (m_block - m_sink);
     const double joule = 0.8 * (h + c);
@@ -620,6 +620,9 @@ SimInstrument::State SimInstrument::stateLocked() const
     s.channel = ((m_gpio[27] ? 8 : 0) | (m_gpio[26] ? 4 : 0) | (m_gpio[30] ? 2 : 0) | (m_gpio[31] ? 1 : 0)) + 1;
     s.currentMa = currentMaLocked();
     s.cycles = m_cycles;
+    s.lampRed = m_gpio[114];
+    s.lampGreen = m_gpio[116];
+    s.lampBlue = m_gpio[113];
     return s;
 }
 

@@ -53,6 +53,8 @@ public:
         double currentMa = 0;    // the LED current the potentiometer sets
         bool blanking = false;   // the blanking PWM runs
         int cycles = 0;          // completed thermal cycles
+        // The status lamps: red (GPIO 114), green (116) and blue (113) lit.
+        bool lampRed = false, lampGreen = false, lampBlue = false;
     };
 
     explicit SimInstrument(const SimScenario &scenario = SimScenario::builtIn(), QObject *parent = nullptr);

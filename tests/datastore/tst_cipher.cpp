@@ -16,6 +16,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 using namespace CipherTestSupport;
 
 class TestCipher : public QObject
@@ -388,19 +392,30 @@ private Q_SLOTS:
     {
         CipherCrashRig::Rig rig(crashTool(), path("crash.db"), 0);
         QVERIFY(rig.create());
-        const quint64 seed = QRandomGenerator::global()->generate64();
+        // A failing seed is replayed by setting VETPCR_CRASH_SEED to the one printed here.
+        const QByteArray replay = qgetenv("VETPCR_CRASH_SEED");
+        const quint64 seed = replay.isEmpty() ? QRandomGenerator::global()->generate64() : replay.toULongLong();
         qInfo("crash seed %llu", static_cast<unsigned long long>(seed));
         QRandomGenerator random(seed);
+        // Each round draws its fault point within its own thirtieth of [1, 3 * span], the thirtieths taken in a
+        // shuffled order: every seed then has faults in the first transaction as well as several transactions
+        // in, and the progress check below does not depend on the luck of the draw.
+        constexpr int rounds = 30;
+        std::vector<int> slice(rounds);
+        std::iota(slice.begin(), slice.end(), 0);
+        std::shuffle(slice.begin(), slice.end(), random);
         CipherCrashRig::Totals totals;
-        for (int round = 0; round < 30; ++round) {
-            const long long span = std::max<long long>(rig.opsPerCycle(), 40);
-            QVERIFY(rig.round(1 + qint64(random.bounded(quint64(3 * span))), 0, totals));
+        for (int round = 0; round < rounds; ++round) {
+            const quint64 range = quint64(3 * std::max<long long>(rig.opsPerCycle(), 40));
+            const quint64 point = (quint64(slice[round]) * range + random.bounded(range)) / rounds;
+            QVERIFY(rig.round(1 + qint64(point), 0, totals));
         }
         QVERIFY2(totals.failures.isEmpty(), qPrintable(totals.failures.join(QLatin1String("; "))));
-        QCOMPARE(totals.kills, 30);
+        QCOMPARE(totals.kills, rounds);
         QCOMPARE(totals.lostTransactions, 0);
         QCOMPARE(totals.integrityFailures, 0);
         QCOMPARE(totals.stateMismatches, 0);
+        qInfo("last committed transaction %lld", static_cast<long long>(rig.reported()));
         QVERIFY(rig.reported() > 30);
     }
 };

@@ -4,11 +4,14 @@
 
 #include "inputpanel/frmInput2019.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 
@@ -37,6 +40,30 @@ inline void useOffscreenScreens(const QList<QRect> &screens)
                        .toUtf8());
     qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(path).toLocal8Bit());
 }
+
+// A real, active window on the 1024 x 600 screen with a line edit at the top, and whatever other field a test adds.
+struct FieldWindow
+{
+    FieldWindow()
+    {
+        window.setGeometry(0, 0, 1024, 600);
+        line = add<QLineEdit>(QRect(10, 70, 200, 30));
+    }
+    template <class T> T *add(const QRect &geometry)
+    {
+        auto *field = new T(&window);
+        field->setGeometry(geometry);
+        return field;
+    }
+    void show()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QWidget window;
+    QLineEdit *line = nullptr;
+};
 
 // A fresh panel on the stepped clock for each test case, and the look-ups by name the tests share. Names that
 // occur twice (the number pad has its own "btnDelete" ... "btnClose") are looked up under their container.
@@ -79,6 +106,40 @@ struct PanelFixture
         panel->setPosition(QStringLiteral("control"));
         panel->setInputType(inputType);
     }
+
+    // Clicks the panel's keys named in a blank-separated list.
+    void clickKeys(const QString &names) const
+    {
+        for (const QString &name : names.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QPushButton *found = key(name.toLatin1());
+            QVERIFY2(found, qPrintable(name));
+            QTest::mouseClick(found, Qt::LeftButton);
+        }
+    }
+    // The candidate labels of one kind ("labCh", "labCn", "labMore"), in their order.
+    QList<QLabel *> candidateLabels(const char *kind) const
+    {
+        QList<QLabel *> found;
+        for (QLabel *lab : panel->findChildren<QLabel *>())
+            if (lab->property(kind).toBool())
+                found << lab;
+        return found;
+    }
+
+    // A file of the panel's under the app dir, where it reads its dictionaries, word lists and zhuyin table.
+    void writeAppFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(env->app(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    // The engine's system dictionary, as Debian ships it.
+    static QByteArray systemDictionary()
+    {
+        QFile file(QStringLiteral(VETPCR_PINYIN_DICT));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void installDictionary() const { writeAppFile(QStringLiteral("dict_pinyin.dat"), systemDictionary()); }
 
     std::unique_ptr<TestEnv> env;
     SteppedClock *clock = nullptr;

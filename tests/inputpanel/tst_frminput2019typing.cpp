@@ -141,6 +141,21 @@ class tst_frmInput2019Typing : public QObject
         }
     }
 
+    // Taps the panel's own widgets by name the way a pointer does: through the panel's window, past both
+    // application-wide filters, to whatever child lies under the point.
+    void taps(const QStringList &names)
+    {
+        QWindow *window = f->panel->windowHandle();
+        QVERIFY(window && f->panel->isVisible());
+        for (const QString &name : names) {
+            QWidget *target = f->child(name.toLatin1());
+            QVERIFY2(target && target->isVisible(), qPrintable(name));
+            const QPoint spot = target->mapTo(f->panel, target->rect().center());
+            QCOMPARE(f->panel->childAt(spot), target);
+            QTest::mouseClick(window, Qt::LeftButton, {}, spot);
+        }
+    }
+
     QString composition() const { return f->label("labPinYin")->text(); }
 
     QPushButton *symbolKey(const QString &text)
@@ -355,6 +370,47 @@ private Q_SLOTS:
         } else {
             QCOMPARE(QApplication::focusWidget(), w);
         }
+    }
+
+    // The page that the default language opens: its own keys need no candidates.
+    void zhuyinPageKeys_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("returns");
+        const auto k = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); };
+        QTest::newRow("&123") << k("btnChar_2") << "ab" << true << "char" << 2 << 0;
+        QTest::newRow("&123 and back") << k("btnChar_2 labType2") << "ab" << true << "zhuyin" << 5 << 0;
+        QTest::newRow("english") << k("btnYinType btnq") << "abq" << true << "english" << 1 << 0;
+        QTest::newRow("delete") << k("btnDelete_2") << "a" << true << "zhuyin" << 5 << 0;
+        QTest::newRow("space") << k("btnSpace_2") << "ab " << true << "zhuyin" << 5 << 0;
+        QTest::newRow("enter") << k("btnEnter_2") << "ab" << false << "zhuyin" << 5 << 1;
+        QTest::newRow("hide") << k("btnClose_2") << "ab" << false << "zhuyin" << 5 << 0;
+    }
+
+    void zhuyinPageKeys()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, after);
+        QFETCH(bool, visible);
+        QFETCH(QString, type);
+        QFETCH(int, page);
+        QFETCH(int, returns);
+        start(0, QStringLiteral("zhuyin"));
+        form->line.setText(QStringLiteral("ab"));
+        QSignalSpy entered(&form->line, &QLineEdit::returnPressed);
+        press(&form->line);
+        QCOMPARE(f->panel->getCurrentPage(), 5);
+        taps(names);
+        QCOMPARE(form->line.text(), after);
+        QCOMPARE(f->panel->isVisible(), visible);
+        QCOMPARE(f->panel->getInputType(), type);
+        QCOMPARE(f->panel->getCurrentPage(), page);
+        QCOMPARE(entered.size(), returns);
+        QCOMPARE(QApplication::focusWidget(), &form->line);
     }
 
     void symbolsTypeTheirTextIntoSpinBoxes()

@@ -152,6 +152,38 @@ private Q_SLOTS:
         QCOMPARE(clock.now(), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
     }
 
+    // A periodic handler that sleeps on the clock past its next deadline (a control tick whose ADC reads outlast
+    // it): its own timer never fires inside it, and afterwards it fires once, at once, then keeps its period from
+    // there (as QTimer), rather than once per missed period.
+    void overrunningHandlerFiresOnceAfterIt_data()
+    {
+        QTest::addColumn<bool>("stepped");
+        QTest::newRow("manual") << false;
+        QTest::newRow("stepped") << true;
+    }
+    void overrunningHandlerFiresOnceAfterIt()
+    {
+        QFETCH(bool, stepped);
+        Clock *clock = stepped ? static_cast<Clock *>(&env->steppedClock()) : &env->clock();
+        QList<qint64> fired;
+        int depth = 0, deepest = 0;
+        ClockTimer tick;
+        connect(&tick, &ClockTimer::timeout, this, [&] {
+            deepest = qMax(deepest, ++depth);
+            fired << clock->monotonicMs();
+            if (fired.size() == 1)
+                clock->sleepMs(35);
+            --depth;
+        });
+        tick.start(10);
+        if (stepped)
+            env->steppedClock().advance(100);
+        else
+            env->clock().advance(100);
+        QCOMPARE(deepest, 1);
+        QCOMPARE(fired, (QList<qint64>{10, 45, 55, 65, 75, 85, 95}));
+    }
+
     void monotonicMicrosecondsFollowMilliseconds()
     {
         SystemClock system;

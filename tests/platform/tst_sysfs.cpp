@@ -42,7 +42,9 @@ private Q_SLOTS:
         for (const char *path : {"/sys/class/gpio/export", "/sys/class/pwm/pwmchip5/pwm0/period",
                                  "/sys/class/pwm/pwmchip5/pwm0/duty_cycle", "/sys/class/pwm/pwmchip5/pwm0/enable",
                                  "/sys/class/pwm/pwmchip6/pwm0/period", "/sys/class/pwm/pwmchip1/export",
-                                 "/sys/class/pwm/pwmchip7/export", "/sys/class/leds/beep/brightness"})
+                                 "/sys/class/pwm/pwmchip7/export", "/sys/class/leds/beep/brightness",
+                                 "/sys/class/gpio/gpio113/value", "/sys/class/gpio/gpio114/value",
+                                 "/sys/class/gpio/gpio116/direction"})
             QVERIFY2(Sysfs::exists(QLatin1String(path)), path);
         QVERIFY(!Sysfs::exists(QStringLiteral("/sys/class/pwm/pwmchip1/pwm0")));
         QVERIFY(!Sysfs::exists(QStringLiteral("/sys/class/pwm/pwmchip7/pwm0")));

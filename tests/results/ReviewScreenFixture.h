@@ -5,6 +5,7 @@
 
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
+#include "ScriptedAnswers.h"
 
 #include "results/ReviewWidget.h"
 #include "ui/DialogPayload.h"
@@ -15,7 +16,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
-class ReviewScreenFixture : public MainWindowFixture
+class ReviewScreenFixture : public MainWindowFixture, public ScriptedAnswers
 {
 public:
     ReviewScreenFixture()
@@ -80,32 +81,6 @@ public:
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    // From now on every box is answered: a question with the next reply of the list ("saveBtn" is "是",
-    // "cancelBtn" "否"; none left: "否"), a notice with its button, a date picker by `onPicker` (or cancelled).
-    // The texts of the boxes are collected in `shown`.
-    void answer(const QStringList &replies = {})
-    {
-        m_replies = replies;
-        ModalAnswerer::install([this](QDialog *box) {
-            if (auto *label = box->findChild<QLabel *>(QStringLiteral("msgLabel"))) {
-                shown << label->text();
-                auto *ok = box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"));
-                if (ok && ok->isVisible()) {
-                    ok->click();
-                    return;
-                }
-                const QString reply = m_replies.isEmpty() ? QStringLiteral("cancelBtn") : m_replies.takeFirst();
-                box->findChild<QAbstractButton *>(reply)->click();
-                return;
-            }
-            shown << box->findChild<QLabel *>(QStringLiteral("titleLabel"))->text();
-            if (onPicker)
-                onPicker(box);
-            else
-                box->findChild<QAbstractButton *>(QStringLiteral("cancelBtn"))->click();
-        });
-    }
-
     // A run of `count` rows of today, with the sample ids "R01" upwards in the order they are stored (so the
     // newest, listed first, has the highest number), and `unfinished` rows without a channel in between.
     void storeNumbered(int count, int unfinished = 0)
@@ -122,9 +97,6 @@ public:
         }
     }
 
-    QStringList shown;
-    std::function<void(QDialog *)> onPicker;
-
 private:
     static void captureWithCriticals(QtMsgType type, const QMessageLogContext &context, const QString &msg)
     {
@@ -132,6 +104,4 @@ private:
             criticals() << msg;
         captureDebug(type, context, msg);
     }
-
-    QStringList m_replies;
 };

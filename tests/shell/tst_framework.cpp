@@ -96,15 +96,15 @@ private Q_SLOTS:
             {7, "WGT_INFO", false, "資訊"},           {8, "WGT_DATE_SET", true, nullptr},
             {9, "WGT_SYSTEM_SET", true, nullptr},          {10, "WGT_REPORT_SET", false, nullptr},
             {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
-            {13, "WGT_TOUCH_CALIBRATION", true, nullptr},  {14, "WGT_DATA_MANAGE", false, ""},
+            {13, "WGT_TOUCH_CALIBRATION", true, nullptr},  {14, "WGT_DATA_MANAGE", false, nullptr},
             {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
-            {17, "WGT_LOCATING_SET", true, ""},       {19, "WGT_DA_SET", false, ""},
-            {20, "WGT_LED_SET", true, ""},            {21, "WGT_WIND_SW_TEST", false, ""},
-            {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, ""},
-            {25, "WGT_FAMHEX_CROSS_SET", false, ""},  {26, "WGT_OTHER_TEST_SET", true, "其它测试"},
+            {17, "WGT_LOCATING_SET", true, "设置"},       {19, "WGT_DA_SET", false, ""},
+            {20, "WGT_LED_SET", true, "光源"},        {21, "WGT_WIND_SW_TEST", false, ""},
+            {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, "温控"},
+            {25, "WGT_FAMHEX_CROSS_SET", false, "串扰"}, {26, "WGT_OTHER_TEST_SET", true, "其它测试"},
             {27, "WGT_SCREEN_TEST_SET", true, " "},   {28, "WGT_BUTUN_TEST_SET", true, " "},
             {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, nullptr},
-            {32, "WGT_COOLING_CHECK", true, ""},
+            {32, "WGT_COOLING_CHECK", true, "制冷片检测"},
         };
         for (const auto &r : rows)
             QTest::addRow("%d %s", r.number, r.name)
@@ -299,6 +299,9 @@ private Q_SLOTS:
     // made anew; the signals may leave the value out.
     void baseScreen()
     {
+        // An instance left from an earlier case would carry that case's serial number.
+        FunWidgetFactory().getFunWidget(IFunWidget::WGT_LOCATING_SET)->quit();
+        flushDeletes();
         SystemConfig::GetInstance()->setISN(QStringLiteral("A0001"));
         IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_LOCATING_SET);
         SystemConfig::GetInstance()->setISN(QStringLiteral("A0002"));

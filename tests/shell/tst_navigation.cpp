@@ -244,22 +244,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("screen");
         QTest::addColumn<bool>("byBack");
-        QTest::newRow("device information, forward") << 7 << false;
-        QTest::newRow("device information, back") << 7 << true;
-        QTest::newRow("data management, forward") << 14 << false;
-        QTest::newRow("data management, back") << 14 << true;
+        QTest::addColumn<QList<int>>("shown"); // the requests once the screen is shown: start-up's, then its own
+        // Screen 7 asks for the package on showing, screen 14 pings the server.
+        const QList<int> asksOnShow{Cmd_getUpgradePackageInfo, Cmd_getUpgradePackageInfo};
+        const QList<int> pingsOnShow{Cmd_getUpgradePackageInfo, Cmd_pingServer};
+        QTest::newRow("device information, forward") << 7 << false << asksOnShow;
+        QTest::newRow("device information, back") << 7 << true << asksOnShow;
+        QTest::newRow("data management, forward") << 14 << false << pingsOnShow;
+        QTest::newRow("data management, back") << 14 << true << pingsOnShow;
     }
     void leavingServerScreensDropsRequests()
     {
         QFETCH(int, screen);
         QFETCH(bool, byBack);
+        QFETCH(QList<int>, shown);
         throughSettingsTo(screen);
-        QTRY_COMPARE(fx->httpRequests(), QList<int>{Cmd_getUpgradePackageInfo});
+        QTRY_COMPARE(fx->httpRequests(), shown);
         if (byBack)
             fx->goBack();
         else
             fx->request(IFunWidget::WGT_HELP);
-        QTRY_COMPARE(fx->httpRequests(), (QList<int>{Cmd_getUpgradePackageInfo, Cmd_StopCurrRequest}));
+        QTRY_COMPARE(fx->httpRequests(), shown + QList<int>{Cmd_StopCurrRequest});
     }
 
     void backWithEmptyStackShowsMeasurement()

@@ -1,0 +1,448 @@
+#include "CoolingTempCheck.h"
+
+#include "ServiceForm.h"
+#include "ThermalSteps.h"
+
+#include "core/SystemConfig.h"
+#include "instrument/GpioController.h"
+#include "instrument/PidController.h"
+#include "instrument/TemperatureController.h"
+#include "platform/Clock.h"
+#include "ui/widgets/WaveChart.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <cstdio>
+
+CoolingTempCheck *CoolingTempCheck::m_pInstance = nullptr;
+double CoolingTempCheck::tempnow = 0;
+double CoolingTempCheck::templid = 0;
+
+namespace {
+constexpr double HeatTarget = 94.0;
+constexpr double CoolTarget = 59.0;
+constexpr double HeatDone = 93.5;
+constexpr double CoolDone = 59.5;
+constexpr double Swing = 35.0;
+constexpr int Stages = 6;
+constexpr int Finished = 7;
+
+bool isHeating(int stage) { return stage % 2 == 1; }
+double standardOf(int stage) { return isHeating(stage) ? 3.0 : 1.0; }
+
+const char *const RowLabels[Stages] = {
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "第一轮升温"), QT_TRANSLATE_NOOP("CoolingTempCheck", "第一轮降温"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "第二轮升温"), QT_TRANSLATE_NOOP("CoolingTempCheck", "第二轮降温"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "第三轮升温"), QT_TRANSLATE_NOOP("CoolingTempCheck", "第三轮降温"),
+};
+const char *const Headings[3] = {
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "平均速率"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "平均速率标准"),
+    QT_TRANSLATE_NOOP("CoolingTempCheck", "最大速率"),
+};
+
+QFrame *addLegendBar(QWidget *parent, const char *name, const QRect &geometry, const char *colour)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setGeometry(geometry);
+    line->setStyleSheet(QStringLiteral("background-color: %1;").arg(QLatin1String(colour)));
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+QLineEdit *addField(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    field->setReadOnly(true);
+    return field;
+}
+} // namespace
+
+void Ui_CoolingTempCheck::setupUi(QWidget *CoolingTempCheck)
+{
+    if (CoolingTempCheck->objectName().isEmpty())
+        CoolingTempCheck->setObjectName(QStringLiteral("CoolingTempCheck"));
+    CoolingTempCheck->resize(1024, 480);
+
+    widget = new WaveChart(CoolingTempCheck);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setGeometry(20, 20, 471, 411);
+    line = addLegendBar(CoolingTempCheck, "line", QRect(40, 448, 40, 6), "rgb(0, 0, 166)");
+    label_3 = ServiceForm::addLabel(CoolingTempCheck, "label_3", QRect(85, 436, 80, 30));
+    line_2 = addLegendBar(CoolingTempCheck, "line_2", QRect(190, 448, 40, 6), "rgb(255, 0, 0)");
+    label_4 = ServiceForm::addLabel(CoolingTempCheck, "label_4", QRect(235, 436, 80, 30));
+    line_3 = addLegendBar(CoolingTempCheck, "line_3", QRect(340, 448, 40, 6), "rgb(0, 255, 0)");
+    label_5 = ServiceForm::addLabel(CoolingTempCheck, "label_5", QRect(385, 436, 80, 30));
+
+    groupBox = new QGroupBox(CoolingTempCheck);
+    groupBox->setObjectName(QStringLiteral("groupBox"));
+    groupBox->setGeometry(500, 0, 521, 461);
+    tableWidget = new QTableWidget(groupBox);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    tableWidget->setGeometry(10, 30, 501, 250);
+    label_7 = ServiceForm::addLabel(groupBox, "label_7", QRect(20, 295, 130, 35));
+    lineEdit_testtimes = addField(groupBox, "lineEdit_testtimes", QRect(150, 295, 100, 35));
+    label = ServiceForm::addLabel(groupBox, "label", QRect(270, 295, 130, 35));
+    lineEdit_coldTemp = addField(groupBox, "lineEdit_coldTemp", QRect(400, 295, 100, 35));
+    QFont small = lineEdit_coldTemp->font();
+    small.setPointSize(11);
+    lineEdit_coldTemp->setFont(small);
+    label_6 = ServiceForm::addLabel(groupBox, "label_6", QRect(20, 345, 130, 35));
+    spinBox_testtimes = new QSpinBox(groupBox);
+    spinBox_testtimes->setObjectName(QStringLiteral("spinBox_testtimes"));
+    spinBox_testtimes->setGeometry(150, 345, 100, 35);
+    spinBox_testtimes->setMinimum(1);
+    spinBox_testtimes->setValue(3);
+    toolButton_Start = ServiceForm::addButton(groupBox, "toolButton_Start", QRect(150, 395, 120, 50));
+    toolButton_Stop = ServiceForm::addButton(groupBox, "toolButton_Stop", QRect(300, 395, 120, 50));
+
+    retranslateUi(CoolingTempCheck);
+    QMetaObject::connectSlotsByName(CoolingTempCheck);
+}
+
+void Ui_CoolingTempCheck::retranslateUi(QWidget *)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("CoolingTempCheck", text); };
+    label_3->setText(tr("制冷片"));
+    label_4->setText(tr("热盖"));
+    label_5->setText(tr("散热片"));
+    groupBox->setTitle(tr("数据"));
+    label_7->setText(tr("当前次数   : "));
+    label->setText(tr("制冷片温度 : "));
+    label_6->setText(tr("实验次数 :  "));
+    toolButton_Start->setText(tr("开始"));
+    toolButton_Stop->setText(tr("停止"));
+}
+
+CoolingTempCheck *CoolingTempCheck::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new CoolingTempCheck;
+    return m_pInstance;
+}
+
+CoolingTempCheck::CoolingTempCheck()
+    : IFunWidget(nullptr),
+      ui(new Ui_CoolingTempCheck),
+      m_pwmPeriod(ThermalSteps::BlockPeriod),
+      m_pTimer(new ClockTimer(this)),
+      m_pTempCtrl(new TemperatureController),
+      m_pGpio(new GpioController),
+      m_pPid(new PidController)
+{
+    ui->setupUi(this);
+    connect(m_pTimer, &ClockTimer::timeout, this, &CoolingTempCheck::timerHandle);
+    initFan();
+    init_tabWidget();
+}
+
+CoolingTempCheck::~CoolingTempCheck()
+{
+    m_pTimer->stop();
+    delete m_pTempCtrl;
+    delete m_pGpio;
+    delete m_pPid;
+    delete ui;
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+}
+
+void CoolingTempCheck::initFan()
+{
+    WaveChart *chart = ui->widget;
+    chart->setTitle(tr("制冷片、热盖、散热片温度曲线"));
+    chart->setMinValue(20);
+    chart->setMaxValue(110);
+    chart->setShowPoint(false);
+    chart->setShowPointBg(false);
+    chart->setSmooth(false);
+    chart->setPointColor(Qt::blue);
+}
+
+void CoolingTempCheck::init_tabWidget()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->setRowCount(Stages + 1);
+    table->setColumnCount(4);
+    table->horizontalHeader()->setVisible(false);
+    table->verticalHeader()->setVisible(false);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setCornerButtonEnabled(false);
+    for (int r = 0; r <= Stages; ++r)
+        table->setRowHeight(r, 35);
+    for (int c = 0; c < 4; ++c)
+        table->setColumnWidth(c, 120);
+
+    m_itemFont = table->font();
+    for (int r = 0; r <= Stages; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setFont(m_itemFont);
+            if (r == 0) {
+                item->setForeground(Qt::white);
+                item->setBackground(QColor(167, 201, 74));
+                if (c > 0)
+                    item->setText(tr(Headings[c - 1]));
+            } else {
+                item->setForeground(Qt::black);
+                item->setBackground(QColor(234, 242, 212));
+                if (c == 0)
+                    item->setText(tr(RowLabels[r - 1]));
+            }
+            table->setItem(r, c, item);
+        }
+    }
+}
+
+void CoolingTempCheck::initWidget()
+{
+    ui->retranslateUi(this);
+    SystemConfig *config = SystemConfig::GetInstance();
+    m_sensorVer = config->getSensorVer();
+    m_isOldLidSensor = config->getLidSensorVer() == 0;
+    m_isOldFan = config->getFunVer() == 0;
+    ui->toolButton_Stop->setEnabled(false);
+    // Idled through the export as well: on a freshly started board nothing has exported the fan channel yet, and
+    // every fan write of this screen would fail.
+    m_pGpio->StopProcFunPWM();
+}
+
+void CoolingTempCheck::quit()
+{
+    m_pTimer->stop();
+    switchOff();
+    delete m_pTempCtrl;
+    m_pTempCtrl = nullptr;
+    delete m_pGpio;
+    m_pGpio = nullptr;
+    delete m_pPid;
+    m_pPid = nullptr;
+    // Forgotten at once, so that a request before the deferred deletion already makes a new screen.
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+    close();
+    deleteLater();
+}
+
+QString CoolingTempCheck::getNameStr() { return tr("制冷片检测"); }
+
+void CoolingTempCheck::on_toolButton_Start_clicked()
+{
+    ui->toolButton_Start->setEnabled(false);
+    ui->toolButton_Stop->setEnabled(true);
+    ui->widget->clearData();
+    ClearTableData();
+
+    m_stage = 1;
+    m_passNo = 1;
+    m_samples.clear();
+    m_stageStart = Clock::instance()->monotonicMs();
+    dealTempRun();
+    // Started before the reading below, so that the ticks fall on whole seconds from Start.
+    m_pTimer->start(1000);
+    const double start = readBlock();
+    m_awaitingStart = !ThermalSteps::sensorFailed(start) && start < CoolTarget;
+}
+
+void CoolingTempCheck::on_toolButton_Stop_clicked()
+{
+    ui->toolButton_Start->setEnabled(true);
+    ui->toolButton_Stop->setEnabled(false);
+    m_pTimer->stop();
+    switchOff();
+}
+
+void CoolingTempCheck::dealTempInit() { ThermalSteps::exportDirectionLines(*m_pGpio); }
+
+void CoolingTempCheck::dealTempRun()
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    m_blockTarget = HeatTarget;
+    m_pPid->m_coolerParam.Kp = config->getHeatColdP();
+    m_pPid->m_coolerParam.Ti = config->getHeatColdI();
+    m_pPid->m_coolerParam.Td = config->getHeatColdD();
+    dealTempInit();
+    m_pPid->m_lidParam.Kp = config->getFunP();
+    m_pPid->m_lidParam.Ti = config->getFunI();
+    m_pPid->m_lidParam.Td = config->getFunD();
+    m_sensorVer = config->getSensorVer();
+    m_isOldLidSensor = config->getLidSensorVer() == 0;
+    m_isOldFan = config->getFunVer() == 0;
+    // Every pass holds the lid here: a lid left to cool in later passes would no longer be the run's lid.
+    m_lidTarget = m_isOldLidSensor ? 103.0 : 106.0;
+    m_pPid->init_HeatSink_PID();
+    m_pPid->init_lid_PID();
+    m_pPid->init_cooler_PID();
+    qDebug() << "dealTempRun" << m_pPid->m_coolerParam.Kp << m_pPid->m_coolerParam.Ti << m_pPid->m_coolerParam.Td;
+    qDebug() << "dealTempRun" << m_pPid->m_lidParam.Kp << m_pPid->m_lidParam.Ti << m_pPid->m_lidParam.Td;
+}
+
+double CoolingTempCheck::readBlock()
+{
+    if (m_sensorVer == 0)
+        return m_pTempCtrl->currentTemperatureSC30();
+    if (m_sensorVer == 1)
+        return m_pTempCtrl->currentTemperatureSC30F();
+    return m_pTempCtrl->currentTemperatureKS103J2();
+}
+
+void CoolingTempCheck::timerHandle()
+{
+    m_tickMs = Clock::instance()->monotonicMs();
+    const double t = readBlock();
+    if (ThermalSteps::sensorFailed(t)) {
+        sensorFault(tr("制冷片傳感器異常！"));
+        return;
+    }
+    tempnow = t;
+    ui->lineEdit_testtimes->setText(QString::number(m_passNo));
+    ui->lineEdit_coldTemp->setText(QStringLiteral("%1C").arg(t, 0, 'f', 1));
+    qDebug() << "timerHandle" << "制冷片温度:" << t;
+    std::printf("制冷片温度:%.1f\n", t);
+
+    if (m_awaitingStart && t >= CoolTarget) {
+        m_awaitingStart = false;
+        m_stageStart = m_tickMs;
+    }
+    if (!m_awaitingStart)
+        m_samples.append(t);
+
+    if (!MachineHeatUp(m_blockTarget) || !MachineLidControl(m_lidTarget))
+        return;
+    MachineHeatSinkControl(ThermalSteps::SinkTarget);
+    updateStage();
+    // The screen may have been left while the final notice was open.
+    if (m_pTempCtrl)
+        updateGraph();
+}
+
+bool CoolingTempCheck::MachineHeatUp(double target)
+{
+    const double t = readBlock();
+    if (ThermalSteps::sensorFailed(t)) {
+        sensorFault(tr("制冷片傳感器異常！"));
+        return false;
+    }
+    tempnow = t;
+    qDebug() << "MachineHeatUp" << t;
+    const double c = m_pPid->compute(target, t) * ThermalSteps::BlockShare;
+    ThermalSteps::driveBlock(*m_pGpio, m_pwmPeriod, ThermalSteps::checkBlockStep(target - t, c));
+    return true;
+}
+
+bool CoolingTempCheck::MachineLidControl(double target)
+{
+    const double t = ThermalSteps::readLid(*m_pTempCtrl, m_isOldLidSensor);
+    if (ThermalSteps::sensorFailed(t)) {
+        sensorFault(tr("熱蓋傳感器異常！"));
+        return false;
+    }
+    templid = t;
+    ThermalSteps::lidStep(*m_pPid, *m_pGpio, target, t);
+    return true;
+}
+
+void CoolingTempCheck::MachineHeatSinkControl(double target)
+{
+    ThermalSteps::heatSinkStep(*m_pTempCtrl, *m_pPid, *m_pGpio, target, m_isOldFan);
+}
+
+void CoolingTempCheck::updateStage()
+{
+    if (m_stage < 1 || m_stage > Stages || m_awaitingStart)
+        return;
+    const bool done = isHeating(m_stage) ? tempnow >= HeatDone : tempnow <= CoolDone;
+    if (!done)
+        return;
+    calculateAndUpdateRates();
+    if (m_stage < Stages) {
+        ++m_stage;
+        m_blockTarget = isHeating(m_stage) ? HeatTarget : CoolTarget;
+    } else if (m_passNo < ui->spinBox_testtimes->value()) {
+        ++m_passNo;
+        m_stage = 1;
+        m_blockTarget = HeatTarget;
+        ClearTableData();
+    } else {
+        m_stage = Finished;
+        m_pTimer->stop();
+        switchOff();
+        ui->toolButton_Start->setEnabled(true);
+        ui->toolButton_Stop->setEnabled(false);
+        ServiceForm::notice(tr("所有轮次制冷片性能检测已完成！"));
+        return;
+    }
+    m_stageStart = m_tickMs;
+    m_samples.clear();
+}
+
+void CoolingTempCheck::calculateAndUpdateRates()
+{
+    const qint64 s = (m_tickMs - m_stageStart) / 1000;
+    if (s < 1)
+        return;
+    const double average = Swing / double(s);
+    const double largest = ThermalSteps::largestStep(m_samples);
+    const double standard = standardOf(m_stage);
+
+    QTableWidget *table = ui->tableWidget;
+    table->item(m_stage, 1)->setText(formatTemp(average));
+    table->item(m_stage, 1)->setForeground(standard > average ? QColor(255, 0, 0) : QColor(Qt::black));
+    table->item(m_stage, 2)->setText(formatTemp(standard));
+    table->item(m_stage, 3)->setText(formatTemp(largest));
+
+    qDebug() << "calculateAndUpdateRates" << "test:" << m_passNo << "Stage:" << m_stage << "avgRate:" << average
+             << "standardRate:" << standard << "maxRate:" << largest << "time:" << s << "s";
+    std::printf("测试轮次:%d,Stage:%d,avgRate:%.1f,standardRate:%.1f,maxRate:%.1f,time:%d\n", m_passNo, m_stage,
+                average, standard, largest, int(s));
+    std::fflush(stdout);
+}
+
+void CoolingTempCheck::updateGraph()
+{
+    const double sink = m_pTempCtrl->currentTemperatureNTCALVG03();
+    ui->widget->addData(tempnow);
+    ui->widget->addData2(templid);
+    ui->widget->addData3(sink);
+    qDebug() << "updateGraph" << tempnow << templid << sink;
+    std::printf("制冷片温度:%.2f\n", tempnow);
+    std::printf("热盖温度:%.2f\n", templid);
+    std::printf("散热片温度:%.2f\n", sink);
+}
+
+void CoolingTempCheck::ClearTableData()
+{
+    for (int r = 1; r <= Stages; ++r) {
+        for (int c = 1; c < 4; ++c) {
+            QTableWidgetItem *item = ui->tableWidget->item(r, c);
+            item->setText(QString());
+            item->setForeground(Qt::black);
+        }
+    }
+}
+
+QString CoolingTempCheck::formatTemp(double rate) const { return ThermalSteps::formatRate(rate); }
+
+void CoolingTempCheck::switchOff() { ThermalSteps::outputsOff(*m_pGpio); }
+
+void CoolingTempCheck::sensorFault(const QString &text)
+{
+    on_toolButton_Stop_clicked();
+    ServiceForm::notice(text);
+}

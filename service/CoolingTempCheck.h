@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ui/IFunWidget.h"
+
+#include <QFont>
+#include <QList>
+
+class ClockTimer;
+class GpioController;
+class PidController;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+class QToolButton;
+class TemperatureController;
+class WaveChart;
+
+// The widgets of the Peltier rate check: the chart with its legend on the left, the result table, the pass
+// fields and the two buttons on the right.
+class Ui_CoolingTempCheck
+{
+public:
+    WaveChart *widget;
+    QFrame *line;
+    QLabel *label_3;
+    QFrame *line_2;
+    QLabel *label_4;
+    QFrame *line_3;
+    QLabel *label_5;
+    QGroupBox *groupBox;
+    QTableWidget *tableWidget;
+    QLabel *label_7;
+    QLineEdit *lineEdit_testtimes;
+    QLabel *label;
+    QLineEdit *lineEdit_coldTemp;
+    QLabel *label_6;
+    QSpinBox *spinBox_testtimes;
+    QToolButton *toolButton_Start;
+    QToolButton *toolButton_Stop;
+
+    void setupUi(QWidget *CoolingTempCheck);
+    void retranslateUi(QWidget *CoolingTempCheck);
+};
+
+// Peltier heating and cooling rate check (screen 32): drives the block between 59 and 94 deg C, six stages a
+// pass, from a 1 s clock timer in the GUI thread, with the stored gains, and rates each stage: 35 deg C over its
+// whole seconds against its standard, and the largest one-second step. Holds the lid hot and the heat sink at
+// 40 deg C meanwhile. Owns its hardware objects; built on every entry and destroyed when left, switching every
+// output off.
+class CoolingTempCheck : public IFunWidget
+{
+    Q_OBJECT
+public:
+    static CoolingTempCheck *GetInstance();
+    ~CoolingTempCheck() override;
+
+    void initWidget() override;
+    void quit() override;
+    QString getNameStr() override;
+
+public Q_SLOTS:
+    void on_toolButton_Start_clicked();
+    void on_toolButton_Stop_clicked();
+    void timerHandle();
+
+private:
+    CoolingTempCheck();
+    void initFan();
+    void init_tabWidget();
+    void dealTempInit();
+    void dealTempRun();
+    // Each returns false when a failed sensor ended the check.
+    bool MachineHeatUp(double target);
+    bool MachineLidControl(double target);
+    void MachineHeatSinkControl(double target);
+    void updateStage();
+    void calculateAndUpdateRates();
+    void updateGraph();
+    void ClearTableData();
+    QString formatTemp(double rate) const;
+
+    double readBlock();
+    void switchOff();
+    void sensorFault(const QString &notice);
+
+    Ui_CoolingTempCheck *ui;
+    QFont m_itemFont;
+    int m_sensorVer = 0;
+    bool m_isOldLidSensor = true;
+    bool m_isOldFan = true;
+    unsigned int m_pwmPeriod;
+    double m_blockTarget = 0;
+    double m_lidTarget = 0;
+    ClockTimer *m_pTimer;
+    TemperatureController *m_pTempCtrl;
+    GpioController *m_pGpio;
+    PidController *m_pPid;
+    int m_stage = 0;
+    QList<double> m_samples;
+    // Monotonic milliseconds, so that a set clock or midnight cannot falsify a stage's length.
+    qint64 m_stageStart = 0;
+    int m_passNo = 1;
+    // A block below the cooling threshold at Start is timed from its first reading at it: the average is 35 deg C
+    // over the time, and a climb from room temperature would halve it.
+    bool m_awaitingStart = false;
+    qint64 m_tickMs = 0;
+
+    static double tempnow;
+    static double templid;
+    static CoolingTempCheck *m_pInstance;
+};

@@ -1,0 +1,98 @@
+#include "LogArchiveExport.h"
+
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+namespace {
+LogArchiveExport *g_running = nullptr;
+
+constexpr qint64 WaitMs = 30000;
+// How often the archiver is looked at once the 30 s are over.
+constexpr qint64 PollMs = 100;
+} // namespace
+
+LogArchiveExport::LogArchiveExport() : m_wait(new ClockTimer(this)), m_poll(new ClockTimer(this))
+{
+    m_wait->setSingleShot(true);
+    connect(m_wait, &ClockTimer::timeout, this, &LogArchiveExport::waitEnded);
+    connect(m_poll, &ClockTimer::timeout, this, &LogArchiveExport::poll);
+}
+
+LogArchiveExport::~LogArchiveExport()
+{
+    if (g_running == this)
+        g_running = nullptr;
+}
+
+LogArchiveExport *LogArchiveExport::running() { return g_running; }
+
+void LogArchiveExport::begin()
+{
+    g_running = this;
+    const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    m_archive = Paths::sys(QStringLiteral("/run/media/udisk11110")) + QStringLiteral("/Data") + stamp
+                + QStringLiteral(".tar.gz");
+    const QStringList args = {QStringLiteral("-zcvf"), m_archive, Paths::app(QStringLiteral("Rawdata")),
+                              Paths::app(QStringLiteral("debugLog"))};
+    qDebug().noquote() << "save file path is " << QStringLiteral("tar ") + args.join(QLatin1Char(' '));
+    m_process = CommandRunner::instance()->start(QStringLiteral("tar"), args);
+    if (!m_process->wasStarted()) {
+        end(false, -1);
+        return;
+    }
+    m_wait->start(WaitMs);
+}
+
+void LogArchiveExport::waitEnded()
+{
+    if (m_process->isRunning()) {
+        qDebug() << "export: archive still being written after 30 s, waiting for it";
+        m_poll->start(PollMs);
+        return;
+    }
+    end(true, m_process->exitCode());
+}
+
+void LogArchiveExport::poll()
+{
+    if (m_process->isRunning())
+        return;
+    m_poll->stop();
+    end(true, m_process->exitCode());
+}
+
+void LogArchiveExport::end(bool started, int exitCode)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // tar's 1 means a file changed while it was read (the day's debug log is written as it is archived): the
+    // archive is whole, that file as it was at that moment.
+    const bool ok = started && (exitCode == 0 || exitCode == 1);
+    if (started && exitCode == 1)
+        qDebug().noquote() << "export: a file changed while it was archived; archive kept" << m_archive;
+    if (!ok) {
+        if (QFileInfo::exists(m_archive) && !FileOps::remove(m_archive))
+            qDebug().noquote() << "export: cannot remove the unfinished archive" << m_archive;
+        if (m_process) {
+            // tar lists every file it archives; its complaint is in the last lines.
+            const QList<QByteArray> lines = m_process->readOutput().trimmed().split('\n');
+            const QByteArray why = lines.mid(qMax(0, int(lines.size()) - 3)).join('\n');
+            if (!why.isEmpty())
+                qDebug().noquote() << "export: tar says" << QString::fromLocal8Bit(why);
+        }
+    }
+    Syncer::sync();
+    qDebug().noquote() << (ok ? "export: done" : "export: failed") << m_archive
+                       << (started ? QStringLiteral("exit %1").arg(exitCode) : QStringLiteral("not started"));
+    if (g_running == this)
+        g_running = nullptr;
+    emit finished(ok);
+    deleteLater();
+}

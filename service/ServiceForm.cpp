@@ -1,0 +1,29 @@
+#include "ServiceForm.h"
+
+#include "ui/MessageDialog.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace ServiceForm {
+
+QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry, bool centred)
+{
+    auto *label = add<QLabel>(parent, name, geometry);
+    if (centred)
+        label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QToolButton *addButton(QWidget *parent, const char *name, const QRect &geometry)
+{
+    return add<QToolButton>(parent, name, geometry);
+}
+
+void notice(const QString &text)
+{
+    auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
+    box->exec();
+}
+
+} // namespace ServiceForm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// The file work of the data-management screen between the instrument and a USB stick, without widgets. Each
+// operation runs on the calling (GUI) thread, copies in-process and syncs through the seam; every refusal and
+// failure writes a debug line with its reason.
+namespace UsbDataTransfer {
+
+// The stick's mount directory, its database and its data script.
+QString mountDir();
+QString stickDatabase();
+QString stickScript();
+// The script's detached signature beside it on the stick.
+QString stickScriptSignature();
+
+// Copies the stick's database into the app dir and tests the copy as the database manager tests a file it opens
+// (readable under the device key, integrity sound, sample rows present). Only a copy that passes replaces the
+// live database; the caller then has the database reopened. False when the copy was refused or could not be put
+// in place: the live file is then untouched and the copy removed.
+bool importDatabase(const QString &stickFile);
+
+// Copies every regular file of the debug-log folder, then the system log, into folder. A missing system log (a
+// host has none) is skipped. False when any other copy failed.
+bool exportLogs(const QString &folder);
+
+// The largest stick script that is read.
+constexpr qint64 MaxScriptBytes = 1024 * 1024;
+
+enum class ScriptResult {
+    Refused,  // not read, not signed by the maker's key, or too large: nothing ran
+    Failed,   // ran and ended with a non-zero status (or could not be started)
+    Done,     // ran and ended with status 0
+};
+
+// Reads the script into a private folder under the app dir, checks that copy against its detached Ed25519
+// signature and the maker's public key, runs the copy with "sh" (no time limit), syncs and removes the copy.
+// Running the checked copy means the stick cannot change the script between the check and the run; the script's
+// $0 is then not on the stick, so stick scripts name their files by the mount directory.
+ScriptResult runStickScript(const QString &script);
+
+} // namespace UsbDataTransfer

@@ -1,0 +1,717 @@
+#include "../datastore/SampleInfoFixture.h"
+#include "../shell/MainWindowFixture.h"
+#include "ScriptedAnswers.h"
+#include "SigningKeys.h"
+
+#include "core/SignatureVerify.h"
+#include "datastore/DbManage.h"
+#include "platform/FileOps.h"
+#include "platform/Syncer.h"
+#include "settings/DataManageWidget.h"
+#include "settings/UsbDataTransfer.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/widgets/TumblerDateTime.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+
+const QString Isn = QStringLiteral("2024000001");
+const QString Mount = QStringLiteral("/run/media/udisk11110");
+const QStringList UsbButtons = {"btn_Importing", "btn_Export", "btn_Export_log", "btn_Importing_2"};
+
+using Commands = QList<QPair<int, QVariant>>;
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+// The sample ids of the current database through the calling thread's own connection, sorted.
+QStringList storedIds()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    QStringList ids;
+    if (query.exec(QStringLiteral("SELECT SampleId FROM SampleInfoTable")))
+        while (query.next())
+            ids << query.value(0).toString();
+    ids.sort();
+    return ids;
+}
+
+// The same through a connection that a worker thread opens for itself.
+QStringList storedIdsOnAWorker()
+{
+    QStringList ids;
+    QThread *worker = QThread::create([&ids] { ids = storedIds(); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    return ids;
+}
+
+} // namespace
+
+// The real main window with the real data-management screen, on a database opened as start-up opens it (under
+// the device key) and a USB stick folder under the sys root.
+class DataScreenFixture : public MainWindowFixture, public ScriptedAnswers
+{
+public:
+    DataScreenFixture()
+    {
+        SystemConfig::GetInstance()->setISN(Isn);
+        // The shell fixture left a plain database with a log table; start from none, as a first start does.
+        DbConnection::closeEveryThread();
+        DbConnection::closeThisThread();
+        QFile::remove(live());
+        db = std::make_unique<DbManage>();
+        QVERIFY(db->openDb() != -1);
+        db->CreateAllTable();
+        SampleInfoAccess::resetRowCount();
+        makeAndRun();
+        window->setDbManage(db.get());
+        env->commands().clear();
+        onBox = [this](QDialog *) { barAtNotice << qMakePair(!bar()->isHidden(), bar()->value()); };
+    }
+    ~DataScreenFixture()
+    {
+        ModalAnswerer::clear();
+        FileOps::setHook({});
+        Syncer::setHook({});
+        if (window)
+            window->setDbManage(nullptr);
+        delete window;
+        window = nullptr;
+        flushDeletes();
+        db.reset();
+    }
+
+    static QString live() { return Paths::app(QStringLiteral("AppDatabase.db")); }
+    static QString mount() { return Paths::sys(Mount); }
+    static QString stick(const QString &name) { return QDir(mount()).filePath(name); }
+    static void mountStick() { QVERIFY(QDir().mkpath(mount())); }
+
+    DataManageWidget *open()
+    {
+        request(IFunWidget::WGT_DATA_MANAGE);
+        auto *screen = qobject_cast<DataManageWidget *>(window->currentFunWidget());
+        commands = std::make_unique<QSignalSpy>(screen, &IFunWidget::sendCmd);
+        return screen;
+    }
+    DataManageWidget *screen() const { return qobject_cast<DataManageWidget *>(window->currentFunWidget()); }
+    template <class W = QWidget>
+    W *on(const QString &name) const
+    {
+        return screen()->findChild<W *>(name);
+    }
+    QProgressBar *bar() const { return on<QProgressBar>(QStringLiteral("transferBar")); }
+    QDate shownDate() const { return on<QDateEdit>(QStringLiteral("serverDateEdit"))->date(); }
+    bool enabled(const QString &name) const { return on(name)->isEnabled(); }
+    QList<bool> usbButtonsEnabled() const
+    {
+        QList<bool> out;
+        for (const QString &name : UsbButtons)
+            out << enabled(name);
+        return out;
+    }
+    void press(const QString &name) { QTest::mouseClick(on<QAbstractButton>(name), Qt::LeftButton); }
+
+    // The commands the screen sent since it was opened (or since the list was last cleared).
+    Commands sent() const
+    {
+        Commands out;
+        for (const QList<QVariant> &c : std::as_const(*commands))
+            out << qMakePair(c.at(0).toInt(), c.at(1));
+        return out;
+    }
+    bool sentCommand(int cmd) const
+    {
+        for (const auto &c : sent())
+            if (c.first == cmd)
+                return true;
+        return false;
+    }
+
+    // A database file at path under the key with rows of the given sample ids; the live database stays current.
+    static void makeDatabase(const QString &path, const QString &key, const QStringList &ids)
+    {
+        DbConnection::setDatabaseFile(path, key);
+        SampleInfoAccess::resetRowCount();
+        SampleInfoAccess().createTable();
+        int serial = 1;
+        for (const QString &id : ids)
+            QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240301%1").arg(serial++, 3, 10, QLatin1Char('0')),
+                                              QDate(2024, 3, 1), 1, id));
+        DbConnection::closeThisThread();
+        DbConnection::setDatabaseFile(live(), SystemConfig::GetInstance()->getDbKey());
+        SampleInfoAccess::resetRowCount();
+    }
+
+    std::unique_ptr<DbManage> db;
+    std::unique_ptr<QSignalSpy> commands;
+    // The bar as it was when each notice or question came up.
+    QList<QPair<bool, int>> barAtNotice;
+};
+
+class TestDataManageWidget : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<DataScreenFixture> f;
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<DataScreenFixture>(); }
+    void cleanup() { f.reset(); }
+
+    // ---- showing the screen ----
+
+    // Every show starts afresh: the form, today's date, the bar hidden, the server buttons off, the USB buttons
+    // by the mount folder (not the flag), and a ping.
+    void showing_data()
+    {
+        QTest::addColumn<bool>("mounted");
+        QTest::newRow("stick mounted") << true;
+        QTest::newRow("no stick") << false;
+    }
+    void showing()
+    {
+        QFETCH(bool, mounted);
+        if (mounted)
+            f->mountStick();
+        DataManageWidget *screen = f->open();
+        QVERIFY(screen);
+        QCOMPARE(screen->getNameStr(), QStringLiteral("數據"));
+        QCOMPARE(f->usbButtonsEnabled(), QList<bool>(4, mounted));
+        QVERIFY(!f->enabled("uploadDatabtn"));
+        QVERIFY(!f->enabled("downloadDatabtn"));
+        QVERIFY(!f->enabled("serverDateEdit"));
+        QVERIFY(!f->bar()->isVisible());
+        QCOMPARE(f->shownDate(), QDate(2024, 3, 5));
+        QCOMPARE(f->on<QDateEdit>("serverDateEdit")->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+        QTRY_VERIFY(f->httpRequests().contains(Cmd_pingServer));
+
+        // The form as the user sees it: six leading blanks before each picture button's text.
+        const QList<QPair<QString, QString>> texts = {
+            {"uploadDatabtn", "      上傳數據"}, {"downloadDatabtn", "      下載數據"}, {"chooseDatabtn", "選擇日期"},
+            {"btn_Importing", "      匯入數據"}, {"btn_Export", "      匯出數據"},      {"btn_Export_log", "      匯出日誌"},
+            {"btn_Importing_2", "      其他"}};
+        for (const auto &t : texts)
+            QCOMPARE(f->on<QAbstractButton>(t.first)->text(), t.second);
+        QCOMPARE(f->on<QGroupBox>("titleGroupBox_3")->geometry(), QRect(120, 50, 801, 181));
+        QCOMPARE(f->on<QGroupBox>("titleGroupBox_2")->geometry(), QRect(119, 280, 801, 141));
+        QCOMPARE(f->bar()->geometry(), QRect(80, 120, 651, 31));
+        // Every picture of the style sheets is in the resources.
+        for (const char *base : {"importDb", "exportDb", "exportLog", "otherOpt", "upload", "download"})
+            for (const char *state : {"Enable", "Press", "Unable"}) {
+                const QString picture = QStringLiteral(":/%1Btn%2").arg(QLatin1String(base), QLatin1String(state));
+                QVERIFY2(!QImage(picture).isNull(), qPrintable(picture));
+            }
+        QVERIFY(f->on("btn_Export")->styleSheet().contains(":/exportDbBtnUnable"));
+    }
+
+    // The device node's event turns the USB buttons on and off while the screen is current; a button pressed
+    // while the stick is not mounted says so.
+    void deviceEventTogglesUsbButtons()
+    {
+        f->open();
+        QCOMPARE(f->usbButtonsEnabled(), QList<bool>(4, false));
+        const QString dev = Paths::resolve(QStringLiteral("/dev/"));
+        f->touch(Paths::sys(QStringLiteral("/dev/udisk11110")));
+        f->window->fileChangedSlot(dev);
+        QCOMPARE(f->usbButtonsEnabled(), QList<bool>(4, true));
+
+        f->answer();
+        for (const QString &name : UsbButtons)
+            f->press(name);
+        QCOMPARE(f->shown, QStringList(4, QStringLiteral("未檢測到USB！")));
+
+        QVERIFY(QFile::remove(Paths::sys(QStringLiteral("/dev/udisk11110"))));
+        f->window->fileChangedSlot(dev);
+        QCOMPARE(f->usbButtonsEnabled(), QList<bool>(4, false));
+    }
+
+    // ---- import ----
+
+    void importDatabase_data()
+    {
+        QTest::addColumn<QString>("file");    // "good", "other key", "garbage", "no rows", "none"
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("boxes");
+        const QString ask = QStringLiteral("是否導入AppDatabase.db");
+        const QString refused = QStringLiteral("AppDatabase.db導入失敗!");
+        QTest::newRow("good") << "good" << "saveBtn" << QStringList{ask, "AppDatabase.db導入成功!"};
+        QTest::newRow("another key") << "other key" << "saveBtn" << QStringList{ask, refused};
+        QTest::newRow("garbage") << "garbage" << "saveBtn" << QStringList{ask, refused};
+        QTest::newRow("no sample rows") << "no rows" << "saveBtn" << QStringList{ask, refused};
+        QTest::newRow("no file") << "none" << "saveBtn" << QStringList{"未檢測到AppDatabase.db!"};
+        QTest::newRow("no") << "good" << "cancelBtn" << QStringList{ask};
+    }
+    // Only a file that opens as the database manager would open it replaces the live database; the database is
+    // then reopened, and every thread reads the new rows. Anything else leaves the live file as it was.
+    void importDatabase()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, boxes);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
+        f->mountStick();
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        const QStringList stickIds = {"STICK-1", "STICK-2", "STICK-3"};
+        if (file == "good")
+            DataScreenFixture::makeDatabase(stickFile, key, stickIds);
+        else if (file == "other key")
+            DataScreenFixture::makeDatabase(stickFile, QStringLiteral("another key"), stickIds);
+        else if (file == "no rows")
+            DataScreenFixture::makeDatabase(stickFile, key, {});
+        else if (file == "garbage")
+            writeFile(stickFile, QByteArray(8192, 'g'));
+        f->open();
+        QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        // A rotating backup of the old database, which an import leaves where it is.
+        f->window->sendCtlCmdSlot(Cmd_commitDatabase, QVariant());
+        const QDir backups(Paths::app(QStringLiteral("dbBackUp")));
+        const QStringList backupsBefore = backups.entryList(QDir::Files);
+        QCOMPARE(backupsBefore.size(), 1);
+        f->commands->clear();
+        capturedDebug().clear();
+
+        f->answer({reply});
+        f->press("btn_Importing");
+        f->flushDeletes();
+        QCOMPARE(f->shown, boxes);
+
+        const bool imported = boxes.contains(QStringLiteral("AppDatabase.db導入成功!"));
+        QCOMPARE(f->sentCommand(Cmd_reopenDatabase), imported);
+        if (imported) {
+            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}}));
+            QCOMPARE(storedIds(), stickIds);
+            QCOMPARE(storedIdsOnAWorker(), stickIds);
+        } else {
+            QVERIFY(f->sent().isEmpty());
+            QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+            QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
+        }
+        if (boxes.contains(QStringLiteral("AppDatabase.db導入失敗!")))
+            QVERIFY(capturedDebug().filter(QStringLiteral("database import refused")).size() == 1);
+        QCOMPARE(backups.entryList(QDir::Files), backupsBefore);
+        // No temporary copy is left, and the key is in no line.
+        QVERIFY(!QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db.import"))));
+        for (const QString &line : std::as_const(capturedDebug()))
+            QVERIFY2(!line.contains(key), qPrintable(line));
+    }
+
+    // ---- export ----
+
+    void exportDatabase_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("exported") << Isn << true << "數據導出成功!";
+        QTest::newRow("serial with a blank") << "AB 12" << true << "數據導出成功!";
+        QTest::newRow("folder not writable") << Isn << false << "數據導出失敗！";
+    }
+    // The stick receives a copy that opens under the key with the live rows, in one folder named by the serial.
+    void exportDatabase()
+    {
+        QFETCH(QString, serial);
+        QFETCH(bool, writable);
+        QFETCH(QString, result);
+        SystemConfig::GetInstance()->setISN(serial);
+        DataScreenFixture::makeDatabase(DataScreenFixture::live(), SystemConfig::GetInstance()->getDbKey(),
+                                        {"LIVE-1", "LIVE-2"});
+        f->mountStick();
+        const QString folder = DataScreenFixture::stick(serial);
+        // The test runs as root, where no permission stops a write: the copy's own seam refuses instead.
+        if (!writable)
+            FileOps::setHook([folder](FileOps::Step, const QString &path) { return !path.startsWith(folder); });
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Export");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", result}));
+        QCOMPARE(QDir(DataScreenFixture::mount()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{serial});
+        const QString copy = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
+        QCOMPARE(QFileInfo::exists(copy), writable);
+        if (!writable)
+            return;
+        QCOMPARE(TestEnv::readFile(copy), TestEnv::readFile(DataScreenFixture::live()));
+        // Read back under the key on a connection of its own.
+        QStringList ids;
+        {
+            QSqlDatabase db = DbConnection::open(QStringLiteral("export-check"), copy,
+                                                 SystemConfig::GetInstance()->getDbKey());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT SampleId FROM SampleInfoTable ORDER BY SampleId")));
+            while (query.next())
+                ids << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("export-check"));
+        QCOMPARE(ids, (QStringList{"LIVE-1", "LIVE-2"}));
+    }
+
+    // An export folder that can be neither found nor made (a file of that name on the stick) ends the export
+    // without a word.
+    void exportFolderThatCannotBeMadeEndsSilently()
+    {
+        f->mountStick();
+        writeFile(DataScreenFixture::stick(Isn), "not a folder");
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Export");
+        f->press("btn_Export_log");
+        QVERIFY(f->shown.isEmpty());
+        QCOMPARE(TestEnv::readFile(DataScreenFixture::stick(Isn)), QByteArray("not a folder"));
+    }
+
+    void exportLogs_data()
+    {
+        QTest::addColumn<bool>("systemLog");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("with the system log") << true << true << "日誌文件導出成功！";
+        QTest::newRow("no system log") << false << true << "日誌文件導出成功！";
+        QTest::newRow("copy fails") << true << false << "日誌文件導出失敗！";
+    }
+    // Every debug-log file and the system log go to the export folder; a host without a system log still
+    // succeeds.
+    void exportLogs()
+    {
+        QFETCH(bool, systemLog);
+        QFETCH(bool, writable);
+        QFETCH(QString, result);
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240304.txt"), "yesterday\n");
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "today\n");
+        const QString messages = Paths::sys(QStringLiteral("/var/log/messages"));
+        if (systemLog) {
+            QVERIFY(QDir().mkpath(QFileInfo(messages).absolutePath()));
+            QFile m(messages);
+            QVERIFY(m.open(QIODevice::WriteOnly));
+            m.write("kernel: hello\n");
+        }
+        f->mountStick();
+        const QString folder = DataScreenFixture::stick(Isn);
+        if (!writable)
+            FileOps::setHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("messages")); });
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Export_log");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否導出日誌文件？", result}));
+        if (!writable)
+            return;
+        QStringList expected = {"DebugLog_20240304.txt", "DebugLog_20240305.txt"};
+        if (systemLog)
+            expected << "messages";
+        QStringList copied = QDir(folder).entryList(QDir::Files);
+        copied.sort();
+        QCOMPARE(copied, expected);
+        QCOMPARE(TestEnv::readFile(QDir(folder).filePath("DebugLog_20240304.txt")), QByteArray("yesterday\n"));
+        if (systemLog)
+            QCOMPARE(TestEnv::readFile(QDir(folder).filePath("messages")), QByteArray("kernel: hello\n"));
+        else
+            QVERIFY(!capturedDebug().filter(QStringLiteral("no system log")).isEmpty());
+    }
+
+    // ---- the stick's script ----
+
+    void stickScript_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("result");   // empty: nothing after the question
+        const QString refused = QStringLiteral("數據腳本驗證失敗，未執行！");
+        QTest::newRow("signed") << "" << 0 << "數據導入成功！";
+        QTest::newRow("signed, exits 1") << "" << 1 << "數據導入失敗！";
+        QTest::newRow("no signature file") << "no signature" << 0 << refused;
+        QTest::newRow("signature of 63 bytes") << "short" << 0 << refused;
+        QTest::newRow("signature of 65 bytes") << "long" << 0 << refused;
+        QTest::newRow("another key") << "other key" << 0 << refused;
+        QTest::newRow("one byte changed") << "changed" << 0 << refused;
+        QTest::newRow("no public key") << "no key" << 0 << refused;
+        QTest::newRow("unreadable public key") << "unreadable key" << 0 << refused;
+        QTest::newRow("over 1 MiB") << "large" << 0 << refused;
+        QTest::newRow("no script") << "no script" << 0 << "未檢測到導出文件夾！";
+    }
+    // Only a script signed by the maker's key runs, and it runs as a private copy that is gone afterwards.
+    void stickScript()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, exitCode);
+        QFETCH(QString, result);
+        SigningKey maker;
+        QVERIFY(maker.isValid());
+        const QString keyFile = SignatureVerify::makerKeyFile();
+        QVERIFY(QDir().mkpath(QFileInfo(keyFile).absolutePath()));
+        QVERIFY(maker.writePublicPem(keyFile));
+        f->mountStick();
+        const QString script = DataScreenFixture::stick(QStringLiteral("importData.sh"));
+        QByteArray bytes = "#!/bin/sh\ncp /run/media/udisk11110/data.csv /app/\n";
+        if (fault == "large")
+            bytes += QByteArray(UsbDataTransfer::MaxScriptBytes, '#');
+        QByteArray signature = maker.sign(bytes);
+        if (fault == "changed")
+            bytes[12] = 'C';
+        if (fault == "short")
+            signature.chop(1);
+        if (fault == "long")
+            signature.append('x');
+        if (fault == "other key") {
+            SigningKey other;
+            signature = other.sign(bytes);
+        }
+        if (fault == "no key")
+            QVERIFY(QFile::remove(keyFile));
+        if (fault == "unreadable key") {
+            // Root reads any file whatever its mode: a folder in the key's place is what cannot be read.
+            QVERIFY(QFile::remove(keyFile));
+            QVERIFY(QDir().mkpath(keyFile));
+        }
+        if (fault != "no script")
+            writeFile(script, bytes);
+        if (fault != "no signature")
+            writeFile(script + ".sig", signature);
+        f->env->commands().setOutput(QStringLiteral("sh"), QByteArray(), exitCode);
+        f->env->commands().clear();
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Importing_2");
+        f->flushDeletes();
+
+        const QStringList boxes = fault == "no script" ? QStringList{result}
+                                                       : QStringList{"是否進行數據導入？", result};
+        QCOMPARE(f->shown, boxes);
+        const QList<RecordingCommandRunner::Call> calls = f->env->commands().calls();
+        const bool ran = !result.contains(QStringLiteral("驗證")) && fault != "no script";
+        QCOMPARE(calls.size(), ran ? 1 : 0);
+        if (ran) {
+            QCOMPARE(calls[0].program, QStringLiteral("sh"));
+            QCOMPARE(calls[0].args.size(), 1);
+            const QString copy = calls[0].args[0];
+            QVERIFY2(copy.startsWith(Paths::appDir() + '/') && !copy.startsWith(DataScreenFixture::mount()),
+                     qPrintable(copy));
+            QVERIFY(!QFileInfo::exists(copy));
+        }
+        // Whatever happened, no private copy is left in the app dir.
+        QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("stickScript-*")}, QDir::AllEntries).isEmpty());
+        if (result.contains(QStringLiteral("驗證")))
+            QVERIFY(!capturedDebug().filter(QStringLiteral("stick script refused")).isEmpty());
+    }
+    // ---- the server ----
+
+    // Against a real HTTP server: the ping on showing enables upload and download, and 40 stored rows go up in
+    // three pages, the bar following the progress events, until "上傳成功".
+    void serverUploadEndToEnd()
+    {
+        HttpPeer peer;
+        QVERIFY(peer.port() > 0);
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
+        for (int i = 1; i <= 40; ++i)
+            QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240305%1").arg(i, 3, 10, QLatin1Char('0')),
+                                              QDate(2024, 3, 5), 1, QStringLiteral("S%1").arg(i)));
+        peer.answerJson(QStringLiteral("/operation/ping"),
+                        QStringLiteral(R"({"ack":"ping","device_serial":"%1"})").arg(Isn).toUtf8());
+        peer.answerJson(QStringLiteral("/sample/sample_upload"),
+                        QStringLiteral(R"({"ack":"upload_data","data_type":"sample","result":"success","device_serial":"%1","count":"16"})")
+                            .arg(Isn)
+                            .toUtf8(),
+                        3);
+        QObject recorder;
+        QList<QPair<int, QVariant>> events;
+        QObject::connect(f->window->httpFun(), &HttpFun::signal_sendHttpEvent, &recorder,
+                         [&events](int e, QVariant v) { events << qMakePair(e, v); });
+
+        f->open();
+        QTRY_VERIFY_WITH_TIMEOUT(f->enabled("uploadDatabtn") && f->enabled("downloadDatabtn"), 30000);
+        QList<int> barValues;
+        QObject::connect(f->bar(), &QProgressBar::valueChanged, &recorder, [&barValues](int v) { barValues << v; });
+        f->answer({"saveBtn"});
+        f->press("uploadDatabtn");
+        QCOMPARE(f->bar()->format(), QStringLiteral("上傳數據%p%..."));
+        QTRY_COMPARE_WITH_TIMEOUT(f->shown.size(), 2, 30000);
+        QCOMPARE(f->shown, (QStringList{"是否上傳一個月數據？", "上傳成功"}));
+
+        QList<QPair<int, QVariant>> progress;
+        for (const auto &e : std::as_const(events))
+            if (e.first == Http_sampleUploadProgress)
+                progress << e;
+        QCOMPARE(progress, (QList<QPair<int, QVariant>>{{Http_sampleUploadProgress, 0}, {Http_sampleUploadProgress, 40}}));
+        QCOMPARE(barValues, (QList<int>{40, 100}));
+        QCOMPARE(f->barAtNotice.last(), qMakePair(true, 100));
+        QVERIFY(f->bar()->isHidden());
+        int pages = 0;
+        for (const HttpPeer::Request &r : peer.requests())
+            pages += r.path == QLatin1String("/sample/sample_upload");
+        QCOMPARE(pages, 3);
+    }
+
+    // A ping that fails leaves upload and download off.
+    void failedPingLeavesServerButtonsOff()
+    {
+        HeldPort closed(HeldPort::Closed);
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(closed.port()));
+        QObject recorder;
+        QList<QVariant> pings;
+        QObject::connect(f->window->httpFun(), &HttpFun::signal_sendHttpEvent, &recorder, [&pings](int e, QVariant v) {
+            if (e == Cmd_pingServer)
+                pings << v;
+        });
+        f->open();
+        QTRY_COMPARE_WITH_TIMEOUT(pings.size(), 1, 30000);
+        QVERIFY(pings[0].toList().value(0).toInt() != 0);
+        QVERIFY(!f->enabled("uploadDatabtn"));
+        QVERIFY(!f->enabled("downloadDatabtn"));
+    }
+
+    // Server events handed straight to the screen.
+    void serverEvents_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("notice");     // empty: none
+        QTest::addColumn<QString>("format");     // the bar's format afterwards
+        QTest::addColumn<int>("barValue");
+        QTest::addColumn<bool>("barShown");
+        QTest::addColumn<bool>("serverButtons");
+        const QString before = QStringLiteral("before%p%");
+        const QString error = QStringLiteral("網絡錯誤：連接被拒絕");
+        const QVariant ok = QVariantList{0, QStringLiteral("ok")};
+        const QVariant failed = QVariantList{1, error};
+        QTest::newRow("38 success") << 38 << ok << "上傳成功" << before << 100 << false << false;
+        QTest::newRow("38 failure") << 38 << failed << error << error << 100 << false << false;
+        QTest::newRow("39 success") << 39 << ok << "上傳成功" << before << 100 << false << false;
+        QTest::newRow("39 failure") << 39 << failed << error << error << 100 << false << false;
+        QTest::newRow("40 success") << 40 << ok << "下載成功" << before << 100 << false << false;
+        QTest::newRow("40 failure") << 40 << failed << error << "" << 100 << false << false;
+        QTest::newRow("41 success") << 41 << ok << "下載成功" << "下載數據完成%p%" << 100 << false << false;
+        QTest::newRow("41 failure") << 41 << failed << error << "" << 100 << false << false;
+        QTest::newRow("42 success") << 42 << ok << "" << before << 30 << true << true;
+        QTest::newRow("42 failure") << 42 << failed << "" << before << 30 << true << false;
+        for (int event : {44, 45}) {
+            for (int percent : {-1, 0, 100, 101}) {
+                const bool taken = percent >= 0 && percent <= 100;
+                QTest::addRow("%d with %d", event, percent)
+                    << event << QVariant(percent) << "" << before << (taken ? percent : 30) << true << false;
+            }
+        }
+        QTest::newRow("43 ignored") << 43 << ok << "" << before << 30 << true << false;
+        QTest::newRow("47 ignored") << 47 << QVariant(quint64(50)) << "" << before << 30 << true << false;
+        QTest::newRow("53 ignored") << 53 << ok << "" << before << 30 << true << false;
+    }
+    void serverEvents()
+    {
+        QFETCH(int, event);
+        QFETCH(QVariant, value);
+        QFETCH(QString, notice);
+        QFETCH(QString, format);
+        QFETCH(int, barValue);
+        QFETCH(bool, barShown);
+        QFETCH(bool, serverButtons);
+        DataManageWidget *screen = f->open();
+        f->bar()->setFormat(QStringLiteral("before%p%"));
+        f->bar()->setValue(30);
+        f->bar()->show();
+        f->answer();
+        screen->httpRequestEvent(event, value);
+        QCOMPARE(f->shown, notice.isEmpty() ? QStringList() : QStringList{notice});
+        if (!notice.isEmpty())
+            QCOMPARE(f->barAtNotice, (QList<QPair<bool, int>>{{true, 100}}));
+        QCOMPARE(f->bar()->format(), format);
+        QCOMPARE(f->bar()->value(), barValue);
+        QCOMPARE(!f->bar()->isHidden(), barShown);
+        QCOMPARE(f->enabled("uploadDatabtn"), serverButtons);
+        QCOMPARE(f->enabled("downloadDatabtn"), serverButtons);
+    }
+
+    // ---- date, upload and download ----
+
+    void chooseDate_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    // The date editor sets the date only when confirmed, and either way turns upload and download on; they send
+    // the date as a date value and as "yyyy-MM-dd".
+    void chooseDate()
+    {
+        QFETCH(bool, confirm);
+        f->open();
+        f->onPicker = [confirm](QDialog *box) {
+            auto *wheels = box->findChild<TumblerDateTime *>();
+            wheels->setYear(2023);
+            wheels->setMonth(11);
+            wheels->setDay(9);
+            box->findChild<QAbstractButton *>(QLatin1String(confirm ? "yesBtn" : "cancelBtn"))->click();
+        };
+        f->answer({"saveBtn", "saveBtn"});
+        f->press("chooseDatabtn");
+        QCOMPARE(f->shown, QStringList{"時間編輯"});
+        const QDate date = confirm ? QDate(2023, 11, 9) : QDate(2024, 3, 5);
+        QCOMPARE(f->shownDate(), date);
+        QVERIFY(f->enabled("uploadDatabtn"));
+        QVERIFY(f->enabled("downloadDatabtn"));
+        QVERIFY(!f->enabled("serverDateEdit"));
+
+        f->commands->clear();
+        f->press("uploadDatabtn");
+        QCOMPARE(f->bar()->format(), QStringLiteral("上傳數據%p%..."));
+        QVERIFY(!f->bar()->isHidden());
+        f->press("downloadDatabtn");
+        QCOMPARE(f->bar()->format(), QStringLiteral("下載數據%p%..."));
+        QCOMPARE(f->bar()->value(), 0);
+        QCOMPARE(f->shown, (QStringList{"時間編輯", "是否上傳一個月數據？", "是否下載數據？"}));
+        QCOMPARE(f->sent(), (Commands{{Cmd_sampleUpload, date},
+                                      {Cmd_sampleInfoDownload, date.toString(QStringLiteral("yyyy-MM-dd"))}}));
+        QCOMPARE(f->sent()[0].second.typeId(), QMetaType::QDate);
+
+        // "否" sends nothing.
+        f->commands->clear();
+        f->answer({"cancelBtn", "cancelBtn"});
+        f->press("uploadDatabtn");
+        f->press("downloadDatabtn");
+        QVERIFY(f->sent().isEmpty());
+    }
+
+    // Leaving drops the server's pending requests; coming back resets the bar, the date and the buttons and pings
+    // again.
+    void leavingAndComingBack()
+    {
+        DataManageWidget *screen = f->open();
+        f->onPicker = [](QDialog *box) {
+            box->findChild<TumblerDateTime *>()->setYear(2022);
+            box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->click();
+        };
+        f->answer({"saveBtn"});
+        f->press("chooseDatabtn");
+        f->press("uploadDatabtn");
+        QVERIFY(!f->bar()->isHidden());
+        QCOMPARE(f->shownDate().year(), 2022);
+
+        f->goBack();
+        QTRY_VERIFY(f->httpRequests().contains(Cmd_StopCurrRequest));
+        const int pings = int(f->httpRequests().count(Cmd_pingServer));
+        QCOMPARE(f->open(), screen);
+        QVERIFY(f->bar()->isHidden());
+        QCOMPARE(f->bar()->value(), 0);
+        QCOMPARE(f->shownDate(), QDate(2024, 3, 5));
+        QVERIFY(!f->enabled("uploadDatabtn"));
+        QVERIFY(!f->enabled("downloadDatabtn"));
+        QTRY_COMPARE(int(f->httpRequests().count(Cmd_pingServer)), pings + 1);
+    }
+};
+
+VETPCR_TEST_MAIN(TestDataManageWidget)
+#include "tst_datamanagewidget.moc"

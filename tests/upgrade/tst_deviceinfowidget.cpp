@@ -1,0 +1,586 @@
+#include "tests/shell/MainWindowFixture.h"
+
+#include "instrument/serialPortProc/SerialPortProc.h"
+#include "network/UpgradeInfo.h"
+#include "platform/Clock.h"
+#include "platform/FileSystemStats.h"
+#include "platform/Syncer.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/PromptDialog.h"
+#include "upgrade/DeviceInfoWidget.h"
+
+#include <QCryptographicHash>
+#include <QProgressBar>
+#include <QSettings>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+using Commands = QList<QPair<int, QVariant>>;
+
+const QString StickFolder = QStringLiteral("/run/media/udisk11110");
+
+struct Box
+{
+    QString kind;  // "prompt", "question" or "notice"
+    QString text;
+    QString barText; // the bar's text when the box came up
+};
+
+QVariant answer(int code, const QString &text = QString()) { return QVariantList{code, text}; }
+} // namespace
+
+// The device information screen in the real main window: its values, its button, and the upgrade's start from a
+// USB stick (copy through the command seam, on the test clock) or from the server.
+class TestDeviceInfoWidget : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<MainWindowFixture> fx;
+    MainWindow *window = nullptr;
+    DeviceInfoWidget *screen = nullptr;
+    Commands commands;
+    QList<Box> boxes;
+    QStringList replies;  // "yes" or "no" for each prompt and question, in order; none left answers "yes"
+    std::function<void()> onBox;
+    QList<ClockTimer *> timers;
+
+    QToolButton *updateBtn() const { return screen->findChild<QToolButton *>(QStringLiteral("updateBtn")); }
+    QProgressBar *bar() const { return screen->findChild<QProgressBar *>(QStringLiteral("upgradeBar")); }
+    QString value(const char *label) const { return screen->findChild<QLabel *>(QLatin1String(label))->text(); }
+    QString stick(const QString &name = QString()) const
+    {
+        return Paths::sys(StickFolder) + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    }
+    QString package() const { return fx->env->app(QStringLiteral("update.tar")); }
+    QStringList noticeTexts() const
+    {
+        QStringList out;
+        for (const Box &b : boxes)
+            if (b.kind == QLatin1String("notice"))
+                out << b.text;
+        return out;
+    }
+
+    void answerBoxes()
+    {
+        ModalAnswerer::install([this](QDialog *box) {
+            const bool prompt = qobject_cast<PromptDialog *>(box) != nullptr;
+            const bool question = !prompt && !box->findChild<QToolButton *>(QStringLiteral("saveBtn"))->isHidden();
+            const QString kind = prompt ? QStringLiteral("prompt") : question ? QStringLiteral("question") : QStringLiteral("notice");
+            boxes << Box{kind, box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text(), bar()->format()};
+            if (onBox)
+                onBox();
+            const bool yes = replies.isEmpty() || replies.takeFirst() == QLatin1String("yes");
+            const char *button = prompt ? (yes ? "yesBtn" : "cancelBtn") : question ? (yes ? "saveBtn" : "cancelBtn") : "yesBtn";
+            box->findChild<QToolButton *>(QLatin1String(button))->click();
+        });
+    }
+
+    // Runs fn once the test clock has moved ms further (inside the screen's own waits).
+    void at(qint64 ms, std::function<void()> fn)
+    {
+        auto *timer = new ClockTimer;
+        timer->setSingleShot(true);
+        connect(timer, &ClockTimer::timeout, this, std::move(fn));
+        timer->start(ms);
+        timers << timer;
+    }
+
+    // Screen 7 in a window that has started up; what it sends is recorded from its first show on.
+    void open()
+    {
+        if (!window)
+            window = fx->makeAndRun();
+        screen = DeviceInfoWidget::GetInstance();
+        connect(screen, &IFunWidget::sendCmd, this, [this](int cmd, const QVariant &v) { commands << qMakePair(cmd, v); });
+        fx->request(IFunWidget::WGT_INFO);
+        QCOMPARE(window->currentFunWidget(), static_cast<IFunWidget *>(screen));
+    }
+    void setStick(bool present)
+    {
+        const QString node = Paths::sys(QStringLiteral("/dev/udisk11110"));
+        if (present)
+            MainWindowFixture::touch(node);
+        else
+            QFile::remove(node);
+        window->fileChangedSlot(Paths::sys(QStringLiteral("/dev/")));
+    }
+    void putOnStick(const QString &name, const QByteArray &content = "package")
+    {
+        QDir().mkpath(stick());
+        QFile f(stick(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void click()
+    {
+        commands.clear();
+        boxes.clear();
+        QTest::mouseClick(updateBtn(), Qt::LeftButton);
+    }
+    // The copy's process, finished at the given time of the test clock.
+    void finishCopyAt(qint64 ms, int exitCode = 0)
+    {
+        at(ms, [this, exitCode] {
+            const auto started = fx->env->commands().startedProcesses();
+            QVERIFY(!started.isEmpty());
+            started.last()->finish(exitCode);
+        });
+    }
+    QList<RecordingCommandRunner::Call> copies() const
+    {
+        QList<RecordingCommandRunner::Call> out;
+        for (const auto &c : fx->env->commands().calls())
+            if (c.started && c.program == QLatin1String("cp"))
+                out << c;
+        return out;
+    }
+    int installs() const
+    {
+        int n = 0;
+        for (const auto &c : commands)
+            n += c.first == Cmd_reopenDatabase;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        IFunWidget::m_ishaveNewver = false;
+        fx = std::make_unique<MainWindowFixture>();
+        commands.clear();
+        boxes.clear();
+        replies.clear();
+        onBox = nullptr;
+        answerBoxes();
+    }
+    void cleanup()
+    {
+        qDeleteAll(timers);
+        timers.clear();
+        FileSystemStats::setQueryForTests({});
+        fx.reset();
+        window = nullptr;
+        screen = nullptr;
+        IFunWidget::m_ishaveNewver = false;
+        UpgradeInfo::resetInstanceForTests();
+        SerialPortProc::resetInstanceForTests();
+    }
+
+    // ---- the values and the button ----
+
+    void values_data()
+    {
+        QTest::addColumn<int>("sensor");
+        QTest::addColumn<int>("fan");
+        QTest::addColumn<int>("lid");
+        QTest::addColumn<int>("runMode");
+        QTest::addColumn<QStringList>("shown"); // sensor, fan, lid, run mode
+        QTest::newRow("defaults") << 0 << 0 << 0 << 40 << QStringList{"V1.0", "V1.0", "V1.0", "正常程式"};
+        QTest::newRow("sensor 2, ageing") << 2 << 1 << 1 << 400 << QStringList{"V1.2", "V1.1", "V1.1", "老化程式"};
+        QTest::newRow("run mode 45") << 1 << 0 << 3 << 45 << QStringList{"V1.1", "V1.0", "V1.3", "45個循環"};
+        QTest::newRow("run mode 0") << 0 << 2 << 0 << 0 << QStringList{"V1.0", "V1.2", "V1.0", "45個循環"};
+    }
+    // The rows show the settings as they are at each show; each show asks the controller (command 5) and, unless an
+    // offer is known, the server (command 43).
+    void values()
+    {
+        QFETCH(int, sensor);
+        QFETCH(int, fan);
+        QFETCH(int, lid);
+        QFETCH(int, runMode);
+        QFETCH(QStringList, shown);
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->setISN(QStringLiteral("JU8700123"));
+        config->set_instrument_name(QStringLiteral("Bench 2"));
+        config->setSensorVer(sensor);
+        config->setFunVer(fan);
+        config->setLidSensorVer(lid);
+        config->setRunMode(runMode);
+        open();
+        const QStringList rows = {value("isnLabel1"), value("nameLabel1"), value("softLabel1"), value("kernelLabel1"),
+                                  value("sensorVerLabel1"), value("sensorVerLabel1_2"), value("sensorVerLabel2"),
+                                  value("AgingTestVerLabel")};
+        QCOMPARE(rows, QStringList({"JU8700123", "Bench 2", "V1.1.2.6", "V1.0"}) + shown);
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("nameLabel_1"))->text(), QStringLiteral("資訊"));
+        QCOMPARE(commands, (Commands{{Cmd_ctl81, QByteArray()}, {Cmd_getUpgradePackageInfo, 0}}));
+        QCOMPARE(commands.first().second.metaType(), QMetaType::fromType<QByteArray>());
+        QVERIFY(bar()->isHidden());
+
+        // Shown again with an offer known: no question to the server.
+        fx->request(IFunWidget::WGT_MEASURE);
+        IFunWidget::m_ishaveNewver = true;
+        commands.clear();
+        fx->request(IFunWidget::WGT_INFO);
+        QCOMPARE(commands, (Commands{{Cmd_ctl81, QByteArray()}}));
+    }
+
+    // The button follows the stick and the server's offer; a failed answer clears the offer but leaves the button.
+    void buttonFollowsStickAndOffer()
+    {
+        open();
+        QVERIFY(!updateBtn()->isEnabled());
+        setStick(true);
+        QVERIFY(updateBtn()->isEnabled());
+        setStick(false);
+        QVERIFY(!updateBtn()->isEnabled());
+
+        window->httpEventSlot(Cmd_getUpgradePackageInfo, answer(0));
+        QVERIFY(IFunWidget::m_ishaveNewver);
+        QVERIFY(updateBtn()->isEnabled());
+        window->httpEventSlot(Cmd_getUpgradePackageInfo, answer(1014, QStringLiteral("latest")));
+        QVERIFY(!IFunWidget::m_ishaveNewver);
+        QVERIFY(updateBtn()->isEnabled());
+        QVERIFY(boxes.isEmpty()); // the window's own offer notice is for the other screens
+    }
+
+    // ---- the stick ----
+
+    void stickSelection_data()
+    {
+        QTest::addColumn<QStringList>("files");    // regular files on the stick; null: no stick folder
+        QTest::addColumn<QString>("copied");       // the file copied, or empty
+        QTest::addColumn<QString>("notice");       // the notice, when nothing is copied
+        QTest::newRow("first in name order") << QStringList{"B_MQ_SOC_y.ota", "A_MQ_SOC_x.ota", "A_MQ_SOC.txt"}
+                                             << "A_MQ_SOC_x.ota" << QString();
+        QTest::newRow("name case matters") << QStringList{"mq_soc.ota"} << QString() << "未檢測到升級包！";
+        QTest::newRow("flag without folder") << QStringList() << QString() << "未檢測到USB！";
+        const QString odd = QStringLiteral("-x MQ_SOC 'q' \"d\";$(reboot)\nz.ota");
+        QTest::newRow("odd name") << QStringList{odd} << odd << QString();
+    }
+    // The package is the first readable "*.ota" in name order whose name holds "MQ_SOC"; its whole path and the
+    // app dir's "update.tar" are the copy's two arguments, whatever the name holds.
+    void stickSelection()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, copied);
+        QFETCH(QString, notice);
+        for (const QString &name : std::as_const(files))
+            putOnStick(name);
+        open();
+        setStick(true);
+        finishCopyAt(3000);
+        click();
+
+        QCOMPARE(boxes.value(0).kind, QStringLiteral("prompt"));
+        if (copied.isEmpty()) {
+            QVERIFY(copies().isEmpty());
+            QCOMPARE(noticeTexts(), QStringList{notice});
+            QVERIFY(!updateBtn()->isEnabled());
+            return;
+        }
+        QCOMPARE(boxes.value(1).text, QStringLiteral("檢測到USB升級包，是否進行升級？"));
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(copies()[0].args, (QStringList{stick(copied), package()}));
+        QVERIFY(copies()[0].args.last().endsWith(QLatin1String("/update.tar")));
+        // Nothing reached a shell: the copy is the only program started, and nothing else ran.
+        for (const auto &c : fx->env->commands().calls())
+            QVERIFY2(c.program != QLatin1String("sh") && c.program != QLatin1String("reboot"), qPrintable(c.text()));
+    }
+
+    // Only regular files are candidates: a folder, a link (which could name the settings file), a FIFO or a device
+    // with a package's name is passed over for the next regular file.
+    void onlyRegularFiles()
+    {
+        QDir().mkpath(stick(QStringLiteral("a_MQ_SOC.ota")));
+        QVERIFY(QFile::link(fx->env->app(QStringLiteral("config/SystemConfig.ini")), stick(QStringLiteral("b_MQ_SOC.ota"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(stick(QStringLiteral("c_MQ_SOC.ota"))).constData(), 0644), 0);
+        const bool device = ::mknod(QFile::encodeName(stick(QStringLiteral("d_MQ_SOC.ota"))).constData(),
+                                    S_IFCHR | 0644, makedev(1, 3)) == 0;
+        if (!device)
+            qInfo("no device node on this file system: that case is not covered here");
+        putOnStick(QStringLiteral("e_MQ_SOC.ota"));
+        open();
+        setStick(true);
+        finishCopyAt(2000);
+        click();
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(copies()[0].args.first(), stick(QStringLiteral("e_MQ_SOC.ota")));
+    }
+
+    // Cancelling the prompt changes nothing; declining the question leaves the button disabled until the next show,
+    // stick event or offer.
+    void cancelAndDecline_data()
+    {
+        QTest::addColumn<QString>("renewal");
+        QTest::newRow("next show") << "show";
+        QTest::newRow("stick event") << "stick";
+        QTest::newRow("offer") << "offer";
+    }
+    void cancelAndDecline()
+    {
+        QFETCH(QString, renewal);
+        putOnStick(QStringLiteral("A_MQ_SOC.ota"));
+        open();
+        setStick(true);
+
+        replies = {"no"};
+        click();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(updateBtn()->isEnabled());
+        QVERIFY(commands.isEmpty());
+
+        replies = {"yes", "no"};
+        click();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(copies().isEmpty());
+        QVERIFY(commands.isEmpty());
+        QVERIFY(!updateBtn()->isEnabled());
+
+        if (renewal == QLatin1String("show")) {
+            fx->request(IFunWidget::WGT_MEASURE);
+            fx->request(IFunWidget::WGT_INFO);
+        } else if (renewal == QLatin1String("stick")) {
+            window->serialEventSlot(WS_UDISK_CHECK, true);
+        } else {
+            window->httpEventSlot(Cmd_getUpgradePackageInfo, answer(0));
+        }
+        QVERIFY(updateBtn()->isEnabled());
+    }
+
+    // The copy locks the navigation under its caption, stays the only upgrade while stick events and offers come
+    // in, and once it ends is flushed, completed on the bar and installed once.
+    void usbCopy()
+    {
+        putOnStick(QStringLiteral("A_MQ_SOC.ota"));
+        open();
+        setStick(true);
+        QStringList during;
+        at(2500, [&] {
+            during << bar()->format() << QString::number(bar()->value()) << QString::number(bar()->maximum());
+            window->serialEventSlot(WS_UDISK_CHECK, true);
+            window->httpEventSlot(Cmd_getUpgradePackageInfo, answer(0));
+            during << (updateBtn()->isEnabled() ? "enabled" : "disabled");
+            during << (fx->button("homeBtn")->isEnabled() ? "home" : "no home");
+        });
+        finishCopyAt(5500);
+        const int syncs = Syncer::count();
+        click();
+
+        QCOMPARE(during, (QStringList{"複製壓縮文件 %p%...", "2", "15", "disabled", "no home"}));
+        const Commands sent = commands;
+        QCOMPARE(sent.mid(0, 2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false}}));
+        QCOMPARE(sent.mid(2), (Commands{{Cmd_reopenDatabase, 0}, {Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
+        QCOMPARE(installs(), 1);
+        QVERIFY(Syncer::count() > syncs);
+        QVERIFY(!bar()->isHidden());
+        QCOMPARE(bar()->format(), QStringLiteral("複製壓縮文件完成"));
+        QCOMPARE(bar()->value(), 100);
+        QVERIFY(fx->button("homeBtn")->isEnabled());
+        QVERIFY(noticeTexts().isEmpty());
+        QVERIFY(!updateBtn()->isEnabled()); // until the next show, stick event or offer
+    }
+
+    // A stick pulled during the copy stops it: the bar and a notice say so, the navigation is unlocked and nothing
+    // is installed.
+    void stickPulledDuringCopy()
+    {
+        putOnStick(QStringLiteral("A_MQ_SOC.ota"));
+        open();
+        setStick(true);
+        at(2500, [this] { setStick(false); });
+        click();
+
+        const auto started = fx->env->commands().startedProcesses();
+        QCOMPARE(started.size(), 1);
+        QVERIFY(started[0]->wasStopped());
+        QCOMPARE(bar()->format(), QStringLiteral("USB異常拔出"));
+        QCOMPARE(noticeTexts(), QStringList{"USB異常拔出"});
+        QCOMPARE(commands, (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false},
+                                               {Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
+        QCOMPARE(installs(), 0);
+    }
+
+    // A package that does not fit the app dir's free space is not copied: the upgrade ends as a failed check. The
+    // package of an earlier attempt, which the copy replaces, counts as free.
+    void packageMustFit_data()
+    {
+        QTest::addColumn<quint64>("freeBytes");
+        QTest::addColumn<int>("earlierPackage");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("larger than free") << quint64(4096) << 0 << false;
+        QTest::newRow("as large as free") << quint64(8192) << 0 << false;
+        QTest::newRow("fits") << quint64(8193) << 0 << true;
+        QTest::newRow("fits with the earlier package's room") << quint64(4096) << 5000 << true;
+    }
+    void packageMustFit()
+    {
+        QFETCH(quint64, freeBytes);
+        QFETCH(int, earlierPackage);
+        QFETCH(bool, copied);
+        putOnStick(QStringLiteral("A_MQ_SOC.ota"), QByteArray(8192, 'p'));
+        if (earlierPackage)
+            fx->env->writeFile(QStringLiteral("update.tar"), QByteArray(earlierPackage, 'o'));
+        const QString appDir = fx->env->appDir();
+        FileSystemStats::setQueryForTests([appDir, freeBytes](const QString &path, FileSystemStats &out) {
+            if (path != appDir)
+                return false;
+            out.blockSize = 1;
+            out.blocks = 1 << 30;
+            out.blocksAvailable = freeBytes;
+            return true;
+        });
+        open();
+        setStick(true);
+        finishCopyAt(2000);
+        click();
+        QCOMPARE(copies().size(), copied ? 1 : 0);
+        QCOMPARE(installs(), copied ? 1 : 0);
+        if (!copied) {
+            QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
+            QCOMPARE(commands.mid(2), (Commands{{Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
+        }
+    }
+
+    // ---- the server ----
+
+    // With no stick package and an offer: the question, then the download with its bar and command 46.
+    void downloadStarts()
+    {
+        IFunWidget::m_ishaveNewver = true;
+        open();
+        click();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, QStringLiteral("升級提示：\n1.升級時請勿斷電;\n2.使用USB升級，升級時請勿拔出;\n"
+                                               "3.升級完成後，儀器會自動重啓;\n4.預計耗時3分鍾;"));
+        QCOMPARE(boxes[1].text, QStringLiteral("檢測到網絡升級包，是否進行升級？"));
+        QVERIFY(!bar()->isHidden());
+        QCOMPARE(bar()->format(), QStringLiteral("正在下載升級包... 0%"));
+        QCOMPARE(bar()->value(), 0);
+        QCOMPARE(commands, (Commands{{Cmd_DownloadOtaFile, 0}}));
+        QTRY_COMPARE(fx->httpRequests().last(), int(Cmd_DownloadOtaFile));
+
+        // While it downloads, an offer keeps the button disabled; leaving drops the download, and the next show
+        // lets the button follow the flags again.
+        window->httpEventSlot(Cmd_getUpgradePackageInfo, answer(0));
+        QVERIFY(!updateBtn()->isEnabled());
+        fx->request(IFunWidget::WGT_MEASURE);
+        QTRY_COMPARE(fx->httpRequests().last(), int(Cmd_StopCurrRequest));
+        fx->request(IFunWidget::WGT_INFO);
+        QVERIFY(updateBtn()->isEnabled());
+        QVERIFY(bar()->isHidden());
+    }
+
+    void downloadProgress_data()
+    {
+        QTest::addColumn<QVariant>("progress");
+        QTest::addColumn<int>("shown"); // -1: the bar is left as it was
+        QTest::newRow("37") << QVariant::fromValue<quint64>(37) << 37;
+        QTest::newRow("100") << QVariant::fromValue<quint64>(100) << 100;
+        QTest::newRow("101") << QVariant::fromValue<quint64>(101) << -1;
+        QTest::newRow("-1") << QVariant(-1) << -1;
+        QTest::newRow("2^63") << QVariant::fromValue<quint64>(quint64(1) << 63) << -1;
+        QTest::newRow("2^32 + 37") << QVariant::fromValue<quint64>((quint64(1) << 32) + 37) << -1;
+        QTest::newRow("2^64 - 1") << QVariant::fromValue<quint64>(~quint64(0)) << -1;
+    }
+    void downloadProgress()
+    {
+        QFETCH(QVariant, progress);
+        QFETCH(int, shown);
+        IFunWidget::m_ishaveNewver = true;
+        open();
+        click();
+        window->httpEventSlot(Http_otaDownloadProgress, progress);
+        QCOMPARE(bar()->value(), shown < 0 ? 0 : shown);
+        QCOMPARE(bar()->format(), shown < 0 ? QStringLiteral("正在下載升級包... 0%")
+                                            : QStringLiteral("正在下載升級包%1%...").arg(shown));
+    }
+
+    // A failed download shows the client's message on the bar and in a notice.
+    void downloadFails()
+    {
+        IFunWidget::m_ishaveNewver = true;
+        open();
+        click();
+        boxes.clear();
+        window->httpEventSlot(Cmd_DownloadOtaFile, answer(1008, QStringLiteral("file length error")));
+        QCOMPARE(bar()->format(), QStringLiteral("file length error"));
+        QCOMPARE(noticeTexts(), QStringList{"file length error"});
+        QCOMPARE(installs(), 0);
+        QVERIFY(!updateBtn()->isEnabled());
+        window->serialEventSlot(WS_UDISK_CHECK, false);
+        QVERIFY(updateBtn()->isEnabled()); // no longer busy: the flags decide again
+    }
+
+    // A downloaded package: the bar says so, then the question; "是" installs, "否" leaves package and bar.
+    void downloadSucceeds_data()
+    {
+        QTest::addColumn<bool>("install");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void downloadSucceeds()
+    {
+        QFETCH(bool, install);
+        IFunWidget::m_ishaveNewver = true;
+        open();
+        click();
+        // The client starts its download with an empty file: the package is put in place after that.
+        QTRY_VERIFY(QFile::exists(package()));
+        fx->env->writeFile(QStringLiteral("update.tar"), "downloaded");
+        boxes.clear();
+        commands.clear();
+        replies = {install ? "yes" : "no"};
+        window->httpEventSlot(Cmd_DownloadOtaFile, answer(0, QStringLiteral("ok")));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, QStringLiteral("question"));
+        QCOMPARE(boxes[0].text, QStringLiteral("升級包下載成功，是否進行升級？"));
+        QCOMPARE(boxes[0].barText, QStringLiteral("升級包下載成功"));
+        QCOMPARE(bar()->value(), 100);
+        QCOMPARE(installs(), install ? 1 : 0);
+        QCOMPARE(bar()->format(), QStringLiteral("升級包下載成功"));
+        QCOMPARE(TestEnv::readFile(package()), QByteArray("downloaded"));
+    }
+
+    // End to end with a real server on 127.0.0.1: the screen's question finds a newer package, the click downloads
+    // it with progress on the bar, and the question follows.
+    void downloadFromServer()
+    {
+        HttpPeer server;
+        QVERIFY(server.port() > 0);
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        const QByteArray content = QByteArray(3000, 'a') + QByteArray(3000, 'b');
+        const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+        const auto offer = [&](const char *version) {
+            return QStringLiteral(R"({"ack":"download_data","data_type":"upgrade_package_info",)"
+                                  R"("device_serial":"%1","upgrade_package_info":{"version":"%2",)"
+                                  R"("md5":"%3","project":"JU87_ZX_YT","property":"2","file_path":"/p.tar",)"
+                                  R"("file_size":"%4","upload_time":"t","create_user_id":"u"}})")
+                .arg(config->getISN(), QLatin1String(version), sha1, QString::number(content.size()))
+                .toUtf8();
+        };
+        // The start-up's question finds the running version; the screen's own question finds the newer one.
+        server.answerJson(QStringLiteral("/package/version"), offer("V1.1.2.6"));
+        server.answerJson(QStringLiteral("/package/version"), offer("V1.1.2.7"));
+        server.stream(QStringLiteral("/package/download"), {content.left(3000), content.mid(3000)});
+        window = fx->makeAndRun();
+        QVERIFY(server.waitForRequests(1, 20000));
+
+        open();
+        QTRY_VERIFY_WITH_TIMEOUT(updateBtn()->isEnabled(), 20000);
+        QVERIFY(IFunWidget::m_ishaveNewver);
+        QVERIFY(boxes.isEmpty());
+
+        click();
+        QCOMPARE(bar()->format(), QStringLiteral("正在下載升級包... 0%"));
+        QVERIFY(server.waitForRequests(3, 20000));
+        QCOMPARE(server.requests().last().path, QStringLiteral("/package/download"));
+        server.next();
+        QTRY_COMPARE_WITH_TIMEOUT(bar()->format(), QStringLiteral("正在下載升級包50%..."), 20000);
+        QCOMPARE(bar()->value(), 50);
+
+        replies = {"no"};
+        server.next();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 3, 20000);
+        QCOMPARE(boxes[2].text, QStringLiteral("升級包下載成功，是否進行升級？"));
+        QCOMPARE(bar()->format(), QStringLiteral("升級包下載成功"));
+        QCOMPARE(TestEnv::readFile(package()), content);
+    }
+};
+
+VETPCR_TEST_MAIN(TestDeviceInfoWidget)
+#include "tst_deviceinfowidget.moc"

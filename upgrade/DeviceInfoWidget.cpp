@@ -1,0 +1,355 @@
+#include "DeviceInfoWidget.h"
+
+#include "ui_DeviceInfoWidget.h"
+
+#include "core/Common.h"
+#include "core/SystemConfig.h"
+#include "instrument/serialPortProc/SerialPortProc.h"
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/FileSystemStats.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/MessageDialog.h"
+#include "ui/PromptDialog.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaType>
+
+DeviceInfoWidget *DeviceInfoWidget::m_pInstance = nullptr;
+
+namespace {
+const char UdiskMountPoint[] = "/run/media/udisk11110";
+const char PackageFile[] = "update.tar";
+const int CopyEstimateSeconds = 15;
+const int SyncWaitMs = 6000;
+
+// The percentage of a download-progress event, or -1 when it is none. The client sends an unsigned 64-bit
+// number; it is read whole, so that no value outside 0..100 wraps into it.
+qint64 percentOf(const QVariant &value)
+{
+    bool ok = false;
+    switch (value.metaType().id()) {
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar: {
+        const qulonglong v = value.toULongLong(&ok);
+        return ok && v <= 100 ? qint64(v) : -1;
+    }
+    default: {
+        const qlonglong v = value.toLongLong(&ok);
+        return ok && v >= 0 && v <= 100 ? v : -1;
+    }
+    }
+}
+} // namespace
+
+DeviceInfoWidget *DeviceInfoWidget::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new DeviceInfoWidget;
+    return m_pInstance;
+}
+
+DeviceInfoWidget::DeviceInfoWidget() : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this))
+{
+    ui->setupUi(this);
+    ui->upgradeBar->hide();
+    m_progressTimer->setInterval(1000);
+    connect(m_progressTimer, &ClockTimer::timeout, this, &DeviceInfoWidget::onTimeUpdate);
+}
+
+DeviceInfoWidget::~DeviceInfoWidget()
+{
+    // Whoever deletes it (the window holding it at exit, or a test), the next request makes a new one.
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+    delete ui;
+}
+
+void DeviceInfoWidget::initWidget()
+{
+    ui->retranslateUi(this);
+    m_mcuOffset = 0;
+    m_mcuRetry1 = 0;
+    m_mcuRetry2 = 0;
+    showValues();
+    ui->upgradeBar->hide();
+    // Leaving the screen dropped the download (the window sends command 48): it will never report its end.
+    if (m_busy == Busy::Downloading)
+        m_busy = Busy::None;
+    updateButtonSta();
+    emit sendCmd(Cmd_ctl81, QByteArray());
+    if (!IFunWidget::m_ishaveNewver)
+        emit sendCmd(Cmd_getUpgradePackageInfo, 0);
+}
+
+void DeviceInfoWidget::showValues()
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    ui->isnLabel1->setText(config->getISN());
+    ui->nameLabel1->setText(config->get_instrument_name());
+    ui->softLabel1->setText(Common::getSoftwareVer());
+    ui->kernelLabel1->setText(QStringLiteral("V1.0"));
+    ui->sensorVerLabel1->setText(QStringLiteral("V1.") + QString::number(config->getSensorVer()));
+    ui->sensorVerLabel1_2->setText(QStringLiteral("V1.") + QString::number(config->getFunVer()));
+    ui->sensorVerLabel2->setText(QStringLiteral("V1.") + QString::number(config->getLidSensorVer()));
+    switch (config->getRunMode()) {
+    case 40: ui->AgingTestVerLabel->setText(tr("正常程式")); break;
+    case 400: ui->AgingTestVerLabel->setText(tr("老化程式")); break;
+    default: ui->AgingTestVerLabel->setText(tr("45個循環")); break;
+    }
+}
+
+void DeviceInfoWidget::updateWidget(QVariant) {}
+
+QString DeviceInfoWidget::getNameStr() { return tr("資訊"); }
+
+void DeviceInfoWidget::updateButtonSta()
+{
+    ui->updateBtn->setEnabled(m_busy == Busy::None && (m_isUdiskExist || IFunWidget::m_ishaveNewver));
+}
+
+void DeviceInfoWidget::serialEventHandle(int event, QVariant value)
+{
+    switch (event) {
+    case WS_UDISK_CHECK:
+        m_isUdiskExist = value.toBool();
+        updateButtonSta();
+        break;
+    default:
+        qDebug() << "default...";
+        break;
+    }
+}
+
+void DeviceInfoWidget::httpRequestEvent(int event, QVariant value)
+{
+    switch (event) {
+    case Cmd_getUpgradePackageInfo: {
+        const QVariantList answer = value.toList();
+        bool isNumber = false;
+        const int code = answer.isEmpty() ? -1 : answer.first().toInt(&isNumber);
+        if (isNumber && code == 0) {
+            IFunWidget::m_ishaveNewver = true;
+            updateButtonSta();
+        } else {
+            IFunWidget::m_ishaveNewver = false;
+        }
+        break;
+    }
+    case Cmd_DownloadOtaFile: {
+        // A download's end that arrives while a stick package is copied or installed starts nothing more.
+        if (m_busy == Busy::Copying || m_busy == Busy::Installing) {
+            qDebug() << "download finished during another upgrade, ignored" << value;
+            break;
+        }
+        m_busy = Busy::None;
+        const QVariantList answer = value.toList();
+        bool isNumber = false;
+        const int code = answer.isEmpty() ? -1 : answer.first().toInt(&isNumber);
+        if (!isNumber || code != 0) {
+            const QString message = answer.value(1).toString();
+            onProgressBarStop(message);
+            tell(message);
+            break;
+        }
+        onProgressBarStop(tr("升級包下載成功"));
+        if (ask(tr("升級包下載成功，是否進行升級？"))) {
+            const int result = upgradefirmware();
+            qDebug() << "upgradefirmware:" << result;
+        }
+        break;
+    }
+    case Http_otaDownloadProgress: {
+        const qint64 percent = percentOf(value);
+        if (percent < 0) {
+            qDebug() << "download progress out of range, ignored" << value;
+            break;
+        }
+        ui->upgradeBar->setValue(int(percent));
+        ui->upgradeBar->setFormat(tr("正在下載升級包%1%...").arg(percent));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DeviceInfoWidget::onProgressBar(int seconds, const QString &caption)
+{
+    ui->upgradeBar->setFormat(QString());
+    ui->upgradeBar->setRange(0, seconds);
+    ui->upgradeBar->setValue(0);
+    ui->upgradeBar->setFormat(caption + QStringLiteral(" %p%..."));
+    m_progressTimer->start(1000);
+}
+
+void DeviceInfoWidget::onTimeUpdate()
+{
+    const int next = ui->upgradeBar->value() + 1;
+    if (next <= ui->upgradeBar->maximum())
+        ui->upgradeBar->setValue(next);
+}
+
+void DeviceInfoWidget::onProgressBarStop(const QString &text)
+{
+    ui->upgradeBar->setRange(0, 100);
+    ui->upgradeBar->setValue(100);
+    ui->upgradeBar->setFormat(text);
+    m_progressTimer->stop();
+}
+
+void DeviceInfoWidget::on_updateBtn_clicked()
+{
+    auto *prompt = new PromptDialog(tr("升級提示：\n1.升級時請勿斷電;\n2.使用USB升級，升級時請勿拔出;\n"
+                                       "3.升級完成後，儀器會自動重啓;\n4.預計耗時3分鍾;"),
+                                    true, tr("系統更新"));
+    prompt->setInfoLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (prompt->exec() != 1)
+        return;
+    // Disabled until the button state is worked out again: next show, stick event or server offer.
+    ui->updateBtn->setEnabled(false);
+
+    const QString folder = Paths::resolve(QLatin1String(UdiskMountPoint));
+    const QString package = stickPackage(folder);
+    if (m_isUdiskExist && !package.isEmpty()) {
+        copyFromStick(package);
+        return;
+    }
+    if (IFunWidget::m_ishaveNewver) {
+        if (ask(tr("檢測到網絡升級包，是否進行升級？")))
+            startDownload();
+        return;
+    }
+    // A stick that is reported but not mounted is named as such rather than as a missing package.
+    tell(m_isUdiskExist && !QFileInfo(folder).isDir() ? tr("未檢測到USB！") : tr("未檢測到升級包！"));
+}
+
+QString DeviceInfoWidget::stickPackage(const QString &folder)
+{
+    // Regular files only: a link on the stick could name any file of the instrument (the settings file holds the
+    // database key), and a FIFO or a device would never end the copy.
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.ota")},
+                                                             QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isFile())
+            continue;
+        if (entry.fileName().contains(QLatin1String("MQ_SOC"), Qt::CaseSensitive))
+            return folder + QLatin1Char('/') + entry.fileName();
+    }
+    return QString();
+}
+
+void DeviceInfoWidget::copyFromStick(const QString &package)
+{
+    if (!ask(tr("檢測到USB升級包，是否進行升級？")))
+        return;
+    m_busy = Busy::Copying;
+    lockNavigation(true);
+    ui->upgradeBar->show();
+    onProgressBar(CopyEstimateSeconds, tr("複製壓縮文件"));
+
+    if (!fitsAppDir(package)) {
+        const QString text = tr("檢查未通過，壓縮文件錯誤！");
+        onProgressBarStop(text);
+        tell(text);
+        lockNavigation(false);
+        m_busy = Busy::None;
+        return;
+    }
+
+    // An argument list, never shell text: the name comes from the stick, and on the board the copy runs as root.
+    const std::shared_ptr<StartedProcess> copy =
+        CommandRunner::instance()->start(QStringLiteral("cp"), {package, Paths::app(QLatin1String(PackageFile))});
+    qDebug() << "copy process id:" << copy->processId();
+    do {
+        Common::delayMsecTimeIM(1000);
+        if (!m_isUdiskExist) {
+            copy->stop();
+            const QString text = tr("USB異常拔出");
+            onProgressBarStop(text);
+            tell(text);
+            lockNavigation(false);
+            m_busy = Busy::None;
+            return;
+        }
+        const QByteArray output = copy->readOutput();
+        if (!output.isEmpty())
+            qDebug() << "copy:" << output;
+    } while (copy->isRunning());
+    // A failed copy is met by the package check of the installation.
+    qDebug() << "copy exit code:" << copy->exitCode();
+
+    Syncer::sync();
+    Common::delayMsecTimeIM(SyncWaitMs);
+    m_progressTimer->stop();
+    QProgressBar *bar = ui->upgradeBar;
+    bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+    Common::delayMsecTimeIM(1000);
+    bar->setValue(bar->maximum());
+    onProgressBarStop(tr("複製壓縮文件完成"));
+    const int result = upgradefirmware();
+    qDebug() << "upgradefirmware:" << result;
+}
+
+bool DeviceInfoWidget::fitsAppDir(const QString &package)
+{
+    FileSystemStats stats;
+    if (!FileSystemStats::query(Paths::appDir(), stats)) {
+        qDebug() << "free space of the app dir unknown; copying";
+        return true;
+    }
+    quint64 available = stats.blocksAvailable * stats.blockSize;
+    // The copy replaces the package of an earlier attempt, whose room it gets back.
+    const QFileInfo previous(Paths::app(QLatin1String(PackageFile)));
+    if (previous.isFile() && !previous.isSymLink())
+        available += quint64(previous.size());
+    const quint64 size = quint64(QFileInfo(package).size());
+    // A package that would take the last free byte is refused too: the database and the settings live there.
+    return size < available;
+}
+
+void DeviceInfoWidget::startDownload()
+{
+    m_busy = Busy::Downloading;
+    ui->upgradeBar->setRange(0, 100);
+    ui->upgradeBar->setValue(0);
+    m_progressTimer->stop();
+    ui->upgradeBar->setFormat(tr("正在下載升級包... 0%"));
+    ui->upgradeBar->show();
+    emit sendCmd(Cmd_DownloadOtaFile, 0);
+}
+
+int DeviceInfoWidget::upgradefirmware()
+{
+    m_busy = Busy::Installing;
+    emit sendCmd(Cmd_reopenDatabase, 0);
+    lockNavigation(false);
+    m_busy = Busy::None;
+    return 0;
+}
+
+void DeviceInfoWidget::lockNavigation(bool locked)
+{
+    emit sendCmd(Cmd_setBackBtnVisible, !locked);
+    emit sendCmd(Cmd_setHomeBtnEnabled, !locked);
+}
+
+bool DeviceInfoWidget::ask(const QString &text)
+{
+    auto *box = new MessageDialog(text, MsgStyle_Question, true, QString(), nullptr);
+    return box->exec() == 1;
+}
+
+void DeviceInfoWidget::tell(const QString &text)
+{
+    auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
+    box->exec();
+}
