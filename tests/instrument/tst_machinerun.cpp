@@ -116,21 +116,35 @@ private slots:
         QTest::newRow("new lid sensor") << 0 << 1 << 0;
         QTest::newRow("new fan") << 0 << 0 << 1;
     }
-    void variants()
+    void variants() { playVariant(3); }
+
+    // The whole run on each hardware variant sends no code either: the heat sink warms over the cycles, and each
+    // variant reads and drives it its own way. Each row takes minutes, so each is a test of its own in CTest
+    // ("tst_machinerun_<row>", where they run side by side) and is skipped when the whole executable runs.
+    void wholeRunOnVariant_data() { variants_data(); }
+    void wholeRunOnVariant()
+    {
+        if (!qEnvironmentVariableIsSet("VETPCR_WHOLE_RUN_VARIANT"))
+            QSKIP("run by its own CTest entry");
+        playVariant(40);
+    }
+
+private:
+    static void playVariant(int cycles)
     {
         QFETCH(int, sensorVer);
         QFETCH(int, lidSensorVer);
         QFETCH(int, funVer);
         RunFixture::Settings settings;
-        settings.runMode = 3;
+        settings.runMode = cycles;
         settings.sensorVer = sensorVer;
         settings.lidSensorVer = lidSensorVer;
         settings.funVer = funVer;
         RunFixture fx(settings);
         fx.make(PCR_ARG_DNA);
         fx.start(0xFFFF);
-        QVERIFY(fx.runToEnd(30 * 60 * 1000));
-        QCOMPARE(fx.vectors().size(), 3);
+        QVERIFY(fx.runToEnd(qMax(30, 2 * cycles + 10) * 60 * 1000));
+        QCOMPARE(fx.vectors().size(), cycles);
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), 1);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
         QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray(funVer == 0 ? "30600" : "40000"));
