@@ -310,7 +310,8 @@ void MachineControl::MachineLidControl(double target)
             m_lidZoneTime = getTimePoint();
             qDebug() << "MachineLidControl lid_arrive_target_temp ---" << t;
         } else if (isTimeout(m_lidHotTime, 70)) {
-            qDebug() << "MachineLidControl lidstep2Time ---" << m_lidHotTime;
+            qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep2Time ---"
+                     << m_lidHotTime;
             emit sendTestState(QVariant(3));
         }
     }
@@ -324,7 +325,8 @@ void MachineControl::MachineLidControl(double target)
             peltierOff();
         }
         if (isTimeout(m_stepStart, 140)) {
-            qDebug() << "MachineLidControl Timeout ---" << m_stepStart;
+            qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl Timeout ---"
+                     << m_stepStart;
             emit sendTestState(QVariant(3));
         }
     }
@@ -404,7 +406,8 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
 
         if (ramping) {
             if (isTimeout(m_stepStart, 26)) {
-                qDebug() << "MachineHeatUp Timeout ---" << m_stepStart;
+                qDebug() << "MachineHeatUp" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatUp Timeout ---"
+                         << m_stepStart;
                 emit sendTestState(QVariant(1));
             }
             if (!m_upWatch.active)
@@ -469,7 +472,8 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
 
         if (ramping) {
             if (isTimeout(m_stepStart, 80)) {
-                qDebug() << "MachineHeatDown Timeout ---" << m_stepStart;
+                qDebug() << "MachineHeatDown" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatDown Timeout ---"
+                         << m_stepStart;
                 emit sendTestState(QVariant(2));
             }
             if (!m_downWatch.active)
@@ -649,12 +653,55 @@ void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, 
 
 void MachineControl::MachineReadFluoreStop() { m_led->disableLEDs(true); }
 
-// ---- supervision check points ----
-// Each pass calls these where its check belongs; they find nothing yet, so the run reports no fault.
+// ---- supervision ----
+// A finding writes its debug lines first and then sends its code from the thread that runs the pass; the engine
+// goes on as before. The screen decides what a code means for the run.
 
-bool MachineControl::isTimeout(const QDateTime &, long long) { return false; }
+namespace {
+// One copy for the life of the process: the heat-sink count and the previous deviations carry over from run to run.
+struct Supervision
+{
+    int errNum = 0;
+    QDateTime change_dest_point;
+    QDateTime step2;
+    double prevStep2TempDiff = 0;  // waiting hold
+    double prevUpTempDiff = 0;     // heating holds
+    double prevDownTempDiff = 0;   // cooling holds
+};
+Supervision &supervision()
+{
+    static Supervision s;
+    return s;
+}
 
-bool MachineControl::isTimeoutInTime(const QDateTime &, long long) { return false; }
+// Whole seconds from the moment to the time point; secsTo truncates.
+qint64 elapsedSecs(const QDateTime &from, const QDateTime &to) { return from.secsTo(to); }
+} // namespace
+
+int MachineControl::errNum() { return supervision().errNum; }
+
+void MachineControl::resetSupervisionForTests() { supervision() = Supervision(); }
+
+// A time point before the moment (the clock was set back) answers true as well.
+bool MachineControl::isTimeout(const QDateTime &from, long long limit)
+{
+    const qint64 tmp = elapsedSecs(from, getTimePoint());
+    if (tmp > limit + 3 || tmp < 0) {
+        qDebug() << "isTimeout" << __FILE__ << __LINE__ << "TEST_ERR:" << "tmp==" << tmp << "sec==" << limit;
+        return true;
+    }
+    return false;
+}
+
+bool MachineControl::isTimeoutInTime(const QDateTime &from, long long limit)
+{
+    const qint64 tmp = elapsedSecs(from, getTimePoint());
+    if (tmp >= limit || tmp < 0) {
+        qDebug() << "isTimeoutInTime" << __FILE__ << __LINE__ << "TEST_ERR:" << "tmp==" << tmp << "sec==" << limit;
+        return true;
+    }
+    return false;
+}
 
 void MachineControl::init_heating_temp_detection(Heating_temp_detection_t &watch, int totalSecs, int checkSecs,
                                                  double temp, double minStep, bool rising, int maxErr)
@@ -670,14 +717,123 @@ void MachineControl::init_heating_temp_detection(Heating_temp_detection_t &watch
     watch.maxErr = maxErr;
 }
 
-void MachineControl::heating_temp_detection(const QString &, Heating_temp_detection_t &, double) {}
+void MachineControl::heating_temp_detection(const QString &name, Heating_temp_detection_t &watch, double temp)
+{
+    if (!isTimeoutInTime(watch.checkTime, watch.checkSecs))
+        return;
+    const double delta = temp - watch.prevTemp;
+    auto figures = [&](int line) {
+        qDebug() << "heating_temp_detection" << __FILE__ << line << "TEST_ERR:" << name
+                 << "check rate temp:" << watch.minStep << "time:" << watch.checkSecs
+                 << "change temp time:" << watch.totalSecs << "err num:" << watch.maxErr
+                 << "prev temp:" << watch.prevTemp << "curr temp:" << temp;
+    };
+    if ((watch.rising && delta < 0) || (!watch.rising && delta > 0)) {
+        ++watch.errCount;
+        figures(__LINE__);
+        qDebug() << (watch.rising ? "up temp isdown!" : "down temp isup!") << watch.errCount;
+    }
+    watch.prevTemp = temp;
+    watch.checkTime = getTimePoint();
+    if (std::fabs(delta) < watch.minStep) {
+        ++watch.errCount;
+        figures(__LINE__);
+        qDebug() << "temp rate is lower!" << watch.errCount;
+    }
+    if (elapsedSecs(watch.startTime, getTimePoint()) > watch.totalSecs && watch.errCount > watch.maxErr) {
+        qDebug() << "heating_temp_detection" << __FILE__ << __LINE__ << "TEST_ERR:" << name << "change temp err!"
+                 << watch.errCount;
+        const int code = name.contains(QLatin1String("lid")) ? 3 : name.contains(QLatin1String("up")) ? 1 : 2;
+        emit sendTestState(QVariant(code));
+    }
+}
 
-void MachineControl::lidBandCheck(double) {}
+void MachineControl::lidBandCheck(double temp)
+{
+    if (temp >= 100.0 && temp <= 108.0)
+        m_lidZoneTime = getTimePoint();
+    else
+        qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:"
+                 << "MachineLidControl lidstep3Time out zone---" << m_lidZoneTime << temp;
+    if (isTimeout(m_lidZoneTime, 40)) {
+        qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep3Time ---"
+                 << m_lidZoneTime;
+        emit sendTestState(QVariant(4));
+    }
+}
 
-void MachineControl::holdBandCheck(bool, double) {}
+void MachineControl::holdBandCheck(bool heating, double temp)
+{
+    const char *func = heating ? "MachineHeatUp" : "MachineHeatDown";
+    QDateTime &zone = heating ? m_upZoneTime : m_downZoneTime;
+    double &prev = heating ? supervision().prevUpTempDiff : supervision().prevDownTempDiff;
+    const double setpoint = heating ? m_upSetpoint : m_downSetpoint;
+    const double d = std::fabs(temp - setpoint);
+    if (d < 5.0) {
+        zone = getTimePoint();
+    } else if (d <= 15.0 && d < prev) {
+        zone = getTimePoint();
+        qDebug() << func << __FILE__ << __LINE__ << "TEST_ERR:"
+                 << (heating ? "heatUpStep2Time out zone---Trend for the better "
+                             : "heatDownStep2Time out zone--- Trend for the better")
+                 << zone << d << prev;
+    } else {
+        qDebug() << func << __FILE__ << __LINE__ << "TEST_ERR:"
+                 << (heating ? "heatUpStep2Time out zone---" : "heatDownStep2Time out zone---") << zone << temp << d
+                 << prev;
+    }
+    prev = d;
+    if (isTimeoutInTime(zone, 10)) {
+        qDebug() << func << __FILE__ << __LINE__ << "TEST_ERR:"
+                 << (heating ? "heatUpStep2Time err---" : "heatDownStep2Time err---") << zone;
+        emit sendTestState(QVariant(heating ? 1 : 2));
+    }
+}
 
-void MachineControl::coldZoneRestart() {}
+void MachineControl::coldZoneRestart()
+{
+    Supervision &s = supervision();
+    s.change_dest_point = s.step2 = getTimePoint();
+}
 
-void MachineControl::coldZoneCheck(double, double) {}
+void MachineControl::coldZoneCheck(double target, double reading)
+{
+    Supervision &s = supervision();
+    // First use by the process: both moments start at the time point.
+    if (!s.change_dest_point.isValid())
+        s.change_dest_point = getTimePoint();
+    if (!s.step2.isValid())
+        s.step2 = getTimePoint();
+    if (!isTimeoutInTime(s.change_dest_point, 20)) {
+        s.step2 = getTimePoint();
+    } else {
+        const double d = std::fabs(reading - target);
+        if (d < 10.0) {
+            s.step2 = getTimePoint();
+        } else if (d < 47.0 && d < s.prevStep2TempDiff) {
+            s.step2 = getTimePoint();
+            qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:"
+                     << "step2 out zone---Trend for the better " << s.step2 << d << s.prevStep2TempDiff;
+        } else {
+            qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "step2 out zone---" << s.step2
+                     << reading << d << s.prevStep2TempDiff;
+        }
+        s.prevStep2TempDiff = d;
+    }
+    if (isTimeoutInTime(s.step2, 8)) {
+        qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "should err!" << target << reading;
+        emit sendTestState(QVariant(1));
+    }
+}
 
-void MachineControl::heatSinkReadingFailed() {}
+void MachineControl::heatSinkReadingFailed()
+{
+    Supervision &s = supervision();
+    ++s.errNum;
+    if (s.errNum > 6) {
+        qDebug() << "MachineHeatSinkControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "heat sink sensor err!"
+                 << s.errNum;
+        s.errNum = 0;
+        emit sendTestState(QVariant(0));
+    }
+}

@@ -127,6 +127,10 @@ public:
     void coldZoneRestart();
     void coldZoneCheck(double target, double reading);
     void heatSinkReadingFailed();
+    // The process-wide supervision values (heat-sink count, waiting-hold moments, previous deviations) carry over
+    // from run to run; only tests reset them.
+    static int errNum();
+    static void resetSupervisionForTests();
 
     // Latest block and lid temperatures, shared by the engine's threads and its timers.
     static std::atomic<double> tempnow;
@@ -138,6 +142,10 @@ public:
     quint8 cycleCount() const { return m_cycleCount; }
     void setCycleCount(quint8 count) { m_cycleCount = count; }
     void setChannelMask(unsigned short mask) { m_channelMask = mask; }
+    // Set points of the holds and their zone moments (lid band, heating and cooling holds) at the time point, as a
+    // hold's beginning leaves them.
+    void setHoldSetpoints(double up, double down) { m_upSetpoint = up; m_downSetpoint = down; }
+    void restartZoneMoments() { m_lidZoneTime = m_upZoneTime = m_downZoneTime = getTimePoint(); }
     MachineControl_Thread *lidThread() const { return m_lidThread; }
     MachineControl_HeatThread *heatThread() const { return m_heatThread; }
     PidController *pid() const { return m_pid; }

@@ -1,5 +1,5 @@
 // Whole runs of the engine on the simulated instrument, on the stepped clock: the 40-cycle DNA run of the default
-// scenario judged on its vectors, signals, timing and end state, then short runs on each hardware variant.
+// scenario judged on its vectors, signals, timing and end state, then short and whole runs on each hardware variant.
 #include "RunFixture.h"
 
 #include <QDir>
@@ -105,32 +105,49 @@ private slots:
     }
 
     // Short runs on each hardware variant end normally.
-    void variants_data()
+    void variants_data() { addVariants(true); }
+    void variants() { playVariant(3); }
+
+    // The whole run on each further hardware variant sends no code either: the heat sink warms over the cycles,
+    // and each variant reads and drives the block, lid and fan its own way (the default variant's is wholeRun).
+    // Each row takes minutes, so each is a CTest entry of its own ("tst_machinerun_<row>", where they run side by
+    // side) and the rows are skipped when the whole executable runs.
+    void wholeRunOnVariant_data() { addVariants(false); }
+    void wholeRunOnVariant()
+    {
+        if (!qEnvironmentVariableIsSet("VETPCR_WHOLE_RUN_VARIANT"))
+            QSKIP("run by its own CTest entry");
+        playVariant(40);
+    }
+
+private:
+    static void addVariants(bool withDefault)
     {
         QTest::addColumn<int>("sensorVer");
         QTest::addColumn<int>("lidSensorVer");
         QTest::addColumn<int>("funVer");
-        QTest::newRow("SC30") << 0 << 0 << 0;
+        if (withDefault)
+            QTest::newRow("SC30") << 0 << 0 << 0;
         QTest::newRow("SC30F") << 1 << 0 << 0;
         QTest::newRow("KS103J2") << 2 << 0 << 0;
         QTest::newRow("new lid sensor") << 0 << 1 << 0;
         QTest::newRow("new fan") << 0 << 0 << 1;
     }
-    void variants()
+    static void playVariant(int cycles)
     {
         QFETCH(int, sensorVer);
         QFETCH(int, lidSensorVer);
         QFETCH(int, funVer);
         RunFixture::Settings settings;
-        settings.runMode = 3;
+        settings.runMode = cycles;
         settings.sensorVer = sensorVer;
         settings.lidSensorVer = lidSensorVer;
         settings.funVer = funVer;
         RunFixture fx(settings);
         fx.make(PCR_ARG_DNA);
         fx.start(0xFFFF);
-        QVERIFY(fx.runToEnd(30 * 60 * 1000));
-        QCOMPARE(fx.vectors().size(), 3);
+        QVERIFY(fx.runToEnd(qMax(30, 2 * cycles + 10) * 60 * 1000));
+        QCOMPARE(fx.vectors().size(), cycles);
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), 1);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
         QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray(funVer == 0 ? "30600" : "40000"));
