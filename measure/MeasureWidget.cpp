@@ -463,35 +463,43 @@ void MeasureWidget::showNotice(const QString &text)
     (new MessageDialog(text, MsgStyle_Notice, true))->exec();
 }
 
+void MeasureWidget::takeFirstReading(double &reference, double temp)
+{
+    // Taken before the box, so that readings that arrive while it is open are judged against it.
+    reference = temp;
+    if (temp < RoomTooCold) {
+        stopTest();
+        qDebug() << "室温过低!!!";
+        showNotice(tr("室溫過低！"));
+    }
+}
+
+void MeasureWidget::countImplausible(int &count, int tolerated, const QString &message)
+{
+    if (++count <= tolerated)
+        return;
+    stopTest();
+    showNotice(message);
+    count = 0;
+}
+
 void MeasureWidget::DealHeatTemp(double temp)
 {
     if (m_blockTemp == FirstBlockReading) {
-        // Taken before the box, so that readings that arrive while it is open are judged against it.
-        m_blockTemp = temp;
-        if (temp < RoomTooCold) {
-            stopTest();
-            qDebug() << "室温过低!!!";
-            showNotice(tr("室溫過低！"));
-        }
+        takeFirstReading(m_blockTemp, temp);
         return;
     }
     if (qAbs(temp - m_blockTemp) > BlockJump) {
-        if (++m_blockJumpCount > BlockJumpsTolerated) {
+        if (m_blockJumpCount >= BlockJumpsTolerated) {
             qDebug() << "heattempter is" << m_blockTemp;
             qDebug() << "qAbs is " << qAbs(temp - m_blockTemp);
             qDebug() << "temp is" << temp;
-            stopTest();
-            showNotice(tr("制冷片傳感器異常！"));
-            m_blockJumpCount = 0;
         }
+        countImplausible(m_blockJumpCount, BlockJumpsTolerated, tr("制冷片傳感器異常！"));
         return;
     }
     if (temp > TooHot) {
-        if (++m_blockOverCount > BlockOverTolerated) {
-            stopTest();
-            showNotice(tr("制冷片超溫！"));
-            m_blockOverCount = 0;
-        }
+        countImplausible(m_blockOverCount, BlockOverTolerated, tr("制冷片超溫！"));
         return;
     }
     m_blockTemp = temp;
@@ -500,28 +508,15 @@ void MeasureWidget::DealHeatTemp(double temp)
 void MeasureWidget::DealLidTemp(double temp)
 {
     if (m_lidTemp == 0.0) {
-        m_lidTemp = temp;
-        if (temp < RoomTooCold) {
-            stopTest();
-            qDebug() << "室温过低!!!";
-            showNotice(tr("室溫過低！"));
-        }
+        takeFirstReading(m_lidTemp, temp);
         return;
     }
     if (qAbs(temp - m_lidTemp) > LidJump) {
-        if (++m_lidJumpCount > LidJumpsTolerated) {
-            stopTest();
-            showNotice(tr("熱蓋傳感器異常！"));
-            m_lidJumpCount = 0;
-        }
+        countImplausible(m_lidJumpCount, LidJumpsTolerated, tr("熱蓋傳感器異常！"));
         return;
     }
     if (temp > TooHot) {
-        if (++m_lidOverCount > LidOverTolerated) {
-            stopTest();
-            showNotice(tr("熱蓋超溫！"));
-            m_lidOverCount = 0;
-        }
+        countImplausible(m_lidOverCount, LidOverTolerated, tr("熱蓋超溫！"));
         return;
     }
     m_lidTemp = temp;

@@ -103,6 +103,11 @@ private:
     void resetRunData();
     void startCountdown();
     void showNotice(const QString &text);
+    // The first reading of a run becomes the reference; one below 10 deg C stops the run.
+    void takeFirstReading(double &reference, double temp);
+    // Counts an implausible reading (never taken as the reference); the one after the tolerated ones stops the run
+    // with the message, and confirming the message starts the count again.
+    void countImplausible(int &count, int tolerated, const QString &message);
     // The run page's end look: the stop button becomes the way back, the legend replaces the temperatures.
     void showBackButton();
     void showLegend();
