@@ -22,14 +22,14 @@
 namespace {
 
 // A kit stands for two or three neighbouring wells of one row: its components go into the well it was given to
-// and the wells to its right, in this order (0 ends a two-well kit).
+// and the wells to its right, in this order (-1 ends a two-well kit; panel 0 is a component like any other).
 struct Kit
 {
     int panel;
     int components[3];
 };
 constexpr Kit Kits[] = {
-    {61, {13, 32, 0}},     {62, {13, 32, 36}},   {63, {57, 0, -1}},    {78, {14, 71, -1}},  {81, {86, 75, 83}},
+    {61, {13, 32, -1}},     {62, {13, 32, 36}},   {63, {57, 0, -1}},    {78, {14, 71, -1}},  {81, {86, 75, 83}},
     {82, {86, 75, 83}},    {89, {75, 90, 93}},   {96, {90, 97, -1}},   {100, {31, 101, -1}}, {108, {109, 112, -1}},
     {120, {13, 57, -1}},   {121, {122, 57, -1}}, {154, {75, 158, -1}}, {182, {109, 112, 186}}, {233, {234, 237, 57}},
 };

@@ -185,7 +185,14 @@ private Q_SLOTS:
         for (int i : {5, 6, 7})
             QCOMPARE(f.screen->record(i - 1)->m_sampleId, QStringLiteral("K"));
         QCOMPARE(f.wellButton(2)->text(), QStringLiteral("S\n") + MeasureWidget::shortenedName(Common::getPanelNameStrShort(PanelType(32))));
-        QCOMPARE(f.wellButton(8)->styleSheet(), Unselected);
+        // A two-well kit fills two wells only; panel 0 is a component like any other (kit 63 ends in it).
+        for (int well : {3, 4, 8}) {
+            QVERIFY(f.screen->record(well - 1)->m_sampleId.isEmpty());
+            QCOMPARE(f.wellButton(well)->styleSheet(), Unselected);
+        }
+        f.assign(3, QStringLiteral("Z"), 63);
+        QCOMPARE(panels(3, 4), (QList<int>{57, 0}));
+        QCOMPARE(f.screen->record(3)->m_sampleId, QStringLiteral("Z"));
 
         // An expanded well is an ordinary well from then on: a change to its neighbour stays.
         f.assign(2, QStringLiteral("U"), 1);
