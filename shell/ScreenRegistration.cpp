@@ -6,6 +6,8 @@
 #include "Startup.h"
 #include "SystemInitWidget.h"
 
+#include "measure/MeasureWidget.h"
+
 #include "network/CommunicationSetWidget.h"
 #include "network/NetAddrEditDlg.h"
 #include "results/PrintSettingWidget.h"
@@ -48,6 +50,7 @@ void registerScreensAndDialogs()
     // The shell's own screens and dialogs are entered here as they arrive; entries made here replace stand-ins.
     using Lifetime = FunWidgetFactory::Lifetime;
     FunWidgetFactory::registerWidget<MainManu>(IFunWidget::WGT_MAINMENU, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<MeasureWidget>(IFunWidget::WGT_MEASURE, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<SettingWidget>(IFunWidget::WGT_SETTING, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<SystemInitWidget>(IFunWidget::WGT_SYS_INIT, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);

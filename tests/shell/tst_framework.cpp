@@ -228,12 +228,13 @@ private Q_SLOTS:
     // A later screen class takes over its number whether it registers before or after the stand-ins are entered.
     void laterClassesReplaceStandIns()
     {
-        QVERIFY(FunWidgetFactory::registerWidget<LaterScreen>(IFunWidget::WGT_MEASURE,
+        // A number that still has its stand-in (the measurement screen's own class took over number 1).
+        QVERIFY(FunWidgetFactory::registerWidget<LaterScreen>(IFunWidget::WGT_WIND_SW_TEST,
                                                               FunWidgetFactory::Lifetime::Hidden));
         QVERIFY(DialogWidgetFactory::registerDialog<LaterDialog>(IDialogWidget::DLG_SAMPLE_EDIT));
         registerScreensAndDialogs();
 
-        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_MEASURE);
+        IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_WIND_SW_TEST);
         QCOMPARE(screen, LaterScreen::m_pInstance);
         std::unique_ptr<IDialogWidget> dialog(DialogWidgetFactory().getDialogWidget(IDialogWidget::DLG_SAMPLE_EDIT));
         QVERIFY(dynamic_cast<LaterDialog *>(dialog.get()));

@@ -1,0 +1,696 @@
+#include "MeasureWidget.h"
+
+#include "ui_MeasureWidget.h"
+
+#include "core/Common.h"
+#include "core/SystemConfig.h"
+#include "datastore/SampleInfoModel.h"
+#include "instrument/MachineControl.h"
+#include "platform/Clock.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/DialogPayload.h"
+#include "ui/IDialogWidget.h"
+#include "ui/MessageDialog.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QFont>
+#include <QtGlobal>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// A kit stands for two or three neighbouring wells of one row: its components go into the well it was given to
+// and the wells to its right, in this order (-1 ends a two-well kit; panel 0 is a component like any other).
+struct Kit
+{
+    int panel;
+    int components[3];
+};
+constexpr Kit Kits[] = {
+    {61, {13, 32, -1}},     {62, {13, 32, 36}},   {63, {57, 0, -1}},    {78, {14, 71, -1}},  {81, {86, 75, 83}},
+    {82, {86, 75, 83}},    {89, {75, 90, 93}},   {96, {90, 97, -1}},   {100, {31, 101, -1}}, {108, {109, 112, -1}},
+    {120, {13, 57, -1}},   {121, {122, 57, -1}}, {154, {75, 158, -1}}, {182, {109, 112, 186}}, {233, {234, 237, 57}},
+};
+
+// Panels whose kits need the longer reverse transcription of the RNA2 program, and those that need the RNA one.
+constexpr int Rna2Panels[] = {7, 22, 71, 101, 105};
+constexpr int RnaPanels[] = {
+    0,   2,   4,   5,   8,   10,  11,  12,  13,  14,  15,  17,  19,  20,  21,  23,  24,  25,  26,  30,
+    31,  32,  33,  34,  37,  38,  39,  55,  56,  57,  65,  67,  68,  75,  90,  104, 109, 112, 115, 117,
+    118, 119, 122, 125, 127, 129, 131, 134, 137, 138, 140, 141, 142, 144, 145, 147, 149, 151, 155, 161,
+    162, 163, 164, 165, 166, 167, 169, 170, 171, 172, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
+    186, 189, 190, 191, 192, 193, 196, 197, 223, 224, 234, 237, 701, 703, 704,
+};
+
+template <std::size_t N>
+bool contains(const int (&set)[N], int value)
+{
+    return std::find(std::begin(set), std::end(set), value) != std::end(set);
+}
+
+// The run-time estimate: the program's fixed time before the cycles and the cycles' time, plus 14 s a read curve
+// and 30 s of stop.
+struct Estimate
+{
+    int before;
+    int cycles;
+};
+Estimate estimateOf(int program)
+{
+    switch (program) {
+    case PCR_ARG_RNA: return {765, 2632};
+    case PCR_ARG_RNA2: return {765, 3032};
+    case PCR_ARG_RNA3: return {1800, 3832};
+    default: return {165, 2632};
+    }
+}
+
+constexpr double FirstBlockReading = 20.0;  // m_blockTemp before the first block reading of a run
+constexpr double RoomTooCold = 10.0;
+constexpr double BlockJump = 15.0;
+constexpr double LidJump = 30.0;
+constexpr double TooHot = 125.0;
+constexpr int BlockJumpsTolerated = 6;
+constexpr int BlockOverTolerated = 6;
+constexpr int LidJumpsTolerated = 5;
+constexpr int LidOverTolerated = 20;
+
+} // namespace
+
+// ---- stop thread ----
+
+MachineStop_HeatThread::MachineStop_HeatThread(MeasureWidget *screen) : m_screen(screen) {}
+
+void MachineStop_HeatThread::run()
+{
+    // The engine of the run is replaced only by the next start, which waits for this thread first.
+    MachineControl *engine = m_screen->m_machine;
+    if (!engine)
+        return;
+    engine->MachineStop();
+    QObject::disconnect(engine, &MachineControl::readFluoreSig, m_screen, &MeasureWidget::ReadFloureEventHandle);
+    QObject::disconnect(engine, &MachineControl::stopMachine, m_screen, &MeasureWidget::MachineStopSta);
+}
+
+// ---- screen ----
+
+MeasureWidget *MeasureWidget::m_pInstance = nullptr;
+
+MeasureWidget *MeasureWidget::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new MeasureWidget;
+    return m_pInstance;
+}
+
+MeasureWidget::MeasureWidget()
+    : IFunWidget(nullptr), ui(new Ui_MeasureWidget), m_channelUsed(Curves, false), m_channelShown(Curves, false)
+{
+    ui->setupUi(this);
+    QFont lidFont(QStringLiteral("Arial"));
+    lidFont.setPointSize(4);
+    ui->lidLabel->setFont(lidFont);
+
+    for (int i = 0; i < Curves; ++i)
+        m_sampleList << new SampleInfoModel;
+
+    static const QColor colors[Curves] = {
+        {255, 51, 0},   {0, 153, 51},   {0, 102, 255}, {153, 0, 255},  {255, 51, 153},  {0, 255, 255},
+        {102, 255, 0},  {255, 255, 0},  {255, 153, 51}, {51, 255, 153}, {102, 102, 255}, {204, 102, 0},
+        {204, 0, 255},  {153, 204, 102}, {204, 255, 51}, {204, 0, 0},
+    };
+    std::copy(std::begin(colors), std::end(colors), m_curveColors);
+    ui->label_2->hide();
+
+    m_countdownTimer = new ClockTimer(this);
+    m_countdownTimer->setInterval(1000);
+    connect(m_countdownTimer, &ClockTimer::timeout, this, &MeasureWidget::showtimerHandle);
+    m_gaugeTimer = new ClockTimer(this);
+    m_gaugeTimer->setInterval(400);
+    connect(m_gaugeTimer, &ClockTimer::timeout, this, &MeasureWidget::updateTempValue);
+
+    m_wellGroup = new QButtonGroup(this);
+    m_curveGroup = new QButtonGroup(this);
+    m_curveGroup->setExclusive(false);
+    for (int w = 0; w < Wells; ++w) {
+        m_wellGroup->addButton(wellButton(w), w);
+        m_curveGroup->addButton(curveToggle(w), w);
+    }
+    connect(m_wellGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnJudge);
+
+    ui->frame->installEventFilter(this);
+    ui->SameInfoLabel->installEventFilter(this);
+}
+
+MeasureWidget::~MeasureWidget()
+{
+    // The window that holds it at exit deletes it; a later request (a test's next window) makes a new one.
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+    if (m_stopThread)
+        Clock::instance()->join(m_stopThread);
+    // An engine whose run still goes on cannot be ended here (its stop takes seconds); it is left to the process.
+    if (m_runState != 1)
+        delete m_machine;
+    delete m_stopThread;
+    qDeleteAll(m_sampleList);
+    for (int i = 0; i < Curves; ++i) {
+        m_lists.list_clear(&m_workList[i]);
+        m_lists.list_clear(&m_copyList[i]);
+        m_lists.list_clear(&m_rawList[i]);
+    }
+    delete ui;
+}
+
+QToolButton *MeasureWidget::wellButton(int well) const
+{
+    QToolButton *const buttons[Wells] = {ui->SelectChannel1, ui->SelectChannel2, ui->SelectChannel3,
+                                         ui->SelectChannel4, ui->SelectChannel5, ui->SelectChannel6,
+                                         ui->SelectChannel7, ui->SelectChannel8};
+    return buttons[well];
+}
+
+QToolButton *MeasureWidget::curveToggle(int well) const
+{
+    QToolButton *const toggles[Wells] = {ui->SelectChannel1_2, ui->SelectChannel2_2, ui->SelectChannel3_2,
+                                         ui->SelectChannel4_2, ui->SelectChannel5_2, ui->SelectChannel6_2,
+                                         ui->SelectChannel7_2, ui->SelectChannel8_2};
+    return toggles[well];
+}
+
+QString MeasureWidget::getNameStr() { return tr("實驗"); }
+
+bool MeasureWidget::isQuit(bool) { return true; }
+
+void MeasureWidget::httpRequestEvent(int, QVariant) {}
+
+bool MeasureWidget::eventFilter(QObject *watched, QEvent *event) { return IFunWidget::eventFilter(watched, event); }
+
+void MeasureWidget::initWidget()
+{
+    ui->retranslateUi(this);
+    switch (SystemConfig::GetInstance()->getSystemLanguage()) {
+    case 1:
+        ui->Reselts_labelHead->setStyleSheet(QStringLiteral(
+            "QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead_en);}"));
+        break;
+    case 2:
+        ui->Reselts_labelHead->setStyleSheet(QStringLiteral(
+            "QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead_sp);}"));
+        break;
+    default:
+        ui->Reselts_labelHead->setStyleSheet(QStringLiteral(
+            "QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead);}"));
+        break;
+    }
+
+    m_runSeconds = -1;
+    ui->stackedWidget->setCurrentIndex(0);
+    emit sendCmd(Cmd_setLogoBtnEnabled, true);
+
+    resetRunData();
+
+    ProgressWater *gauge = ui->progressWater;
+    gauge->setUsedColor(QColor(0, 169, 157));
+    gauge->setBgColor(QColor(4, 86, 94));
+    gauge->setBorderColor(QColor(4, 86, 94));
+    gauge->setBorderWidth(2);
+    gauge->setWaterDensity(10);
+
+    m_runState = 0;
+    updateBtnEnable();
+    m_pcrArg = PCR_ARG_DNA;
+}
+
+void MeasureWidget::resetRunData()
+{
+    for (int i = 0; i < Curves; ++i) {
+        m_lists.list_clear(&m_workList[i]);
+        m_lists.list_clear(&m_copyList[i]);
+        m_lists.list_clear(&m_rawList[i]);
+    }
+    m_cyclesReceived = 0;
+    m_yScaleMax = 5000;
+    m_thresholdLine = 40.0;
+    for (SampleInfoModel *record : std::as_const(m_sampleList))
+        record->initModel();
+}
+
+void MeasureWidget::updateWidget(QVariant) { updateBtnEnable(); }
+
+QString MeasureWidget::shortenedName(const QString &name)
+{
+    constexpr int Cut = 14;
+    constexpr int Longest = 30;
+    QString text = name;
+    if (text.size() > Cut) {
+        const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+        if (lineBreak < 0)
+            text = text.left(Cut) + QStringLiteral("...");
+        else if (lineBreak >= Cut)
+            text = text.left(Cut) + QStringLiteral("...") + text.mid(lineBreak);
+    }
+    if (text.size() > Longest)
+        text = text.left(Longest) + QStringLiteral("...");
+    return text;
+}
+
+void MeasureWidget::expandKits()
+{
+    for (int w = 0; w < Wells; ++w) {
+        const int panel = m_sampleList[w]->m_panelType;
+        const Kit *kit = std::find_if(std::begin(Kits), std::end(Kits), [panel](const Kit &k) { return k.panel == panel; });
+        if (kit == std::end(Kits))
+            continue;
+        const QString sampleId = m_sampleList[w]->m_sampleId;
+        for (int k = 0; k < 3 && kit->components[k] >= 0; ++k) {
+            SampleInfoModel *target = m_sampleList.value(w + k);
+            if (!target)
+                break;
+            target->m_panelType = kit->components[k];
+            if (k > 0)
+                target->m_sampleId = sampleId;
+        }
+    }
+}
+
+void MeasureWidget::updateBtnEnable()
+{
+    m_pcrArg = PCR_ARG_DNA;
+    expandKits();
+
+    bool anyUsed = false;
+    for (int w = 0; w < Wells; ++w) {
+        const SampleInfoModel *record = m_sampleList[w];
+        QToolButton *button = wellButton(w);
+        if (record->m_sampleId.isEmpty()) {
+            m_channelUsed[w] = m_channelShown[w] = false;
+            m_channelUsed[w + Wells] = m_channelShown[w + Wells] = false;
+            button->setText(QString::number(w + 1));
+            button->setStyleSheet(tr("background-image: url(:/Channel_Unselection);"));
+            continue;
+        }
+        anyUsed = true;
+        const auto panel = PanelType(record->m_panelType);
+        button->setText(record->m_sampleId + QLatin1Char('\n') + shortenedName(Common::getPanelNameStrShort(panel)));
+        button->setStyleSheet(QStringLiteral("font: normal 15px;background-image: url(:/Channel_Selection);"));
+        m_channelUsed[w] = m_channelShown[w] = true;
+        const bool dual = Common::isTwoChannelPanel(panel);
+        m_channelUsed[w + Wells] = m_channelShown[w + Wells] = dual;
+
+        if (contains(Rna2Panels, panel)) {
+            if (m_pcrArg != PCR_ARG_RNA3)
+                m_pcrArg = PCR_ARG_RNA2;
+        } else if (contains(RnaPanels, panel) && m_pcrArg != PCR_ARG_RNA2 && m_pcrArg != PCR_ARG_RNA3) {
+            m_pcrArg = PCR_ARG_RNA;
+        }
+    }
+
+    ui->btnStart->setEnabled(anyUsed && m_runState != 1);
+    ui->btnReport->setEnabled(!anyUsed);
+}
+
+void MeasureWidget::onBtnJudge(int btn)
+{
+    if (btn < 0 || btn >= m_sampleList.size()) {
+        qDebug() << "onBtnJudge: no record for button" << btn;
+        return;
+    }
+    emit switchDialogWidget(IDialogWidget::DLG_SAMPLE_EDIT, QVariant::fromValue(SampleRecordRef{m_sampleList[btn], btn}));
+    emit sendCmd(Cmd_hideShutdownBtn, true);
+}
+
+void MeasureWidget::on_btnReport_clicked() { emit switchFunctionWidget(IFunWidget::WGT_REVIEW, -1); }
+
+void MeasureWidget::stopEngineIfRunning()
+{
+    // Only a time-sequence event can end the run state while the engine still heats; its stop is then due.
+    if (m_machine && m_machine->isRunning() && m_stopThread && !m_stopThread->isRunning())
+        Clock::instance()->startThread(m_stopThread);
+}
+
+void MeasureWidget::releaseRun()
+{
+    stopEngineIfRunning();
+    if (m_stopThread) {
+        Clock::instance()->join(m_stopThread);
+        delete m_stopThread;
+        m_stopThread = nullptr;
+    }
+    delete m_machine;
+    m_machine = nullptr;
+}
+
+void MeasureWidget::on_btnStart_clicked()
+{
+    releaseRun();
+
+    m_lidOverCount = m_lidJumpCount = m_blockJumpCount = m_blockOverCount = 0;
+    ui->btnRunStop_2->hide();
+    ui->progressWater->show();
+    m_isResultReady = false;
+
+    for (int w = 0; w < Wells; ++w) {
+        m_sampleList[w + Wells]->m_panelType = m_sampleList[w]->m_panelType;
+        m_sampleList[w + Wells]->m_sampleId = m_sampleList[w]->m_sampleId;
+    }
+
+    const Estimate estimate = estimateOf(m_pcrArg);
+    const int curves = int(std::count(m_channelUsed.cbegin(), m_channelUsed.cend(), true));
+    m_runSeconds = estimate.before + 14 * curves + estimate.cycles + 30;
+
+    startCountdown();
+    m_needRepaint = 1;
+    m_paintCount = 0;
+    update();
+
+    emit sendCmd(Cmd_ntpOnOff, false);
+    ui->stackedWidget->setCurrentIndex(1);
+    emit sendCmd(Cmd_setLogoBtnEnabled, false);
+
+    m_blockTemp = FirstBlockReading;
+    m_lidTemp = 0.0;
+
+    for (int w = 0; w < Wells; ++w) {
+        QToolButton *toggle = curveToggle(w);
+        const bool shown = m_channelShown[w] || m_channelShown[w + Wells];
+        toggle->setChecked(shown);
+        toggle->setEnabled(shown);
+        const QString sampleId = m_sampleList[w]->m_sampleId;
+        if (!shown)
+            toggle->setText(QString::number(w + 1));
+        else if (sampleId.size() <= 2)
+            toggle->setText(sampleId);
+        else
+            toggle->setText(sampleId.left(1) + QStringLiteral("..."));
+    }
+
+    m_stopThread = new MachineStop_HeatThread(this);
+    m_stopThread->setObjectName(QStringLiteral("heatMachineStopThread"));
+
+    emit sendCmd(Cmd_setBackBtnVisible, false);
+    emit sendCmd(Cmd_setHomeBtnEnabled, false);
+    m_runState = 1;
+    emit sendCmd(Cmd_hideShutdownBtn, true);
+
+    ui->btnRunStop->setStyleSheet(tr("background-image: url(:/btnstop);"));
+    ui->btnRunStop->setText(tr("停止"));
+
+    m_machine = new MachineControl(PCR_ARG_t(m_pcrArg), nullptr);
+    connect(m_machine, &MachineControl::readFluoreSig, this, &MeasureWidget::ReadFloureEventHandle);
+    connect(m_machine, &MachineControl::stopMachine, this, &MeasureWidget::MachineStopSta);
+    connect(m_machine, &MachineControl::sendHeatTemp, this, &MeasureWidget::DealHeatTemp);
+    connect(m_machine, &MachineControl::sendLidTemp, this, &MeasureWidget::DealLidTemp);
+    connect(m_machine, &MachineControl::sendTestState, this, &MeasureWidget::DealTestStatue);
+
+    m_channelMask = 0;
+    for (int i = 0; i < Curves; ++i)
+        if (m_channelUsed[i])
+            m_channelMask |= 1u << i;
+    qDebug().noquote() << QStringLiteral("channel mask: 0x%1").arg(m_channelMask, 4, 16, QLatin1Char('0'));
+    m_machine->MachineStart(m_channelMask);
+
+    ui->rulerTemp->show();
+    ui->lidLabel->show();
+    ui->SameInfoLabel->hide();
+    ui->rulerTemp->setAnimation(true);
+    ui->rulerTemp->setBarColor(QColor(255, 107, 107));
+
+    m_gaugeTimer->start(400);
+}
+
+// ---- supervision ----
+
+void MeasureWidget::startCountdown()
+{
+    m_remainSeconds = m_runSeconds;
+    if (m_runSeconds == -1)
+        return;
+    m_countdownTimer->start(1000);
+    showtimerHandle();
+}
+
+void MeasureWidget::showtimerHandle()
+{
+    --m_remainSeconds;
+    if (m_remainSeconds < 0) {
+        m_remainSeconds = -1;
+        m_countdownTimer->stop();
+        return;
+    }
+    // The range first: the gauge keeps a value inside the range it has at the time.
+    ui->progressWater->setMaxValue(m_runSeconds);
+    ui->progressWater->setValue(m_remainSeconds);
+}
+
+void MeasureWidget::updateTempValue()
+{
+    double block = m_blockTemp;
+    if (block > 100)
+        block = 100;
+    else if (block < 20)
+        block = 20;
+    else
+        block = qRound(block * 10) / 10.0;
+    ui->rulerTemp->setValue(block);
+    ui->lidLabel->setText(QStringLiteral("lid:") + QString::number(m_lidTemp, 'f', 1));
+}
+
+void MeasureWidget::showNotice(const QString &text)
+{
+    (new MessageDialog(text, MsgStyle_Notice, true))->exec();
+}
+
+void MeasureWidget::takeFirstReading(double &reference, double temp)
+{
+    // Taken before the box, so that readings that arrive while it is open are judged against it.
+    reference = temp;
+    if (temp < RoomTooCold) {
+        stopTest();
+        qDebug() << "室温过低!!!";
+        showNotice(tr("室溫過低！"));
+    }
+}
+
+void MeasureWidget::countImplausible(int &count, int tolerated, const QString &message)
+{
+    if (++count <= tolerated)
+        return;
+    stopTest();
+    showNotice(message);
+    count = 0;
+}
+
+void MeasureWidget::DealHeatTemp(double temp)
+{
+    if (m_blockTemp == FirstBlockReading) {
+        takeFirstReading(m_blockTemp, temp);
+        return;
+    }
+    if (qAbs(temp - m_blockTemp) > BlockJump) {
+        if (m_blockJumpCount >= BlockJumpsTolerated) {
+            qDebug() << "heattempter is" << m_blockTemp;
+            qDebug() << "qAbs is " << qAbs(temp - m_blockTemp);
+            qDebug() << "temp is" << temp;
+        }
+        countImplausible(m_blockJumpCount, BlockJumpsTolerated, tr("制冷片傳感器異常！"));
+        return;
+    }
+    if (temp > TooHot) {
+        countImplausible(m_blockOverCount, BlockOverTolerated, tr("制冷片超溫！"));
+        return;
+    }
+    m_blockTemp = temp;
+}
+
+void MeasureWidget::DealLidTemp(double temp)
+{
+    if (m_lidTemp == 0.0) {
+        takeFirstReading(m_lidTemp, temp);
+        return;
+    }
+    if (qAbs(temp - m_lidTemp) > LidJump) {
+        countImplausible(m_lidJumpCount, LidJumpsTolerated, tr("熱蓋傳感器異常！"));
+        return;
+    }
+    if (temp > TooHot) {
+        countImplausible(m_lidOverCount, LidOverTolerated, tr("熱蓋超溫！"));
+        return;
+    }
+    m_lidTemp = temp;
+}
+
+void MeasureWidget::DealTestStatue(QVariant code)
+{
+    const int value = code.toInt();
+    qDebug() << "DealTestStatue" << value;
+    const char *word = nullptr;
+    QString message;
+    switch (value) {
+    case 1: word = "MachineHeatUpErr!!!"; message = tr("儀器製冷片升溫異常!!!"); break;
+    case 2: word = "MachineHeatDownErr!!!"; message = tr("儀器製冷片降溫異常!!!"); break;
+    case 3: word = "MachineCoverUpErr!!!"; message = tr("儀器熱蓋升溫異常!!!"); break;
+    case 4: word = "MachineCoverUpDownErr!!!"; message = tr("儀器熱蓋降溫異常!!!"); break;
+    default: return;
+    }
+    stopTest();
+    qDebug() << word;
+    showNotice(message);
+}
+
+void MeasureWidget::showBackButton()
+{
+    ui->btnRunStop->setStyleSheet(tr("background-image: url(:/back_unChecked);"));
+    ui->btnRunStop->setText(tr("返回"));
+}
+
+void MeasureWidget::showLegend()
+{
+    ui->rulerTemp->hide();
+    ui->lidLabel->hide();
+    ui->SameInfoLabel->show();
+}
+
+void MeasureWidget::stopTest()
+{
+    m_needRepaint = 1;
+    const bool anyShown = m_channelShown.contains(true);
+    ui->btnRunStop_2->setVisible(m_isResultReady && anyShown);
+    ui->progressWater->hide();
+    m_gaugeTimer->stop();
+    showBackButton();
+
+    m_runState = 3;
+    qDebug() << "stopTest: start the stop thread";
+    // A stop thread that still runs is not started again: the stop it runs covers this one too.
+    if (m_stopThread && !m_stopThread->isRunning())
+        Clock::instance()->startThread(m_stopThread);
+    qDebug() << "stopTest: stop thread started";
+
+    m_countdownTimer->stop();
+    ui->progressWater->setValue(0);
+    ui->progressWater->stop();
+    showLegend();
+}
+
+void MeasureWidget::on_btnRunStop_clicked()
+{
+    m_needRepaint = 1;
+    if (m_runState == 1) {
+        auto *question = new MessageDialog(tr("是否停止實驗？ 若停止，試劑將作廢！"), MsgStyle_Question, true);
+        if (question->exec() == 1)
+            stopTest();
+        return;
+    }
+
+    // Back to the wells page: whatever the engine of that run still has queued is no concern of the wells.
+    stopEngineIfRunning();
+    if (m_machine)
+        disconnect(m_machine, nullptr, this, nullptr);
+    for (int i = 0; i < Curves; ++i)
+        m_channelShown[i] = m_channelUsed[i] = false;
+    for (int w = 0; w < Wells; ++w) {
+        curveToggle(w)->setEnabled(true);
+        curveToggle(w)->setChecked(false);
+    }
+    initWidget();
+    ui->stackedWidget->setCurrentIndex(0);
+    emit sendCmd(Cmd_ntpOnOff, true);
+    emit sendCmd(Cmd_setLogoBtnEnabled, true);
+    emit sendCmd(Cmd_hideShutdownBtn, false);
+}
+
+void MeasureWidget::MachineStopSta(bool done)
+{
+    if (!done)
+        return;
+    m_isResultReady = true;
+    ui->btnRunStop_2->setVisible(m_channelShown.contains(true));
+    ui->progressWater->hide();
+
+    if (m_machine) {
+        disconnect(m_machine, &MachineControl::readFluoreSig, this, &MeasureWidget::ReadFloureEventHandle);
+        disconnect(m_machine, &MachineControl::stopMachine, this, &MeasureWidget::MachineStopSta);
+    }
+
+    showBackButton();
+    m_runState = 2;
+    ui->progressWater->setValue(0);
+    ui->progressWater->stop();
+
+    showNotice(tr("實驗完成！"));
+    if (m_countdownTimer->isActive())
+        m_countdownTimer->stop();
+    showLegend();
+}
+
+void MeasureWidget::ReadFloureEventHandle(QVariant) {}
+
+// ---- controller events ----
+
+void MeasureWidget::serialEventHandle(int event, QVariant value)
+{
+    switch (event) {
+    case WS_GET_TIMES:
+        if (m_runState != 1)
+            return;
+        qDebug() << "WS_GET_TIMES" << value.toInt();
+        m_runSeconds = value.toInt();
+        if (m_runSeconds == -1) {
+            emit sendCmd(Cmd_setBackBtnVisible, true);
+            emit sendCmd(Cmd_setHomeBtnEnabled, true);
+        } else {
+            emit sendCmd(Cmd_sendTimingSequenc, 0);
+        }
+        return;
+    case WS_TIMESEQ_DONE: {
+        if (m_runState != 1)
+            return;
+        // The result code is byte 7 of the controller's frame; a shorter frame carries none.
+        const QByteArray frame = value.toByteArray();
+        const int result = frame.size() > 7 ? quint8(frame.at(7)) : -1;
+        if (result == 1) {
+            qDebug() << "WS_TIMESEQ_DONE";
+            m_runState = 2;
+            showNotice(tr("實驗完成！"));
+            emit sendCmd(Cmd_setBackBtnVisible, true);
+            emit sendCmd(Cmd_setHomeBtnEnabled, true);
+            emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
+        } else if (result == 2) {
+            qDebug() << "timefile err";
+            m_runState = 4;
+            emit sendCmd(Cmd_setBackBtnVisible, true);
+            emit sendCmd(Cmd_setHomeBtnEnabled, true);
+        }
+        return;
+    }
+    case WS_TIMESEQ_TIMEOUT:
+        if (m_runState != 1)
+            return;
+        qDebug() << "WS_TIMESEQ_TIMEOUT";
+        m_runState = 5;
+        emit sendCmd(Cmd_setBackBtnVisible, true);
+        emit sendCmd(Cmd_setHomeBtnEnabled, true);
+        return;
+    case WS_STOP_TEST_DONE:
+        if (m_runState != 3)
+            return;
+        qDebug() << "WS_STOP_TEST_DONE";
+        emit sendCmd(Cmd_setBackBtnVisible, true);
+        emit sendCmd(Cmd_setHomeBtnEnabled, true);
+        emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
+        return;
+    case WS_ITEM_TEST_DATA:
+        if (m_runState == 1)
+            qDebug() << "WS_ITEM_TEST_DATA";
+        return;
+    case WS_TEST_STATE_7:
+        m_runState = 7;
+        return;
+    default:
+        qDebug() << Q_FUNC_INFO << "default...";
+        return;
+    }
+}

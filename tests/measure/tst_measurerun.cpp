@@ -1,0 +1,79 @@
+// Runs started from the measurement screen's btnStart on the simulated instrument and the stepped clock, through to
+// their end: a dead lid heater stops the run with its fault's message, and a short run reads only the curves of
+// its mask and ends normally.
+#include "MeasureScreenFixture.h"
+
+namespace {
+
+SimScenario scenario(const QByteArray &json)
+{
+    QString error;
+    const SimScenario s = SimScenario::fromJson(json, &error);
+    if (!error.isEmpty())
+        qFatal("scenario: %s", qPrintable(error));
+    return s;
+}
+
+} // namespace
+
+class TestMeasureRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The lid never heats: the lid's rate watch raises code 3 within the preheat, the screen stops the run with
+    // that code's message, and the stop leaves every output off.
+    void deadLidHeater()
+    {
+        MeasureScreenFixture f(scenario(TestEnv::readFile(QStringLiteral(VETPCR_SOURCE_DIR "/tests/instrument/scenarios/lid-dead.json"))));
+        f.start();
+        QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 200000), qPrintable(f.shown.join(';')));
+        QCOMPARE(f.shown.first(), QStringLiteral("儀器熱蓋升溫異常!!!"));
+        QCOMPARE(f.screen->runState(), 3);
+        f.finishStop();
+        for (const QString &text : std::as_const(f.shown))
+            QCOMPARE(text, QStringLiteral("儀器熱蓋升溫異常!!!"));
+        QVERIFY(capturedDebug().contains(QStringLiteral("MachineCoverUpErr!!!")));
+        QVERIFY(f.screen->machine()->lidThread()->isFinished());
+        QVERIFY(!f.screen->machine()->heatThread()->isRunning());
+        f.checkOutputsOff();
+    }
+
+    // Twelve cycles with a dual panel in well 3 and a FAM panel in well 1, while wells 1 (HEX) and 2 amplify too:
+    // the engine reads exactly the mask's curves, the others keep their fixed values, and the run ends normally.
+    void shortRunReadsItsMask()
+    {
+        MeasureScreenFixture f(scenario(R"({"noise": false, "wells": [
+                {"well": 1, "hex": {"ct": 11}}, {"well": 2, "fam": {"ct": 11}},
+                {"well": 3, "fam": {"ct": 11}, "hex": {"ct": 11}}]})"),
+                               12);
+        f.start({{1, QStringLiteral("A"), 1}, {3, QStringLiteral("B"), 83}});
+        QCOMPARE(int(f.screen->channelMask()), 0x0405);
+        QCOMPARE(f.screen->pcrArg(), int(PCR_ARG_DNA));
+        QList<QVector<int>> vectors;
+        QObject::connect(f.screen->machine(), &MachineControl::readFluoreSig, f.screen.data(),
+                         [&vectors](const QVariant &v) { vectors << v.value<QVector<int>>(); });
+        QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 60 * 60 * 1000),
+                 qPrintable(QString::number(vectors.size())));
+        QCOMPARE(f.shown, QStringList{"實驗完成！"});
+        QCOMPARE(f.screen->runState(), 2);
+        QCOMPARE(vectors.size(), 12);
+
+        const QVector<int> fixed = {102, 100, 112, 114, 104, 106, 108, 110, 118, 122, 130, 128, 116, 120, 124, 126};
+        for (const QVector<int> &v : std::as_const(vectors))
+            for (int curve = 0; curve < 16; ++curve)
+                if (!(0x0405 & (1 << curve)))
+                    QCOMPARE(v[curve], fixed[curve]);
+        for (int curve : {2, 10})
+            QVERIFY2(vectors.last()[curve] > fixed[curve] + 50, qPrintable(QString::number(vectors.last()[curve])));
+
+        QVERIFY(f.screenLabel(QStringLiteral("SameInfoLabel"))->isVisible());
+        QVERIFY(f.screenButton(QStringLiteral("btnRunStop_2"))->isVisible());
+        QVERIFY(!f.screen->stopThread()->isRunning());
+        QVERIFY(f.clock->join(f.screen->machine()->heatThread(), 10000));
+        f.checkOutputsOff();
+    }
+};
+
+VETPCR_TEST_MAIN(TestMeasureRun)
+#include "tst_measurerun.moc"
