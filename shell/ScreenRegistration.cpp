@@ -6,6 +6,8 @@
 #include "Startup.h"
 #include "SystemInitWidget.h"
 
+#include "measure/SampleEditDlg.h"
+
 #include "network/CommunicationSetWidget.h"
 #include "network/NetAddrEditDlg.h"
 #include "results/PrintSettingWidget.h"
@@ -72,6 +74,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<FamHexCrossSet>(IFunWidget::WGT_FAMHEX_CROSS_SET, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
+    DialogWidgetFactory::registerDialog<SampleEditDlg>(IDialogWidget::DLG_SAMPLE_EDIT);
     FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<SampleQueryDlg>(IDialogWidget::DLG_SAMPLE_QUERY);
     DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);
