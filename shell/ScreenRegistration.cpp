@@ -7,6 +7,7 @@
 #include "SystemInitWidget.h"
 
 #include "measure/MeasureWidget.h"
+#include "measure/SampleEditDlg.h"
 
 #include "network/CommunicationSetWidget.h"
 #include "network/NetAddrEditDlg.h"
@@ -75,6 +76,7 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<FamHexCrossSet>(IFunWidget::WGT_FAMHEX_CROSS_SET, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
+    DialogWidgetFactory::registerDialog<SampleEditDlg>(IDialogWidget::DLG_SAMPLE_EDIT);
     FunWidgetFactory::registerWidget<ReviewWidget>(IFunWidget::WGT_REVIEW, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<SampleQueryDlg>(IDialogWidget::DLG_SAMPLE_QUERY);
     DialogWidgetFactory::registerDialog<SampleExportDlg>(IDialogWidget::DLG_SAMPLE_EXPORT);

@@ -16,11 +16,11 @@ struct SampleAccessRef
 };
 Q_DECLARE_METATYPE(SampleAccessRef)
 
-// A well's record of the measurement screen and the well's index (0 to 7): the sample editor writes the record in
-// place.
+// One well of the measurement screen: its FAM record, which the sample editor edits in place, and the well's index
+// 0 to 7 (0 to 3 the first row, 4 to 7 the second).
 struct SampleRecordRef
 {
     QPointer<SampleInfoModel> record;
-    int well = -1;
+    int location = 0;
 };
 Q_DECLARE_METATYPE(SampleRecordRef)

@@ -11,6 +11,7 @@
 #include "datastore/SampleInfoModel.h"
 #include "instrument/MachineControl.h"
 #include "measure/MeasureWidget.h"
+#include "measure/SampleEditDlg.h"
 #include "platform/Sysfs.h"
 #include "sim/SimInstrument.h"
 #include "ui/CommandEventTypes.h"
@@ -19,6 +20,8 @@
 #include "ui/widgets/ProgressWater.h"
 #include "ui/widgets/RulerTemp.h"
 
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -76,18 +79,26 @@ public:
     RulerTemp *ruler() const { return on<RulerTemp>(QStringLiteral("rulerTemp")); }
     QLabel *screenLabel(const QString &name) const { return on<QLabel>(name); }
 
-    // Taps well 1..8 and fills its record in the editor that opens, which then reports that it saved.
+    // Taps well 1..8 and fills in the sample editor that opens: the id, the panel's button, then "儲存" (confirming
+    // the question that a well with a test asks).
     void assign(int well, const QString &sampleId, int panel)
     {
         QTest::mouseClick(wellButton(well), Qt::LeftButton);
-        auto *editor = qobject_cast<PlaceholderDialog *>(window->currentDialogWidget());
+        auto *editor = qobject_cast<SampleEditDlg *>(window->currentDialogWidget());
         QVERIFY(editor);
         const SampleRecordRef ref = editor->payload().value<SampleRecordRef>();
         QVERIFY(ref.record);
-        ref.record->m_sampleId = sampleId;
-        ref.record->m_panelType = panel;
-        emit editor->sendEvent(IDialogWidget::DLG_EVENT_UPDATE);
+        auto *id = editor->findChild<QLineEdit *>(QStringLiteral("ch_patientLineEdit"));
+        QVERIFY(id);
+        id->setText(sampleId);
+        QAbstractButton *button = editor->findChild<QButtonGroup *>()->button(panel);
+        QVERIFY2(button, qPrintable(QStringLiteral("no button for panel %1").arg(panel)));
+        button->click();
+        if (ref.record->m_panelType != 0)
+            answer({QStringLiteral("saveBtn")});
+        QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
         flushDeletes();
+        QVERIFY(!window->currentDialogWidget());
     }
 
     // Assigns the wells (well number, sample id, panel) and presses btnStart.

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         const SampleRecordRef ref = editor->payload().value<SampleRecordRef>();
         QCOMPARE(ref.record.data(), f.screen->record(well - 1));
-        QCOMPARE(ref.well, well - 1);
+        QCOMPARE(ref.location, well - 1);
         QCOMPARE(MeasureScreenFixture::commands(commands), QStringList{"34 true"});
         QVERIFY(f.button("btnShutdown")->isHidden());
 

@@ -166,8 +166,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("debug");
         const char *names[] = {"DLG_SAMPLE_EDIT",   "DLG_SAMPLE_QUERY",      "DLG_SAMPLE_REPORT",   "DLG_SAMPLE_EXPORT",
                                "DLG_SAMPLE_SPLINE", "DLG_SAMPLE_QCQA_QUERY", "DLG_DATETIME_CHOOSE", "DLG_NET_ADDR_EDIT"};
-        for (int n = 0; n < 8; ++n)
-            QTest::addRow("%d %s", n, names[n]) << n << (n == 5 ? QStringList() : QStringList{names[n]});
+        for (int n = 0; n < 8; ++n) {
+            QStringList debug = n == 5 ? QStringList() : QStringList{names[n]};
+            // The sample editor's constructor then logs the project mode it builds its tabs for.
+            if (n == 0)
+                debug << QStringLiteral("projectMode is  1");
+            QTest::addRow("%d %s", n, names[n]) << n << debug;
+        }
     }
     // Every request makes a new dialog without a parent, which the payload fills.
     void dialogs()
@@ -231,8 +236,10 @@ private Q_SLOTS:
         // A number that still has its stand-in (the measurement screen's own class took over number 1).
         QVERIFY(FunWidgetFactory::registerWidget<LaterScreen>(IFunWidget::WGT_WIND_SW_TEST,
                                                               FunWidgetFactory::Lifetime::Hidden));
-        QVERIFY(DialogWidgetFactory::registerDialog<LaterDialog>(IDialogWidget::DLG_SAMPLE_EDIT));
         registerScreensAndDialogs();
+        // Every dialog number has its own class by now, and the program's entries replace earlier ones: a later
+        // dialog class takes over by registering after them.
+        QVERIFY(DialogWidgetFactory::registerDialog<LaterDialog>(IDialogWidget::DLG_SAMPLE_EDIT));
 
         IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_WIND_SW_TEST);
         QCOMPARE(screen, LaterScreen::m_pInstance);
