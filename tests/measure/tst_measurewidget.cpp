@@ -108,17 +108,20 @@ private Q_SLOTS:
         QSignalSpy commands(f.screen.data(), &IFunWidget::sendCmd);
         QTest::mouseClick(f.wellButton(well), Qt::LeftButton);
         QCOMPARE(f.window->currentDialogWidgetId(), int(IDialogWidget::DLG_SAMPLE_EDIT));
-        auto *editor = qobject_cast<PlaceholderDialog *>(f.window->currentDialogWidget());
+        auto *editor = qobject_cast<SampleEditDlg *>(f.window->currentDialogWidget());
         QVERIFY(editor);
-        const SampleRecordRef ref = editor->payload().value<SampleRecordRef>();
-        QCOMPARE(ref.record.data(), f.screen->record(well - 1));
-        QCOMPARE(ref.location, well - 1);
         QCOMPARE(MeasureScreenFixture::commands(commands), QStringList{"34 true"});
         QVERIFY(f.button("btnShutdown")->isHidden());
 
-        QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("closeBtn")), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
         QVERIFY(f.screen->isVisible());
         QCOMPARE(f.wellButton(well)->text(), QString::number(well));
+
+        // What the editor saves lands in this well's record and nowhere else.
+        f.assign(well, QStringLiteral("W%1").arg(well), 1);
+        for (int w = 1; w <= 8; ++w)
+            QCOMPARE(f.screen->record(w - 1)->m_sampleId, w == well ? QStringLiteral("W%1").arg(well) : QString());
+        QCOMPARE(f.screen->record(well - 1)->m_panelType, 1);
     }
 
     void reportButtonOpensHistory()
