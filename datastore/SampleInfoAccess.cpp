@@ -159,8 +159,11 @@ void SampleInfoAccess::setRowCountForTests(int count)
 void SampleInfoAccess::createTable()
 {
     DbConnection::Locker locker(&DbConnection::lock());
-    if (!isCreate(SampleInfoTable, fieldList()))
+    if (!isCreate(SampleInfoTable, fieldList())) {
+        // A table written before this index existed gets it once, here.
+        ensureFinishedIndex();
         return;
+    }
     // Whatever was counted belonged to the table that is gone.
     m_count = -1;
     if (!runPlain(statement("CREATE TABLE %1(%2)").arg(fieldList())))
@@ -168,7 +171,19 @@ void SampleInfoAccess::createTable()
     if (runPlain(QStringLiteral("CREATE INDEX %1_index ON %2(date, SampleId, PatientId)")
                      .arg(SampleInfoTable, SampleInfoTable)))
         DB_INFO << QStringLiteral("CREATE %1_index OK!").arg(SampleInfoTable);
+    ensureFinishedIndex();
     ensureRowCount();
+}
+
+void SampleInfoAccess::ensureFinishedIndex()
+{
+    // Every full row fills a page of its own, so anything that walks the rows reads (and decrypts) the whole
+    // file. The counts, the pages in key order and the grouping into runs need only these four columns: they
+    // walk this index instead, a few dozen entries to a page. A plain index, so that every reader of the file
+    // understands its schema. Nothing is written when it exists already.
+    static const QString text = statement("CREATE INDEX IF NOT EXISTS %1_keydone ON %1(Key, isDone, date, time)");
+    if (!runPlain(text))
+        DB_INFO << "the finished-rows index could not be created";
 }
 
 // --- writes ---
@@ -439,7 +454,11 @@ int SampleInfoAccess::getqcModel(int offset, int count, int curveIndex)
 
 int SampleInfoAccess::getAllModel()
 {
-    return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 GROUP BY DATE , TIME ORDER BY key DESC;"), {});
+    // One row of each run, the run's row with the largest key. The runs are found in the key index ("+" keeps
+    // the grouping from walking the date index row by row); only their rows are read whole.
+    return readModels(statement("SELECT * FROM %1 WHERE Key IN (SELECT MAX(Key) FROM %1 WHERE ISDONE != 0 "
+                                "GROUP BY +DATE, +TIME) ORDER BY key DESC;"),
+                      {});
 }
 
 int SampleInfoAccess::getAllSampleModel()
@@ -535,7 +554,9 @@ int SampleInfoAccess::getModelNum()
 int SampleInfoAccess::runsOf(const Condition &condition)
 {
     if (condition.clause.isEmpty())
-        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY DATE,TIME);"),
+        // "+": grouped over the key index, which holds date and time, rather than in the order of the date
+        // index, which would read every row for its time.
+        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY +DATE,+TIME);"),
                        {}, "sqlStr: ");
     return countOf(
         statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) GROUP BY DATE,TIME);")
