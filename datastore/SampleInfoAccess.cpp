@@ -82,6 +82,13 @@ QVariantList headerValues(const SampleInfoModel *model)
             SampleInfoModel::timeToColumn(model->m_time)};
 }
 
+// The key of the earliest stored finished row. No ordering: the table's storage order puts that row first, and
+// "NOT INDEXED" keeps SQLite on the table (the key index holds the finished rows in key order instead).
+QString earliestStoredKey()
+{
+    return statement("SELECT Key FROM %1 NOT INDEXED WHERE ISDONE != 0 LIMIT 1");
+}
+
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
 // also nests inside a transaction a caller may already have open on this connection.
 const char *const AddSavepoint = "SAVEPOINT sample_add";
@@ -223,7 +230,7 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     const QString date = SampleInfoModel::dateToColumn(model->m_date);
     int removed = 0;
     if (m_count > ModelMax - 1)
-        removed += qMax(0, deleteFirstKey(statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {}));
+        removed += qMax(0, deleteFirstKey(earliestStoredKey(), {}));
     int number = getDateModelNum(date);
     if (number > DayMax) {
         removed += qMax(0, deleteFirstKey(
@@ -320,8 +327,7 @@ int SampleInfoAccess::delFirstModel()
 {
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    // No ordering: the storage order puts the earliest stored row first.
-    const int result = deleteFirstKey(statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {});
+    const int result = deleteFirstKey(earliestStoredKey(), {});
     if (result == 1)
         --m_count;
     return result;

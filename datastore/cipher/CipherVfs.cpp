@@ -235,19 +235,23 @@ void dropAhead(MainState &s)
 }
 
 // Copies the whole page at `off` from the read-ahead bytes, reading the next run of pages first when this read
-// continues a walk in either direction. False when the page has to be read alone.
+// is the second short step in a row in the same direction: a walk through one tree. Reads that alternate between
+// two places (an index and its rows) read their pages alone. False when the page has to be read alone.
 bool readAhead(MainState &s, sqlite3_file *r, uint8_t *out, int pageSize, sqlite3_int64 off)
 {
     const sqlite3_int64 last = s.lastReadOff;
+    const sqlite3_int64 gap = sqlite3_int64(AheadMaxGap) * pageSize;
+    const int step = last < 0 || off == last || off - last > gap || last - off > gap ? 0 : off > last ? 1 : -1;
+    const bool walking = step != 0 && step == s.lastStep;
     s.lastReadOff = off;
+    s.lastStep = step;
     if (s.lockLevel < SQLITE_LOCK_SHARED)
         return false;
     if (off >= s.aheadOff && off + pageSize <= s.aheadOff + s.aheadLen) {
         std::memcpy(out, s.ahead.data() + (off - s.aheadOff), size_t(pageSize));
         return true;
     }
-    const sqlite3_int64 gap = sqlite3_int64(AheadMaxGap) * pageSize;
-    if (last < 0 || off == last || off - last > gap || last - off > gap)
+    if (!walking)
         return false;
     sqlite3_int64 size = 0;
     if (r->pMethods->xFileSize(r, &size) != SQLITE_OK)

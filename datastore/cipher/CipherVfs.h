@@ -39,6 +39,7 @@ struct MainState
     int64_t aheadOff = 0;
     int aheadLen = 0;
     int64_t lastReadOff = -1;
+    int lastStep = 0; // +1 or -1 when the last read was a short step forward or back from the one before
     int lockLevel = 0;
 
     bool transforms() const;
