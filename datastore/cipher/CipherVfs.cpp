@@ -228,6 +228,7 @@ void decodePage(MainState &s, uint32_t pgno, uint8_t *data, int pageSize)
 // them from the last to the first).
 constexpr int AheadBytes = 64 * 1024;
 constexpr int AheadMaxGap = 8;
+constexpr int AheadAfterSteps = 4;
 
 void dropAhead(MainState &s)
 {
@@ -235,14 +236,16 @@ void dropAhead(MainState &s)
 }
 
 // Copies the whole page at `off` from the read-ahead bytes, reading the next run of pages first when this read
-// is the second short step in a row in the same direction: a walk through one tree. Reads that alternate between
-// two places (an index and its rows) read their pages alone. False when the page has to be read alone.
+// ends a few short steps in a row in the same direction: a walk through one tree. Reads that alternate between
+// two places (an index and its rows) or hop about one neighbourhood (the rows of a date) read their pages alone.
+// False when the page has to be read alone.
 bool readAhead(MainState &s, sqlite3_file *r, uint8_t *out, int pageSize, sqlite3_int64 off)
 {
     const sqlite3_int64 last = s.lastReadOff;
     const sqlite3_int64 gap = sqlite3_int64(AheadMaxGap) * pageSize;
     const int step = last < 0 || off == last || off - last > gap || last - off > gap ? 0 : off > last ? 1 : -1;
-    const bool walking = step != 0 && step == s.lastStep;
+    s.steps = step == 0 ? 0 : step == s.lastStep ? s.steps + 1 : 1;
+    const bool walking = s.steps >= AheadAfterSteps;
     s.lastReadOff = off;
     s.lastStep = step;
     if (s.lockLevel < SQLITE_LOCK_SHARED)

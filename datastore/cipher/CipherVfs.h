@@ -40,6 +40,7 @@ struct MainState
     int aheadLen = 0;
     int64_t lastReadOff = -1;
     int lastStep = 0; // +1 or -1 when the last read was a short step forward or back from the one before
+    int steps = 0;    // short steps in a row in that direction
     int lockLevel = 0;
 
     bool transforms() const;

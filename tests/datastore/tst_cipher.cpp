@@ -132,6 +132,14 @@ private Q_SLOTS:
         const QByteArray before = a.contents();
         QCOMPARE(b.contents(), before);
 
+        // The last pages, which the scan just read, read again after the other connection changed them in place.
+        const char *tail = "SELECT group_concat(id || ':' || value, ',') FROM t WHERE id > 590";
+        const QByteArray tailBefore = b.scalar(tail);
+        QVERIFY(b.exec("UPDATE t SET value = value + 1000 WHERE id > 590") == SQLITE_OK);
+        QVERIFY(b.scalar(tail) != tailBefore);
+        QCOMPARE(a.scalar(tail), b.scalar(tail));
+        QCOMPARE(a.contents(), b.contents());
+
         QVERIFY(b.exec("UPDATE t SET name = name || 'b'; DELETE FROM t WHERE id % 3 = 0;") == SQLITE_OK);
         const QByteArray afterB = b.contents();
         QVERIFY(afterB != before);
