@@ -82,6 +82,13 @@ QVariantList headerValues(const SampleInfoModel *model)
             SampleInfoModel::timeToColumn(model->m_time)};
 }
 
+// The key of the earliest stored finished row. No ordering: the table's storage order puts that row first, and
+// "NOT INDEXED" keeps SQLite on the table (the key index holds the finished rows in key order instead).
+QString earliestStoredKey()
+{
+    return statement("SELECT Key FROM %1 NOT INDEXED WHERE ISDONE != 0 LIMIT 1");
+}
+
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
 // also nests inside a transaction a caller may already have open on this connection.
 const char *const AddSavepoint = "SAVEPOINT sample_add";
@@ -159,8 +166,11 @@ void SampleInfoAccess::setRowCountForTests(int count)
 void SampleInfoAccess::createTable()
 {
     DbConnection::Locker locker(&DbConnection::lock());
-    if (!isCreate(SampleInfoTable, fieldList()))
+    if (!isCreate(SampleInfoTable, fieldList())) {
+        // A table written before this index existed gets it once, here.
+        ensureFinishedIndex();
         return;
+    }
     // Whatever was counted belonged to the table that is gone.
     m_count = -1;
     if (!runPlain(statement("CREATE TABLE %1(%2)").arg(fieldList())))
@@ -168,7 +178,19 @@ void SampleInfoAccess::createTable()
     if (runPlain(QStringLiteral("CREATE INDEX %1_index ON %2(date, SampleId, PatientId)")
                      .arg(SampleInfoTable, SampleInfoTable)))
         DB_INFO << QStringLiteral("CREATE %1_index OK!").arg(SampleInfoTable);
+    ensureFinishedIndex();
     ensureRowCount();
+}
+
+void SampleInfoAccess::ensureFinishedIndex()
+{
+    // Every full row fills a page of its own, so anything that walks the rows reads (and decrypts) the whole
+    // file. The counts, the pages in key order and the grouping into runs need only these four columns: they
+    // walk this index instead, a few dozen entries to a page. A plain index, so that every reader of the file
+    // understands its schema. Nothing is written when it exists already.
+    static const QString text = statement("CREATE INDEX IF NOT EXISTS %1_keydone ON %1(Key, isDone, date, time)");
+    if (!runPlain(text))
+        DB_INFO << "the finished-rows index could not be created";
 }
 
 // --- writes ---
@@ -208,7 +230,7 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     const QString date = SampleInfoModel::dateToColumn(model->m_date);
     int removed = 0;
     if (m_count > ModelMax - 1)
-        removed += qMax(0, deleteFirstKey(statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {}));
+        removed += qMax(0, deleteFirstKey(earliestStoredKey(), {}));
     int number = getDateModelNum(date);
     if (number > DayMax) {
         removed += qMax(0, deleteFirstKey(
@@ -305,8 +327,7 @@ int SampleInfoAccess::delFirstModel()
 {
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    // No ordering: the storage order puts the earliest stored row first.
-    const int result = deleteFirstKey(statement("SELECT Key FROM %1 WHERE ISDONE != 0 LIMIT 1"), {});
+    const int result = deleteFirstKey(earliestStoredKey(), {});
     if (result == 1)
         --m_count;
     return result;
@@ -439,7 +460,11 @@ int SampleInfoAccess::getqcModel(int offset, int count, int curveIndex)
 
 int SampleInfoAccess::getAllModel()
 {
-    return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 GROUP BY DATE , TIME ORDER BY key DESC;"), {});
+    // One row of each run, the run's row with the largest key. The runs are found in the key index ("+" keeps
+    // the grouping from walking the date index row by row); only their rows are read whole.
+    return readModels(statement("SELECT * FROM %1 WHERE Key IN (SELECT MAX(Key) FROM %1 WHERE ISDONE != 0 "
+                                "GROUP BY +DATE, +TIME) ORDER BY key DESC;"),
+                      {});
 }
 
 int SampleInfoAccess::getAllSampleModel()
@@ -535,7 +560,9 @@ int SampleInfoAccess::getModelNum()
 int SampleInfoAccess::runsOf(const Condition &condition)
 {
     if (condition.clause.isEmpty())
-        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY DATE,TIME);"),
+        // "+": grouped over the key index, which holds date and time, rather than in the order of the date
+        // index, which would read every row for its time.
+        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY +DATE,+TIME);"),
                        {}, "sqlStr: ");
     return countOf(
         statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) GROUP BY DATE,TIME);")

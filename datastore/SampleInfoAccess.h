@@ -114,6 +114,7 @@ private:
     int deleteFirstKey(const QString &statement, const QVariantList &values);
     bool insertRow(SampleInfoModel *model, const QString &key);
     static void ensureRowCount();
+    static void ensureFinishedIndex();
 
     static int m_count;
     static quint64 s_countGeneration;

@@ -223,6 +223,59 @@ void decodePage(MainState &s, uint32_t pgno, uint8_t *data, int pageSize)
         codec->decrypt(pgno, data, data, pageSize);
 }
 
+// Read-ahead: at most this many bytes at once, started by a read at most this many pages past or before the last
+// one (a b-tree's pages lie in ascending order with other trees' pages between them, and the quick check walks
+// them from the last to the first).
+constexpr int AheadBytes = 64 * 1024;
+constexpr int AheadMaxGap = 8;
+constexpr int AheadAfterSteps = 4;
+
+void dropAhead(MainState &s)
+{
+    s.aheadLen = 0;
+}
+
+// Copies the whole page at `off` from the read-ahead bytes, reading the next run of pages first when this read
+// ends a few short steps in a row in the same direction: a walk through one tree. Reads that alternate between
+// two places (an index and its rows) or hop about one neighbourhood (the rows of a date) read their pages alone.
+// False when the page has to be read alone.
+bool readAhead(MainState &s, sqlite3_file *r, uint8_t *out, int pageSize, sqlite3_int64 off)
+{
+    const sqlite3_int64 last = s.lastReadOff;
+    const sqlite3_int64 gap = sqlite3_int64(AheadMaxGap) * pageSize;
+    const int step = last < 0 || off == last || off - last > gap || last - off > gap ? 0 : off > last ? 1 : -1;
+    s.steps = step == 0 ? 0 : step == s.lastStep ? s.steps + 1 : 1;
+    const bool walking = s.steps >= AheadAfterSteps;
+    s.lastReadOff = off;
+    s.lastStep = step;
+    if (s.lockLevel < SQLITE_LOCK_SHARED)
+        return false;
+    if (off >= s.aheadOff && off + pageSize <= s.aheadOff + s.aheadLen) {
+        std::memcpy(out, s.ahead.data() + (off - s.aheadOff), size_t(pageSize));
+        return true;
+    }
+    if (!walking)
+        return false;
+    sqlite3_int64 size = 0;
+    if (r->pMethods->xFileSize(r, &size) != SQLITE_OK)
+        return false;
+    const sqlite3_int64 whole = std::max<sqlite3_int64>(AheadBytes / pageSize, 1) * pageSize;
+    // Forward the run starts at this page, backward it ends with it.
+    const sqlite3_int64 from = off > last ? off : std::max<sqlite3_int64>(0, off + pageSize - whole);
+    const sqlite3_int64 len = std::min(whole, (size - from) / pageSize * pageSize);
+    if (len <= pageSize || off + pageSize > from + len)
+        return false;
+    s.aheadLen = 0;
+    if (s.ahead.size() < size_t(whole))
+        s.ahead.resize(size_t(whole));
+    if (r->pMethods->xRead(r, s.ahead.data(), int(len), from) != SQLITE_OK)
+        return false;
+    s.aheadOff = from;
+    s.aheadLen = int(len);
+    std::memcpy(out, s.ahead.data() + (off - from), size_t(pageSize));
+    return true;
+}
+
 int mainClose(sqlite3_file *f)
 {
     MainState *s = stateOf<MainState>(f);
@@ -254,6 +307,10 @@ int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
 
     uint8_t *out = static_cast<uint8_t *>(buf);
     if (amt == pageSize && off % pageSize == 0) {
+        if (readAhead(s, r, out, pageSize, off)) {
+            decodePage(s, uint32_t(off / pageSize) + 1, out, pageSize);
+            return SQLITE_OK;
+        }
         const int rc = r->pMethods->xRead(r, out, amt, off);
         if (rc == SQLITE_OK)
             decodePage(s, uint32_t(off / pageSize) + 1, out, pageSize);
@@ -289,6 +346,7 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
 {
     MainState &s = *stateOf<MainState>(f);
     sqlite3_file *r = realOf(f);
+    dropAhead(s);
     if (s.stale())
         return SQLITE_NOTADB;
     const uint8_t *in = static_cast<const uint8_t *>(buf);
@@ -328,6 +386,7 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
 int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
     MainState &s = *stateOf<MainState>(f);
+    dropAhead(s);
     if (s.stale())
         return SQLITE_NOTADB;
     const int rc = fwdTruncate(f, size);
@@ -338,10 +397,23 @@ int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
 
 int mainLock(sqlite3_file *f, int level)
 {
+    MainState &s = *stateOf<MainState>(f);
     // A connection still holding the key from before a re-key elsewhere starts no transaction at all.
-    if (level == SQLITE_LOCK_SHARED && stateOf<MainState>(f)->stale())
+    if (level == SQLITE_LOCK_SHARED && s.stale())
         return SQLITE_NOTADB;
-    return fwdLock(f, level);
+    const int rc = fwdLock(f, level);
+    if (rc == SQLITE_OK)
+        s.lockLevel = std::max(s.lockLevel, level);
+    return rc;
+}
+
+int mainUnlock(sqlite3_file *f, int level)
+{
+    MainState &s = *stateOf<MainState>(f);
+    // Once the lock is down to none, another connection may write the file.
+    dropAhead(s);
+    s.lockLevel = std::min(s.lockLevel, level);
+    return fwdUnlock(f, level);
 }
 
 // ---- rollback journal ---------------------------------------------------------------------------------------
@@ -699,6 +771,7 @@ int registerOnce()
     g_mainMethods.xWrite = mainWrite;
     g_mainMethods.xTruncate = mainTruncate;
     g_mainMethods.xLock = mainLock;
+    g_mainMethods.xUnlock = mainUnlock;
 
     fillForwarding(g_journalMethods);
     g_journalMethods.xClose = journalClose;

@@ -32,6 +32,17 @@ struct MainState
     uint64_t generation = 0;
     std::vector<uint8_t> scratch;
 
+    // Raw (still encrypted) bytes of the pages that follow a forward read, so that a scan costs one read of the
+    // file per run of pages instead of one per page. Only used while the file holds at least a shared lock, when
+    // no other connection can write it; dropped at every write, truncation and unlock of this connection.
+    std::vector<uint8_t> ahead;
+    int64_t aheadOff = 0;
+    int aheadLen = 0;
+    int64_t lastReadOff = -1;
+    int lastStep = 0; // +1 or -1 when the last read was a short step forward or back from the one before
+    int steps = 0;    // short steps in a row in that direction
+    int lockLevel = 0;
+
     bool transforms() const;
     bool stale() const;
     CipherCodec *readCodec(uint32_t pgno) const;

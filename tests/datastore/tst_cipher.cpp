@@ -119,6 +119,42 @@ private Q_SLOTS:
         QCOMPARE(c.scalar("PRAGMA integrity_check"), QByteArray("ok"));
     }
 
+    // Scans read runs of pages ahead; what they see is never older than the file. With a tiny page cache every
+    // scan goes back to the file: after another connection's commit, and inside a transaction whose changes
+    // already spilled into the file.
+    void scansSeeEveryWrite()
+    {
+        const QString file = path("ahead.db");
+        Conn a(file, "pfbtmqe"), b(file, "pfbtmqe");
+        fill(a, 600);
+        QVERIFY(a.exec("PRAGMA cache_size = 5") == SQLITE_OK);
+        QVERIFY(b.exec("PRAGMA cache_size = 5") == SQLITE_OK);
+        const QByteArray before = a.contents();
+        QCOMPARE(b.contents(), before);
+
+        // The last pages, which the scan just read, read again after the other connection changed them in place.
+        const char *tail = "SELECT group_concat(id || ':' || value, ',') FROM t WHERE id > 590";
+        const QByteArray tailBefore = b.scalar(tail);
+        QVERIFY(b.exec("UPDATE t SET value = value + 1000 WHERE id > 590") == SQLITE_OK);
+        QVERIFY(b.scalar(tail) != tailBefore);
+        QCOMPARE(a.scalar(tail), b.scalar(tail));
+        QCOMPARE(a.contents(), b.contents());
+
+        QVERIFY(b.exec("UPDATE t SET name = name || 'b'; DELETE FROM t WHERE id % 3 = 0;") == SQLITE_OK);
+        const QByteArray afterB = b.contents();
+        QVERIFY(afterB != before);
+        QCOMPARE(a.contents(), afterB);
+        QCOMPARE(a.scalar("PRAGMA quick_check"), QByteArray("ok"));
+
+        QVERIFY(a.exec("BEGIN; UPDATE t SET name = 'a' || name WHERE id % 2 = 0;") == SQLITE_OK);
+        const QByteArray inside = a.contents();
+        QVERIFY(inside != afterB);
+        QCOMPARE(a.contents(), inside);
+        QVERIFY(a.exec("COMMIT") == SQLITE_OK);
+        QCOMPARE(b.contents(), inside);
+        QCOMPARE(Conn(file, "pfbtmqe").scalar("PRAGMA integrity_check"), QByteArray("ok"));
+    }
+
     // Connections on several threads read the same file at once (each its own cipher state; the IV table and
     // the file registry are shared).
     void threadsReadSideBySide()
