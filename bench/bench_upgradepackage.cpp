@@ -6,8 +6,6 @@
 #include "TestEnv.h"
 
 #include "core/SignatureVerify.h"
-#include "platform/TarUnpacker.h"
-#include "upgrade/Kv93OtaInfo.h"
 #include "upgrade/PackageCheck.h"
 #include "upgrade/UpgradePackage.h"
 
@@ -149,6 +147,7 @@ private Q_SLOTS:
                     record.setValue(QStringLiteral("CHECKSUM/") + QLatin1String(p.digestKey), sha1);
             }
         }
+        QVERIFY(QDir().mkpath(QFileInfo(SignatureVerify::makerKeyFile()).path()));
         const QString archive = work.filePath(QStringLiteral("package.tar"));
         const QString privateKey = work.filePath(QStringLiteral("maker.pem"));
         QVERIFY(BenchTools::runTool(QStringLiteral("tar"), {QStringLiteral("-cf"), archive, QStringLiteral("-C"), stage,
@@ -166,7 +165,19 @@ private Q_SLOTS:
         std::printf("package: %.1f MiB\n", QFileInfo(UpgradePackage::packageFile()).size() / double(MiB));
 
         qInstallMessageHandler(quiet);
-        // The peak resident set from here on: the package's mapped pages count in it, the heap is sampled apart.
+        // The parts of the device's unpack on their own, for the record.
+        QElapsedTimer step;
+        step.start();
+        qint64 archiveSize = 0;
+        QString why;
+        const bool verified = UpgradePackage::verify(UpgradePackage::packageFile(), &archiveSize, &why);
+        const double verifyMs = BenchTools::msSince(step);
+        step.restart();
+        const UpgradePackage::Listing listing = UpgradePackage::listMembers(UpgradePackage::packageFile(), archiveSize);
+        const double listMs = BenchTools::msSince(step);
+
+        // The device's way, measured whole: the unpack (signature, members, tar) and the check. The peak resident
+        // set from here on counts the package's mapped pages too; the heap is sampled apart.
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
@@ -174,22 +185,9 @@ private Q_SLOTS:
         HeapSampler heap;
         QElapsedTimer total;
         total.start();
-
-        QElapsedTimer step;
-        step.start();
-        qint64 archiveSize = 0;
-        QString why;
-        const bool verified = UpgradePackage::verify(UpgradePackage::packageFile(), &archiveSize, &why);
-        const double verifyMs = BenchTools::msSince(step);
-
-        step.restart();
-        const UpgradePackage::Listing listing = UpgradePackage::listMembers(UpgradePackage::packageFile(), archiveSize);
-        const double listMs = BenchTools::msSince(step);
-
         step.restart();
         const bool unpacked = UpgradePackage::unpack(UpgradePackage::packageFile(), UpgradePackage::unpackFolder(), &why);
         const double unpackMs = BenchTools::msSince(step);
-
         step.restart();
         const PackageCheck::Recognition found = PackageCheck::studyOtafiles(UpgradePackage::packageFolder());
         const PackageCheck::CheckResult result = PackageCheck::checkfirmware(
@@ -207,11 +205,11 @@ private Q_SLOTS:
         QVERIFY(result.accepted.rootfs && result.accepted.app && result.accepted.kernel && result.accepted.uboot
                 && result.accepted.timing);
 
-        std::printf("verify (signature, mapped):            %8.1f ms\n", verifyMs);
-        std::printf("list members (%lld, headers read):      %8.1f ms\n", qlonglong(listing.members.size()), listMs);
-        std::printf("verify again, list again, tar unpack:  %8.1f ms\n", unpackMs);
+        std::printf("alone: verify the signature (mapped):  %8.1f ms\n", verifyMs);
+        std::printf("alone: list %lld members from headers:  %8.1f ms\n", qlonglong(listing.members.size()), listMs);
+        std::printf("unpack (verify, list, tar):            %8.1f ms\n", unpackMs);
         std::printf("recognise and check (every digest):    %8.1f ms\n", checkMs);
-        std::printf("total:                                 %8.1f ms (bar 2000 ms)\n", totalMs);
+        std::printf("total of the device's way:             %8.1f ms (bar 2000 ms)\n", totalMs);
         std::printf("heap growth at its peak:               %8.1f MiB (package %.1f MiB)\n", heap.growth() / double(MiB),
                     QFileInfo(UpgradePackage::packageFile()).size() / double(MiB));
         std::printf("peak resident set (mapped pages too):  %8.1f MiB\n", peakRssKb() / 1024.0);

@@ -82,7 +82,7 @@ bool numberField(const uchar *field, int width, qint64 *out)
     quint64 v = 0;
     bool any = false;
     for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
-        if (v > (quint64(1) << 60))
+        if (v > (quint64(std::numeric_limits<qint64>::max()) - 7) / 8)
             return false;
         v = v * 8 + (field[i] - '0');
         any = true;
@@ -137,7 +137,7 @@ bool readPax(const QByteArray &text, QByteArray *path, qint64 *size, QString *wh
             return fail(why, QStringLiteral("malformed extended header"));
         bool ok = false;
         const qint64 length = text.mid(at, blank - at).toLongLong(&ok, 10);
-        if (!ok || length <= blank - at + 1 || at + length > text.size() || text.at(at + length - 1) != '\n')
+        if (!ok || length <= blank - at + 1 || length > text.size() - at || text.at(at + length - 1) != '\n')
             return fail(why, QStringLiteral("malformed extended header"));
         const QByteArray record = text.mid(blank + 1, length - (blank - at) - 2);
         const qsizetype eq = record.indexOf('=');
@@ -291,8 +291,10 @@ Listing listMembers(const uchar *data, qint64 length)
         qint64 size = 0;
         if (!numberField(header + 124, 12, &size))
             return refused(QStringLiteral("member size unreadable at byte %1").arg(at));
+        if (size > length)
+            return refused(QStringLiteral("member runs past the archive's end"));
         const qint64 dataBlocks = (size + Block - 1) / Block;
-        if (size > length || at + Block + dataBlocks * Block > length)
+        if (at + Block + dataBlocks * Block > length)
             return refused(QStringLiteral("member runs past the archive's end"));
         const uchar *content = header + Block;
         at += Block + dataBlocks * Block;
@@ -323,6 +325,8 @@ Listing listMembers(const uchar *data, qint64 length)
             name = paxPath;
         if (paxSize >= 0) {
             // The real content length; the header's field may not hold it.
+            if (paxSize > length)
+                return refused(QStringLiteral("member runs past the archive's end"));
             const qint64 extraBlocks = (paxSize + Block - 1) / Block - dataBlocks;
             if (extraBlocks < 0 || at + extraBlocks * Block > length)
                 return refused(QStringLiteral("member runs past the archive's end"));

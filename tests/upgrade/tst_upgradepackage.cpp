@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -405,6 +406,43 @@ private Q_SLOTS:
         qInstallMessageHandler(previous);
         QVERIFY(PackageBuilder::put(good));
         QCOMPARE(tree(env->appDir()), before);
+    }
+
+    // The member reader on damaged archives (as a maker's faulty tool could sign them): it never reads past the
+    // archive, and whatever it lets through is a file or a folder that stays inside the unpack folder.
+    void fuzzMemberReader()
+    {
+        const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 300);
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("VETPCR_FUZZ_SEED") ?: 20261214);
+        QRandomGenerator rng(seed);
+        addComponents();
+        maker->add(QStringLiteral("re8_rore_vid/") + QString(120, QLatin1Char('n')), "long name");
+        const QByteArray plain = maker->archive();
+        const QByteArray pax = maker->tar({QStringLiteral("--format=posix"), QStringLiteral("re8_rore_vid")});
+        QVERIFY(UpgradePackage::listMembers(reinterpret_cast<const uchar *>(plain.constData()), plain.size()).ok);
+        QVERIFY(UpgradePackage::listMembers(reinterpret_cast<const uchar *>(pax.constData()), pax.size()).ok);
+        for (int round = 0; round < rounds; ++round) {
+            QByteArray archive = rng.bounded(2) ? plain : pax;
+            const int changes = rng.bounded(1, 8);
+            for (int i = 0; i < changes; ++i) {
+                // Mostly in the first headers, where the fields are.
+                const qsizetype at = rng.bounded(2) ? rng.bounded(qMin<qsizetype>(archive.size(), 2048))
+                                                    : rng.bounded(archive.size());
+                archive[at] = char(rng.bounded(4) ? rng.bounded(256) : '0' + rng.bounded(8));
+            }
+            // A copy of exactly the archive's length, so that a read past its end is caught by the sanitizer.
+            std::unique_ptr<uchar[]> exact(new uchar[size_t(archive.size())]);
+            std::memcpy(exact.get(), archive.constData(), size_t(archive.size()));
+            const UpgradePackage::Listing listing = UpgradePackage::listMembers(exact.get(), archive.size());
+            if (!listing.ok)
+                continue;
+            for (const UpgradePackage::Member &m : listing.members) {
+                const bool safe = !m.name.isEmpty() && !m.name.startsWith('/') && !m.name.split('/').contains("..")
+                                  && (m.type == '0' || m.type == '5') && m.size >= 0;
+                QVERIFY2(safe, qPrintable(QStringLiteral("round %1 (seed %2) let %3 through")
+                                              .arg(round).arg(seed).arg(QString::fromUtf8(m.name))));
+            }
+        }
     }
 };
 
