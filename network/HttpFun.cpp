@@ -5,13 +5,13 @@
 #include "UpgradeInfo.h"
 #include "core/Common.h"
 #include "core/SystemConfig.h"
+#include "core/FileDigest.h"
 #include "core/VersionNumber.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "ui/CommandEventTypes.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -1007,20 +1007,4 @@ int HttpFun::finishOtaDownload(int code)
     return downloadFileLenErr;
 }
 
-QString HttpFun::getFileMd5(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(block.data(), block.size());
-        if (n < 0)
-            return QString();
-        if (n == 0)
-            break;
-        hash.addData(QByteArrayView(block.constData(), n));
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
+QString HttpFun::getFileMd5(const QString &path) { return FileDigest::sha1Hex(path); }

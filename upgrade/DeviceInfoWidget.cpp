@@ -2,6 +2,9 @@
 
 #include "ui_DeviceInfoWidget.h"
 
+#include "PackageCheck.h"
+#include "UpgradePackage.h"
+
 #include "core/Common.h"
 #include "core/SystemConfig.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
@@ -344,3 +347,35 @@ void DeviceInfoWidget::tell(const QString &text)
     auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
     box->exec();
 }
+
+bool DeviceInfoWidget::studyOtafiles()
+{
+    const PackageCheck::Recognition found = PackageCheck::studyOtafiles(UpgradePackage::packageFolder());
+    // The screen outlives every upgrade: versions of an earlier package must not stand in for missing ones.
+    m_ubootVer = found.versions.uboot;
+    m_linuxVer = found.versions.kernel;
+    m_rootfsVer = found.versions.rootfs;
+    m_appVer = found.versions.app;
+    return found.moveFailed;
+}
+
+int DeviceInfoWidget::checkfirmware()
+{
+    const PackageCheck::CheckResult result =
+        PackageCheck::checkfirmware(UpgradePackage::packageFolder(), PackageCheck::installedRecord(),
+                                    {m_ubootVer, m_linuxVer, m_rootfsVer, m_appVer});
+    m_anyAccepted = result.accepted.any;
+    m_ubootAccepted = result.accepted.uboot;
+    m_linuxAccepted = result.accepted.kernel;
+    m_rootfsAccepted = result.accepted.rootfs;
+    m_appAccepted = result.accepted.app;
+    m_timingAccepted = result.accepted.timing;
+    return result.failures;
+}
+
+bool DeviceInfoWidget::chickVerUpgrade(const QString &package, const QString &installed)
+{
+    return PackageCheck::chickVerUpgrade(package, installed);
+}
+
+QString DeviceInfoWidget::getFileSha1(const QString &path) { return PackageCheck::getFileSha1(path); }

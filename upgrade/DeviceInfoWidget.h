@@ -51,6 +51,16 @@ public:
     // back and reopens it.
     void updateRecoverFiles();
 
+    // The unpacked package in "update/new/re8_rore_vid" of the app dir (see upgrade/PackageCheck.h). Recognition
+    // gives the component files their installation names and keeps the versions of their names; it starts from no
+    // versions, so nothing of an earlier package carries over. True when a file could not be moved.
+    bool studyOtafiles();
+    // Sets the accepted flags (all cleared first) against the installed record; returns the count of components
+    // whose digest did not match.
+    int checkfirmware();
+    static bool chickVerUpgrade(const QString &package, const QString &installed);
+    static QString getFileSha1(const QString &path);
+
 public Q_SLOTS:
     void on_updateBtn_clicked();
     void onTimeUpdate();

@@ -1,0 +1,405 @@
+#include "UpgradePackage.h"
+
+#include "core/SignatureVerify.h"
+#include "platform/FileSystemStats.h"
+#include "platform/Paths.h"
+#include "platform/TarUnpacker.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace UpgradePackage {
+
+namespace {
+
+constexpr qint64 Block = 512;
+
+bool fail(QString *why, const QString &reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
+
+Listing refused(const QString &reason)
+{
+    Listing l;
+    l.why = reason;
+    return l;
+}
+
+// A file mapped for reading; unmapped when it goes.
+class Mapped
+{
+public:
+    bool open(const QString &path, qint64 length)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly) || length < 0 || length > m_file.size())
+            return false;
+        if (length == 0)
+            return true;
+        m_data = m_file.map(0, length);
+        return m_data != nullptr;
+    }
+    ~Mapped()
+    {
+        if (m_data)
+            m_file.unmap(const_cast<uchar *>(m_data));
+    }
+    const uchar *data() const { return m_data; }
+
+private:
+    QFile m_file;
+    const uchar *m_data = nullptr;
+};
+
+// A numeric header field: octal text (blanks and NULs around it), or GNU's base-256 form for large values.
+bool numberField(const uchar *field, int width, qint64 *out)
+{
+    if (field[0] & 0x80) {
+        // Base 256: the remaining bits, big-endian; a negative value (0xff first) is no size.
+        if (field[0] == 0xff)
+            return false;
+        quint64 v = field[0] & 0x7f;
+        for (int i = 1; i < width; ++i) {
+            if (v > (quint64(1) << 55))
+                return false;
+            v = (v << 8) | field[i];
+        }
+        if (v > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        *out = qint64(v);
+        return true;
+    }
+    int i = 0;
+    while (i < width && field[i] == ' ')
+        ++i;
+    quint64 v = 0;
+    bool any = false;
+    for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
+        if (v > (quint64(std::numeric_limits<qint64>::max()) - 7) / 8)
+            return false;
+        v = v * 8 + (field[i] - '0');
+        any = true;
+    }
+    for (; i < width; ++i) {
+        if (field[i] != ' ' && field[i] != 0)
+            return false;
+    }
+    // An empty field reads 0, as tar reads it.
+    *out = any ? qint64(v) : 0;
+    return true;
+}
+
+QByteArray textField(const uchar *field, int width)
+{
+    const void *nul = std::memchr(field, 0, size_t(width));
+    const int n = nul ? int(static_cast<const uchar *>(nul) - field) : width;
+    return QByteArray(reinterpret_cast<const char *>(field), n);
+}
+
+bool isZeroBlock(const uchar *block)
+{
+    for (int i = 0; i < Block; ++i)
+        if (block[i])
+            return false;
+    return true;
+}
+
+bool checksumMatches(const uchar *header)
+{
+    qint64 stored = 0;
+    if (!numberField(header + 148, 8, &stored))
+        return false;
+    qint64 sum = 0;
+    for (int i = 0; i < Block; ++i)
+        sum += (i >= 148 && i < 156) ? ' ' : header[i];
+    // Some writers summed the bytes as signed chars.
+    qint64 signedSum = 0;
+    for (int i = 0; i < Block; ++i)
+        signedSum += (i >= 148 && i < 156) ? ' ' : qint64(static_cast<signed char>(header[i]));
+    return stored == sum || stored == signedSum;
+}
+
+// The records of a pax extended header ("<length> <key>=<value>\n" each). Only the name and the size change what
+// tar unpacks; keys that make a sparse file or that this reader cannot judge refuse.
+bool readPax(const QByteArray &text, QByteArray *path, qint64 *size, QString *why)
+{
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype blank = text.indexOf(' ', at);
+        if (blank < 0)
+            return fail(why, QStringLiteral("malformed extended header"));
+        bool ok = false;
+        const qint64 length = text.mid(at, blank - at).toLongLong(&ok, 10);
+        if (!ok || length <= blank - at + 1 || length > text.size() - at || text.at(at + length - 1) != '\n')
+            return fail(why, QStringLiteral("malformed extended header"));
+        const QByteArray record = text.mid(blank + 1, length - (blank - at) - 2);
+        const qsizetype eq = record.indexOf('=');
+        if (eq <= 0)
+            return fail(why, QStringLiteral("malformed extended header"));
+        const QByteArray key = record.left(eq);
+        const QByteArray value = record.mid(eq + 1);
+        if (key == "path") {
+            *path = value;
+        } else if (key == "size") {
+            bool sizeOk = false;
+            *size = value.toLongLong(&sizeOk, 10);
+            if (!sizeOk || *size < 0)
+                return fail(why, QStringLiteral("malformed extended header size"));
+        } else if (key.startsWith("GNU.") || key == "linkpath") {
+            return fail(why, QStringLiteral("extended header key %1 not allowed").arg(QString::fromLatin1(key)));
+        }
+        at += length;
+    }
+    return true;
+}
+
+// A name that stays inside the folder it is unpacked into: relative, without a ".." component.
+bool safeName(const QByteArray &name, QString *why)
+{
+    const QString shown = QString::fromUtf8(name);
+    if (name.isEmpty())
+        return fail(why, QStringLiteral("member without a name"));
+    if (name.startsWith('/'))
+        return fail(why, QStringLiteral("member %1 has an absolute name").arg(shown));
+    for (const QByteArray &part : name.split('/')) {
+        if (part == "..")
+            return fail(why, QStringLiteral("member %1 climbs out of its folder").arg(shown));
+    }
+    return true;
+}
+
+QString kindRefused(char type, const QString &name)
+{
+    switch (type) {
+    case '1': return QStringLiteral("member %1 is a hard link").arg(name);
+    case '2': return QStringLiteral("member %1 is a symbolic link").arg(name);
+    case '3': return QStringLiteral("member %1 is a character device").arg(name);
+    case '4': return QStringLiteral("member %1 is a block device").arg(name);
+    case '6': return QStringLiteral("member %1 is a FIFO").arg(name);
+    default:
+        return QStringLiteral("member %1 is of kind '%2', neither a file nor a folder")
+            .arg(name, QString::fromLatin1(&type, 1));
+    }
+}
+
+} // namespace
+
+QString packageFile() { return Paths::app(QStringLiteral("update.tar")); }
+QString unpackFolder() { return Paths::app(QStringLiteral("update/new")); }
+QString packageFolder() { return Paths::app(QStringLiteral("update/new/re8_rore_vid")); }
+
+Layout layoutOf(const QString &package)
+{
+    Layout layout;
+    QFile file(package);
+    if (!file.open(QIODevice::ReadOnly)) {
+        layout.why = QStringLiteral("%1 cannot be read").arg(package);
+        return layout;
+    }
+    const qint64 size = file.size();
+    if (size < TrailerSize || !file.seek(size - TrailerSize)) {
+        layout.why = QStringLiteral("%1 has no signature trailer").arg(package);
+        return layout;
+    }
+    const QByteArray trailer = file.read(TrailerSize);
+    if (trailer.size() != TrailerSize || std::memcmp(trailer.constData() + 4, TrailerMarker, MarkerSize) != 0) {
+        layout.why = QStringLiteral("%1 has no signature trailer").arg(package);
+        return layout;
+    }
+    const quint32 signatureSize = qFromBigEndian<quint32>(trailer.constData());
+    if (signatureSize != quint32(SignatureVerify::SignatureSize) || qint64(signatureSize) > size - TrailerSize) {
+        layout.why = QStringLiteral("%1 has a trailer that does not fit it").arg(package);
+        return layout;
+    }
+    const qint64 archiveSize = size - TrailerSize - signatureSize;
+    if (!file.seek(archiveSize)) {
+        layout.why = QStringLiteral("%1 cannot be read").arg(package);
+        return layout;
+    }
+    layout.signature = file.read(signatureSize);
+    if (layout.signature.size() != qsizetype(signatureSize)) {
+        layout.why = QStringLiteral("%1 cannot be read").arg(package);
+        return layout;
+    }
+    layout.archiveSize = archiveSize;
+    layout.ok = true;
+    return layout;
+}
+
+bool verify(const QString &package, qint64 *archiveSize, QString *why, const QString &keyFile)
+{
+    const Layout layout = layoutOf(package);
+    if (!layout.ok)
+        return fail(why, layout.why);
+    if (layout.archiveSize == 0)
+        return fail(why, QStringLiteral("%1 holds no archive").arg(package));
+    Mapped archive;
+    if (!archive.open(package, layout.archiveSize))
+        return fail(why, QStringLiteral("%1 cannot be mapped").arg(package));
+    QString reason;
+    if (!SignatureVerify::verify(archive.data(), layout.archiveSize, layout.signature,
+                                 keyFile.isEmpty() ? SignatureVerify::makerKeyFile() : keyFile, &reason))
+        return fail(why, reason);
+    if (archiveSize)
+        *archiveSize = layout.archiveSize;
+    return true;
+}
+
+Listing listMembers(const QString &archive, qint64 length)
+{
+    if (length == 0)
+        return listMembers(nullptr, 0);
+    Mapped mapped;
+    if (!mapped.open(archive, length))
+        return refused(QStringLiteral("%1 cannot be mapped").arg(archive));
+    return listMembers(mapped.data(), length);
+}
+
+Listing listMembers(const uchar *data, qint64 length)
+{
+    if (length <= 0 || length % Block != 0)
+        return refused(QStringLiteral("not a tar archive: %1 bytes").arg(length));
+    Listing listing;
+    QByteArray longName;     // of a GNU long-name record, for the next member
+    QByteArray paxPath;      // of a pax extended header, for the next member
+    qint64 paxSize = -1;
+    bool pending = false;    // a long-name or pax record waits for its member
+    qint64 at = 0;
+    for (;;) {
+        if (at + Block > length)
+            return refused(QStringLiteral("archive ends without its end blocks"));
+        const uchar *header = data + at;
+        if (isZeroBlock(header)) {
+            if (pending)
+                return refused(QStringLiteral("archive ends inside a member's records"));
+            // tar stops at the end blocks; nothing may hide behind them.
+            for (qint64 i = at; i < length; ++i)
+                if (data[i])
+                    return refused(QStringLiteral("data behind the archive's end"));
+            break;
+        }
+        if (!checksumMatches(header))
+            return refused(QStringLiteral("not a tar archive: header checksum wrong at byte %1").arg(at));
+        const char type = char(header[156]);
+        qint64 size = 0;
+        if (!numberField(header + 124, 12, &size))
+            return refused(QStringLiteral("member size unreadable at byte %1").arg(at));
+        if (size > length)
+            return refused(QStringLiteral("member runs past the archive's end"));
+        const qint64 dataBlocks = (size + Block - 1) / Block;
+        if (at + Block + dataBlocks * Block > length)
+            return refused(QStringLiteral("member runs past the archive's end"));
+        const uchar *content = header + Block;
+        at += Block + dataBlocks * Block;
+
+        if (type == 'L') {
+            longName = textField(content, int(qMin<qint64>(size, 1 << 20)));
+            pending = true;
+            continue;
+        }
+        if (type == 'x') {
+            QString why;
+            if (!readPax(QByteArray(reinterpret_cast<const char *>(content), size), &paxPath, &paxSize, &why))
+                return refused(why);
+            pending = true;
+            continue;
+        }
+
+        QByteArray name = textField(header, 100);
+        // Only POSIX ustar headers carry a prefix; GNU's old form keeps other fields there.
+        if (std::memcmp(header + 257, "ustar\0", 6) == 0) {
+            const QByteArray prefix = textField(header + 345, 155);
+            if (!prefix.isEmpty())
+                name = prefix + '/' + name;
+        }
+        if (!longName.isEmpty())
+            name = longName;
+        if (!paxPath.isEmpty())
+            name = paxPath;
+        if (paxSize >= 0) {
+            // The real content length; the header's field may not hold it.
+            if (paxSize > length)
+                return refused(QStringLiteral("member runs past the archive's end"));
+            const qint64 extraBlocks = (paxSize + Block - 1) / Block - dataBlocks;
+            if (extraBlocks < 0 || at + extraBlocks * Block > length)
+                return refused(QStringLiteral("member runs past the archive's end"));
+            at += extraBlocks * Block;
+            size = paxSize;
+        }
+        longName.clear();
+        paxPath.clear();
+        paxSize = -1;
+        pending = false;
+
+        QString why;
+        if (!safeName(name, &why))
+            return refused(why);
+        const QString shown = QString::fromUtf8(name);
+        if (type == '5') {
+            if (size != 0)
+                return refused(QStringLiteral("folder %1 carries content").arg(shown));
+        } else if (type != '0' && type != '\0' && type != '7') {
+            return refused(kindRefused(type, shown));
+        }
+        listing.members.append(Member{name, type == '\0' || type == '7' ? '0' : type, size});
+        listing.totalSize += size;
+    }
+    listing.ok = true;
+    return listing;
+}
+
+std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QString &folder, QString *why)
+{
+    QString reason;
+    qint64 archiveSize = 0;
+    if (!verify(package, &archiveSize, &reason)) {
+        qDebug().noquote() << "package refused:" << reason;
+        fail(why, reason);
+        return ScriptedProcess::refused();
+    }
+    const Listing listing = listMembers(package, archiveSize);
+    if (!listing.ok) {
+        qDebug().noquote() << "package refused:" << listing.why;
+        fail(why, listing.why);
+        return ScriptedProcess::refused();
+    }
+    FileSystemStats stats;
+    if (FileSystemStats::query(Paths::appDir(), stats)) {
+        const quint64 available = stats.blocksAvailable * stats.blockSize;
+        if (quint64(listing.totalSize) > available) {
+            reason = QStringLiteral("package members take %1 bytes, %2 are free").arg(listing.totalSize).arg(available);
+            qDebug().noquote() << "package refused:" << reason;
+            fail(why, reason);
+            return ScriptedProcess::refused();
+        }
+    } else {
+        qDebug() << "free space of the app dir unknown; unpacking";
+    }
+    auto tar = TarUnpacker::start(package, archiveSize, folder);
+    if (!tar->wasStarted())
+        fail(why, QStringLiteral("tar could not be started into %1").arg(folder));
+    return tar;
+}
+
+bool unpack(const QString &package, const QString &folder, QString *why)
+{
+    const std::shared_ptr<StartedProcess> tar = startUnpack(package, folder, why);
+    if (!tar->wasStarted())
+        return false;
+    TarUnpacker::waitForEnd(*tar);
+    const QByteArray output = tar->readOutput();
+    if (!output.isEmpty())
+        qDebug().noquote() << "tar:" << QString::fromLocal8Bit(output);
+    if (tar->exitCode() != 0)
+        return fail(why, QStringLiteral("tar ended with %1").arg(tar->exitCode()));
+    return true;
+}
+
+} // namespace UpgradePackage

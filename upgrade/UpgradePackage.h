@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/CommandRunner.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+// The upgrade package file as the device receives it, and its way into the unpack folder. No widgets: the device
+// information screen's installation calls it from the GUI thread.
+//
+// A package is a plain tar archive followed by a detached Ed25519 signature of the archive's bytes and a fixed-size
+// trailer, all in one file:
+//
+//   [ tar archive: N bytes ][ signature: S bytes ][ S: 4 bytes, big-endian ][ "KV93SIG1": 8 bytes ]
+//
+// S is 64 (Ed25519). A file that does not end in the marker is unsigned. The signature is checked with the maker's
+// public key ("/app/config/upgrade_pub.pem") over the archive's N bytes, and only those bytes are ever listed or
+// unpacked. "scripts/sign-package" makes such a file; the README describes it byte by byte.
+//
+// Order of the work, each step only when the one before passed: the signature; the list of members read from the
+// archive's headers (refused when a member is absolute, climbs with "..", is a link, a device or a FIFO, is of a
+// kind this reader does not know, or when the members together do not fit the app dir's free space); then tar.
+// Nothing is written before the last step.
+namespace UpgradePackage {
+
+constexpr char TrailerMarker[] = "KV93SIG1"; // the last 8 bytes of a signed package
+constexpr int MarkerSize = 8;
+constexpr int TrailerSize = 4 + MarkerSize;  // the signature's length and the marker
+
+// "/app/update.tar": the package once copied from a stick or downloaded.
+QString packageFile();
+// "/app/update/new": the unpack folder.
+QString unpackFolder();
+// "/app/update/new/re8_rore_vid": the package folder that the unpack makes inside the unpack folder.
+QString packageFolder();
+
+// Where the signature lies in a package file; ok false (and why set) when the file cannot be read, has no trailer,
+// or its trailer does not fit the file.
+struct Layout
+{
+    bool ok = false;
+    qint64 archiveSize = 0;   // N: the signed bytes, from the start of the file
+    QByteArray signature;     // the S signature bytes
+    QString why;
+};
+Layout layoutOf(const QString &package);
+
+// True when the package's archive carries a valid signature of the key in keyFile (the maker's key unless given).
+// The archive is mapped, not read into memory. When true, archiveSize (if given) receives N; when false, why (if
+// given) the reason.
+bool verify(const QString &package, qint64 *archiveSize = nullptr, QString *why = nullptr,
+            const QString &keyFile = QString());
+
+// One member of the archive as tar would unpack it.
+struct Member
+{
+    QByteArray name;   // the full name (long-name and pax records applied)
+    char type = '0';   // the header's type flag ('0' file, '5' folder, ...)
+    qint64 size = 0;   // bytes of content
+};
+
+// The members of the first `length` bytes of the file, read from their headers. ok false (and why set) when the
+// bytes are not a tar archive this reader fully understands, or when a member would be unsafe to unpack: an
+// absolute name, a ".." component, a hard or symbolic link, a character or block device, a FIFO, or any other
+// kind than a file or a folder.
+struct Listing
+{
+    bool ok = false;
+    QList<Member> members;
+    qint64 totalSize = 0;  // the members' content together
+    QString why;
+};
+Listing listMembers(const QString &archive, qint64 length);
+Listing listMembers(const uchar *data, qint64 length);
+
+// Verifies the package, lists and checks its members, checks that they fit the free space of the app dir's file
+// system and starts tar into the folder (the unpack folder unless given). A package refused by any check gives a
+// process that never started (wasStarted() false) and why receives the reason; nothing has been written then.
+// Otherwise the process is tar's: the unpack succeeded when it ends with exitCode() 0.
+std::shared_ptr<StartedProcess> startUnpack(const QString &package = packageFile(),
+                                            const QString &folder = unpackFolder(), QString *why = nullptr);
+
+// The same, waiting for tar (without handling events): true when the package passed every check and tar
+// unpacked it with exit code 0.
+bool unpack(const QString &package = packageFile(), const QString &folder = unpackFolder(), QString *why = nullptr);
+
+} // namespace UpgradePackage
