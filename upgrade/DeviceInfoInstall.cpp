@@ -10,6 +10,8 @@
 #include "ui_DeviceInfoWidget.h"
 
 #include "Kv93OtaInfo.h"
+#include "PackageCheck.h"
+#include "UpgradePackage.h"
 #include "core/Common.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
@@ -26,17 +28,12 @@
 #include <QFileInfo>
 
 namespace {
-const char PackageFile[] = "update.tar";
-const char PackageFolder[] = "update/new/re8_rore_vid/";
-const char UnpackFolder[] = "update/new";
 const char WorkingFolder[] = "update/Backup";
-const char InstalledRecord[] = "update/old/info_kv93.ini";
 const char WorkingRecord[] = "update/Backup/info_kv93.ini";
 const char BootDevice[] = "/dev/mmcblk1p1";
 const char RootDevice[] = "/dev/mmcblk1p2";
 const char BootMount[] = "/mnt/mmcblk1p1";
 const char RootMount[] = "/mnt/mmcblk1p2";
-const char DeviceTree[] = "imx6ul-14x14-evk-emmc-c-7-1024x600.dtb";
 
 const int CheckEstimate = 77;
 const int KernelEstimate = 26;
@@ -45,7 +42,7 @@ const int RootFsEstimate = 120;
 const int AppEstimate = 20;
 const int FinishEstimate = 8;
 
-QString inPackage(const QString &name) { return Paths::app(QLatin1String(PackageFolder) + name); }
+QString inPackage(const QString &name) { return UpgradePackage::packageFolder() + QLatin1Char('/') + name; }
 
 void wait(int ms) { Common::delayMsecTimeIM(ms); }
 
@@ -60,28 +57,33 @@ bool succeeds(const QString &program, const QStringList &args)
     return CommandRunner::instance()->run(program, args).exitCode == 0;
 }
 
-// Starts the program, waits initialWaitMs, then polls it once a second until it ends, logging its process id and
-// what it printed. Its exit code; -1 when it could not start, crashed or was stopped. No time limit: a long unpack
-// or script is never cut short.
-int runPolled(const QString &program, const QStringList &args, int initialWaitMs)
+// Waits initialWaitMs, then polls the process once a second until it ends, logging what it printed. Its exit
+// code; -1 when it could not start, crashed or was stopped. No time limit: a long unpack or script is never cut
+// short.
+int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
 {
-    const std::shared_ptr<StartedProcess> process = CommandRunner::instance()->start(program, args);
-    qDebug() << program << "process id:" << process->processId();
-    if (!process->wasStarted())
+    qDebug() << name << "process id:" << process.processId();
+    if (!process.wasStarted())
         return -1;
     wait(initialWaitMs);
     for (;;) {
-        const bool running = process->isRunning();
-        const QByteArray output = process->readOutput();
+        const bool running = process.isRunning();
+        const QByteArray output = process.readOutput();
         if (!output.isEmpty())
-            qDebug() << program << "output:" << output;
+            qDebug() << name << "output:" << output;
         if (!running)
             break;
         wait(1000);
     }
-    const int exitCode = process->exitCode();
-    qDebug() << program << "exit code:" << exitCode;
+    const int exitCode = process.exitCode();
+    qDebug() << name << "exit code:" << exitCode;
     return exitCode;
+}
+
+// Starts the program through the command seam and waits for its end as above.
+int runPolled(const QString &program, const QStringList &args, int initialWaitMs)
+{
+    return waitForEnd(*CommandRunner::instance()->start(program, args), program, initialWaitMs);
 }
 
 // A copy into the app dir, done in-process; the target folder is made when missing.
@@ -191,16 +193,16 @@ bool DeviceInfoWidget::otaUpdateInit()
     QDir().mkpath(Paths::app(QStringLiteral("update")));
     QDir().mkpath(Paths::app(QLatin1String(WorkingFolder)));
     // A package folder left by an earlier upgrade must not mix with this package's files.
-    QDir unpack(Paths::app(QLatin1String(UnpackFolder)));
+    QDir unpack(UpgradePackage::unpackFolder());
     if (unpack.exists() && !unpack.removeRecursively()) {
         qDebug() << "清空解压文件夹失败" << unpack.path();
         return true;
     }
     QDir().mkpath(unpack.filePath(QStringLiteral("rootfs")));
-    QDir().mkpath(QFileInfo(Paths::app(QLatin1String(InstalledRecord))).absolutePath());
+    QDir().mkpath(QFileInfo(PackageCheck::installedRecord()).absolutePath());
 
     wait(1000);
-    const QString installed = Paths::app(QLatin1String(InstalledRecord));
+    const QString installed = PackageCheck::installedRecord();
     if (!QFileInfo(installed).isFile()) {
         QFile empty(installed);
         if (!empty.open(QIODevice::WriteOnly))
@@ -228,7 +230,7 @@ bool DeviceInfoWidget::prepareAndUnpack()
         qDebug() << "环境初始化失败";
         return false;
     }
-    const QString package = Paths::app(QLatin1String(PackageFile));
+    const QString package = UpgradePackage::packageFile();
     if (!QFileInfo(package).isFile()) {
         qDebug() << "升级压缩包不存在";
         return false;
@@ -256,7 +258,7 @@ bool DeviceInfoWidget::installKernelImage()
         return false;
     }
     wait(2000);
-    const QString image = inPackage(QStringLiteral("zImage-emmc"));
+    const QString image = inPackage(QLatin1String(PackageCheck::KernelFile));
     const bool copied = runPolled(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImage")}, 10000) == 0;
     Syncer::sync();
     const bool spare = runPolled(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImagebak")}, 10000) == 0;
@@ -272,7 +274,8 @@ bool DeviceInfoWidget::installDeviceTree()
     onProgressBar(DeviceTreeEstimate, tr("設備升級進度"));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
     const bool copied = runPolled(QStringLiteral("cp"),
-                                  {inPackage(QLatin1String(DeviceTree)), mount + QLatin1Char('/') + QLatin1String(DeviceTree)},
+                                  {inPackage(QLatin1String(PackageCheck::DtbFile)),
+                                   mount + QLatin1Char('/') + QLatin1String(PackageCheck::DtbFile)},
                                   10000)
                         == 0;
     Syncer::sync();
@@ -290,7 +293,7 @@ bool DeviceInfoWidget::installRootFileSystem()
     onProgressBar(RootFsEstimate, tr("升级文件系统"));
     wait(1000);
     const int exitCode = runPolled(QStringLiteral("tar"),
-                                   {QStringLiteral("-xjvf"), inPackage(QStringLiteral("rootfs-emmc.tar.bz2")),
+                                   {QStringLiteral("-xjvf"), inPackage(QLatin1String(PackageCheck::RootfsFile)),
                                     QStringLiteral("-C"), Paths::app(QStringLiteral("update/new/rootfs/"))},
                                    0);
     qDebug() << "rootfs should update!";
@@ -325,7 +328,7 @@ bool DeviceInfoWidget::installApplication()
     // over it, which also leaves a whole program under the name at every moment.
     const QString program = mount + QStringLiteral("/app/Ambrel");
     const QString staged = mount + QStringLiteral("/app/.Ambrel.new");
-    bool installed = runPolled(QStringLiteral("cp"), {inPackage(QStringLiteral("Ambrel")), staged}, 5000) == 0;
+    bool installed = runPolled(QStringLiteral("cp"), {inPackage(QLatin1String(PackageCheck::AppFile)), staged}, 5000) == 0;
     Syncer::sync();
     if (installed) {
         installed = succeeds(QStringLiteral("mv"), {staged, program});
@@ -364,13 +367,14 @@ bool DeviceInfoWidget::installApplication()
 bool DeviceInfoWidget::installTimingFile()
 {
     // Where the controller link looks for its timing sequences.
-    if (!copyInto(inPackage(QStringLiteral("time1.bin")), Paths::app(QStringLiteral("timeSeqFile/time1.bin")))) {
+    const QString timing = QLatin1String(PackageCheck::TimingFile);
+    if (!copyInto(inPackage(timing), Paths::app(QStringLiteral("timeSeqFile/") + timing))) {
         qDebug() << "升级时序文件失败, TIMINGFS_VERSION not recorded";
         return false;
     }
     Syncer::sync();
     Kv93OtaInfo *record = Kv93OtaInfo::GetInstance();
-    record->setIniFilePath(inPackage(QStringLiteral("info_kv93.ini")));
+    record->setIniFilePath(inPackage(QLatin1String(PackageCheck::RecordFile)));
     const QString version = record->getTimingfsVer();
     recordVersion(&Kv93OtaInfo::setTimingfsVer, version);
     return true;
@@ -402,11 +406,11 @@ void DeviceInfoWidget::finishAndReboot()
 
 void DeviceInfoWidget::updateRecoverFiles()
 {
-    if (!FileOps::remove(Paths::app(QLatin1String(PackageFile))))
+    if (!FileOps::remove(UpgradePackage::packageFile()))
         qDebug() << "清除升级包失败";
     // Replaced in one step: a torn installed record would read "1.0.0" everywhere and let older packages in.
     const QString working = Paths::app(QLatin1String(WorkingRecord));
-    if (!QFileInfo(working).isFile() || !FileOps::copyReplacing(working, Paths::app(QLatin1String(InstalledRecord))))
+    if (!QFileInfo(working).isFile() || !FileOps::copyReplacing(working, PackageCheck::installedRecord()))
         qDebug() << "恢复版本记录文件失败";
     // Only what this upgrade set aside comes back: an older copy must never replace the live database.
     if (m_databaseAside) {
@@ -435,13 +439,19 @@ void DeviceInfoWidget::recordVersion(void (Kv93OtaInfo::*setter)(const QString &
 
 bool DeviceInfoWidget::checkAndUnpack(const QString &package)
 {
-    // Until the package check is wired in, nothing is accepted as verified.
-    qDebug() << "package check unavailable, refusing" << package;
-    return false;
+    // Refused before anything is written when the signature or a member is not right.
+    QString why;
+    const std::shared_ptr<StartedProcess> tar =
+        UpgradePackage::startUnpack(package, UpgradePackage::unpackFolder(), &why);
+    if (!tar->wasStarted()) {
+        qDebug() << "package refused:" << why;
+        return false;
+    }
+    return waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;
 }
 
 int DeviceInfoWidget::recogniseAndCheck(bool *moveFailed)
 {
-    *moveFailed = false;
-    return 0;
+    *moveFailed = studyOtafiles();
+    return *moveFailed ? 0 : checkfirmware();
 }
