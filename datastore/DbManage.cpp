@@ -469,21 +469,41 @@ bool DbManage::setAside(const QString &path)
             return removed;
         }
     }
-    // An older copy is kept under a dated name: the user was told it was saved.
-    if (pairExists(target)) {
-        const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
-        QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
-        for (int n = 2; pairExists(older); ++n)
-            older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
-        if (!movePair(target, older)) {
-            DBM_LOG << "ERR:" << "mv" << target << older;
-            return false;
-        }
-        DBM_LOG << "INFO:" << "mv" << target << older;
-    }
+    if (!keepOlderSetAsideCopy())
+        return false;
     // Renamed rather than copied and deleted: the unreadable file exists under one of the two names at every
     // moment, and its journal (needed to read it consistently under its own key) goes with it.
     const bool moved = movePair(path, target);
+    pruneDatedSetAsideCopies();
+    syncTimes(3);
+    if (!moved) {
+        DBM_LOG << "ERR:" << "mv" << path << target;
+        return false;
+    }
+    DBM_LOG << "INFO:" << "mv" << path << target;
+    return true;
+}
+
+bool DbManage::keepOlderSetAsideCopy()
+{
+    const QString target = setAsidePath();
+    if (!pairExists(target))
+        return true;
+    // An older copy is kept under a dated name: the user was told it was saved.
+    const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
+    for (int n = 2; pairExists(older); ++n)
+        older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
+    if (!movePair(target, older)) {
+        DBM_LOG << "ERR:" << "mv" << target << older;
+        return false;
+    }
+    DBM_LOG << "INFO:" << "mv" << target << older;
+    return true;
+}
+
+void DbManage::pruneDatedSetAsideCopies()
+{
     // Only so many older copies: a file set aside at every start would otherwise fill the storage.
     const QStringList dated = datedSetAsideCopies();
     for (int i = 0; i < dated.size() - DatedSetAsideCopies; ++i) {
@@ -491,12 +511,61 @@ bool DbManage::setAside(const QString &path)
         FileOps::remove(journalOf(dated.at(i)));
         FileOps::remove(dated.at(i));
     }
-    syncTimes(3);
-    if (!moved) {
-        DBM_LOG << "ERR:" << "mv" << path << target;
+}
+
+bool DbManage::setAsideForUpgrade()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    const QString defaultName = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(defaultName))
+        QSqlDatabase::database(defaultName, false).close();
+    DbConnection::closeEveryThread();
+    DbConnection::closeThisThread();
+    // No file at all until the reopen: a thread that writes meanwhile gets a connection that is not open, so its
+    // statement fails instead of creating an empty database under the live name or writing into the copy aside.
+    DbConnection::setDatabaseFile(QString(), QString());
+
+    const QString path = databasePath();
+    if (!QFileInfo::exists(path)) {
+        DBM_LOG << "ERR:" << "no database to set aside" << path;
         return false;
     }
-    DBM_LOG << "INFO:" << "mv" << path << target;
+    if (!keepOlderSetAsideCopy())
+        return false;
+    const bool moved = movePair(path, setAsidePath());
+    pruneDatedSetAsideCopies();
+    syncTimes(3);
+    if (!moved) {
+        // A journal that could not follow its file goes back with it: the pair stays together under the live name.
+        if (!QFileInfo::exists(path) && QFileInfo::exists(setAsidePath()))
+            FileOps::rename(setAsidePath(), path);
+        DBM_LOG << "ERR:" << "mv" << path << setAsidePath();
+        return false;
+    }
+    DBM_LOG << "INFO:" << "mv" << path << setAsidePath();
+    return true;
+}
+
+bool DbManage::putBackAfterUpgrade()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    DbConnection::closeEveryThread();
+    const QString path = databasePath();
+    const QString aside = setAsidePath();
+    if (!QFileInfo::exists(aside)) {
+        DBM_LOG << "ERR:" << "nothing set aside at" << aside;
+        return false;
+    }
+    // A journal under the live name belongs to no content that is coming back.
+    if (QFileInfo::exists(journalOf(path)) && !FileOps::remove(journalOf(path)))
+        return false;
+    const bool moved = movePair(aside, path);
+    syncTimes(3);
+    if (!moved) {
+        DBM_LOG << "ERR:" << "mv" << aside << path;
+        return false;
+    }
+    DBM_LOG << "INFO:" << "mv" << aside << path;
     return true;
 }
 

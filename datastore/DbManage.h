@@ -79,6 +79,17 @@ public:
     // caller reopens the database afterwards. False, with the live file untouched, when the rename failed.
     static bool replaceLiveDatabase(const QString &candidate);
 
+    // The upgrade keeps the live database out of the way while it works, as "/app/AppDatabase_backup.db". Under
+    // the database lock every thread's connection is closed (the default one included) and none opens a file
+    // again until the database is reopened (openDb()), so a statement meanwhile fails rather than reach either
+    // file. An older copy at that name goes to a dated name first, as openDb() keeps it; the file moves with its
+    // rollback journal. False when there is no live file or it could not be moved: the live file then stays where
+    // it is and nothing may be put back.
+    static bool setAsideForUpgrade();
+    // Puts back, with its journal, what setAsideForUpgrade() moved; call it only after a set-aside that
+    // succeeded, so that an older copy never replaces the live database. The caller reopens the database.
+    static bool putBackAfterUpgrade();
+
 private:
     // isDBCorrupted under a given key.
     bool needsRecovery(QSqlDatabase &db, const QString &path, const QString &key);
@@ -93,6 +104,10 @@ private:
     // there goes to a dated name first, and of the dated copies the five newest are kept. A file identical to a
     // copy already set aside is deleted instead. False (nothing moved) when that is not possible.
     bool setAside(const QString &path);
+    // Moves an existing "/app/AppDatabase_backup.db" (with its journal) to a dated name; false when it cannot.
+    static bool keepOlderSetAsideCopy();
+    // Removes the oldest dated copies beyond the five kept.
+    static void pruneDatedSetAsideCopies();
 
     QSqlDatabase m_db;
     // The key the database is opened with; empty until openDb() chose one.

@@ -210,7 +210,7 @@ CommandRunner::Result HostCommandRunner::run(const QString &program, const QStri
     // "ip route" only reads; every other "ip" call changes the host.
     const bool readOnlyIp = QFileInfo(program).fileName() == QLatin1String("ip") && args.size() == 1
                             && args.first() == QLatin1String("route");
-    if (!changesHost(program) || readOnlyIp)
+    if ((!changesHost(program) && !writesPartition(program, args)) || readOnlyIp)
         return ProcessCommandRunner::run(program, args, timeoutMs);
     SeamJournal::record(journalText(program, args, false));
     qDebug("host: not running %s", qPrintable(journalText(program, args, false).mid(4)));
@@ -256,9 +256,26 @@ bool HostCommandRunner::createsArchiveInsideRoots(const QString &program, const 
     return isInside(archive, Paths::appDir()) || isInside(archive, Paths::sysRoot());
 }
 
+bool HostCommandRunner::writesPartition(const QString &program, const QStringList &args)
+{
+    const QString name = QFileInfo(program).fileName();
+    if ((name != QLatin1String("cp") && name != QLatin1String("mv")) || args.isEmpty())
+        return false;
+    const QString target = QDir::cleanPath(QFileInfo(args.last()).absoluteFilePath());
+    // The mount points as the system names them and as the sys root holds them.
+    for (const char *mountPoint : {"/mnt/mmcblk1p1", "/mnt/mmcblk1p2"}) {
+        for (const QString &root : {QString::fromLatin1(mountPoint),
+                                    QDir::cleanPath(Paths::resolve(QLatin1String(mountPoint)))}) {
+            if (target == root || target.startsWith(root + QLatin1Char('/')))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<StartedProcess> HostCommandRunner::start(const QString &program, const QStringList &args)
 {
-    if (!changesHost(program) || createsArchiveInsideRoots(program, args))
+    if ((!changesHost(program) && !writesPartition(program, args)) || createsArchiveInsideRoots(program, args))
         return ProcessCommandRunner::start(program, args);
     SeamJournal::record(journalText(program, args, false, true));
     qDebug("host: not starting %s", qPrintable(journalText(program, args, false).mid(4)));
@@ -341,22 +358,22 @@ CommandRunner::Result RecordingCommandRunner::run(const QString &program, const 
     SeamJournal::record(journalText(program, args, false));
     QMutexLocker l(&g_recordLock);
     m_calls.append({program, args, false});
+    return answerFor(program, args);
+}
+
+CommandRunner::Result RecordingCommandRunner::answerFor(const QString &program, const QStringList &args) const
+{
     Result r;
     r.started = true;
     r.exitCode = 0;
     const QString withFirst = args.isEmpty() ? program : program + QLatin1Char(' ') + args.first();
-    for (const Answer &a : m_answers) {
-        if (a.key == withFirst) {
-            r.output = a.output;
-            r.exitCode = a.exitCode;
-            return r;
-        }
-    }
-    for (const Answer &a : m_answers) {
-        if (a.key == program) {
-            r.output = a.output;
-            r.exitCode = a.exitCode;
-            return r;
+    for (const QString &key : {withFirst, program}) {
+        for (const Answer &a : m_answers) {
+            if (a.key == key) {
+                r.output = a.output;
+                r.exitCode = a.exitCode;
+                return r;
+            }
         }
     }
     return r;
@@ -377,8 +394,19 @@ std::shared_ptr<StartedProcess> RecordingCommandRunner::start(const QString &pro
     m_calls.append({program, args, false, true});
     auto process = m_refused.contains(program) ? ScriptedProcess::refused()
                                                : std::make_shared<ScriptedProcess>(90000 + m_started.size());
+    if (m_endStartsAtOnce && process->wasStarted()) {
+        const Result answer = answerFor(program, args);
+        process->addOutput(answer.output);
+        process->finish(answer.exitCode);
+    }
     m_started.append(process);
     return process;
+}
+
+void RecordingCommandRunner::endStartsAtOnce(bool on)
+{
+    QMutexLocker l(&g_recordLock);
+    m_endStartsAtOnce = on;
 }
 
 void RecordingCommandRunner::refuseStart(const QString &program)

@@ -126,6 +126,10 @@ public:
     // "tar -<options with c and f, without x> <archive> <inputs>..." with the archive inside the app dir or the
     // sys root and no option among the inputs: such an archive changes nothing of the host, so that one runs.
     static bool createsArchiveInsideRoots(const QString &program, const QStringList &args);
+    // "cp" or "mv" whose target lies under a mount point of the instrument's storage partitions ("/mnt/mmcblk1p1",
+    // "/mnt/mmcblk1p2"): on a host nothing is mounted there, so such a copy would only leave files in the sys root
+    // that stand for nothing.
+    static bool writesPartition(const QString &program, const QStringList &args);
 };
 
 // The tests' runner: records every call, runs nothing, and answers from a script.
@@ -156,6 +160,9 @@ public:
 
     // The answer for every later call of this program (matched by program name, or by "program arg1" first).
     void setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode = 0);
+    // From now on a process of start() has ended as soon as it is handed out, with the exit code and output that
+    // run() would answer for the same call (for tests of a flow that starts many programs).
+    void endStartsAtOnce(bool on);
     QList<Call> calls() const;
     QStringList callTexts() const;
     void clear(); // forgets the calls and the started processes
@@ -167,7 +174,11 @@ private:
         QByteArray output;
         int exitCode;
     };
+    // The scripted answer of a call, or success with no output; called with the record lock held.
+    Result answerFor(const QString &program, const QStringList &args) const;
+
     QList<Answer> m_answers;
+    bool m_endStartsAtOnce = false;
     QList<Call> m_calls;
     QList<std::shared_ptr<ScriptedProcess>> m_started;
     QStringList m_refused;

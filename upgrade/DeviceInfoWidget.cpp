@@ -330,15 +330,6 @@ void DeviceInfoWidget::startDownload()
     emit sendCmd(Cmd_DownloadOtaFile, 0);
 }
 
-int DeviceInfoWidget::upgradefirmware()
-{
-    m_busy = Busy::Installing;
-    emit sendCmd(Cmd_reopenDatabase, 0);
-    lockNavigation(false);
-    m_busy = Busy::None;
-    return 0;
-}
-
 void DeviceInfoWidget::lockNavigation(bool locked)
 {
     emit sendCmd(Cmd_setBackBtnVisible, !locked);

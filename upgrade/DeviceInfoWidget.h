@@ -5,6 +5,7 @@
 #include <QString>
 
 class ClockTimer;
+class Kv93OtaInfo;
 class Ui_DeviceInfoWidget;
 
 // The device information screen (screen 7): the instrument's identity and versions, and the one button that
@@ -35,8 +36,20 @@ public:
     void onProgressBar(int seconds, const QString &caption);
     void onProgressBarStop(const QString &text);
 
-    // Installs the package in the app dir's "update.tar"; 0 when it ran to its end.
+    // Installs the package in the app dir's "update.tar": prepares the working area and sets the database aside,
+    // verifies and unpacks the package, recognises and checks its components, installs the accepted ones and
+    // reboots; when nothing is accepted it reports why, puts everything back and stays. 0 when it ran to its end.
     int upgradefirmware();
+    // One step of the installation, under its caption on the bar (0 check and unpack, 2 kernel image, 9 device
+    // tree, 3 root file system, 4 application, 8 finish and reboot; the others do nothing). True when the step
+    // installed its component's own files; a failure inside a step is only logged.
+    bool barWithShow1(int step);
+    // The working area: database set aside, working folders, copies of the installed record and of the settings
+    // file. True when the working copies cannot be made (nothing of the package may then be looked at).
+    bool otaUpdateInit();
+    // Removes the package and the working folder, makes the working record the installed one, puts the database
+    // back and reopens it.
+    void updateRecoverFiles();
 
     // The unpacked package in "update/new/re8_rore_vid" of the app dir (see upgrade/PackageCheck.h). Recognition
     // gives the component files their installation names and keeps the versions of their names; it starts from no
@@ -67,9 +80,30 @@ private:
     static bool ask(const QString &text);
     static void tell(const QString &text);
 
+    // The steps of the installation.
+    bool prepareAndUnpack();
+    bool installKernelImage();
+    bool installDeviceTree();
+    bool installRootFileSystem();
+    bool installApplication();
+    bool installTimingFile();
+    void finishAndReboot();
+    // Verifies the package's signature and unpacks it into the unpack folder; false when it is refused or cannot
+    // be unpacked.
+    bool checkAndUnpack(const QString &package);
+    // Recognises the unpacked components and checks them; the number of digest mismatches, and in moveFailed
+    // whether a file could not be given its installation name.
+    int recogniseAndCheck(bool *moveFailed);
+    // Writes one accepted version into the working copy of the installed record.
+    static void recordVersion(void (Kv93OtaInfo::*setter)(const QString &), const QString &version);
+
     Ui_DeviceInfoWidget *ui;
     ClockTimer *m_progressTimer;
     Busy m_busy = Busy::None;
+    // The installation's state: whether this upgrade set the database aside (only then is anything put back) and
+    // whether the package passed its signature check (only then may anything of it run).
+    bool m_databaseAside = false;
+    bool m_packageVerified = false;
 
     // The controller-firmware upgrade and the package check fill these in.
     int m_mcuFileSize = 0;

@@ -9,6 +9,7 @@
 #include "datastore/LogInfoModel.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SystemBackup.h"
+#include "platform/FileOps.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -490,6 +491,89 @@ private Q_SLOTS:
         QCOMPARE(logRows(), 3);
         QCOMPARE(SampleInfoAccess::rowCount(), 4);
         QCOMPARE(LogInfoAccess::rowCount(), 3);
+    }
+
+    // Set aside for an upgrade and put back: the pair moves together, an older copy goes to a dated name, no
+    // connection of any thread stays on the file while it is aside, and a write meanwhile reaches neither file.
+    void setAsideForUpgradeAndPutBack_data()
+    {
+        QTest::addColumn<bool>("olderCopy");
+        QTest::addColumn<bool>("journal");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("an older copy exists") << true << false;
+        QTest::newRow("with its journal") << false << true;
+    }
+    void setAsideForUpgradeAndPutBack()
+    {
+        QFETCH(bool, olderCopy);
+        QFETCH(bool, journal);
+        const QStringList kept = seedWithBackup(3);
+        Worker worker;
+        worker.run([&] { sampleKeys(); }); // the worker's connection is open on the live file
+        if (olderCopy)
+            env->writeFile(QStringLiteral("AppDatabase_backup.db"), "older copy");
+        if (journal)
+            env->writeFile(QStringLiteral("AppDatabase.db-journal"), "hot journal");
+        const QByteArray live = TestEnv::readFile(dbPath());
+
+        QVERIFY(DbManage::setAsideForUpgrade());
+        QVERIFY(!QFileInfo::exists(dbPath()));
+        QCOMPARE(TestEnv::readFile(setAsidePath()), live);
+        QCOMPARE(QFileInfo::exists(setAsidePath() + QStringLiteral("-journal")), journal);
+        QCOMPARE(descriptorsOnReplacedFiles(), QStringList());
+        QCOMPARE(TestEnv::readFile(env->app(QStringLiteral("AppDatabase_backup_20240305120000.db"))),
+                 olderCopy ? QByteArray("older copy") : QByteArray());
+
+        // Writes while it is aside fail, in either thread, and create nothing.
+        QString workerKey = QStringLiteral("unset");
+        worker.run([&] { workerKey = addSample(QStringLiteral("worker")); });
+        QVERIFY(workerKey.isEmpty());
+        QVERIFY(addSample(QStringLiteral("gui")).isEmpty());
+        QVERIFY(!QFileInfo::exists(dbPath()));
+        QCOMPARE(TestEnv::readFile(setAsidePath()), live);
+
+        QVERIFY(DbManage::putBackAfterUpgrade());
+        QVERIFY(!QFileInfo::exists(setAsidePath()));
+        QCOMPARE(QFileInfo::exists(dbPath() + QStringLiteral("-journal")), journal);
+        if (journal)
+            QFile::remove(dbPath() + QStringLiteral("-journal")); // not a real journal: it must not be replayed
+        QCOMPARE(dbm->openDb(), 2);
+        dbm->CreateAllTable();
+        QCOMPARE(sampleKeys(), kept);
+        worker.run([&] { workerKey = addSample(QStringLiteral("worker")); });
+        QVERIFY(!workerKey.isEmpty());
+        QCOMPARE(sampleKeys(), kept + QStringList{workerKey});
+    }
+
+    // A set-aside that did not happen leaves the live file where it is; an older copy is never brought in.
+    void setAsideForUpgradeThatFails_data()
+    {
+        QTest::addColumn<bool>("liveFile");
+        QTest::newRow("no live database") << false;
+        QTest::newRow("the rename is refused") << true;
+    }
+    void setAsideForUpgradeThatFails()
+    {
+        QFETCH(bool, liveFile);
+        const QStringList kept = seedWithBackup(2);
+        closeEverything();
+        const QByteArray live = TestEnv::readFile(dbPath());
+        if (!liveFile)
+            QVERIFY(QFile::remove(dbPath()));
+        env->writeFile(QStringLiteral("AppDatabase_backup.db"), "older copy");
+        const QString aside = setAsidePath();
+        FileOps::setHook([aside](FileOps::Step step, const QString &path) {
+            return !(step == FileOps::Step::Rename && path == aside);
+        });
+        const bool setAside = DbManage::setAsideForUpgrade();
+        FileOps::setHook({});
+        QVERIFY(!setAside);
+        QCOMPARE(TestEnv::readFile(dbPath()), liveFile ? live : QByteArray());
+        QVERIFY(!QFileInfo::exists(setAsidePath()) || TestEnv::readFile(setAsidePath()) == "older copy");
+        if (liveFile) {
+            QCOMPARE(dbm->openDb(), 2);
+            QCOMPARE(sampleKeys(), kept);
+        }
     }
 
     void changePasswordReKeysAndStoresTheKeyAfterwards()

@@ -163,6 +163,58 @@ private Q_SLOTS:
         QCOMPARE(p->exitCode(), 0);
     }
 
+    // On a host a copy or rename onto a storage partition's mount point is recorded, never run; one beside them
+    // runs.
+    void hostPartitionWrites_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("boot partition") << "cp" << "%SYS%/mnt/mmcblk1p1/zImage" << true;
+        QTest::newRow("root partition, rename") << "mv" << "%SYS%/mnt/mmcblk1p2/app/Ambrel" << true;
+        QTest::newRow("mount point itself") << "cp" << "%SYS%/mnt/mmcblk1p2" << true;
+        QTest::newRow("climbing in") << "cp" << "%SYS%/mnt/x/../mmcblk1p1/zImage" << true;
+        QTest::newRow("a similar name") << "cp" << "%SYS%/mnt/mmcblk1p10/zImage" << false;
+        QTest::newRow("app dir") << "cp" << "%APP%/lan/x.qm" << false;
+    }
+    void hostPartitionWrites()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, target);
+        QFETCH(bool, recorded);
+        TestEnv env;
+        target.replace(QStringLiteral("%SYS%"), Paths::sysRoot()).replace(QStringLiteral("%APP%"), Paths::appDir());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        env.writeFile(QStringLiteral("source"), "image");
+        const QStringList args{env.app(QStringLiteral("source")), target};
+        QCOMPARE(HostCommandRunner::writesPartition(program, args), recorded);
+        QVERIFY(!HostCommandRunner::writesPartition(QStringLiteral("mkdir"), {QStringLiteral("-p"), target}));
+
+        HostCommandRunner host;
+        QCOMPARE(host.run(program, args).exitCode, 0);
+        const QString written = QFileInfo(target).isDir() ? QDir(target).filePath(QStringLiteral("source")) : target;
+        QCOMPARE(QFileInfo::exists(written), !recorded);
+        const auto started = host.start(QStringLiteral("cp"), {env.app(QStringLiteral("source")), target});
+        QVERIFY(waitForEnd(*started));
+        QCOMPARE(started->exitCode(), 0);
+    }
+
+    // A recorder that ends its processes at once answers them as run() would.
+    void recorderEndsStartsAtOnce()
+    {
+        RecordingCommandRunner runner;
+        runner.endStartsAtOnce(true);
+        runner.setOutput(QStringLiteral("cp /a"), "no room", 1);
+        const auto failed = runner.start(QStringLiteral("cp"), {QStringLiteral("/a"), QStringLiteral("/b")});
+        const auto copied = runner.start(QStringLiteral("cp"), {QStringLiteral("/c"), QStringLiteral("/b")});
+        QVERIFY(!failed->isRunning() && !copied->isRunning());
+        QCOMPARE(failed->exitCode(), 1);
+        QCOMPARE(failed->readOutput(), QByteArray("no room"));
+        QCOMPARE(copied->exitCode(), 0);
+        runner.refuseStart(QStringLiteral("tar"));
+        QVERIFY(!runner.start(QStringLiteral("tar"), {})->wasStarted());
+    }
+
     // A refused program never starts but is recorded; finishStarted ends a running process once.
     void recorderRefusesAndFinishes()
     {

@@ -42,6 +42,7 @@ class TestDeviceInfoWidget : public QObject
     MainWindow *window = nullptr;
     DeviceInfoWidget *screen = nullptr;
     Commands commands;
+    QStringList barAtCommand; // the bar's text as each command went out
     QList<Box> boxes;
     QStringList replies;  // "yes" or "no" for each prompt and question, in order; none left answers "yes"
     std::function<void()> onBox;
@@ -95,7 +96,10 @@ class TestDeviceInfoWidget : public QObject
         if (!window)
             window = fx->makeAndRun();
         screen = DeviceInfoWidget::GetInstance();
-        connect(screen, &IFunWidget::sendCmd, this, [this](int cmd, const QVariant &v) { commands << qMakePair(cmd, v); });
+        connect(screen, &IFunWidget::sendCmd, this, [this](int cmd, const QVariant &v) {
+            commands << qMakePair(cmd, v);
+            barAtCommand << bar()->format();
+        });
         fx->request(IFunWidget::WGT_INFO);
         QCOMPARE(window->currentFunWidget(), static_cast<IFunWidget *>(screen));
     }
@@ -118,6 +122,7 @@ class TestDeviceInfoWidget : public QObject
     void click()
     {
         commands.clear();
+        barAtCommand.clear();
         boxes.clear();
         QTest::mouseClick(updateBtn(), Qt::LeftButton);
     }
@@ -363,14 +368,18 @@ private Q_SLOTS:
         QCOMPARE(during, (QStringList{"複製壓縮文件 %p%...", "2", "15", "disabled", "no home"}));
         const Commands sent = commands;
         QCOMPARE(sent.mid(0, 2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false}}));
-        QCOMPARE(sent.mid(2), (Commands{{Cmd_reopenDatabase, 0}, {Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
+        // The installation follows the completed copy once, under its own lock; the recorded copy left no package,
+        // so it ends as a failed check.
+        QCOMPARE(sent.mid(2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false},
+                                        {Cmd_reopenDatabase, 0}, {Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
+        QCOMPARE(barAtCommand.value(2), QStringLiteral("複製壓縮文件完成"));
         QCOMPARE(installs(), 1);
         QVERIFY(Syncer::count() > syncs);
         QVERIFY(!bar()->isHidden());
-        QCOMPARE(bar()->format(), QStringLiteral("複製壓縮文件完成"));
+        QCOMPARE(bar()->format(), QStringLiteral("檢查未通過，壓縮文件錯誤！"));
         QCOMPARE(bar()->value(), 100);
         QVERIFY(fx->button("homeBtn")->isEnabled());
-        QVERIFY(noticeTexts().isEmpty());
+        QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
         QVERIFY(!updateBtn()->isEnabled()); // until the next show, stick event or offer
     }
 
@@ -525,12 +534,18 @@ private Q_SLOTS:
         commands.clear();
         replies = {install ? "yes" : "no"};
         window->httpEventSlot(Cmd_DownloadOtaFile, answer(0, QStringLiteral("ok")));
-        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.size(), install ? 2 : 1);
         QCOMPARE(boxes[0].kind, QStringLiteral("question"));
         QCOMPARE(boxes[0].text, QStringLiteral("升級包下載成功，是否進行升級？"));
         QCOMPARE(boxes[0].barText, QStringLiteral("升級包下載成功"));
         QCOMPARE(bar()->value(), 100);
         QCOMPARE(installs(), install ? 1 : 0);
+        if (install) {
+            // An unsigned file: the installation refuses it and removes it.
+            QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
+            QVERIFY(!QFile::exists(package()));
+            return;
+        }
         QCOMPARE(bar()->format(), QStringLiteral("升級包下載成功"));
         QCOMPARE(TestEnv::readFile(package()), QByteArray("downloaded"));
     }

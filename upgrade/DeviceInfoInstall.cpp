@@ -1,0 +1,457 @@
+// The installation of an upgrade package: DeviceInfoWidget's steps from the working area to the reboot.
+//
+// Everything runs in the GUI thread. Every wait handles events (the bar ticks, the screen repaints) and runs on the
+// program's clock; long copies and unpacks are started and polled once a second. The partitions' mounts and the
+// copies onto them, the root-file-system unpack, the package's script and the reboot go through the command seam
+// as argument lists; what lies in the app dir is done in-process.
+
+#include "DeviceInfoWidget.h"
+
+#include "ui_DeviceInfoWidget.h"
+
+#include "Kv93OtaInfo.h"
+#include "PackageCheck.h"
+#include "UpgradePackage.h"
+#include "core/Common.h"
+#include "core/SystemConfig.h"
+#include "datastore/DbManage.h"
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+#include "ui/CommandEventTypes.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const char WorkingFolder[] = "update/Backup";
+const char WorkingRecord[] = "update/Backup/info_kv93.ini";
+const char BootDevice[] = "/dev/mmcblk1p1";
+const char RootDevice[] = "/dev/mmcblk1p2";
+const char BootMount[] = "/mnt/mmcblk1p1";
+const char RootMount[] = "/mnt/mmcblk1p2";
+
+const int CheckEstimate = 77;
+const int KernelEstimate = 26;
+const int DeviceTreeEstimate = 15;
+const int RootFsEstimate = 120;
+const int AppEstimate = 20;
+const int FinishEstimate = 8;
+
+QString inPackage(const QString &name) { return UpgradePackage::packageFolder() + QLatin1Char('/') + name; }
+
+void wait(int ms) { Common::delayMsecTimeIM(ms); }
+
+void syncTimes(int times)
+{
+    for (int i = 0; i < times; ++i)
+        Syncer::sync();
+}
+
+bool succeeds(const QString &program, const QStringList &args)
+{
+    return CommandRunner::instance()->run(program, args).exitCode == 0;
+}
+
+// Waits initialWaitMs, then polls the process once a second until it ends, logging what it printed. Its exit
+// code; -1 when it could not start, crashed or was stopped. No time limit: a long unpack or script is never cut
+// short.
+int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
+{
+    qDebug() << name << "process id:" << process.processId();
+    if (!process.wasStarted())
+        return -1;
+    wait(initialWaitMs);
+    for (;;) {
+        const bool running = process.isRunning();
+        const QByteArray output = process.readOutput();
+        if (!output.isEmpty())
+            qDebug() << name << "output:" << output;
+        if (!running)
+            break;
+        wait(1000);
+    }
+    const int exitCode = process.exitCode();
+    qDebug() << name << "exit code:" << exitCode;
+    return exitCode;
+}
+
+// Starts the program through the command seam and waits for its end as above.
+int runPolled(const QString &program, const QStringList &args, int initialWaitMs)
+{
+    return waitForEnd(*CommandRunner::instance()->start(program, args), program, initialWaitMs);
+}
+
+// A copy into the app dir, done in-process; the target folder is made when missing.
+bool copyInto(const QString &source, const QString &target, QFileDevice::Permissions permissions = {})
+{
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    return FileOps::copyReplacing(source, target, permissions);
+}
+} // namespace
+
+int DeviceInfoWidget::upgradefirmware()
+{
+    m_busy = Busy::Installing;
+    lockNavigation(true);
+    ui->upgradeBar->show();
+
+    // Nothing from the package is looked at, installed or run unless its signature passed.
+    m_packageVerified = barWithShow1(0);
+    bool failed = !m_packageVerified;
+    int failures = 0;
+    if (m_packageVerified) {
+        bool moveFailed = false;
+        failures = recogniseAndCheck(&moveFailed);
+        failed = moveFailed;
+    }
+
+    m_progressTimer->stop();
+    QProgressBar *bar = ui->upgradeBar;
+    bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+    wait(1000);
+    bar->setValue(bar->maximum());
+    wait(1000);
+    onProgressBarStop(tr("檢查壓縮文件完成"));
+
+    if (!failed && m_anyAccepted) {
+        // A version is recorded only once its component's own files are in place: a version recorded for files
+        // that never arrived would keep the next package of that version out.
+        if (m_ubootAccepted) {
+            // The boot loader is checked and recorded, but nothing writes it: a wrong write leaves the board unable
+            // to start.
+            bar->show();
+            barWithShow1(7);
+            recordVersion(&Kv93OtaInfo::setUbootVer, m_ubootVer);
+        }
+        if (m_linuxAccepted) {
+            bar->show();
+            const bool image = barWithShow1(2);
+            const bool tree = barWithShow1(9);
+            if (image && tree)
+                recordVersion(&Kv93OtaInfo::setLinuxVer, m_linuxVer);
+            else
+                qDebug() << "kernel not installed, LINUX_VERSION not recorded";
+        }
+        if (m_rootfsAccepted) {
+            bar->show();
+            if (barWithShow1(3))
+                recordVersion(&Kv93OtaInfo::setRootfsVer, m_rootfsVer);
+            else
+                qDebug() << "root file system not unpacked, ROOTFS_VERSION not recorded";
+        }
+        if (m_appAccepted) {
+            bar->show();
+            if (barWithShow1(4))
+                recordVersion(&Kv93OtaInfo::setAppVer, m_appVer);
+            else
+                qDebug() << "application not installed, APPFS_VERSION not recorded";
+        }
+        if (m_timingAccepted)
+            installTimingFile();
+        bar->show();
+        barWithShow1(8);
+    } else {
+        const QString text = failed || failures > 0 ? tr("檢查未通過，壓縮文件錯誤！") : tr("程式是最新版本！");
+        onProgressBarStop(text);
+        tell(text);
+        updateRecoverFiles();
+    }
+
+    m_packageVerified = false;
+    lockNavigation(false);
+    m_busy = Busy::None;
+    return 0;
+}
+
+bool DeviceInfoWidget::barWithShow1(int step)
+{
+    switch (step) {
+    case 0: return prepareAndUnpack();
+    case 2: return installKernelImage();
+    case 9: return installDeviceTree();
+    case 3: return installRootFileSystem();
+    case 4: return installApplication();
+    case 8: finishAndReboot(); return true;
+    default: return true; // 1, 5, 6 and 7 (the boot loader) do nothing
+    }
+}
+
+bool DeviceInfoWidget::otaUpdateInit()
+{
+    qDebug() << "初始化升级环境";
+    m_anyAccepted = m_ubootAccepted = m_linuxAccepted = m_rootfsAccepted = m_appAccepted = m_timingAccepted = false;
+
+    m_databaseAside = DbManage::setAsideForUpgrade();
+    if (!m_databaseAside)
+        qDebug() << "备份数据库文件失败";
+
+    QDir().mkpath(Paths::app(QStringLiteral("update")));
+    QDir().mkpath(Paths::app(QLatin1String(WorkingFolder)));
+    // A package folder left by an earlier upgrade must not mix with this package's files.
+    QDir unpack(UpgradePackage::unpackFolder());
+    if (unpack.exists() && !unpack.removeRecursively()) {
+        qDebug() << "清空解压文件夹失败" << unpack.path();
+        return true;
+    }
+    QDir().mkpath(unpack.filePath(QStringLiteral("rootfs")));
+    QDir().mkpath(QFileInfo(PackageCheck::installedRecord()).absolutePath());
+
+    wait(1000);
+    const QString installed = PackageCheck::installedRecord();
+    if (!QFileInfo(installed).isFile()) {
+        QFile empty(installed);
+        if (!empty.open(QIODevice::WriteOnly))
+            qDebug() << "cannot create" << installed;
+    }
+    if (!FileOps::copyReplacing(installed, Paths::app(QLatin1String(WorkingRecord)))) {
+        qDebug() << "备份版本记录文件失败";
+        return true;
+    }
+    // For the package's script; the installation itself never copies it back.
+    if (!FileOps::copyReplacing(Paths::app(QStringLiteral("config/SystemConfig.ini")),
+                                Paths::app(QLatin1String(WorkingFolder) + QStringLiteral("/SystemConfig.ini")))) {
+        qDebug() << "备份SystemConfig.ini文件失败";
+        return true;
+    }
+    Syncer::sync();
+    wait(1000);
+    return false;
+}
+
+bool DeviceInfoWidget::prepareAndUnpack()
+{
+    onProgressBar(CheckEstimate, tr("檢查壓縮文件"));
+    if (otaUpdateInit()) {
+        qDebug() << "环境初始化失败";
+        return false;
+    }
+    const QString package = UpgradePackage::packageFile();
+    if (!QFileInfo(package).isFile()) {
+        qDebug() << "升级压缩包不存在";
+        return false;
+    }
+    if (!checkAndUnpack(package)) {
+        qDebug() << "升级包校验或解压失败";
+        return false;
+    }
+    Syncer::sync();
+    // The bar keeps running into the recognition and check.
+    return true;
+}
+
+bool DeviceInfoWidget::installKernelImage()
+{
+    onProgressBar(KernelEstimate, tr("系統升級進度"));
+    const QString mount = Paths::resolve(QLatin1String(BootMount));
+    if (!succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
+        qDebug() << "升级内核，创建文件夹失败";
+        return false;
+    }
+    wait(1000);
+    if (!succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(BootDevice)), mount + QLatin1Char('/')})) {
+        qDebug() << "升级内核，挂载文件夹失败";
+        return false;
+    }
+    wait(2000);
+    const QString image = inPackage(QLatin1String(PackageCheck::KernelFile));
+    const bool copied = runPolled(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImage")}, 10000) == 0;
+    Syncer::sync();
+    const bool spare = runPolled(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImagebak")}, 10000) == 0;
+    Syncer::sync();
+    wait(3000);
+    onProgressBarStop(tr("系統升級完成"));
+    // The boot partition stays mounted for the device tree.
+    return copied && spare;
+}
+
+bool DeviceInfoWidget::installDeviceTree()
+{
+    onProgressBar(DeviceTreeEstimate, tr("設備升級進度"));
+    const QString mount = Paths::resolve(QLatin1String(BootMount));
+    const bool copied = runPolled(QStringLiteral("cp"),
+                                  {inPackage(QLatin1String(PackageCheck::DtbFile)),
+                                   mount + QLatin1Char('/') + QLatin1String(PackageCheck::DtbFile)},
+                                  10000)
+                        == 0;
+    Syncer::sync();
+    wait(3000);
+    if (!succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
+        qDebug() << "升级内核设备树，取消挂载失败";
+    onProgressBarStop(tr("設備升級完成"));
+    wait(2000);
+    Syncer::sync();
+    return copied;
+}
+
+bool DeviceInfoWidget::installRootFileSystem()
+{
+    onProgressBar(RootFsEstimate, tr("升级文件系统"));
+    wait(1000);
+    const int exitCode = runPolled(QStringLiteral("tar"),
+                                   {QStringLiteral("-xjvf"), inPackage(QLatin1String(PackageCheck::RootfsFile)),
+                                    QStringLiteral("-C"), Paths::app(QStringLiteral("update/new/rootfs/"))},
+                                   0);
+    qDebug() << "rootfs should update!";
+    wait(3000);
+    SystemConfig *config = SystemConfig::GetInstance();
+    if (exitCode != 0) {
+        // A half-unpacked tree handed to the start-up updater would leave the board unable to start.
+        qDebug() << "root file system unpack failed, update flag cleared";
+        config->set_system_rootfs_update(0);
+        return false;
+    }
+    config->set_system_rootfs_update(1);
+    qDebug() << "rootfs update flag:" << config->get_system_rootfs_update();
+    return true;
+}
+
+bool DeviceInfoWidget::installApplication()
+{
+    onProgressBar(AppEstimate, tr("APP升級進度"));
+    const QString mount = Paths::resolve(QLatin1String(RootMount));
+    if (!succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
+        qDebug() << "升级app，创建文件夹失败";
+        return false;
+    }
+    wait(1000);
+    if (!succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(RootDevice)), mount + QLatin1Char('/')})) {
+        qDebug() << "升级app，挂载文件夹失败";
+        return false;
+    }
+    wait(2000);
+    // The running program cannot be written over ("Text file busy"): the new one is copied beside it and renamed
+    // over it, which also leaves a whole program under the name at every moment.
+    const QString program = mount + QStringLiteral("/app/Ambrel");
+    const QString staged = mount + QStringLiteral("/app/.Ambrel.new");
+    bool installed = runPolled(QStringLiteral("cp"), {inPackage(QLatin1String(PackageCheck::AppFile)), staged}, 5000) == 0;
+    Syncer::sync();
+    if (installed) {
+        installed = succeeds(QStringLiteral("mv"), {staged, program});
+    } else {
+        succeeds(QStringLiteral("rm"), {QStringLiteral("-f"), staged});
+    }
+    if (!installed)
+        qDebug() << "升级app，复制Ambrel失败";
+
+    // The translations and the start-up updater are only logged when they fail, as every copy of the step.
+    const QStringList files = {QStringLiteral("Ostlin_zh.qm"),    QStringLiteral("Ostlin_sp.qm"),
+                               QStringLiteral("Ostlin_jp.qm"),    QStringLiteral("Ostlin_por.qm"),
+                               QStringLiteral("Ostlin_zh_jt.qm"), QStringLiteral("sysUpdate"),
+                               QStringLiteral("Ostlin_en.qm")};
+    for (const QString &name : files) {
+        const bool updater = name == QLatin1String("sysUpdate");
+        const QString target = updater ? Paths::app(QStringLiteral("update/sysUpdate")) : Paths::app(QStringLiteral("lan/") + name);
+        // The updater is started at the next start: it must stay executable whatever mode the archive gave it.
+        const QFileDevice::Permissions mode =
+            updater ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                          | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                          | QFileDevice::ReadOther | QFileDevice::ExeOther
+                    : QFileDevice::Permissions();
+        if (!copyInto(inPackage(name), target, mode))
+            qDebug() << "升级app，复制" << name << "失败";
+    }
+    syncTimes(3);
+    wait(3000);
+    if (!succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
+        qDebug() << "升级app，取消挂载失败";
+    onProgressBarStop(tr("APP升級完成"));
+    syncTimes(3);
+    return installed;
+}
+
+bool DeviceInfoWidget::installTimingFile()
+{
+    // Where the controller link looks for its timing sequences.
+    const QString timing = QLatin1String(PackageCheck::TimingFile);
+    if (!copyInto(inPackage(timing), Paths::app(QStringLiteral("timeSeqFile/") + timing))) {
+        qDebug() << "升级时序文件失败, TIMINGFS_VERSION not recorded";
+        return false;
+    }
+    Syncer::sync();
+    Kv93OtaInfo *record = Kv93OtaInfo::GetInstance();
+    record->setIniFilePath(inPackage(QLatin1String(PackageCheck::RecordFile)));
+    const QString version = record->getTimingfsVer();
+    recordVersion(&Kv93OtaInfo::setTimingfsVer, version);
+    return true;
+}
+
+void DeviceInfoWidget::finishAndReboot()
+{
+    onProgressBar(FinishEstimate, tr("升級完成，準備重啓"));
+    const QString script = inPackage(QStringLiteral("update.sh"));
+    if (m_packageVerified && QFileInfo(script).isFile()) {
+        QFile file(script);
+        if (file.open(QIODevice::ReadOnly))
+            qDebug().noquote() << "update.sh:\n" << QString::fromUtf8(file.readAll());
+        // Its path as the argument, never shell text; no time limit, a long script runs to its end.
+        const int exitCode = runPolled(QStringLiteral("sh"), {script}, 0);
+        qDebug() << "update.sh exit code:" << exitCode;
+        syncTimes(3);
+    }
+    qDebug() << "重启前同步";
+    Syncer::sync();
+    // The next start is not a power loss.
+    SystemConfig::GetInstance()->setShutdownFlag(0);
+    updateRecoverFiles();
+    qDebug() << "升级完成，准备重启系统";
+    wait(3000);
+    const CommandRunner::Result reboot = CommandRunner::instance()->run(QStringLiteral("reboot"), {});
+    qDebug() << "reboot exit code:" << reboot.exitCode;
+}
+
+void DeviceInfoWidget::updateRecoverFiles()
+{
+    if (!FileOps::remove(UpgradePackage::packageFile()))
+        qDebug() << "清除升级包失败";
+    // Replaced in one step: a torn installed record would read "1.0.0" everywhere and let older packages in.
+    const QString working = Paths::app(QLatin1String(WorkingRecord));
+    if (!QFileInfo(working).isFile() || !FileOps::copyReplacing(working, PackageCheck::installedRecord()))
+        qDebug() << "恢复版本记录文件失败";
+    // Only what this upgrade set aside comes back: an older copy must never replace the live database.
+    if (m_databaseAside) {
+        if (DbManage::putBackAfterUpgrade())
+            m_databaseAside = false;
+        else
+            qDebug() << "恢复数据库文件失败";
+    } else {
+        qDebug() << "database was not set aside, nothing to put back";
+    }
+    syncTimes(3);
+    wait(2000);
+    if (!QDir(Paths::app(QLatin1String(WorkingFolder))).removeRecursively())
+        qDebug() << "清除升级文件失败";
+    Syncer::sync();
+    // Reopened as soon as it is back, also before a reboot, so that a reboot that fails leaves a working program.
+    emit sendCmd(Cmd_reopenDatabase, 0);
+}
+
+void DeviceInfoWidget::recordVersion(void (Kv93OtaInfo::*setter)(const QString &), const QString &version)
+{
+    Kv93OtaInfo *record = Kv93OtaInfo::GetInstance();
+    record->setIniFilePath(Paths::app(QLatin1String(WorkingRecord)));
+    (record->*setter)(version);
+}
+
+bool DeviceInfoWidget::checkAndUnpack(const QString &package)
+{
+    // Refused before anything is written when the signature or a member is not right.
+    QString why;
+    const std::shared_ptr<StartedProcess> tar =
+        UpgradePackage::startUnpack(package, UpgradePackage::unpackFolder(), &why);
+    if (!tar->wasStarted()) {
+        qDebug() << "package refused:" << why;
+        return false;
+    }
+    return waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;
+}
+
+int DeviceInfoWidget::recogniseAndCheck(bool *moveFailed)
+{
+    *moveFailed = studyOtafiles();
+    return *moveFailed ? 0 : checkfirmware();
+}
