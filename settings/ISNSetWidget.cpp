@@ -7,7 +7,6 @@
 #include "core/SystemConfig.h"
 #include "service/ServiceForm.h"
 #include "ui/CommandEventTypes.h"
-#include "ui/MessageDialog.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QCheckBox>

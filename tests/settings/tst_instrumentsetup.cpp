@@ -1,6 +1,7 @@
 // The instrument identity screen (22) and the dealer screen (30), through the real main window, the real gate and
 // a database opened as start-up opens it.
 
+#include "../datastore/ConnectionHolder.h"
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
@@ -29,24 +30,6 @@ const int Identity = IFunWidget::WGT_ISN_SET;
 const int Dealer = IFunWidget::WGT_AGENTMANAGE;
 
 using Commands = QList<QPair<int, QVariant>>;
-
-// The rows of the sample table, counted on the calling thread's own connection.
-int sampleRows()
-{
-    DbConnection::Locker locker(&DbConnection::lock());
-    QSqlQuery q(DbConnection::forThisThread());
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-// A thread that keeps its database connection open between questions, as the HTTP worker does.
-class DbWorker : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE int rows() { return sampleRows(); }
-};
 
 QStringList filesIn(const QString &folder)
 {
@@ -294,16 +277,8 @@ private Q_SLOTS:
         f->env->writeFile(QStringLiteral("AppDatabase_backup.db"), "set aside");
         const QStringList settingsBackups = filesIn(f->env->app(QStringLiteral("BackupFiles")));
 
-        QThread thread;
-        DbWorker worker;
-        worker.moveToThread(&thread);
-        thread.start();
-        auto workerRows = [&worker] {
-            int n = -2;
-            QMetaObject::invokeMethod(&worker, "rows", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, n));
-            return n;
-        };
-        QCOMPARE(workerRows(), 2);
+        ConnectionHolder worker;
+        QCOMPARE(worker.rows(), 2);
 
         QVERIFY(f->open(screen));
         f->answer({yes ? "saveBtn" : "cancelBtn"});
@@ -312,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(f->sent(), yes ? (Commands{{Cmd_reopenDatabase, 0}}) : Commands());
         const int left = yes ? 0 : 2;
         QCOMPARE(sampleRows(), left);
-        QCOMPARE(workerRows(), left);
+        QCOMPARE(worker.rows(), left);
         if (yes)
             QVERIFY(filesIn(backups).filter(QRegularExpression(QStringLiteral("^\\.?AppDatabase"))).isEmpty());
         else
@@ -324,8 +299,7 @@ private Q_SLOTS:
         QVERIFY(f->db->isOpen());
 
         // The next start: a new manager opens the folder as it is.
-        thread.quit();
-        thread.wait();
+        worker.stop();
         f->window->setDbManage(nullptr);
         f->db->closeDb();
         DbConnection::closeEveryThread();
