@@ -1,5 +1,7 @@
 #include "PasswordWidget.h"
 
+#include "TypedLengthLimit.h"
+
 #include "core/SystemConfig.h"
 #include "ui/MessageDialog.h"
 
@@ -89,13 +91,7 @@ void PasswordWidget::on_okBtn_clicked()
 
 void PasswordWidget::on_nu_lineEdit_textEdited(QString text)
 {
-    // The backspace below is itself reported as an edit; only the user's edit is trimmed, and by one character,
-    // so a candidate of several characters that overshoots keeps all but its last one.
-    if (m_trimming || text.size() <= MaxCodeLength)
-        return;
-    m_trimming = true;
-    nu_lineEdit->backspace();
-    m_trimming = false;
+    trimTypedOvershoot(nu_lineEdit, text, MaxCodeLength, m_trimming);
 }
 
 void PasswordWidget::refuse(const QString &message)

@@ -28,9 +28,11 @@
 #include "service/ScreenTestWidget.h"
 #include "service/TempArgSetWidget.h"
 
+#include "settings/AgentManageWidget.h"
 #include "settings/DataManageWidget.h"
 #include "settings/DateSetWidget.h"
 #include "settings/HelpAndFAQ.h"
+#include "settings/ISNSetWidget.h"
 #include "settings/MaintenanceWidget.h"
 #include "settings/PasswordWidget.h"
 #include "settings/ReportSetWidget.h"
@@ -57,6 +59,8 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<PasswordWidget>(IFunWidget::WGT_Password, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<MaintenanceWidget>(IFunWidget::WGT_MAINTENANCE, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<ISNSetWidget>(IFunWidget::WGT_ISN_SET, Lifetime::Destroyed);
+    FunWidgetFactory::registerWidget<AgentManageWidget>(IFunWidget::WGT_AGENTMANAGE, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<DateSetWidget>(IFunWidget::WGT_DATE_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<SystemSetWidget>(IFunWidget::WGT_SYSTEM_SET, Lifetime::Destroyed);
     SystemSetWidget::setTranslator(&g_curTranslator);

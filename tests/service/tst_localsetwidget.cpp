@@ -1,5 +1,6 @@
 // The fan, lamp, run-length and export screen inside the real main window, on the simulated instrument and the
 // manual clock, reached as a service engineer reaches it: settings menu, access gate, maintenance menu.
+#include "tests/datastore/ConnectionHolder.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "datastore/DbManage.h"
@@ -37,23 +38,6 @@ QByteArray sysFile(const QString &boardPath)
 
 QByteArray fanDuty() { return sysFile(QStringLiteral("/sys/class/pwm/pwmchip7/pwm0/duty_cycle")); }
 
-// The rows of the sample table, counted on the calling thread's own connection.
-int sampleRows()
-{
-    DbConnection::Locker locker(&DbConnection::lock());
-    QSqlQuery q(DbConnection::forThisThread());
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")) || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
-// A thread that keeps its database connection open between questions, as the HTTP worker does.
-class DbWorker : public QObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE int rows() { return sampleRows(); }
-};
 } // namespace
 
 class TestLocalSetWidget : public QObject
@@ -554,16 +538,8 @@ private Q_SLOTS:
         const QDir backups(fx->env->app(QStringLiteral("dbBackUp")));
         QVERIFY(!backups.entryList({QStringLiteral("AppDatabase*")}, QDir::Files).isEmpty());
 
-        QThread thread;
-        DbWorker worker;
-        worker.moveToThread(&thread);
-        thread.start();
-        auto workerRows = [&worker] {
-            int n = -2;
-            QMetaObject::invokeMethod(&worker, "rows", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, n));
-            return n;
-        };
-        QCOMPARE(workerRows(), 2);
+        ConnectionHolder worker;
+        QCOMPARE(worker.rows(), 2);
         QCOMPARE(sampleRows(), 2);
 
         open();
@@ -572,13 +548,12 @@ private Q_SLOTS:
         QCOMPARE(notices, QStringList{QStringLiteral("? 确定删除数据?")});
         const int left = yes ? 0 : 2;
         QCOMPARE(sampleRows(), left);
-        QCOMPARE(workerRows(), left);
+        QCOMPARE(worker.rows(), left);
         QCOMPARE(backups.entryList({QStringLiteral("AppDatabase*")}, QDir::Files).isEmpty(), yes);
         QVERIFY(db.isOpen());
 
         // The next start: a new manager opens the folder as it is.
-        thread.quit();
-        thread.wait();
+        worker.stop();
         w->setDbManage(nullptr);
         db.closeDb();
         DbConnection::closeEveryThread();

@@ -100,10 +100,10 @@ private Q_SLOTS:
             {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
             {17, "WGT_LOCATING_SET", true, "设置"},       {19, "WGT_DA_SET", false, ""},
             {20, "WGT_LED_SET", true, "光源"},        {21, "WGT_WIND_SW_TEST", false, ""},
-            {22, "WGT_ISN_SET", true, ""},            {24, "WGT_TEMP_ARG_SET", true, "温控"},
+            {22, "WGT_ISN_SET", true, "序列号"},            {24, "WGT_TEMP_ARG_SET", true, "温控"},
             {25, "WGT_FAMHEX_CROSS_SET", false, "串扰"}, {26, "WGT_OTHER_TEST_SET", true, "其它测试"},
             {27, "WGT_SCREEN_TEST_SET", true, " "},   {28, "WGT_BUTUN_TEST_SET", true, " "},
-            {30, "WGT_AGENTMANAGE", true, ""},        {31, "WGT_HELP", true, nullptr},
+            {30, "WGT_AGENTMANAGE", true, "維護"},      {31, "WGT_HELP", true, nullptr},
             {32, "WGT_COOLING_CHECK", true, "制冷片检测"},
         };
         for (const auto &r : rows)
@@ -123,7 +123,8 @@ private Q_SLOTS:
         FunWidgetFactory factory;
         QPointer<IFunWidget> first = factory.getFunWidget(type);
         QVERIFY(first);
-        QCOMPARE(g_debug, QStringList{name});
+        // The factory names the screen first; a screen may log what it read while it was made.
+        QCOMPARE(g_debug.value(0), name);
         QCOMPARE(factory.getFunWidget(type), first.data());
         if (!title.isNull())
             QCOMPARE(first->getNameStr(), title);

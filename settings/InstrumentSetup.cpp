@@ -1,0 +1,69 @@
+#include "InstrumentSetup.h"
+
+#include "core/SystemConfig.h"
+#include "datastore/DbManage.h"
+#include "service/ServiceForm.h"
+#include "ui/CommandEventTypes.h"
+#include "ui/MessageDialog.h"
+
+#include <QCheckBox>
+#include <QDebug>
+
+namespace InstrumentSetup {
+
+QCheckBox *addSpeciesBox(QWidget *parent, const char *name, const QRect &place)
+{
+    auto *box = ServiceForm::add<QCheckBox>(parent, name, place);
+    box->setStyleSheet(QStringLiteral("QCheckBox::indicator{width:30px;height:30px;}"));
+    return box;
+}
+
+bool ask(const QString &question)
+{
+    auto *box = new MessageDialog(question, MsgStyle_Question, true, QString(), nullptr);
+    return box->exec() == 1;
+}
+
+void showProjectBits(QCheckBox *pet, QCheckBox *bigAnimals, QCheckBox *other)
+{
+    const unsigned char mode = SystemConfig::GetInstance()->getProjectMode();
+    qDebug().noquote() << QStringLiteral("projectMode is \"%1\"").arg(mode);
+    pet->setChecked(mode & PetBit);
+    bigAnimals->setChecked(mode & BigAnimalsBit);
+    other->setChecked(mode & OtherBit);
+}
+
+void storeProjectBit(unsigned char bit, bool ticked)
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    const unsigned char mode = config->getProjectMode();
+    config->setProjectMode(ticked ? (mode | bit) : (mode & ~bit));
+}
+
+void keepOneSpeciesPage(const QString &notice)
+{
+    const unsigned char mode = SystemConfig::GetInstance()->getProjectMode();
+    if (mode & (PetBit | OtherBit))
+        return;
+    ServiceForm::notice(notice);
+    SystemConfig::GetInstance()->setProjectMode(mode | PetBit);
+}
+
+bool clearInstrumentData(const QString &question)
+{
+    if (!ask(question))
+        return false;
+    DbManage::clearAllData();
+    return true;
+}
+
+void showServerClearAnswer(int event, const QVariant &value, const QString &successText)
+{
+    qDebug() << "httpRequestEvent";
+    if (event != Cmd_clearServerSample)
+        return;
+    const QVariantList answer = value.toList();
+    ServiceForm::notice(answer.value(0).toInt() == 0 ? successText : answer.value(1).toString());
+}
+
+} // namespace InstrumentSetup
