@@ -6,14 +6,19 @@
 // Make it before the main window, whose link opens the port in its own thread.
 
 #include "tests/instrument/FakeControllerPort.h"
+#include "tests/shell/MainWindowFixture.h"
 
 #include "instrument/serialPortProc/FrameCodec.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "platform/Clock.h"
 #include "sim/SimController.h"
+#include "ui/CommandEventTypes.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QObject>
+#include <QSignalSpy>
 #include <memory>
 
 class ControllerBench
@@ -94,3 +99,86 @@ inline QByteArray commandFrame(unsigned char seq, unsigned char cmd, const QByte
     frame.append(char(sum & 7)).append(char(0xFB));
     return frame;
 }
+
+using Commands = QList<QVariantList>;
+
+// The navigation commands of a status change, free or busy.
+inline Commands lockCommands(bool free)
+{
+    return {{int(Cmd_setBackBtnVisible), free}, {int(Cmd_setHomeBtnEnabled), free}};
+}
+
+// The real main window with a service screen that waits on the second controller, the bench behind the link, and
+// every box the window shows kept and confirmed.
+template <class Screen>
+class ControllerScreenFixture
+{
+public:
+    explicit ControllerScreenFixture(IFunWidget::WidgetType type) : m_type(type)
+    {
+        controller = std::make_unique<ControllerBench>();
+        fx = std::make_unique<MainWindowFixture>();
+        ModalAnswerer::install([this](QDialog *box) {
+            notices << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+            box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->click();
+        });
+    }
+    ~ControllerScreenFixture()
+    {
+        commands.reset();
+        fx.reset();
+        SerialPortProc::resetInstanceForTests();
+        controller.reset();
+    }
+
+    // Nothing in the program leads to these screens: the test asks the window for one by number, as a screen would.
+    Screen *open()
+    {
+        if (!window) {
+            window = fx->makeAndRun();
+            controller->watchEvents();
+            commands = std::make_unique<QSignalSpy>(Screen::GetInstance(), &IFunWidget::sendCmd);
+            // Every press beeps, and the first beep stores the sound setting's default with syncs of its own:
+            // stored now, so that a press counts only the syncs of what it starts.
+            SystemConfig::GetInstance()->getSoundOnOff();
+        }
+        fx->request(m_type);
+        return qobject_cast<Screen *>(window->currentFunWidget());
+    }
+    Screen *screen() const { return Screen::GetInstance(); }
+
+    template <class W = QWidget>
+    W *item(const char *name) const
+    {
+        return screen()->template findChild<W *>(QLatin1String(name));
+    }
+    QString info() const { return item<QLabel>("infoLabel")->text(); }
+    void press(const char *name) { QTest::mouseClick(item<QToolButton>(name), Qt::LeftButton); }
+    QList<bool> enabled(const QList<const char *> &names) const
+    {
+        QList<bool> out;
+        for (const char *name : names)
+            out << item(name)->isEnabled();
+        return out;
+    }
+    // The commands the screen sent since the first visit or since the spy was last cleared.
+    Commands sent() const
+    {
+        Commands out;
+        for (const QList<QVariant> &c : std::as_const(*commands))
+            out << c;
+        return out;
+    }
+
+    ManualClock &clock() { return fx->env->clock(); }
+    void advance(qint64 ms) { clock().advance(ms); }
+
+    std::unique_ptr<ControllerBench> controller;
+    std::unique_ptr<MainWindowFixture> fx;
+    std::unique_ptr<QSignalSpy> commands;
+    MainWindow *window = nullptr;
+    QStringList notices;
+
+private:
+    IFunWidget::WidgetType m_type;
+};

@@ -1,20 +1,14 @@
 // The photodiode ADC test inside the real main window, its commands going through the controller link to the
 // simulated second controller, on the manual clock.
 #include "ControllerBench.h"
-#include "tests/shell/MainWindowFixture.h"
 
 #include "service/DaSetWidget.h"
-#include "ui/CommandEventTypes.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDialog>
 #include <QSpinBox>
 
 namespace {
-using Commands = QList<QVariantList>;
-
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray out;
@@ -23,53 +17,23 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-// The navigation commands of a status change, free or busy.
-Commands lockCommands(bool free)
-{
-    return {{int(Cmd_setBackBtnVisible), free}, {int(Cmd_setHomeBtnEnabled), free}};
-}
+const QList<const char *> Controls = {"pdComboBox", "nu_pdSpinBox", "btnTestPd"};
 } // namespace
 
 class TestDaSetWidget : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindowFixture> fx;
-    std::unique_ptr<ControllerBench> controller;
-    std::unique_ptr<QSignalSpy> commands;
-    MainWindow *w = nullptr;
-    QStringList notices;
+    std::unique_ptr<ControllerScreenFixture<DaSetWidget>> f;
 
-    ManualClock &clock() { return fx->env->clock(); }
-    void advance(qint64 ms) { clock().advance(ms); }
-
-    // Nothing in the program leads to the screen: the test asks the window for it by number, as a screen would.
-    DaSetWidget *open()
-    {
-        if (!w) {
-            w = fx->makeAndRun();
-            controller->watchEvents();
-            commands = std::make_unique<QSignalSpy>(DaSetWidget::GetInstance(), &IFunWidget::sendCmd);
-        }
-        fx->request(IFunWidget::WGT_DA_SET);
-        return qobject_cast<DaSetWidget *>(w->currentFunWidget());
-    }
-    DaSetWidget *screen() const { return DaSetWidget::GetInstance(); }
-
-    template <class W = QWidget>
-    W *item(const char *name) const
-    {
-        return screen()->findChild<W *>(QLatin1String(name));
-    }
-    QString info() const { return item<QLabel>("infoLabel")->text(); }
-    QString shownValue() const { return item<QLineEdit>("pdLineEdit")->text(); }
-    int gain() const { return item<QSpinBox>("nu_pdSpinBox")->value(); }
-    void test() { QTest::mouseClick(item<QToolButton>("btnTestPd"), Qt::LeftButton); }
+    QString shownValue() const { return f->item<QLineEdit>("pdLineEdit")->text(); }
+    int gain() const { return f->item<QSpinBox>("nu_pdSpinBox")->value(); }
+    void test() { f->press("btnTestPd"); }
 
     // Picks a channel from the combo's open list, as a finger does; picking the current one activates it again.
     void choose(int index)
     {
-        auto *combo = item<QComboBox>("pdComboBox");
+        auto *combo = f->item<QComboBox>("pdComboBox");
         combo->showPopup();
         QAbstractItemView *list = combo->view();
         QTRY_VERIFY(list->isVisible());
@@ -78,46 +42,16 @@ class TestDaSetWidget : public QObject
         QTRY_VERIFY(!list->isVisible());
     }
 
-    QList<bool> controlsEnabled() const
-    {
-        QList<bool> out;
-        for (const char *name : {"pdComboBox", "nu_pdSpinBox", "btnTestPd"})
-            out << item(name)->isEnabled();
-        return out;
-    }
     void checkFree(bool free)
     {
-        QCOMPARE(controlsEnabled(), QList<bool>(3, free));
-        QCOMPARE(fx->button("backBtn")->isVisible(), free);
-        QCOMPARE(fx->button("homeBtn")->isEnabled(), free);
-    }
-    Commands sent() const
-    {
-        Commands out;
-        for (const QList<QVariant> &c : std::as_const(*commands))
-            out << c;
-        return out;
+        QCOMPARE(f->enabled(Controls), QList<bool>(3, free));
+        QCOMPARE(f->fx->button("backBtn")->isVisible(), free);
+        QCOMPARE(f->fx->button("homeBtn")->isEnabled(), free);
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        controller = std::make_unique<ControllerBench>();
-        fx = std::make_unique<MainWindowFixture>();
-        notices.clear();
-        ModalAnswerer::install([this](QDialog *box) {
-            notices << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
-            box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->click();
-        });
-    }
-    void cleanup()
-    {
-        commands.reset();
-        w = nullptr;
-        fx.reset();
-        SerialPortProc::resetInstanceForTests();
-        controller.reset();
-    }
+    void init() { f = std::make_unique<ControllerScreenFixture<DaSetWidget>>(IFunWidget::WGT_DA_SET); }
+    void cleanup() { f.reset(); }
 
     // The gain shown is the stored one held within 2 to 9, and it is what command 12 carries, byte for byte as
     // the controller receives it.
@@ -138,10 +72,10 @@ private Q_SLOTS:
         QFETCH(int, stored);
         QFETCH(int, shown);
         SystemConfig::GetInstance()->setPdGain(quint8(index + 1), quint8(stored));
-        DaSetWidget *da = open();
+        DaSetWidget *da = f->open();
         QVERIFY(da);
-        QCOMPARE(fx->label("nameLabel_1")->text(), QStringLiteral("DA设置"));
-        auto *combo = item<QComboBox>("pdComboBox");
+        QCOMPARE(f->fx->label("nameLabel_1")->text(), QStringLiteral("DA设置"));
+        auto *combo = f->item<QComboBox>("pdComboBox");
         QCOMPARE(combo->count(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(combo->itemText(i), QStringLiteral("通道%1").arg(i + 1));
@@ -150,9 +84,9 @@ private Q_SLOTS:
         if (index != 0)
             choose(index);
         QCOMPARE(gain(), shown);
-        controller->newFrames();
+        f->controller->newFrames();
         test();
-        const QList<QByteArray> frames = controller->newFrames();
+        const QList<QByteArray> frames = f->controller->newFrames();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames[0], commandFrame(quint8(frames[0].at(5)), 0x95, bytes({index + 1, shown})));
         if (index == 1)
@@ -180,56 +114,56 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(int, status);
         QFETCH(QStringList, windowNotices);
-        DaSetWidget *da = open();
+        DaSetWidget *da = f->open();
         // An earlier test leaves a value on show: the simulated controller reads 16 per unit of gain.
         test();
-        controller->exchange(clock());
+        f->controller->exchange(f->clock());
         QCOMPARE(shownValue(), QStringLiteral("32"));
         QCOMPARE(da->curStatus(), DaSetWidget::TestIdle);
-        commands->clear();
+        f->commands->clear();
 
         SimController::Faults faults;
         faults.silent = behaviour == QLatin1String("silent") || behaviour == QLatin1String("late");
         faults.ackCode = behaviour == QLatin1String("refuse") ? 3 : -1;
-        controller->sim.setFaults(faults);
-        controller->sim.setAnswer(0x95, bytes({0x01, 0x2C}));
+        f->controller->sim.setFaults(faults);
+        f->controller->sim.setAnswer(0x95, bytes({0x01, 0x2C}));
         test();
-        QCOMPARE(info(), QStringLiteral("测试中..."));
+        QCOMPARE(f->info(), QStringLiteral("测试中..."));
         QCOMPARE(da->curStatus(), DaSetWidget::AdcResultAwaited);
         checkFree(false);
-        const QByteArray sentFrame = controller->newFrames().value(0);
-        controller->sim.receive(sentFrame);
-        controller->poll(clock());
+        const QByteArray sentFrame = f->controller->newFrames().value(0);
+        f->controller->sim.receive(sentFrame);
+        f->controller->poll(f->clock());
 
         if (faults.silent) {
-            advance(10000 - 100);
-            QCOMPARE(info(), QStringLiteral("测试中..."));   // ten ticks pass quietly
+            f->advance(10000 - 100);
+            QCOMPARE(f->info(), QStringLiteral("测试中..."));   // ten ticks pass quietly
             QCOMPARE(da->curStatus(), DaSetWidget::AdcResultAwaited);
-            advance(1000);
+            f->advance(1000);
         }
         if (behaviour == QLatin1String("late")) {
             capturedDebug().clear();
-            const int before = int(controller->events.size());
-            controller->send(3, quint8(sentFrame.at(5)), 0x95, bytes({0x01, 0x2C}), clock());
-            QCOMPARE(controller->events.mid(before), QList<int>{WS_ADC_TEST_DATA});
+            const int before = int(f->controller->events.size());
+            f->controller->send(3, quint8(sentFrame.at(5)), 0x95, bytes({0x01, 0x2C}), f->clock());
+            QCOMPARE(f->controller->events.mid(before), QList<int>{WS_ADC_TEST_DATA});
             QVERIFY(capturedDebug().filter(QStringLiteral("data: ")).isEmpty());
         }
-        QCOMPARE(info(), text);
+        QCOMPARE(f->info(), text);
         QCOMPARE(shownValue(), value);
         QCOMPARE(int(da->curStatus()), status);
-        QCOMPARE(notices, windowNotices);
+        QCOMPARE(f->notices, windowNotices);
         checkFree(true);
         const Commands test{{int(Cmd_testAdc), bytes({1, 2})}};
         const Commands expected = lockCommands(false) + test + lockCommands(true);
-        QCOMPARE(sent(), expected);
+        QCOMPARE(f->sent(), expected);
 
         // Leaving and coming back keeps the value and the status; the result line starts empty.
-        fx->goBack();
+        f->fx->goBack();
         QVERIFY(!da->isVisible());
-        QCOMPARE(open(), da);
+        QCOMPARE(f->open(), da);
         QCOMPARE(shownValue(), value);
         QCOMPARE(int(da->curStatus()), status);
-        QVERIFY(info().isEmpty());
+        QVERIFY(f->info().isEmpty());
         QCOMPARE(da->adcValue(), quint16(0));
         checkFree(true);
     }
@@ -238,20 +172,20 @@ private Q_SLOTS:
     // end, takes the value after an error and stays free.
     void refusalWhileIdle()
     {
-        DaSetWidget *da = open();
-        commands->clear();
+        DaSetWidget *da = f->open();
+        f->commands->clear();
         capturedDebug().clear();
-        controller->send(2, 7, 0x95, bytes({3}), clock());
-        QCOMPARE(notices, QStringList{"非法命令标识!"});
+        f->controller->send(2, 7, 0x95, bytes({3}), f->clock());
+        QCOMPARE(f->notices, QStringList{"非法命令标识!"});
         QVERIFY(capturedDebug().contains(QStringLiteral("void DaSetWidget::errStatusHandle() curStatus err!")));
         QCOMPARE(da->curStatus(), DaSetWidget::TestError);
-        QVERIFY(info().isEmpty());
-        QCOMPARE(sent(), lockCommands(true));
+        QVERIFY(f->info().isEmpty());
+        QCOMPARE(f->sent(), lockCommands(true));
         checkFree(true);
         // A new test starts from there.
         test();
-        controller->exchange(clock());
-        QCOMPARE(info(), QStringLiteral("测试成功!"));
+        f->controller->exchange(f->clock());
+        QCOMPARE(f->info(), QStringLiteral("测试成功!"));
         QCOMPARE(da->curStatus(), DaSetWidget::TestIdle);
     }
 
@@ -261,9 +195,9 @@ private Q_SLOTS:
     {
         SystemConfig::GetInstance()->setPdGain(1, 3);
         SystemConfig::GetInstance()->setPdGain(2, 6);
-        open();
+        f->open();
         QCOMPARE(gain(), 3);
-        item<QSpinBox>("nu_pdSpinBox")->setValue(8);
+        f->item<QSpinBox>("nu_pdSpinBox")->setValue(8);
         choose(0);
         QCOMPARE(gain(), 8);
         choose(1);

@@ -2,27 +2,16 @@
 // second controller on the manual clock, and the copy of the database and the controller's text log to a stick.
 #include "ControllerBench.h"
 #include "tests/datastore/SampleInfoFixture.h"
-#include "tests/shell/MainWindowFixture.h"
 
 #include "platform/FileOps.h"
 #include "platform/Syncer.h"
 #include "service/WindTestWidget.h"
-#include "ui/CommandEventTypes.h"
 
-#include <QAbstractButton>
-#include <QDialog>
 #include <QSqlQuery>
 
 namespace {
-using Commands = QList<QVariantList>;
-
 const QString Stick = QStringLiteral("/run/media/udisk11110");
-const char *const Buttons[] = {"btnTest", "btnTest_2", "btnTest_3", "btnTest_4"};
-
-Commands lockCommands(bool free)
-{
-    return {{int(Cmd_setBackBtnVisible), free}, {int(Cmd_setHomeBtnEnabled), free}};
-}
+const QList<const char *> Buttons = {"btnTest", "btnTest_2", "btnTest_3", "btnTest_4"};
 
 QString stickPath(const QString &name) { return Paths::sys(Stick) + QLatin1Char('/') + name; }
 QString textLog() { return Paths::app(QStringLiteral("Rawdata/Kv93soft.txt")); }
@@ -32,64 +21,9 @@ class TestWindTestWidget : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindowFixture> fx;
-    std::unique_ptr<ControllerBench> controller;
-    std::unique_ptr<QSignalSpy> commands;
-    MainWindow *w = nullptr;
-    QStringList notices;
+    std::unique_ptr<ControllerScreenFixture<WindTestWidget>> f;
 
-    ManualClock &clock() { return fx->env->clock(); }
-    void advance(qint64 ms) { clock().advance(ms); }
-
-    // Nothing in the program leads to the screen: the test asks the window for it by number, as a screen would.
-    WindTestWidget *open()
-    {
-        if (!w) {
-            w = fx->makeAndRun();
-            controller->watchEvents();
-            commands = std::make_unique<QSignalSpy>(WindTestWidget::GetInstance(), &IFunWidget::sendCmd);
-            // Every press beeps, and the first beep stores the sound setting's default with syncs of its own:
-            // stored now, so that a press counts only the syncs of what it starts.
-            SystemConfig::GetInstance()->getSoundOnOff();
-        }
-        fx->request(IFunWidget::WGT_WIND_SW_TEST);
-        return qobject_cast<WindTestWidget *>(w->currentFunWidget());
-    }
-    WindTestWidget *screen() const { return WindTestWidget::GetInstance(); }
-
-    template <class W = QWidget>
-    W *item(const char *name) const
-    {
-        return screen()->findChild<W *>(QLatin1String(name));
-    }
-    QString info() const { return item<QLabel>("infoLabel")->text(); }
-    void press(const char *name) { QTest::mouseClick(item<QToolButton>(name), Qt::LeftButton); }
-    QList<bool> buttonsEnabled() const
-    {
-        QList<bool> out;
-        for (const char *name : Buttons)
-            out << item(name)->isEnabled();
-        return out;
-    }
-    Commands sent() const
-    {
-        Commands out;
-        for (const QList<QVariant> &c : std::as_const(*commands))
-            out << c;
-        return out;
-    }
-
-    // The stick comes or goes as the system makes or removes its device node.
-    void setStick(bool present)
-    {
-        const QString node = Paths::sys(QStringLiteral("/dev/udisk11110"));
-        if (present)
-            MainWindowFixture::touch(node);
-        else
-            QFile::remove(node);
-        if (w)
-            w->fileChangedSlot(Paths::sys(QStringLiteral("/dev/")));
-    }
+    QList<bool> buttonsEnabled() const { return f->enabled(Buttons); }
 
     // The live database under the device key with two sample rows, made as start-up makes it.
     static void seedDatabase()
@@ -124,24 +58,11 @@ class TestWindTestWidget : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        controller = std::make_unique<ControllerBench>();
-        fx = std::make_unique<MainWindowFixture>();
-        notices.clear();
-        ModalAnswerer::install([this](QDialog *box) {
-            notices << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
-            box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->click();
-        });
-    }
+    void init() { f = std::make_unique<ControllerScreenFixture<WindTestWidget>>(IFunWidget::WGT_WIND_SW_TEST); }
     void cleanup()
     {
         FileOps::setHook({});
-        commands.reset();
-        w = nullptr;
-        fx.reset();
-        SerialPortProc::resetInstanceForTests();
-        controller.reset();
+        f.reset();
     }
 
     // Each switch button sends its switch byte, byte for byte as the controller receives it, and locks all four
@@ -160,34 +81,34 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(int, switchByte);
         QFETCH(QString, label);
-        setStick(true);
-        WindTestWidget *wind = open();
+        f->fx->setStick(true);
+        WindTestWidget *wind = f->open();
         QVERIFY(wind);
-        QCOMPARE(fx->label("nameLabel_1")->text(), QStringLiteral("风口测试"));
-        QCOMPARE(item<QToolButton>(qPrintable(button))->text(), label);
+        QCOMPARE(f->fx->label("nameLabel_1")->text(), QStringLiteral("风口测试"));
+        QCOMPARE(f->item<QToolButton>(qPrintable(button))->text(), label);
         QCOMPARE(buttonsEnabled(), QList<bool>(4, true));
-        commands->clear();
-        controller->newFrames();
+        f->commands->clear();
+        f->controller->newFrames();
 
-        press(qPrintable(button));
-        QCOMPARE(info(), QStringLiteral("测试中..."));
+        f->press(qPrintable(button));
+        QCOMPARE(f->info(), QStringLiteral("测试中..."));
         QCOMPARE(wind->curStatus(), WindTestWidget::ResultAwaited);
         QCOMPARE(buttonsEnabled(), QList<bool>(4, false));
-        QVERIFY(!fx->button("backBtn")->isVisible());
-        QVERIFY(!fx->button("homeBtn")->isEnabled());
-        const QList<QByteArray> frames = controller->newFrames();
+        QVERIFY(!f->fx->button("backBtn")->isVisible());
+        QVERIFY(!f->fx->button("homeBtn")->isEnabled());
+        const QList<QByteArray> frames = f->controller->newFrames();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames[0], commandFrame(quint8(frames[0].at(5)), 0x84, QByteArray(1, char(switchByte))));
         QCOMPARE(frames[0].toHex(' ').left(14), QByteArray("fa 02 00 0a 01"));
 
-        controller->sim.receive(frames[0]);
-        controller->poll(clock());
-        QCOMPARE(info(), QStringLiteral("测试成功!"));
+        f->controller->sim.receive(frames[0]);
+        f->controller->poll(f->clock());
+        QCOMPARE(f->info(), QStringLiteral("测试成功!"));
         QCOMPARE(wind->curStatus(), WindTestWidget::TestEnded);
         QCOMPARE(buttonsEnabled(), QList<bool>(4, true));
-        QVERIFY(fx->button("backBtn")->isVisible());
+        QVERIFY(f->fx->button("backBtn")->isVisible());
         const Commands test{{int(Cmd_testWindSw), QByteArray(1, char(switchByte))}};
-        QCOMPARE(sent(), lockCommands(false) + test + lockCommands(true));
+        QCOMPARE(f->sent(), lockCommands(false) + test + lockCommands(true));
     }
 
     // The controller's result code (byte 7, signed) chooses the text; silence and a refusal end the test too.
@@ -212,28 +133,28 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, text);
         QFETCH(QStringList, windowNotices);
-        WindTestWidget *wind = open();
+        WindTestWidget *wind = f->open();
         SimController::Faults faults;
         faults.silent = code == -1;
         faults.ackCode = code == -2 ? 3 : -1;
-        controller->sim.setFaults(faults);
+        f->controller->sim.setFaults(faults);
         if (code >= 0)
-            controller->sim.setAnswer(0x84, QByteArray(1, char(code)));
-        commands->clear();
-        press("btnTest_2");
-        controller->exchange(clock());
+            f->controller->sim.setAnswer(0x84, QByteArray(1, char(code)));
+        f->commands->clear();
+        f->press("btnTest_2");
+        f->controller->exchange(f->clock());
         if (code == -1) {
-            advance(10000 - 100);
-            QCOMPARE(info(), QStringLiteral("测试中..."));
+            f->advance(10000 - 100);
+            QCOMPARE(f->info(), QStringLiteral("测试中..."));
             QCOMPARE(wind->curStatus(), WindTestWidget::ResultAwaited);
-            advance(1000);
+            f->advance(1000);
         }
-        QCOMPARE(info(), text);
+        QCOMPARE(f->info(), text);
         QCOMPARE(wind->curStatus(), WindTestWidget::TestEnded);
-        QCOMPARE(notices, windowNotices);
-        QCOMPARE(sent().mid(3), lockCommands(true));
+        QCOMPARE(f->notices, windowNotices);
+        QCOMPARE(f->sent().mid(3), lockCommands(true));
         QCOMPARE(buttonsEnabled(), (QList<bool>{true, true, true, false}));   // no stick
-        QVERIFY(fx->button("backBtn")->isVisible());
+        QVERIFY(f->fx->button("backBtn")->isVisible());
         if (code >= 0)
             QVERIFY(!capturedDebug().filter(QStringLiteral("WindTestWidget data: ")).isEmpty());
     }
@@ -242,27 +163,27 @@ private Q_SLOTS:
     // starts idle.
     void resultsNobodyAwaits()
     {
-        WindTestWidget *wind = open();
-        commands->clear();
-        controller->send(3, 9, 0x84, QByteArray(1, '\0'), clock());
-        QCOMPARE(controller->events, QList<int>{WS_WIND_TEST_DONE});
-        QVERIFY(info().isEmpty());
+        WindTestWidget *wind = f->open();
+        f->commands->clear();
+        f->controller->send(3, 9, 0x84, QByteArray(1, '\0'), f->clock());
+        QCOMPARE(f->controller->events, QList<int>{WS_WIND_TEST_DONE});
+        QVERIFY(f->info().isEmpty());
         QCOMPARE(wind->curStatus(), WindTestWidget::TestIdle);
-        QVERIFY(sent().isEmpty());
+        QVERIFY(f->sent().isEmpty());
 
-        controller->sim.setAnswer(0x84, QByteArray(1, char(4)));
-        press("btnTest");
-        controller->exchange(clock());
-        QCOMPARE(info(), QStringLiteral("校验和错误!"));
-        commands->clear();
-        controller->send(3, 9, 0x84, QByteArray(1, '\0'), clock());
-        QCOMPARE(info(), QStringLiteral("校验和错误!"));
+        f->controller->sim.setAnswer(0x84, QByteArray(1, char(4)));
+        f->press("btnTest");
+        f->controller->exchange(f->clock());
+        QCOMPARE(f->info(), QStringLiteral("校验和错误!"));
+        f->commands->clear();
+        f->controller->send(3, 9, 0x84, QByteArray(1, '\0'), f->clock());
+        QCOMPARE(f->info(), QStringLiteral("校验和错误!"));
         QCOMPARE(wind->curStatus(), WindTestWidget::TestEnded);
-        QVERIFY(sent().isEmpty());
+        QVERIFY(f->sent().isEmpty());
 
-        fx->goBack();
-        QCOMPARE(open(), wind);
-        QVERIFY(info().isEmpty());
+        f->fx->goBack();
+        QCOMPARE(f->open(), wind);
+        QVERIFY(f->info().isEmpty());
         QCOMPARE(wind->curStatus(), WindTestWidget::TestIdle);
     }
 
@@ -270,28 +191,28 @@ private Q_SLOTS:
     // freed only with a stick.
     void copyButtonFollowsTheStick()
     {
-        open();
+        f->open();
         QCOMPARE(buttonsEnabled(), (QList<bool>{true, true, true, false}));
-        setStick(true);
-        QVERIFY(item("btnTest_4")->isEnabled());
-        setStick(false);
-        QVERIFY(!item("btnTest_4")->isEnabled());
+        f->fx->setStick(true);
+        QVERIFY(f->item("btnTest_4")->isEnabled());
+        f->fx->setStick(false);
+        QVERIFY(!f->item("btnTest_4")->isEnabled());
 
-        controller->sim.setFaults({true});
-        press("btnTest");
+        f->controller->sim.setFaults({true});
+        f->press("btnTest");
         QCOMPARE(buttonsEnabled(), QList<bool>(4, false));
-        setStick(true);
+        f->fx->setStick(true);
         QCOMPARE(buttonsEnabled(), (QList<bool>{false, false, false, true}));
-        setStick(false);
+        f->fx->setStick(false);
         QCOMPARE(buttonsEnabled(), QList<bool>(4, false));
-        advance(11000);
-        QCOMPARE(info(), QStringLiteral("测试超时!"));
+        f->advance(11000);
+        QCOMPARE(f->info(), QStringLiteral("测试超时!"));
         QCOMPARE(buttonsEnabled(), (QList<bool>{true, true, true, false}));
 
-        setStick(true);
-        press("btnTest_3");
+        f->fx->setStick(true);
+        f->press("btnTest_3");
         QCOMPARE(buttonsEnabled(), QList<bool>(4, false));
-        advance(11000);
+        f->advance(11000);
         QCOMPARE(buttonsEnabled(), QList<bool>(4, true));
     }
 
@@ -315,25 +236,25 @@ private Q_SLOTS:
         seedDatabase();
         const QByteArray log = "controller log line 1\ncontroller log line 2\n";
         if (logThere)
-            fx->env->writeFile(QStringLiteral("Rawdata/Kv93soft.txt"), log);
+            f->fx->env->writeFile(QStringLiteral("Rawdata/Kv93soft.txt"), log);
         if (stick != QLatin1String("missing"))
             QVERIFY(QDir().mkpath(Paths::sys(Stick)));
         if (stick == QLatin1String("log blocked"))
             QVERIFY(QDir().mkpath(stickPath(QStringLiteral("Kv93soft.txt"))));
-        setStick(true);
-        WindTestWidget *wind = open();
-        QVERIFY(item("btnTest_4")->isEnabled());
-        commands->clear();
+        f->fx->setStick(true);
+        WindTestWidget *wind = f->open();
+        QVERIFY(f->item("btnTest_4")->isEnabled());
+        f->commands->clear();
         capturedDebug().clear();
         Syncer::resetCount();
 
-        press("btnTest_4");
-        QCOMPARE(sent(), (Commands{{int(Cmd_setBackBtnVisible), false}, {int(Cmd_setBackBtnVisible), true}}));
+        f->press("btnTest_4");
+        QCOMPARE(f->sent(), (Commands{{int(Cmd_setBackBtnVisible), false}, {int(Cmd_setBackBtnVisible), true}}));
         QCOMPARE(Syncer::count(), 2);
-        QCOMPARE(notices, ok ? QStringList() : QStringList{QStringLiteral("數據導出失敗！")});
+        QCOMPARE(f->notices, ok ? QStringList() : QStringList{QStringLiteral("數據導出失敗！")});
         QCOMPARE(wind->curStatus(), WindTestWidget::TestIdle);
-        QVERIFY(info().isEmpty());
-        QVERIFY(fx->button("backBtn")->isVisible());
+        QVERIFY(f->info().isEmpty());
+        QVERIFY(f->fx->button("backBtn")->isVisible());
 
         QCOMPARE(QFileInfo::exists(textLog()), logThere && !ok);
         if (stick == QLatin1String("missing")) {
@@ -359,13 +280,13 @@ private Q_SLOTS:
     // The log goes only once the syncs have run, and only when its copy is whole.
     void logRemovedOnlyAfterTheSyncs()
     {
-        fx->env->writeFile(QStringLiteral("Rawdata/Kv93soft.txt"), "log\n");
+        f->fx->env->writeFile(QStringLiteral("Rawdata/Kv93soft.txt"), "log\n");
         QVERIFY(QDir().mkpath(Paths::sys(Stick)));
-        setStick(true);
-        open();
+        f->fx->setStick(true);
+        f->open();
         QList<bool> logAtSync;
         Syncer::setHook([&logAtSync] { logAtSync << QFileInfo::exists(textLog()); });
-        press("btnTest_4");
+        f->press("btnTest_4");
         Syncer::setHook({});
         QCOMPARE(logAtSync, (QList<bool>{true, true}));
         QVERIFY(!QFileInfo::exists(textLog()));
