@@ -189,6 +189,29 @@ private Q_SLOTS:
         QCOMPARE(da->curStatus(), DaSetWidget::TestIdle);
     }
 
+    // The time-out keeps counting while the window's notice of a refusal waits for its button: when the notice is
+    // confirmed after the eleventh tick, the test has timed out already and the refusal finds nothing to end.
+    void timeoutWhileTheRefusalIsShown()
+    {
+        DaSetWidget *da = f->open();
+        ModalAnswerer::install([this](QDialog *box) {
+            f->notices << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+            f->advance(11000);
+            box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->click();
+        });
+        SimController::Faults faults;
+        faults.ackCode = 3;
+        f->controller->sim.setFaults(faults);
+        capturedDebug().clear();
+        test();
+        f->controller->exchange(f->clock());
+        QCOMPARE(f->notices, QStringList{"非法命令标识!"});
+        QCOMPARE(f->info(), QStringLiteral("测试超时!"));
+        QVERIFY(capturedDebug().contains(QStringLiteral("void DaSetWidget::errStatusHandle() curStatus err!")));
+        QCOMPARE(da->curStatus(), DaSetWidget::TestError);
+        checkFree(true);
+    }
+
     // Picking the channel already loaded keeps what the spin box shows; picking another loads its gain, so a
     // change made in the spin box is lost.
     void choosingAChannel()
