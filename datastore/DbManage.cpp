@@ -639,15 +639,17 @@ bool DbManage::changePassword(QSqlDatabase &db, QString newKey)
 
 bool DbManage::exportLiveDatabase(const QString &folder)
 {
-    // No statement may run on the live file while it is read, and nothing in the program leaves a transaction
-    // open, so the copy is a committed state. The old copy is replaced only by a complete new one.
-    bool copied = false;
-    {
-        DbConnection::Locker locker(&DbConnection::lock());
-        copied = FileOps::copyReplacing(databasePath(), QDir(folder).filePath(QStringLiteral("AppDatabase.db")));
-    }
+    const bool copied = copyLiveDatabase(folder);
     Syncer::sync();
     return copied;
+}
+
+bool DbManage::copyLiveDatabase(const QString &folder)
+{
+    // No statement may run on the live file while it is read, and nothing in the program leaves a transaction
+    // open, so the copy is a committed state. The old copy is replaced only by a complete new one.
+    DbConnection::Locker locker(&DbConnection::lock());
+    return FileOps::copyReplacing(databasePath(), QDir(folder).filePath(QStringLiteral("AppDatabase.db")));
 }
 
 bool DbManage::replaceLiveDatabase(const QString &candidate)

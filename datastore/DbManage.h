@@ -73,6 +73,8 @@ public:
     // database lock, so it is a committed state; an older copy there is replaced only by a complete new one.
     // False when the copy did not complete.
     static bool exportLiveDatabase(const QString &folder);
+    // The same copy without the sync, for a caller that syncs once its other files are written too.
+    static bool copyLiveDatabase(const QString &folder);
     // Puts the file at candidate (in the app dir, already tested) in place of the live database: under the
     // database lock every thread's connection is closed, a journal left beside the live file is removed (it
     // belongs to the old content), the candidate is renamed over the live file, and the storage is synced. The

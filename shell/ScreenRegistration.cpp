@@ -21,12 +21,14 @@
 
 #include "service/ButtunTest.h"
 #include "service/CoolingTempCheck.h"
+#include "service/DaSetWidget.h"
 #include "service/FamHexCrossSet.h"
 #include "service/LedSetWidget.h"
 #include "service/LocalSetWidget.h"
 #include "service/OtherTest.h"
 #include "service/ScreenTestWidget.h"
 #include "service/TempArgSetWidget.h"
+#include "service/WindTestWidget.h"
 
 #include "settings/AgentManageWidget.h"
 #include "settings/DataManageWidget.h"
@@ -78,6 +80,8 @@ void registerScreensAndDialogs()
     FunWidgetFactory::registerWidget<DeviceInfoWidget>(IFunWidget::WGT_INFO, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<LedSetWidget>(IFunWidget::WGT_LED_SET, Lifetime::Destroyed);
     FunWidgetFactory::registerWidget<FamHexCrossSet>(IFunWidget::WGT_FAMHEX_CROSS_SET, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<DaSetWidget>(IFunWidget::WGT_DA_SET, Lifetime::Hidden);
+    FunWidgetFactory::registerWidget<WindTestWidget>(IFunWidget::WGT_WIND_SW_TEST, Lifetime::Hidden);
     DialogWidgetFactory::registerDialog<DateTimeCommon>(IDialogWidget::DLG_DATETIME_CHOOSE);
     DialogWidgetFactory::registerDialog<NetAddrEditDlg>(IDialogWidget::DLG_NET_ADDR_EDIT);
     DialogWidgetFactory::registerDialog<SampleEditDlg>(IDialogWidget::DLG_SAMPLE_EDIT);

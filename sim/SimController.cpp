@@ -25,6 +25,14 @@ const QSet<int> &knownCommands()
 
 SimController::SimController(QObject *parent) : QObject(parent) {}
 
+void SimController::setAnswer(unsigned char cmd, const QByteArray &params)
+{
+    if (params.isEmpty())
+        m_answers.remove(cmd);
+    else
+        m_answers.insert(cmd, params);
+}
+
 void SimController::receive(const QByteArray &bytes)
 {
     m_reader.serialPortProc(
@@ -48,6 +56,10 @@ void SimController::handleFrame(const QByteArray &frame)
     if (!known || code != 0)
         return;
 
+    if (m_answers.contains(cmd)) {
+        reply(Frame::Result, seq, cmd, m_answers.value(cmd));
+        return;
+    }
     const auto param = [&params](int i) { return i < params.size() ? params.at(i) : '\0'; };
     switch (cmd) {
     case 0x81: // firmware version

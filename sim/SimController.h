@@ -2,6 +2,7 @@
 
 #include "instrument/serialPortProc/FrameCodec.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -28,6 +29,9 @@ public:
     explicit SimController(QObject *parent = nullptr);
 
     void setFaults(const Faults &faults) { m_faults = faults; }
+    // Answers a command's result frame with these parameter bytes instead of its usual ones; an empty array
+    // restores the usual answer.
+    void setAnswer(unsigned char cmd, const QByteArray &params);
     // Bytes the host wrote, in any pieces.
     void receive(const QByteArray &bytes);
     // The frames taken so far, oldest first.
@@ -48,6 +52,7 @@ private:
     QByteArray m_buffer;
     bool m_checkFailed = false;
     QList<QByteArray> m_taken;
+    QHash<int, QByteArray> m_answers;
 };
 
 // The simulated controller behind a pseudo-terminal whose slave side is linked at a device path, so that the

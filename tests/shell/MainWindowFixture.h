@@ -234,6 +234,18 @@ public:
         QTest::mouseClick(gate->findChild<QToolButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
     }
     void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // A USB stick comes or goes as the system makes or removes its device node; a window made already hears of it
+    // as from its watcher.
+    void setStick(bool present)
+    {
+        const QString node = Paths::sys(QStringLiteral("/dev/udisk11110"));
+        if (present)
+            touch(node);
+        else
+            QFile::remove(node);
+        if (window)
+            window->fileChangedSlot(Paths::sys(QStringLiteral("/dev/")));
+    }
 
     // The command numbers the HTTP client has taken so far (they reach it queued, on its own thread).
     QList<int> httpRequests() const

@@ -98,8 +98,8 @@ private Q_SLOTS:
             {11, "WGT_PRINT_SET", true, "列印"},      {12, "WGT_COM_SET", false, "網路"},
             {13, "WGT_TOUCH_CALIBRATION", true, nullptr},  {14, "WGT_DATA_MANAGE", false, nullptr},
             {15, "WGT_Password", true, nullptr},      {16, "WGT_MAINTENANCE", false, nullptr},
-            {17, "WGT_LOCATING_SET", true, "设置"},       {19, "WGT_DA_SET", false, ""},
-            {20, "WGT_LED_SET", true, "光源"},        {21, "WGT_WIND_SW_TEST", false, ""},
+            {17, "WGT_LOCATING_SET", true, "设置"},       {19, "WGT_DA_SET", false, "DA设置"},
+            {20, "WGT_LED_SET", true, "光源"},        {21, "WGT_WIND_SW_TEST", false, "风口测试"},
             {22, "WGT_ISN_SET", true, "序列号"},            {24, "WGT_TEMP_ARG_SET", true, "温控"},
             {25, "WGT_FAMHEX_CROSS_SET", false, "串扰"}, {26, "WGT_OTHER_TEST_SET", true, "其它测试"},
             {27, "WGT_SCREEN_TEST_SET", true, " "},   {28, "WGT_BUTUN_TEST_SET", true, " "},
@@ -231,15 +231,13 @@ private Q_SLOTS:
         QCOMPARE(g_debug, (QStringList{dialogDefault, dialogDefault}));
     }
 
-    // A later screen class takes over its number whether it registers before or after the stand-ins are entered.
+    // Every screen and dialog number has its own class by now, and the program's entries replace earlier ones: a
+    // later class takes over a number by registering after them.
     void laterClassesReplaceStandIns()
     {
-        // A number that still has its stand-in (the measurement screen's own class took over number 1).
+        registerScreensAndDialogs();
         QVERIFY(FunWidgetFactory::registerWidget<LaterScreen>(IFunWidget::WGT_WIND_SW_TEST,
                                                               FunWidgetFactory::Lifetime::Hidden));
-        registerScreensAndDialogs();
-        // Every dialog number has its own class by now, and the program's entries replace earlier ones: a later
-        // dialog class takes over by registering after them.
         QVERIFY(DialogWidgetFactory::registerDialog<LaterDialog>(IDialogWidget::DLG_SAMPLE_EDIT));
 
         IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_WIND_SW_TEST);

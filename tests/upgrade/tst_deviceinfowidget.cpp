@@ -103,15 +103,6 @@ class TestDeviceInfoWidget : public QObject
         fx->request(IFunWidget::WGT_INFO);
         QCOMPARE(window->currentFunWidget(), static_cast<IFunWidget *>(screen));
     }
-    void setStick(bool present)
-    {
-        const QString node = Paths::sys(QStringLiteral("/dev/udisk11110"));
-        if (present)
-            MainWindowFixture::touch(node);
-        else
-            QFile::remove(node);
-        window->fileChangedSlot(Paths::sys(QStringLiteral("/dev/")));
-    }
     void putOnStick(const QString &name, const QByteArray &content = "package")
     {
         QDir().mkpath(stick());
@@ -228,9 +219,9 @@ private Q_SLOTS:
     {
         open();
         QVERIFY(!updateBtn()->isEnabled());
-        setStick(true);
+        fx->setStick(true);
         QVERIFY(updateBtn()->isEnabled());
-        setStick(false);
+        fx->setStick(false);
         QVERIFY(!updateBtn()->isEnabled());
 
         window->httpEventSlot(Cmd_getUpgradePackageInfo, answer(0));
@@ -266,7 +257,7 @@ private Q_SLOTS:
         for (const QString &name : std::as_const(files))
             putOnStick(name);
         open();
-        setStick(true);
+        fx->setStick(true);
         finishCopyAt(3000);
         click();
 
@@ -299,7 +290,7 @@ private Q_SLOTS:
             qInfo("no device node on this file system: that case is not covered here");
         putOnStick(QStringLiteral("e_MQ_SOC.ota"));
         open();
-        setStick(true);
+        fx->setStick(true);
         finishCopyAt(2000);
         click();
         QCOMPARE(copies().size(), 1);
@@ -320,7 +311,7 @@ private Q_SLOTS:
         QFETCH(QString, renewal);
         putOnStick(QStringLiteral("A_MQ_SOC.ota"));
         open();
-        setStick(true);
+        fx->setStick(true);
 
         replies = {"no"};
         click();
@@ -352,7 +343,7 @@ private Q_SLOTS:
     {
         putOnStick(QStringLiteral("A_MQ_SOC.ota"));
         open();
-        setStick(true);
+        fx->setStick(true);
         QStringList during;
         at(2500, [&] {
             during << bar()->format() << QString::number(bar()->value()) << QString::number(bar()->maximum());
@@ -389,8 +380,8 @@ private Q_SLOTS:
     {
         putOnStick(QStringLiteral("A_MQ_SOC.ota"));
         open();
-        setStick(true);
-        at(2500, [this] { setStick(false); });
+        fx->setStick(true);
+        at(2500, [this] { fx->setStick(false); });
         click();
 
         const auto started = fx->env->commands().startedProcesses();
@@ -433,7 +424,7 @@ private Q_SLOTS:
             return true;
         });
         open();
-        setStick(true);
+        fx->setStick(true);
         finishCopyAt(2000);
         click();
         QCOMPARE(copies().size(), copied ? 1 : 0);

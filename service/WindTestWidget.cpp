@@ -1,0 +1,234 @@
+#include "WindTestWidget.h"
+
+#include "ServiceForm.h"
+#include "ServiceTestStatus.h"
+
+#include "datastore/DbManage.h"
+#include "instrument/serialPortProc/SerialPortProc.h"
+#include "platform/Clock.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+#include "ui/CommandEventTypes.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+
+WindTestWidget *WindTestWidget::m_pInstance = nullptr;
+
+namespace {
+
+// The switch bytes of the three test buttons.
+constexpr unsigned char AirOutlet = 1;
+constexpr unsigned char AirInlet = 2;
+constexpr unsigned char LidLock = 3;
+
+const char StickDir[] = "/run/media/udisk11110";
+// The second controller's text log; the application itself never writes it.
+const char TextLog[] = "Rawdata/Kv93soft.txt";
+
+QString text(const char *source) { return QCoreApplication::translate("WindTestWidget", source); }
+
+} // namespace
+
+void Ui_WindTestWidget::setupUi(QWidget *WindTestWidget)
+{
+    if (WindTestWidget->objectName().isEmpty())
+        WindTestWidget->setObjectName(QStringLiteral("WindTestWidget"));
+    WindTestWidget->resize(1024, 480);
+
+    titleGroupBox = ServiceForm::add<QGroupBox>(WindTestWidget, "titleGroupBox", QRect(20, 20, 984, 300));
+    infoLabel = ServiceForm::addLabel(titleGroupBox, "infoLabel", QRect(20, 60, 944, 60), true);
+    btnTest = ServiceForm::addButton(titleGroupBox, "btnTest", QRect(72, 170, 180, 60));
+    btnTest_2 = ServiceForm::addButton(titleGroupBox, "btnTest_2", QRect(292, 170, 180, 60));
+    btnTest_3 = ServiceForm::addButton(titleGroupBox, "btnTest_3", QRect(512, 170, 180, 60));
+    btnTest_4 = ServiceForm::addButton(titleGroupBox, "btnTest_4", QRect(732, 170, 180, 60));
+
+    retranslateUi(WindTestWidget);
+    QMetaObject::connectSlotsByName(WindTestWidget);
+}
+
+void Ui_WindTestWidget::retranslateUi(QWidget *WindTestWidget)
+{
+    WindTestWidget->setWindowTitle(text("Form"));
+    titleGroupBox->setTitle(text("开关量测试"));
+    btnTest->setText(text("测试出风口"));
+    btnTest_2->setText(text("测试进风口"));
+    btnTest_3->setText(text("测试开盖锁"));
+    btnTest_4->setText(text("测试电阻丝"));
+    infoLabel->clear();
+}
+
+WindTestWidget *WindTestWidget::GetInstance()
+{
+    if (!m_pInstance)
+        m_pInstance = new WindTestWidget;
+    return m_pInstance;
+}
+
+WindTestWidget::WindTestWidget() : IFunWidget(nullptr), ui(new Ui_WindTestWidget)
+{
+    ui->setupUi(this);
+    m_status = new ServiceTestStatus(this, {TestIdle, TestEnded},
+                                     {ui->btnTest, ui->btnTest_2, ui->btnTest_3, ui->btnTest_4});
+    connect(m_status->timer(), &ClockTimer::timeout, this, &WindTestWidget::timerHandle);
+}
+
+WindTestWidget::~WindTestWidget()
+{
+    delete ui;
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+}
+
+void WindTestWidget::initWidget()
+{
+    ui->retranslateUi(this);
+    if (m_status->timer()->isActive())
+        m_status->timer()->stop();
+    ui->infoLabel->clear();
+    updateCurStatus(TestIdle);
+    updateButtonSta();
+}
+
+void WindTestWidget::updateWidget(QVariant) {}
+
+QString WindTestWidget::getNameStr() { return tr("风口测试"); }
+
+void WindTestWidget::serialEventHandle(int event, QVariant value)
+{
+    switch (event) {
+    case WS_WIND_TEST_DONE: {
+        if (curStatus() != ResultAwaited)
+            return;
+        const QByteArray frame = value.toByteArray();
+        qDebug() << "WindTestWidget data: " << frame.toHex();
+        switch (dealCmdResult(frame)) {
+        case 0: ui->infoLabel->setText(tr("测试成功!")); break;
+        case 1: ui->infoLabel->setText(tr("非法帧类型!")); break;
+        case 2: ui->infoLabel->setText(tr("非法命令标识!")); break;
+        case 3: ui->infoLabel->setText(tr("指令长度错误!")); break;
+        case 4: ui->infoLabel->setText(tr("校验和错误!")); break;
+        default:
+            ui->infoLabel->setText(tr("测试失败!"));
+            errStatusHandle();
+            return;
+        }
+        updateCurStatus(TestEnded);
+        return;
+    }
+    case WS_UDISK_CHECK:
+        qDebug() << "WS_UDISK_CHECK";
+        m_isUdiskExist = value.toBool();
+        updateButtonSta();
+        return;
+    case WS_CMD_ACK_ERR:
+        errStatusHandle();
+        return;
+    default:
+        qDebug() << "virtual void WindTestWidget::serialEventHandle(int, QVariant)" << "default...";
+        return;
+    }
+}
+
+void WindTestWidget::timerHandle()
+{
+    if (!m_status->tick())
+        return;
+    m_status->set(TestTimeout);
+    errStatusHandle();
+}
+
+void WindTestWidget::on_btnTest_clicked() { startTest(AirOutlet); }
+
+void WindTestWidget::on_btnTest_2_clicked() { startTest(AirInlet); }
+
+void WindTestWidget::on_btnTest_3_clicked() { startTest(LidLock); }
+
+void WindTestWidget::on_btnTest_4_clicked()
+{
+    emit sendCmd(Cmd_setBackBtnVisible, false);
+    const bool copied = copyToStick();
+    emit sendCmd(Cmd_setBackBtnVisible, true);
+    if (!copied)
+        ServiceForm::notice(tr("數據導出失敗！"));
+}
+
+bool WindTestWidget::copyToStick()
+{
+    const QString stick = Paths::sys(QLatin1String(StickDir));
+    const bool databaseCopied = DbManage::copyLiveDatabase(stick);
+    if (!databaseCopied)
+        qDebug() << "copy to stick: the database could not be copied to" << stick;
+
+    const QString log = Paths::app(QLatin1String(TextLog));
+    bool logCopied = false;
+    bool logFailed = false;
+    if (QFileInfo::exists(log)) {
+        logCopied = FileOps::copyReplacing(log, QDir(stick).filePath(QFileInfo(log).fileName()));
+        logFailed = !logCopied;
+        if (logFailed)
+            qDebug() << "copy to stick: the text log could not be copied; it stays on the instrument";
+    } else {
+        qDebug() << "copy to stick: no text log" << log;
+    }
+
+    Syncer::sync();
+    Syncer::sync();
+    // The log leaves the instrument only once its copy is complete and on the stick.
+    if (logCopied && !FileOps::remove(log))
+        qDebug() << "copy to stick: the copied text log could not be removed";
+    return databaseCopied && !logFailed;
+}
+
+void WindTestWidget::updateCurStatus(TestStatus status)
+{
+    m_status->update(status);
+    // The copy button, freed with the others, still needs a stick.
+    if (m_status->isFree())
+        updateButtonSta();
+}
+
+WindTestWidget::TestStatus WindTestWidget::curStatus() const { return TestStatus(m_status->status()); }
+
+void WindTestWidget::errStatusHandle()
+{
+    switch (curStatus()) {
+    case ResultAwaited:
+        ui->infoLabel->setText(tr("测试失败!"));
+        break;
+    case TestTimeout:
+        ui->infoLabel->setText(tr("测试超时!"));
+        break;
+    default:
+        qDebug() << "void WindTestWidget::errStatusHandle()" << "curStatus err!";
+        break;
+    }
+    updateCurStatus(TestEnded);
+}
+
+void WindTestWidget::updateButtonSta() { ui->btnTest_4->setEnabled(m_isUdiskExist); }
+
+void WindTestWidget::testWindSw(unsigned char sw)
+{
+    ui->infoLabel->setText(tr("测试中..."));
+    emit sendCmd(Cmd_testWindSw, QByteArray(1, char(sw)));
+}
+
+int WindTestWidget::dealCmdResult(QByteArray frame)
+{
+    // A frame too short to carry a code reads as a failed test.
+    return frame.size() > 7 ? int(qint8(frame.at(7))) : -1;
+}
+
+void WindTestWidget::startTest(unsigned char sw)
+{
+    ui->infoLabel->clear();
+    m_status->startTimed(ResultAwaited);
+    testWindSw(sw);
+}
