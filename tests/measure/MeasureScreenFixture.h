@@ -99,7 +99,7 @@ public:
         QVERIFY(id);
         id->setText(sampleId);
         button->click();
-        if (screen->record(well - 1)->m_panelType != 0)
+        if (screen->record(well - 1)->m_panelType != PANEL_NONE)
             answer({QStringLiteral("saveBtn")});
         QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
         flushDeletes();

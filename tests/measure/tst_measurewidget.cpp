@@ -197,6 +197,23 @@ private Q_SLOTS:
         QCOMPARE(panels(3, 4), (QList<int>{57, 0}));
         QCOMPARE(f.screen->record(3)->m_sampleId, QStringLiteral("Z"));
 
+        // The editor refuses a two-well kit in the last well of a row: nothing changes and the editor stays open.
+        QTest::mouseClick(f.wellButton(8), Qt::LeftButton);
+        auto *editor = qobject_cast<SampleEditDlg *>(f.window->currentDialogWidget());
+        QVERIFY(editor);
+        editor->findChild<QLineEdit *>(QStringLiteral("ch_patientLineEdit"))->setText(QStringLiteral("Y"));
+        editor->findChild<QButtonGroup *>()->button(63)->click();
+        f.shown.clear();
+        f.answer();
+        QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QCOMPARE(f.shown, QStringList{QStringLiteral("該孔位不能使用貓艾滋/白血/傳腹項目！")});
+        QCOMPARE(f.window->currentDialogWidget(), editor);
+        QVERIFY(f.screen->record(7)->m_sampleId.isEmpty());
+        QTest::mouseClick(editor->findChild<QToolButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        f.flushDeletes();
+        QCOMPARE(f.screen->record(7)->m_panelType, int(PANEL_NONE));
+        QCOMPARE(f.wellButton(8)->styleSheet(), Unselected);
+
         // An expanded well is an ordinary well from then on: a change to its neighbour stays.
         f.assign(2, QStringLiteral("U"), 1);
         QCOMPARE(panels(1, 2), (QList<int>{13, 1}));
