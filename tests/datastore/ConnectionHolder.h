@@ -36,6 +36,8 @@ public:
         QMetaObject::invokeMethod(&m_context, [] { return sampleRows(); }, Qt::BlockingQueuedConnection, &n);
         return n;
     }
+    // Runs a function on the worker thread and waits for it.
+    template <typename F> void run(F f) { QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection); }
     void stop()
     {
         m_thread.quit();

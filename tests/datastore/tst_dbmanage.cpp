@@ -1,3 +1,4 @@
+#include "ConnectionHolder.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -94,7 +95,6 @@ bool exec(const QString &statement)
     return QSqlQuery(DbConnection::forThisThread()).exec(statement);
 }
 
-int sampleRows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")).toInt(); }
 int logRows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM LogInfoTable")).toInt(); }
 
 QStringList sampleKeys()
@@ -167,27 +167,6 @@ QStringList descriptorsOnReplacedFiles()
     }
     return out;
 }
-
-// A worker thread with an event loop, standing in for the HTTP client's thread.
-class Worker
-{
-public:
-    Worker()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    ~Worker()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-    template <typename F> void run(F f) { QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-};
 
 } // namespace
 
@@ -442,7 +421,7 @@ private Q_SLOTS:
     void workerSeesCommittedRowsAndKeepsWorkingAfterAReopen()
     {
         const QStringList kept = seedWithBackup(3);
-        Worker worker;
+        ConnectionHolder worker;
         QStringList seen;
         worker.run([&] { seen = sampleKeys(); });
         QCOMPARE(seen, kept);
@@ -508,7 +487,7 @@ private Q_SLOTS:
         QFETCH(bool, olderCopy);
         QFETCH(bool, journal);
         const QStringList kept = seedWithBackup(3);
-        Worker worker;
+        ConnectionHolder worker;
         worker.run([&] { sampleKeys(); }); // the worker's connection is open on the live file
         if (olderCopy)
             env->writeFile(QStringLiteral("AppDatabase_backup.db"), "older copy");
@@ -579,7 +558,7 @@ private Q_SLOTS:
     void changePasswordReKeysAndStoresTheKeyAfterwards()
     {
         const QStringList kept = seedWithBackup(3);
-        Worker worker;
+        ConnectionHolder worker;
         worker.run([&] { sampleKeys(); }); // the worker's connection is open under the old key
         QSqlDatabase db = QSqlDatabase::database();
 

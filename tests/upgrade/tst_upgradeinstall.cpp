@@ -1,3 +1,4 @@
+#include "tests/datastore/ConnectionHolder.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "PackageBuilder.h"
@@ -49,26 +50,6 @@ QString addSample(const QString &sampleId)
     return access.addModel(&m) ? m.m_key : QString();
 }
 
-// A worker thread with an event loop, standing in for the HTTP client's thread.
-class Worker
-{
-public:
-    Worker()
-    {
-        m_context.moveToThread(&m_thread);
-        m_thread.start();
-    }
-    ~Worker()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-    template <typename F> void run(F f) { QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject m_context;
-};
 } // namespace
 
 // The installation of an upgrade package in the real main window, from the downloaded package to the reboot: what
@@ -338,7 +319,7 @@ private Q_SLOTS:
         SystemConfig::GetInstance()->setShutdownFlag(1);
         PackageBuilder maker;
         makePackage(maker, {QStringLiteral("app")});
-        Worker worker;
+        ConnectionHolder worker;
         QString workerKey = QStringLiteral("unset");
         ClockTimer during;
         during.setSingleShot(true);
