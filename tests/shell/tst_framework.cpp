@@ -123,8 +123,11 @@ private Q_SLOTS:
         FunWidgetFactory factory;
         QPointer<IFunWidget> first = factory.getFunWidget(type);
         QVERIFY(first);
-        // The factory names the screen first; a screen may log what it read while it was made.
-        QCOMPARE(g_debug.value(0), name);
+        // The factory names the screen; the instrument identity screen also logs the project mode it read.
+        QStringList expected{name};
+        if (type == IFunWidget::WGT_ISN_SET)
+            expected << QStringLiteral("projectMode is \"%1\"").arg(SystemConfig::GetInstance()->getProjectMode());
+        QCOMPARE(g_debug, expected);
         QCOMPARE(factory.getFunWidget(type), first.data());
         if (!title.isNull())
             QCOMPARE(first->getNameStr(), title);
