@@ -24,14 +24,15 @@ int rising(int cycle, double ct, int amplitude = 3000, int base = 400)
     return base + int(amplitude / (1 + std::exp(-(cycle + 1 - ct) / 1.5)));
 }
 
-// Well 1 dual (FAM Ct 18, HEX Ct 24), well 2 single (Ct 28), well 3 single and flat; every other curve flat.
+// Well 1 dual (FAM Ct 18, HEX Ct 24), well 2 single (Ct 28), well 3 single and flat; every other curve flat, with
+// a drop at the sixth reading that the working curve holds over.
 int standardRun(int curve, int cycle)
 {
     switch (curve) {
     case 0: return rising(cycle, 18);
     case 8: return rising(cycle, 24);
     case 1: return rising(cycle, 28);
-    default: return 300 + curve;
+    default: return 300 + curve - (cycle == 5 ? 30 : 0);
     }
 }
 const Wells StandardWells{{1, "A", 13}, {2, "B", 1}, {3, "C", 3}};
@@ -228,15 +229,19 @@ private Q_SLOTS:
         QVERIFY(!f.screen->isResultReady());
         feed(f, standardRun, 39, 40);
 
-        // What the analysis library makes of the same curves (all rising or flat, so the drop filter keeps them).
+        // The stored curve before correction is the working curve, drops held, not the readings.
+        QCOMPARE(f.screen->curveValues(2, 2).value(5), 302 - 30);
+        QCOMPARE(f.screen->curveValues(1, 2).value(5), 302);
+        // What the analysis library makes of the same curves.
         Pcrlist lists;
         List work[16], copy[16];
         int panels[16];
         for (int k = 0; k < 16; ++k) {
             panels[k] = f.screen->record(k)->m_panelType;
+            const QVector<int> before = f.screen->curveValues(1, k);
             for (int c = 0; c < 40; ++c) {
-                lists.list_push_tail(&work[k], char(c), standardRun(k, c));
-                lists.list_push_tail(&copy[k], char(c), standardRun(k, c));
+                lists.list_push_tail(&work[k], char(c), before[c]);
+                lists.list_push_tail(&copy[k], char(c), before[c]);
             }
         }
         SystemConfigAnalysisSettings settings;
