@@ -139,6 +139,7 @@ MeasureWidget::MeasureWidget()
         m_curveGroup->addButton(curveToggle(w), w);
     }
     connect(m_wellGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnJudge);
+    connect(m_curveGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnPaint);
 
     ui->frame->installEventFilter(this);
     ui->SameInfoLabel->installEventFilter(this);
@@ -186,7 +187,6 @@ bool MeasureWidget::isQuit(bool) { return true; }
 
 void MeasureWidget::httpRequestEvent(int, QVariant) {}
 
-bool MeasureWidget::eventFilter(QObject *watched, QEvent *event) { return IFunWidget::eventFilter(watched, event); }
 
 void MeasureWidget::initWidget()
 {
@@ -626,7 +626,6 @@ void MeasureWidget::MachineStopSta(bool done)
     showLegend();
 }
 
-void MeasureWidget::ReadFloureEventHandle(QVariant) {}
 
 // ---- controller events ----
 

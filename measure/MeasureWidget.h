@@ -17,6 +17,8 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
+#include <QPointF>
 #include <QStringList>
 #include <QThread>
 #include <QVector>
@@ -25,7 +27,11 @@ class ClockTimer;
 class MachineControl;
 class MeasureWidget;
 class QButtonGroup;
+class QPainter;
 class QToolButton;
+struct CurveRow;
+class QDateTime;
+class SampleInfoAccess;
 class SampleInfoModel;
 class Ui_MeasureWidget;
 
@@ -64,6 +70,19 @@ public:
     MachineControl *machine() const { return m_machine; }
     MachineStop_HeatThread *stopThread() const { return m_stopThread; }
 
+    // Plot and results state, as the run page and the results page use it.
+    int yScaleMax() const { return m_yScaleMax; }
+    int paintCount() const { return m_paintCount; }
+    double thresholdLine() const { return m_thresholdLine; }
+    bool isResultReady() const { return m_isResultReady; }
+    bool needsRepaint() const { return m_needRepaint != 0; }
+    const QList<QStringList> &resultRows() const { return m_resultRows; }
+    bool channelShown(int curve) const { return m_channelShown.value(curve); }
+    QColor curveColor(int curve) const { return curve >= 0 && curve < Curves ? m_curveColors[curve] : QColor(); }
+    int cyclesReceived() const { return m_cyclesReceived; }
+    // The values of a curve index in one of its three lists: 0 working, 1 copy, 2 raw.
+    QVector<int> curveValues(int list, int curve);
+
     // A panel's short name as a well button shows it: cut after 14 characters (keeping a line break that follows),
     // and after 30.
     static QString shortenedName(const QString &name);
@@ -86,11 +105,18 @@ public Q_SLOTS:
 private Q_SLOTS:
     void on_btnStart_clicked();
     void onBtnJudge(int btn);
+    void onBtnPaint(int btn);
     void showtimerHandle();
     void on_btnReport_clicked();
     void on_btnRunStop_clicked();
     void updateTempValue();
+    void on_btnRunStop_2_clicked();
+    void on_btnBackRun_clicked();
+    void on_StealthButton_clicked();
+    void labelPaint();
+    void drawLegendText(QPainter *painter);
     void stopTest();
+    void getResultsData();
 
 private:
     friend class MachineStop_HeatThread;
@@ -113,6 +139,27 @@ private:
     void showLegend();
     void stopEngineIfRunning();
     void releaseRun();
+    // Per-cycle collection and the analysis at the fortieth reading.
+    bool isCycleVector(const QVariant &value) const;
+    void dealDropData(int curve, int position);
+    void analyse();
+    void storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access, const QDateTime &at,
+                  QStringList &failed);
+
+    // The redraw request: the y scale from the shown curves, the number of points, and a repaint of the plot.
+    void requestRedraw();
+    int setyscalemax(int curve);
+    // The plot onto its picture, which the frame shows.
+    void Paint();
+    // The axes, curves and threshold of the plot and of the results chart; they differ in the right margin and in
+    // how curves and labels are drawn.
+    void drawPlot(QPainter *painter, int width, int height, bool chart);
+    void Results_data();
+    void drawUsbPrintData(QPainter *painter);
+    void drawUsbSampleDataRow(QPainter *painter, int y, QStringList row);
+    void Results_line();
+    void drawUsbPrintline(QPainter *painter);
+
     QToolButton *wellButton(int well) const;
     QToolButton *curveToggle(int well) const;
 
@@ -144,6 +191,9 @@ private:
     bool m_isResultReady = false;
     QColor m_curveColors[Curves];
     QList<QStringList> m_resultRows;
+    QVector<QPointF> m_plotPoints;
+    // The last drawn plot: paints of the frame between two redraw requests show it again without drawing it.
+    QPixmap m_plotPicture;
     unsigned short m_channelMask = 0;
     MachineStop_HeatThread *m_stopThread = nullptr;
     MachineControl *m_machine = nullptr;

@@ -8,6 +8,8 @@
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
 
+#include "datastore/DbManage.h"
+#include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
 #include "instrument/MachineControl.h"
 #include "measure/MeasureWidget.h"
@@ -38,9 +40,14 @@ public:
         SystemConfig::GetInstance()->setRunMode(runMode);
         MachineControl::resetSupervisionForTests();
         sim = std::make_unique<SimInstrument>(scenario);
+        SampleInfoAccess::resetRowCount();
+        SampleInfoAccess().createTable();
         // The shell fixture puts a probe on screen 1; these tests want the program's own screen.
         FunWidgetFactory::registerWidget<MeasureWidget>(IFunWidget::WGT_MEASURE, FunWidgetFactory::Lifetime::Hidden);
         makeAndRun();
+        // Not opened: the fixture's connection is the one in use; the manager commits nothing and rotates the
+        // backups of that file.
+        window->setDbManage(&dbManage);
         screen = qobject_cast<MeasureWidget *>(window->currentFunWidget());
         answer();
     }
@@ -57,6 +64,8 @@ public:
         // Whatever the engine's threads queued for the screen goes before the screen does.
         QCoreApplication::processEvents();
         sim.reset();
+        if (window)
+            window->setDbManage(nullptr);
     }
 
     static SimScenario quiet()
@@ -160,6 +169,7 @@ public:
     }
 
     SteppedClock *clock = nullptr;
+    DbManage dbManage;
     std::unique_ptr<SimInstrument> sim;
     QPointer<MeasureWidget> screen;
 };

@@ -1,6 +1,6 @@
 // Runs started from the measurement screen's btnStart on the simulated instrument and the stepped clock, through to
-// their end: a dead lid heater stops the run with its fault's message, and a short run reads only the curves of
-// its mask and ends normally.
+// their end: a dead lid heater stops the run with its fault's message, a short run reads only the curves of its
+// mask and ends normally, and a whole run stores its results and shows them.
 #include "MeasureScreenFixture.h"
 
 namespace {
@@ -72,6 +72,47 @@ private Q_SLOTS:
         QVERIFY(!f.screen->stopThread()->isRunning());
         QVERIFY(f.clock->join(f.screen->machine()->heatThread(), 10000));
         f.checkOutputsOff();
+    }
+
+    // A whole run of 40 cycles with wells set in the sample editor: a dual well amplifying on both channels, an
+    // amplifying single well and a negative one. The rows are stored once the fortieth reading is in, the
+    // positives in the order of their configured rise, and the results page lists them.
+    void wholeRunStoresItsResults()
+    {
+        MeasureScreenFixture f(scenario(R"({"noise": false, "wells": [
+                {"well": 1, "fam": {"ct": 16}, "hex": {"ct": 22}}, {"well": 2, "fam": {"ct": 27}}]})"));
+        f.clock->setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 30, 0)));
+        f.start({{1, QStringLiteral("D"), 13}, {2, QStringLiteral("P"), 1}, {3, QStringLiteral("N"), 3}});
+        QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 3 * 60 * 60 * 1000), qPrintable(f.shown.join(';')));
+        QCOMPARE(f.shown, QStringList{"實驗完成！"});
+
+        SampleInfoAccess access;
+        QCOMPARE(access.getModel(0, 100), 4);
+        QList<const SampleInfoModel *> rows;
+        for (const SampleInfoModel *m : std::as_const(access.m_modelLIst))
+            rows.prepend(m);
+        QStringList sbt;
+        for (const SampleInfoModel *row : rows) {
+            sbt << row->m_sbtId;
+            QCOMPARE(row->m_date, rows.first()->m_date);
+            QCOMPARE(row->m_time, rows.first()->m_time);
+            QVERIFY(row->m_key.startsWith(row->m_date.toString(QStringLiteral("yyyyMMdd"))));
+        }
+        QCOMPARE(sbt, (QStringList{"2", "1", "8", "0"}));
+        const SampleInfoModel *negative = rows[0], *single = rows[1], *hex = rows[2], *fam = rows[3];
+        for (const SampleInfoModel *row : {fam, hex, single})
+            QVERIFY2(row->m_result == 0 && row->m_ctValue > 10 && row->m_ctValue < 35,
+                     qPrintable(row->m_sbtId + QLatin1Char(' ') + QString::number(row->m_ctValue)));
+        QVERIFY(fam->m_ctValue < hex->m_ctValue && hex->m_ctValue < single->m_ctValue);
+        QCOMPARE(negative->m_ctValue, 0.0);
+        QCOMPARE(int(negative->m_result), 1);
+
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop_2")), Qt::LeftButton);
+        QCOMPARE(f.page(), 2);
+        QStringList listed;
+        for (const QStringList &row : f.screen->resultRows())
+            listed << row.value(0) + QLatin1Char(' ') + row.value(3);
+        QCOMPARE(listed, (QStringList{"D 陽性", "D 陽性", "P 陽性", "N 陰性"}));
     }
 };
 
