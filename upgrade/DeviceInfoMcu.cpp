@@ -82,11 +82,16 @@ void DeviceInfoWidget::mcuBlockAnswer(const QByteArray &frame)
     }
     const int mcu = quint8(frame.at(7)) == 1 ? 1 : 2;
     const int status = dealCmdResult(frame);
+    // No image of that controller is being sent: there is nothing to go on with.
+    if (m_mcuImageOf != mcu) {
+        qDebug() << "block answer of mcu" << mcu << "ignored, no image held";
+        return;
+    }
     if (status != 0) {
         const int offset = quint8(frame.at(5)) * McuImage::BlockSize;
         // No block of the image lies there: the answer names a block that was never sent. The time-out resends the
         // last one.
-        if (m_mcuImageOf != mcu || offset >= m_mcuImage.size()) {
+        if (offset >= m_mcuImage.size()) {
             qDebug() << "refusal of a block outside the image ignored, offset" << offset;
             return;
         }
@@ -109,7 +114,7 @@ void DeviceInfoWidget::mcuCheckAnswer(const QByteArray &frame)
         return;
     }
     const int mcu = quint8(frame.at(7));
-    if (mcu != 1 && mcu != 2) {
+    if ((mcu != 1 && mcu != 2) || m_mcuImageOf != mcu) {
         qDebug() << "verification answer of mcu" << mcu << "ignored";
         return;
     }

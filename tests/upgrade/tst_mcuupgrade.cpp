@@ -301,14 +301,15 @@ private Q_SLOTS:
         QCOMPARE(bar()->format(), QStringLiteral("MCU升級完成！"));
     }
 
-    // Answers that say nothing usable change nothing: a verification answer of a controller other than 1 or 2,
-    // and frames too short to carry a controller and a status.
+    // Answers that say nothing usable change nothing: a verification answer of a controller other than 1 or 2 or
+    // of one that is not being upgraded, and frames too short to carry a controller and a status.
     void ignoredAnswers_data()
     {
         QTest::addColumn<int>("event");
         QTest::addColumn<QByteArray>("params"); // of a result frame from the controller; null: a bare 3-byte event
         QTest::newRow("verification of controller 3") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x03\x00", 2);
         QTest::newRow("verification of controller 0") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x00\x00", 2);
+        QTest::newRow("verification of the controller not upgraded") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x02\x00", 2);
         QTest::newRow("block answer without status") << int(WS_MCU_UPDATE_DATA) << QByteArray("\x01", 1);
         QTest::newRow("verification answer without status") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x01", 1);
         QTest::newRow("3-byte block event") << int(WS_MCU_UPDATE_DATA) << QByteArray();
