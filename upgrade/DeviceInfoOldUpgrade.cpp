@@ -63,6 +63,25 @@ void runAtLeast(const QString &program, const QStringList &args, int seconds)
     PolledCommand::run(program, args, seconds * 1000);
 }
 
+void mountPartition(const char *device, const char *type, const QString &mountPoint)
+{
+    runNow(QStringLiteral("mkdir"), {QStringLiteral("-p"), mountPoint});
+    const bool isRoot = QLatin1String(device) == QLatin1String(Partitions::RootDevice);
+    runNow(QStringLiteral("mount"), {QStringLiteral("-t"), QLatin1String(type), Paths::resolve(QLatin1String(device)),
+                                     isRoot ? mountPoint + QLatin1Char('/') : mountPoint});
+}
+
+// rmdir leaves a folder that still holds anything, such as a partition that did not come off.
+void removeMountPoint(const QString &mountPoint) { runNow(QStringLiteral("rmdir"), {mountPoint}); }
+
+// The partition off its mount point, the mount point removed once empty, and everything flushed.
+void release(const QString &mountPoint)
+{
+    runNow(QStringLiteral("umount"), {mountPoint + QLatin1Char('/')});
+    removeMountPoint(mountPoint);
+    Syncer::sync();
+}
+
 // The device's own script, run to its end while events are handled.
 void deviceScript() { PolledCommand::run(QStringLiteral("bash"), {Paths::app(QStringLiteral("config/fileproce.sh"))}, 0); }
 } // namespace
@@ -178,20 +197,6 @@ void DeviceInfoWidget::oldUpgrade()
     QDir(stagingFolder()).removeRecursively();
 }
 
-void DeviceInfoWidget::mountPartition(const char *device, const char *type, const QString &mountPoint)
-{
-    runNow(QStringLiteral("mkdir"), {QStringLiteral("-p"), mountPoint});
-    const bool isRoot = QLatin1String(device) == QLatin1String(Partitions::RootDevice);
-    runNow(QStringLiteral("mount"), {QStringLiteral("-t"), QLatin1String(type), Paths::resolve(QLatin1String(device)),
-                                     isRoot ? mountPoint + QLatin1Char('/') : mountPoint});
-}
-
-void DeviceInfoWidget::removeMountPoint(const QString &mountPoint)
-{
-    // rmdir leaves a folder that still holds anything, such as a partition that did not come off.
-    runNow(QStringLiteral("rmdir"), {mountPoint});
-}
-
 void DeviceInfoWidget::barWithShow(int step)
 {
     switch (step) {
@@ -234,9 +239,7 @@ void DeviceInfoWidget::barWithShow(int step)
         replaceProgram(staged(QLatin1String(AppFile)), root(), 0);
         deviceScript();
         wait(10);
-        runNow(QStringLiteral("umount"), {root() + QLatin1Char('/')});
-        removeMountPoint(root());
-        Syncer::sync();
+        release(root());
         break;
     case 5:
     case 6:
@@ -252,9 +255,7 @@ void DeviceInfoWidget::barWithShow(int step)
         onProgressBar(10, tr("升级设备树"));
         mountPartition(Partitions::BootDevice, "vfat", boot());
         runAtLeast(QStringLiteral("cp"), {staged(QLatin1String(DeviceTree)), boot()}, 10);
-        runNow(QStringLiteral("umount"), {boot() + QLatin1Char('/')});
-        removeMountPoint(boot());
-        Syncer::sync();
+        release(boot());
         break;
     case 10:
         onProgressBar(610, tr("升级文件系统"));
@@ -267,18 +268,14 @@ void DeviceInfoWidget::barWithShow(int step)
             deviceScript();
             PolledCommand::waitForEnd(*unpack, QStringLiteral("tar"), 610 * 1000);
         }
-        runNow(QStringLiteral("umount"), {root() + QLatin1Char('/')});
-        removeMountPoint(root());
-        Syncer::sync();
+        release(root());
         break;
     case 11:
         onProgressBar(10, tr("升级时序文件"));
         mountPartition(Partitions::RootDevice, "ext3", root());
         runNow(QStringLiteral("cp"), {staged(QLatin1String(TimingFile)), root(QStringLiteral("app/timeSeqFile/"))});
         wait(10);
-        runNow(QStringLiteral("umount"), {root() + QLatin1Char('/')});
-        removeMountPoint(root());
-        Syncer::sync();
+        release(root());
         break;
     default:
         break;

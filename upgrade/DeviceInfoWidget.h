@@ -121,9 +121,6 @@ private:
     static QString stageSigned(const QString &stickFile);
     static QString stagingFolder();
     static QString staged(const QString &name);
-    // Boot or root partition mounted at its mount point; the mount point removed once it is empty.
-    static void mountPartition(const char *device, const char *type, const QString &mountPoint);
-    static void removeMountPoint(const QString &mountPoint);
 
     // The steps of the installation.
     bool prepareAndUnpack();

@@ -7,7 +7,6 @@
 #include "platform/SeamJournal.h"
 #include "platform/SteppedClock.h"
 #include "upgrade/DeviceInfoWidget.h"
-#include "upgrade/McuImage.h"
 
 #include <QProgressBar>
 #include <QRandomGenerator>
@@ -190,7 +189,9 @@ private Q_SLOTS:
         const int blocks = (size + 511) / 512;
         QCOMPARE(frames.size(), blocks + 1);
         for (int i = 0; i < blocks; ++i) {
-            const QByteArray params = McuImage::blockParams(quint8(mcu), image, i * 512);
+            QByteArray params;
+            params.append(char(mcu)).append(char((i * 512) >> 8)).append(char((i * 512) & 0xFF));
+            params.append(image.mid(i * 512, 512).leftJustified(512, char(0xFF)));
             QCOMPARE(frames[i], commandFrame(quint8(i), 0x98, params));
             QCOMPARE(offsetOf(frames[i]), i * 512);
         }
