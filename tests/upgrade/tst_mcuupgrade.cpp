@@ -97,6 +97,26 @@ class TestMcuUpgrade : public QObject
         return n;
     }
 
+    // The commands, flushes and waits of the journal, in order (a polled command's zero first wait left out).
+    static QStringList stepsJournal()
+    {
+        QStringList journal;
+        for (const QString &e : SeamJournal::entries())
+            if (e.startsWith(QLatin1String("run ")) || e == QLatin1String("sync")
+                || (e.startsWith(QLatin1String("wait")) && e != QLatin1String("wait 0")))
+                journal << e;
+        return journal;
+    }
+    // The last step: shutdown flag cleared, at least 3 s, then the reboot as the last command.
+    void checkRebootLast(const QStringList &journal)
+    {
+        const int reboot = int(journal.indexOf(QStringLiteral("run reboot")));
+        QCOMPARE(reboot, journal.size() - 1);
+        QCOMPARE(journal.value(reboot - 1), QStringLiteral("wait 3000"));
+        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
+        QCOMPARE(bar()->format(), QStringLiteral("升级完成,准备重启 %p%..."));
+    }
+
     // The older flow started with the stick's files as they are, questions answered from replies.
     void startOldFlow(const QStringList &answers)
     {
@@ -417,10 +437,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(staged(QStringLiteral("Ambrel"))));
 
         const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
-        QStringList journal;
-        for (const QString &e : SeamJournal::entries())
-            if (e.startsWith(QLatin1String("run ")) || e == QLatin1String("sync") || e.startsWith(QLatin1String("wait")))
-                journal << e;
+        const QStringList journal = stepsJournal();
         const QStringList expected = {
             "run mkdir -p " + root,
             "run mount -t ext3 " + Paths::resolve(QStringLiteral("/dev/mmcblk1p2")) + " " + root + "/",
@@ -431,11 +448,41 @@ private Q_SLOTS:
             "sync",
         };
         QCOMPARE(journal.mid(0, expected.size()), expected);
-        const int reboot = int(journal.indexOf(QStringLiteral("run reboot")));
-        QCOMPARE(reboot, journal.size() - 1);
-        QCOMPARE(journal.value(reboot - 1), QStringLiteral("wait 3000"));
-        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
-        QCOMPARE(bar()->format(), QStringLiteral("升级完成,准备重启 %p%..."));
+        checkRebootLast(journal);
+    }
+
+    // The application goes beside the running program and is renamed over it (the running program cannot be
+    // written over), then the device script runs, then the least wait, unmount and reboot.
+    void application()
+    {
+        const QByteArray program = imageOf(5000, 11);
+        putSigned(QStringLiteral("Ambrel"), program);
+        QByteArray stagedAtQuestion;
+        onQuestion = [&] {
+            stagedAtQuestion = TestEnv::readFile(staged(QStringLiteral("Ambrel")));
+            SeamJournal::clear();
+            SeamJournal::setEnabled(true);
+        };
+        startOldFlow({"是"});
+        SeamJournal::setEnabled(false);
+        QCOMPARE(boxes, QStringList{"是否进行APP升级？"});
+        QCOMPARE(stagedAtQuestion, program);
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        const QStringList journal = stepsJournal();
+        const QStringList expected = {
+            "run mkdir -p " + root,
+            "run mount -t ext3 " + Paths::resolve(QStringLiteral("/dev/mmcblk1p2")) + " " + root + "/",
+            "run cp " + staged(QStringLiteral("Ambrel")) + " " + root + "/app/.Ambrel.new (started)",
+            "sync",
+            "run mv " + root + "/app/.Ambrel.new " + root + "/app/Ambrel",
+            "run bash " + fx->env->app(QStringLiteral("config/fileproce.sh")) + " (started)",
+            "wait 10000",
+            "run umount " + root + "/",
+            "run rmdir " + root,
+            "sync",
+        };
+        QCOMPARE(journal.mid(0, expected.size()), expected);
+        checkRebootLast(journal);
     }
 
     // Which questions come, and in which order, by what lies on the stick (signed unless said).
