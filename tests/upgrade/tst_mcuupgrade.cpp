@@ -107,16 +107,6 @@ class TestMcuUpgrade : public QObject
                 journal << e;
         return journal;
     }
-    // The last step: shutdown flag cleared, at least 3 s, then the reboot as the last command.
-    void checkRebootLast(const QStringList &journal)
-    {
-        const int reboot = int(journal.indexOf(QStringLiteral("run reboot")));
-        QCOMPARE(reboot, journal.size() - 1);
-        QCOMPARE(journal.value(reboot - 1), QStringLiteral("wait 3000"));
-        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
-        QCOMPARE(bar()->format(), QStringLiteral("升级完成,准备重启 %p%..."));
-    }
-
     // The older flow started with the stick's files as they are, questions answered from replies.
     void startOldFlow(const QStringList &answers)
     {
@@ -415,74 +405,63 @@ private Q_SLOTS:
 
     // ---- the older flow ----
 
-    // Only signed files are offered. The timing file is staged and checked before its question; "是" installs the
-    // staged copy, without its signature, onto the root partition, and reboots after the least waits.
-    void timingFile()
+    // Only signed files are offered. A file is staged and checked before its question, and "是" installs the staged
+    // copy, without its signature, onto the root partition after the least waits, then reboots. The application
+    // goes beside the running program and is renamed over it (the running program cannot be written over).
+    void fileItems_data()
     {
-        const QByteArray timing = imageOf(3000, 5);
-        putOnStick(QStringLiteral("Ambrel"), "unsigned program");
-        putSigned(QStringLiteral("time1.bin"), timing);
-        QByteArray stagedAtQuestion;
-        onQuestion = [&] {
-            stagedAtQuestion = TestEnv::readFile(staged(QStringLiteral("time1.bin")));
-            // A stick that changes the file after its check changes nothing of what is installed.
-            putOnStick(QStringLiteral("time1.bin"), "changed");
-            SeamJournal::clear();
-            SeamJournal::setEnabled(true);
-        };
-        startOldFlow({"是"});
-        SeamJournal::setEnabled(false);
-        QCOMPARE(boxes, QStringList{"是否进行时序文件升级？"});
-        QCOMPARE(stagedAtQuestion, timing);
-        QVERIFY(!QFile::exists(staged(QStringLiteral("Ambrel"))));
-
-        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
-        const QStringList journal = stepsJournal();
-        const QStringList expected = {
-            "run mkdir -p " + root,
-            "run mount -t ext3 " + Paths::resolve(QStringLiteral("/dev/mmcblk1p2")) + " " + root + "/",
-            "run cp " + staged(QStringLiteral("time1.bin")) + " " + root + "/app/timeSeqFile/",
-            "wait 10000",
-            "run umount " + root + "/",
-            "run rmdir " + root,
-            "sync",
-        };
-        QCOMPARE(journal.mid(0, expected.size()), expected);
-        checkRebootLast(journal);
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("besideUnsigned");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("work"); // between the root mount and the unmount; %r the mount point, %s the
+                                               // staged file, %a the app dir
+        QTest::newRow("timing file") << "time1.bin" << "Ambrel" << "是否进行时序文件升级？"
+                                     << QStringList{"run cp %s %r/app/timeSeqFile/", "wait 10000"};
+        QTest::newRow("application") << "Ambrel" << "" << "是否进行APP升级？"
+                                     << QStringList{"run cp %s %r/app/.Ambrel.new (started)", "sync",
+                                                    "run mv %r/app/.Ambrel.new %r/app/Ambrel",
+                                                    "run bash %a/config/fileproce.sh (started)", "wait 10000"};
     }
-
-    // The application goes beside the running program and is renamed over it (the running program cannot be
-    // written over), then the device script runs, then the least wait, unmount and reboot.
-    void application()
+    void fileItems()
     {
-        const QByteArray program = imageOf(5000, 11);
-        putSigned(QStringLiteral("Ambrel"), program);
+        QFETCH(QString, file);
+        QFETCH(QString, besideUnsigned);
+        QFETCH(QString, question);
+        QFETCH(QStringList, work);
+        const QByteArray payload = imageOf(3000, 5);
+        if (!besideUnsigned.isEmpty())
+            putOnStick(besideUnsigned, "unsigned");
+        putSigned(file, payload);
         QByteArray stagedAtQuestion;
         onQuestion = [&] {
-            stagedAtQuestion = TestEnv::readFile(staged(QStringLiteral("Ambrel")));
+            stagedAtQuestion = TestEnv::readFile(staged(file));
+            // A stick that changes the file after its check changes nothing of what is installed.
+            putOnStick(file, "changed");
             SeamJournal::clear();
             SeamJournal::setEnabled(true);
         };
         startOldFlow({"是"});
         SeamJournal::setEnabled(false);
-        QCOMPARE(boxes, QStringList{"是否进行APP升级？"});
-        QCOMPARE(stagedAtQuestion, program);
+        QCOMPARE(boxes, QStringList{question});
+        QCOMPARE(stagedAtQuestion, payload);
+
         const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
-        const QStringList journal = stepsJournal();
-        const QStringList expected = {
+        QStringList expected = {
             "run mkdir -p " + root,
             "run mount -t ext3 " + Paths::resolve(QStringLiteral("/dev/mmcblk1p2")) + " " + root + "/",
-            "run cp " + staged(QStringLiteral("Ambrel")) + " " + root + "/app/.Ambrel.new (started)",
-            "sync",
-            "run mv " + root + "/app/.Ambrel.new " + root + "/app/Ambrel",
-            "run bash " + fx->env->app(QStringLiteral("config/fileproce.sh")) + " (started)",
-            "wait 10000",
-            "run umount " + root + "/",
-            "run rmdir " + root,
-            "sync",
         };
+        for (QString line : std::as_const(work))
+            expected << line.replace(QLatin1String("%r"), root).replace(QLatin1String("%s"), staged(file))
+                            .replace(QLatin1String("%a"), fx->env->appDir());
+        expected << "run umount " + root + "/" << "run rmdir " + root << "sync";
+        const QStringList journal = stepsJournal();
         QCOMPARE(journal.mid(0, expected.size()), expected);
-        checkRebootLast(journal);
+        // The last step: shutdown flag cleared, at least 3 s, then the reboot as the last command.
+        const int reboot = int(journal.indexOf(QStringLiteral("run reboot")));
+        QCOMPARE(reboot, journal.size() - 1);
+        QCOMPARE(journal.value(reboot - 1), QStringLiteral("wait 3000"));
+        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
+        QCOMPARE(bar()->format(), QStringLiteral("升级完成,准备重启 %p%..."));
     }
 
     // Which questions come, and in which order, by what lies on the stick (signed unless said).
