@@ -50,6 +50,10 @@ void SimController::handleFrame(const QByteArray &frame)
         reply(Frame::Acknowledge, seq, cmd, QByteArray(1, char(1)));
         return;
     }
+    if (m_silent.value(cmd) > 0) {
+        --m_silent[cmd];
+        return;
+    }
     const bool known = knownCommands().contains(cmd);
     const int code = m_faults.ackCode >= 0 ? m_faults.ackCode : (known ? 0 : 3);
     reply(Frame::Acknowledge, seq, cmd, QByteArray(1, char(code)));
@@ -77,13 +81,12 @@ void SimController::handleFrame(const QByteArray &frame)
         reply(Frame::Result, seq, cmd, value);
         break;
     }
-    case 0x98: // firmware block / check: controller number, status 0
-    case 0x99: {
-        QByteArray value;
-        value.append(param(0)).append('\0');
-        reply(Frame::Result, seq, cmd, value);
+    case 0x98: // firmware block: controller number, status
+        reply(Frame::Result, seq, cmd, flashBlock(params));
         break;
-    }
+    case 0x99: // firmware verification: controller number, status
+        reply(Frame::Result, seq, cmd, flashCheck(params));
+        break;
     case 0x93: { // a program's running time, in tenths of a second
         const qint64 tenths = (qint64(quint8(param(0))) << 16) | (quint8(param(1)) << 8) | quint8(param(2));
         auto *timer = new ClockTimer(this);
@@ -98,6 +101,67 @@ void SimController::handleFrame(const QByteArray &frame)
     default:
         break;
     }
+}
+
+void SimController::refuseBlockOnce(int mcu, int offset, qint8 status) { m_refusedBlocks.insert(mcu << 16 | offset, status); }
+
+void SimController::refuseCheckOnce(int mcu, qint8 status) { m_refusedChecks.insert(mcu, status); }
+
+QByteArray SimController::flashBlock(const QByteArray &params)
+{
+    const int mcu = params.isEmpty() ? 0 : quint8(params.at(0));
+    QByteArray answer(1, char(mcu));
+    if (params.size() < 3) {
+        answer.append(char(1));
+        return answer;
+    }
+    const int offset = (quint8(params.at(1)) << 8) | quint8(params.at(2));
+    const int key = mcu << 16 | offset;
+    if (m_refusedBlocks.contains(key)) {
+        answer.append(char(m_refusedBlocks.take(key)));
+        return answer;
+    }
+    m_flash[mcu].insert(offset, params.mid(3));
+    answer.append('\0');
+    return answer;
+}
+
+QByteArray SimController::flashImage(int mcu, int size) const
+{
+    const QMap<int, QByteArray> blocks = m_flash.value(mcu);
+    QByteArray image;
+    while (image.size() < size) {
+        const QByteArray block = blocks.value(int(image.size()));
+        if (block.isEmpty())
+            return QByteArray();
+        image.append(block);
+    }
+    return image.left(size);
+}
+
+QByteArray SimController::flashCheck(const QByteArray &params)
+{
+    const int mcu = params.isEmpty() ? 0 : quint8(params.at(0));
+    QByteArray answer(1, char(mcu));
+    if (m_refusedChecks.contains(mcu)) {
+        answer.append(char(m_refusedChecks.take(mcu)));
+        return answer;
+    }
+    bool good = params.size() >= 11;
+    if (good) {
+        const int size = (quint8(params.at(5)) << 8) | quint8(params.at(6));
+        const QByteArray image = flashImage(mcu, size);
+        quint32 sum = 0;
+        for (const char c : image)
+            sum += quint8(c);
+        const quint32 told = (quint32(quint8(params.at(7))) << 24) | (quint32(quint8(params.at(8))) << 16)
+                             | (quint32(quint8(params.at(9))) << 8) | quint32(quint8(params.at(10)));
+        good = size >= 8196 && image.size() == size && sum == told;
+        for (int i = 0; good && i < 4; ++i)
+            good = params.at(1 + i) == image.at(8195 - i);
+    }
+    answer.append(char(good ? 0 : 1));
+    return answer;
 }
 
 void SimController::finishProgram(unsigned char seq)

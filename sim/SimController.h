@@ -3,6 +3,7 @@
 #include "instrument/serialPortProc/FrameCodec.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 
@@ -32,6 +33,20 @@ public:
     // Answers a command's result frame with these parameter bytes instead of its usual ones; an empty array
     // restores the usual answer.
     void setAnswer(unsigned char cmd, const QByteArray &params);
+    // The controllers' flash memory as firmware blocks (0x98: controller, offset bits 8-15 and 0-7, 512 bytes)
+    // write it: per controller (1 main, 2 second) the block received at each offset, kept whole. A verification
+    // (0x99: controller, the bytes at 8195..8192, the size in 16 bits, the byte sum in 32) is answered with status
+    // 0 when all of it agrees with what the blocks wrote, else 1.
+    QMap<int, QByteArray> flashBlocks(int mcu) const { return m_flash.value(mcu); }
+    // The first size bytes of what the blocks wrote from offset 0 on; empty when a block is missing on the way.
+    QByteArray flashImage(int mcu, int size) const;
+    // The next block of this controller at this offset is answered once with the status (not 0) and not written.
+    void refuseBlockOnce(int mcu, int offset, qint8 status);
+    // The next verification of this controller is answered with the status (not 0), whatever it says.
+    void refuseCheckOnce(int mcu, qint8 status = 1);
+    // The next count frames with this identifier get no answer at all, not even the acknowledgement.
+    void staySilentFor(unsigned char cmd, int count) { m_silent[cmd] = count; }
+
     // Bytes the host wrote, in any pieces.
     void receive(const QByteArray &bytes);
     // The frames taken so far, oldest first.
@@ -46,6 +61,8 @@ private:
     void handleFrame(const QByteArray &frame);
     void reply(unsigned char type, unsigned char seq, unsigned char cmd, const QByteArray &params);
     void finishProgram(unsigned char seq);
+    QByteArray flashBlock(const QByteArray &params);
+    QByteArray flashCheck(const QByteArray &params);
 
     Faults m_faults;
     FrameReader m_reader{Frame::FromHost, Frame::MinLength};
@@ -53,6 +70,10 @@ private:
     bool m_checkFailed = false;
     QList<QByteArray> m_taken;
     QHash<int, QByteArray> m_answers;
+    QMap<int, QMap<int, QByteArray>> m_flash;
+    QHash<int, qint8> m_refusedBlocks; // controller << 16 | offset: status
+    QHash<int, qint8> m_refusedChecks;  // controller: status
+    QHash<int, int> m_silent;           // identifier: frames left unanswered
 };
 
 // The simulated controller behind a pseudo-terminal whose slave side is linked at a device path, so that the

@@ -11,6 +11,8 @@
 
 #include "Kv93OtaInfo.h"
 #include "PackageCheck.h"
+#include "Partitions.h"
+#include "PolledCommand.h"
 #include "UpgradePackage.h"
 #include "core/Common.h"
 #include "core/SystemConfig.h"
@@ -30,10 +32,10 @@
 namespace {
 const char WorkingFolder[] = "update/Backup";
 const char WorkingRecord[] = "update/Backup/info_kv93.ini";
-const char BootDevice[] = "/dev/mmcblk1p1";
-const char RootDevice[] = "/dev/mmcblk1p2";
-const char BootMount[] = "/mnt/mmcblk1p1";
-const char RootMount[] = "/mnt/mmcblk1p2";
+using Partitions::BootDevice;
+using Partitions::BootMount;
+using Partitions::RootDevice;
+using Partitions::RootMount;
 
 const int CheckEstimate = 77;
 const int KernelEstimate = 26;
@@ -50,40 +52,6 @@ void syncTimes(int times)
 {
     for (int i = 0; i < times; ++i)
         Syncer::sync();
-}
-
-bool succeeds(const QString &program, const QStringList &args)
-{
-    return CommandRunner::instance()->run(program, args).exitCode == 0;
-}
-
-// Waits initialWaitMs, then polls the process once a second until it ends, logging what it printed. Its exit
-// code; -1 when it could not start, crashed or was stopped. No time limit: a long unpack or script is never cut
-// short.
-int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
-{
-    qDebug() << name << "process id:" << process.processId();
-    if (!process.wasStarted())
-        return -1;
-    wait(initialWaitMs);
-    for (;;) {
-        const bool running = process.isRunning();
-        const QByteArray output = process.readOutput();
-        if (!output.isEmpty())
-            qDebug() << name << "output:" << output;
-        if (!running)
-            break;
-        wait(1000);
-    }
-    const int exitCode = process.exitCode();
-    qDebug() << name << "exit code:" << exitCode;
-    return exitCode;
-}
-
-// Starts the program through the command seam and waits for its end as above.
-int runPolled(const QString &program, const QStringList &args, int initialWaitMs)
-{
-    return waitForEnd(*CommandRunner::instance()->start(program, args), program, initialWaitMs);
 }
 
 // A copy into the app dir, done in-process; the target folder is made when missing.
@@ -248,20 +216,20 @@ bool DeviceInfoWidget::installKernelImage()
 {
     onProgressBar(KernelEstimate, tr("系統升級進度"));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
-    if (!succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
+    if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
         qDebug() << "升级内核，创建文件夹失败";
         return false;
     }
     wait(1000);
-    if (!succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(BootDevice)), mount + QLatin1Char('/')})) {
+    if (!PolledCommand::succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(BootDevice)), mount + QLatin1Char('/')})) {
         qDebug() << "升级内核，挂载文件夹失败";
         return false;
     }
     wait(2000);
     const QString image = inPackage(QLatin1String(PackageCheck::KernelFile));
-    const bool copied = runPolled(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImage")}, 10000) == 0;
+    const bool copied = PolledCommand::run(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImage")}, 10000) == 0;
     Syncer::sync();
-    const bool spare = runPolled(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImagebak")}, 10000) == 0;
+    const bool spare = PolledCommand::run(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImagebak")}, 10000) == 0;
     Syncer::sync();
     wait(3000);
     onProgressBarStop(tr("系統升級完成"));
@@ -273,14 +241,14 @@ bool DeviceInfoWidget::installDeviceTree()
 {
     onProgressBar(DeviceTreeEstimate, tr("設備升級進度"));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
-    const bool copied = runPolled(QStringLiteral("cp"),
+    const bool copied = PolledCommand::run(QStringLiteral("cp"),
                                   {inPackage(QLatin1String(PackageCheck::DtbFile)),
                                    mount + QLatin1Char('/') + QLatin1String(PackageCheck::DtbFile)},
                                   10000)
                         == 0;
     Syncer::sync();
     wait(3000);
-    if (!succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
+    if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
         qDebug() << "升级内核设备树，取消挂载失败";
     onProgressBarStop(tr("設備升級完成"));
     wait(2000);
@@ -292,7 +260,7 @@ bool DeviceInfoWidget::installRootFileSystem()
 {
     onProgressBar(RootFsEstimate, tr("升级文件系统"));
     wait(1000);
-    const int exitCode = runPolled(QStringLiteral("tar"),
+    const int exitCode = PolledCommand::run(QStringLiteral("tar"),
                                    {QStringLiteral("-xjvf"), inPackage(QLatin1String(PackageCheck::RootfsFile)),
                                     QStringLiteral("-C"), Paths::app(QStringLiteral("update/new/rootfs/"))},
                                    0);
@@ -314,27 +282,17 @@ bool DeviceInfoWidget::installApplication()
 {
     onProgressBar(AppEstimate, tr("APP升級進度"));
     const QString mount = Paths::resolve(QLatin1String(RootMount));
-    if (!succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
+    if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
         qDebug() << "升级app，创建文件夹失败";
         return false;
     }
     wait(1000);
-    if (!succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(RootDevice)), mount + QLatin1Char('/')})) {
+    if (!PolledCommand::succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(RootDevice)), mount + QLatin1Char('/')})) {
         qDebug() << "升级app，挂载文件夹失败";
         return false;
     }
     wait(2000);
-    // The running program cannot be written over ("Text file busy"): the new one is copied beside it and renamed
-    // over it, which also leaves a whole program under the name at every moment.
-    const QString program = mount + QStringLiteral("/app/Ambrel");
-    const QString staged = mount + QStringLiteral("/app/.Ambrel.new");
-    bool installed = runPolled(QStringLiteral("cp"), {inPackage(QLatin1String(PackageCheck::AppFile)), staged}, 5000) == 0;
-    Syncer::sync();
-    if (installed) {
-        installed = succeeds(QStringLiteral("mv"), {staged, program});
-    } else {
-        succeeds(QStringLiteral("rm"), {QStringLiteral("-f"), staged});
-    }
+    const bool installed = replaceProgram(inPackage(QLatin1String(PackageCheck::AppFile)), mount, 5000);
     if (!installed)
         qDebug() << "升级app，复制Ambrel失败";
 
@@ -357,10 +315,25 @@ bool DeviceInfoWidget::installApplication()
     }
     syncTimes(3);
     wait(3000);
-    if (!succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
+    if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
         qDebug() << "升级app，取消挂载失败";
     onProgressBarStop(tr("APP升級完成"));
     syncTimes(3);
+    return installed;
+}
+
+bool DeviceInfoWidget::replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs)
+{
+    // The running program cannot be written over ("Text file busy"): the new one is copied beside it and renamed
+    // over it, which also leaves a whole program under the name at every moment.
+    const QString program = rootMount + QStringLiteral("/app/Ambrel");
+    const QString staged = rootMount + QStringLiteral("/app/.Ambrel.new");
+    bool installed = PolledCommand::run(QStringLiteral("cp"), {source, staged}, initialWaitMs) == 0;
+    Syncer::sync();
+    if (installed)
+        installed = PolledCommand::succeeds(QStringLiteral("mv"), {staged, program});
+    else
+        PolledCommand::succeeds(QStringLiteral("rm"), {QStringLiteral("-f"), staged});
     return installed;
 }
 
@@ -389,7 +362,7 @@ void DeviceInfoWidget::finishAndReboot()
         if (file.open(QIODevice::ReadOnly))
             qDebug().noquote() << "update.sh:\n" << QString::fromUtf8(file.readAll());
         // Its path as the argument, never shell text; no time limit, a long script runs to its end.
-        const int exitCode = runPolled(QStringLiteral("sh"), {script}, 0);
+        const int exitCode = PolledCommand::run(QStringLiteral("sh"), {script}, 0);
         qDebug() << "update.sh exit code:" << exitCode;
         syncTimes(3);
     }
@@ -447,7 +420,7 @@ bool DeviceInfoWidget::checkAndUnpack(const QString &package)
         qDebug() << "package refused:" << why;
         return false;
     }
-    return waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;
+    return PolledCommand::waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;
 }
 
 int DeviceInfoWidget::recogniseAndCheck(bool *moveFailed)

@@ -60,12 +60,16 @@ DeviceInfoWidget *DeviceInfoWidget::GetInstance()
     return m_pInstance;
 }
 
-DeviceInfoWidget::DeviceInfoWidget() : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this))
+DeviceInfoWidget::DeviceInfoWidget()
+    : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this)),
+      m_mcuTimer1(new ClockTimer(this)), m_mcuTimer2(new ClockTimer(this))
 {
     ui->setupUi(this);
     ui->upgradeBar->hide();
     m_progressTimer->setInterval(1000);
     connect(m_progressTimer, &ClockTimer::timeout, this, &DeviceInfoWidget::onTimeUpdate);
+    connect(m_mcuTimer1, &ClockTimer::timeout, this, &DeviceInfoWidget::timerHandle);
+    connect(m_mcuTimer2, &ClockTimer::timeout, this, &DeviceInfoWidget::timerHandle2);
 }
 
 DeviceInfoWidget::~DeviceInfoWidget()
@@ -125,6 +129,12 @@ void DeviceInfoWidget::serialEventHandle(int event, QVariant value)
     case WS_UDISK_CHECK:
         m_isUdiskExist = value.toBool();
         updateButtonSta();
+        break;
+    case WS_MCU_UPDATE_DATA:
+        mcuBlockAnswer(value.toByteArray());
+        break;
+    case WS_MCU_UPDATE_CHECK:
+        mcuCheckAnswer(value.toByteArray());
         break;
     default:
         qDebug() << "default...";
@@ -259,7 +269,7 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     ui->upgradeBar->show();
     onProgressBar(CopyEstimateSeconds, tr("複製壓縮文件"));
 
-    if (!fitsAppDir(package)) {
+    if (!fitsAppDir(QFileInfo(package).size(), Paths::app(QLatin1String(PackageFile)))) {
         const QString text = tr("檢查未通過，壓縮文件錯誤！");
         onProgressBarStop(text);
         tell(text);
@@ -302,7 +312,7 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     qDebug() << "upgradefirmware:" << result;
 }
 
-bool DeviceInfoWidget::fitsAppDir(const QString &package)
+bool DeviceInfoWidget::fitsAppDir(qint64 size, const QString &replaced)
 {
     FileSystemStats stats;
     if (!FileSystemStats::query(Paths::appDir(), stats)) {
@@ -310,13 +320,12 @@ bool DeviceInfoWidget::fitsAppDir(const QString &package)
         return true;
     }
     quint64 available = stats.blocksAvailable * stats.blockSize;
-    // The copy replaces the package of an earlier attempt, whose room it gets back.
-    const QFileInfo previous(Paths::app(QLatin1String(PackageFile)));
+    // The copy replaces the file of an earlier attempt, whose room it gets back.
+    const QFileInfo previous(replaced);
     if (previous.isFile() && !previous.isSymLink())
         available += quint64(previous.size());
-    const quint64 size = quint64(QFileInfo(package).size());
-    // A package that would take the last free byte is refused too: the database and the settings live there.
-    return size < available;
+    // A copy that would take the last free byte is refused too: the database and the settings live there.
+    return quint64(qMax<qint64>(size, 0)) < available;
 }
 
 void DeviceInfoWidget::startDownload()

@@ -61,12 +61,37 @@ public:
     static bool chickVerUpgrade(const QString &package, const QString &installed);
     static QString getFileSha1(const QString &path);
 
+    // The controller firmware upgrade over the controller link (MCU 1 the main controller, 2 the second): the
+    // image is read once, when the upgrade starts, and every block and the verification come from that copy.
+    // Blocks of 512 bytes go out as command 19 and wait for event 31; once the last is accepted the verification
+    // goes out as command 20 and waits for event 32. A refusal is sent again at once; a missing answer is sent
+    // again after 5 s, up to three times per controller and visit of the screen.
+    //
+    // Reads the staged image of the controller (1 the main one, any other the second) and keeps it; its size in
+    // m_mcuFileSize. False, with nothing kept, when it cannot be read or its size lies outside 8196..65535.
+    bool getmcufileinfo(int mcu);
+    void mcu_Upgrade();
+    void mcu_Upgrade2();
+    void mcu_Upgrade_check(int mcu);
+    // Logs the answer frame and returns its status byte (signed; 0 accepted), or -1 when the frame has none.
+    int dealCmdResult(QByteArray frame);
+    static bool isExist(const QString &path);
+
+    // The older flow from loose files on the stick: each signed candidate is staged and verified, then offered by
+    // a question; "是" runs its steps of barWithShow(). Nothing in the program leads here.
+    void oldUpgrade();
+    // One step of the older flow, under its caption on the bar (0 to 6 and 8 to 11; 7 and others do nothing).
+    void barWithShow(int step);
+
 public Q_SLOTS:
     void on_updateBtn_clicked();
     void onTimeUpdate();
+    // The answer time-outs of the main and of the second controller.
+    void timerHandle();
+    void timerHandle2();
 
 private:
-    enum class Busy { None, Copying, Downloading, Installing };
+    enum class Busy { None, Copying, Downloading, Installing, Flashing };
 
     DeviceInfoWidget();
 
@@ -75,10 +100,27 @@ private:
     static QString stickPackage(const QString &folder);
     void copyFromStick(const QString &package);
     void startDownload();
-    static bool fitsAppDir(const QString &package);
     void lockNavigation(bool locked);
     static bool ask(const QString &text);
     static void tell(const QString &text);
+    static bool fitsAppDir(qint64 size, const QString &replaced);
+
+    // The controller firmware upgrade's own steps.
+    void sendMcuBlock(int mcu);
+    void mcuBlockAnswer(const QByteArray &frame);
+    void mcuCheckAnswer(const QByteArray &frame);
+    void mcuTimeout(int mcu);
+    // The upgrade has ended: the bar full under the text, the timer stopped, the navigation free.
+    void mcuEnd(ClockTimer *timer, const QString &text);
+    ClockTimer *mcuTimer(int mcu) const;
+    // Steps 5 and 6: the image of the controller read, then its first block; a refused image ends it at once.
+    void startMcuUpgrade(int mcu);
+
+    // The older flow's staging: the stick's file copied into the staging folder and its signature checked there;
+    // the staged payload (signature and trailer cut off), or empty when the file is unsigned or cannot be staged.
+    static QString stageSigned(const QString &stickFile);
+    static QString stagingFolder();
+    static QString staged(const QString &name);
 
     // The steps of the installation.
     bool prepareAndUnpack();
@@ -87,6 +129,8 @@ private:
     bool installRootFileSystem();
     bool installApplication();
     bool installTimingFile();
+    // Puts the program at source in place of the one in the mounted root partition's "app" folder.
+    static bool replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs);
     void finishAndReboot();
     // Verifies the package's signature and unpacks it into the unpack folder; false when it is refused or cannot
     // be unpacked.
@@ -111,6 +155,11 @@ private:
     quint8 m_mcuRetry1 = 0;
     quint8 m_mcuRetry2 = 0;
     bool m_mcuChecking = false;
+    ClockTimer *m_mcuTimer1;
+    ClockTimer *m_mcuTimer2;
+    // The image being sent, and its controller (0: none).
+    QByteArray m_mcuImage;
+    int m_mcuImageOf = 0;
     bool m_anyAccepted = false;
     bool m_ubootAccepted = false;
     bool m_linuxAccepted = false;

@@ -55,15 +55,18 @@ public:
         return fresh;
     }
 
-    // The link's next poll: it reads whatever the controller sent, and its events reach the window.
-    void poll(ManualClock &clock)
+    // The link's next poll: it reads whatever the controller sent, and its events reach the window. On either test
+    // clock.
+    template <class TestClock>
+    void poll(TestClock &clock)
     {
         clock.advance(100);
         settle();
     }
 
     // The controller takes the frames written so far and answers as it is set to; the link reads the answers.
-    void exchange(ManualClock &clock)
+    template <class TestClock>
+    void exchange(TestClock &clock)
     {
         for (const QByteArray &frame : newFrames())
             sim.receive(frame);
@@ -71,7 +74,8 @@ public:
     }
 
     // Bytes from the controller that no command asked for.
-    void send(unsigned char type, unsigned char seq, unsigned char cmd, const QByteArray &params, ManualClock &clock)
+    template <class TestClock>
+    void send(unsigned char type, unsigned char seq, unsigned char cmd, const QByteArray &params, TestClock &clock)
     {
         port.feed(Frame::build(Frame::ToHost, type, seq, cmd, params));
         poll(clock);

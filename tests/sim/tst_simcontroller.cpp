@@ -47,8 +47,9 @@ private Q_SLOTS:
                             << QByteArray(ack(0xEE, 0) + toHost(3, 0xEE, QByteArray(1, 0)));
         QTest::newRow("98") << 0x98 << QByteArray::fromHex("020400")
                             << QByteArray(ack(0x98, 0) + toHost(3, 0x98, QByteArray::fromHex("0200")));
-        QTest::newRow("99") << 0x99 << QByteArray::fromHex("01")
-                            << QByteArray(ack(0x99, 0) + toHost(3, 0x99, QByteArray::fromHex("0100")));
+        // A verification of a controller that no block has written is refused.
+        QTest::newRow("99: nothing written") << 0x99 << QByteArray::fromHex("01")
+                                             << QByteArray(ack(0x99, 0) + toHost(3, 0x99, QByteArray::fromHex("0101")));
         QTest::newRow("78: ack only") << 0x78 << QByteArray() << ack(0x78, 0);
         QTest::newRow("unknown: ack 3") << 0x42 << QByteArray() << ack(0x42, 3);
     }
@@ -61,6 +62,63 @@ private Q_SLOTS:
         QSignalSpy spy(&sim, &SimController::send);
         sim.receive(fromHost(quint8(cmd), params));
         QCOMPARE(joined(spy), expected);
+    }
+
+    // The flash model: the blocks of an 8200-byte image are written, then a verification is answered 0 only when
+    // its bytes 8195..8192, its size and its byte sum agree with what was written for that controller.
+    void flashVerification_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as written") << "";
+        QTest::newRow("sum one more") << "sum";
+        QTest::newRow("byte 8192 other") << "byte";
+        QTest::newRow("size one less") << "size";
+        QTest::newRow("a block missing") << "block";
+        QTest::newRow("other controller") << "mcu";
+        QTest::newRow("block refused once, then sent again") << "refused";
+    }
+    void flashVerification()
+    {
+        QFETCH(QString, change);
+        QByteArray image(8200, Qt::Uninitialized);
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char((i * 7 + i / 256) & 0xFF);
+        SimController sim;
+        if (change == QLatin1String("refused"))
+            sim.refuseBlockOnce(1, 4096, 5);
+        QSignalSpy spy(&sim, &SimController::send);
+        for (int offset = 0; offset < image.size(); offset += 512) {
+            if (change == QLatin1String("block") && offset == 1024)
+                continue;
+            QByteArray params;
+            params.append(char(1)).append(char(offset >> 8)).append(char(offset & 0xFF));
+            params.append(image.mid(offset, 512).leftJustified(512, char(0xFF)));
+            sim.receive(fromHost(0x98, params, quint8(offset / 512)));
+            if (change == QLatin1String("refused") && offset == 4096) {
+                QCOMPARE(spy.last().at(0).toByteArray(), toHost(3, 0x98, QByteArray::fromHex("0105"), 8));
+                sim.receive(fromHost(0x98, params, 8));
+            }
+        }
+        QCOMPARE(sim.flashImage(1, 8200) == image, change != QLatin1String("block"));
+        quint32 sum = 0;
+        for (char c : std::as_const(image))
+            sum += quint8(c);
+        int size = int(image.size());
+        if (change == QLatin1String("sum"))
+            ++sum;
+        if (change == QLatin1String("size"))
+            --size;
+        QByteArray check(1, char(change == QLatin1String("mcu") ? 2 : 1));
+        check.append(image.at(8195)).append(image.at(8194)).append(image.at(8193));
+        check.append(char(image.at(8192) + (change == QLatin1String("byte") ? 1 : 0)));
+        check.append(char(size >> 8)).append(char(size & 0xFF));
+        check.append(char(sum >> 24)).append(char(sum >> 16)).append(char(sum >> 8)).append(char(sum));
+        spy.clear();
+        sim.receive(fromHost(0x99, check, 9));
+        const bool good = change.isEmpty() || change == QLatin1String("refused");
+        QByteArray answer(1, check.at(0));
+        answer.append(char(good ? 0 : 1));
+        QCOMPARE(joined(spy), QByteArray(toHost(2, 0x99, QByteArray(1, 0), 9) + toHost(3, 0x99, answer, 9)));
     }
 
     void faults_data()

@@ -1,0 +1,520 @@
+// The controller firmware upgrade and the older upgrade flow of the device information screen, in the real main
+// window: blocks and verifications through the real controller link to the simulated controller's flash, answers
+// and time-outs on the stepped clock, loose signed files from the stick, every box answered through the modal hook.
+#include "PackageBuilder.h"
+#include "tests/service/ControllerBench.h"
+
+#include "platform/SeamJournal.h"
+#include "platform/SteppedClock.h"
+#include "upgrade/DeviceInfoWidget.h"
+
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <functional>
+
+namespace {
+const QString StickFolder = QStringLiteral("/run/media/udisk11110");
+
+QByteArray imageOf(int size, quint32 seed = 7)
+{
+    QByteArray image(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &c : image)
+        c = char(random.bounded(256));
+    return image;
+}
+
+int offsetOf(const QByteArray &frame) { return (quint8(frame.at(8)) << 8) | quint8(frame.at(9)); }
+quint8 idOf(const QByteArray &frame) { return quint8(frame.at(6)); }
+} // namespace
+
+class TestMcuUpgrade : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ControllerBench> controller;
+    std::unique_ptr<MainWindowFixture> fx;
+    std::unique_ptr<PackageBuilder> maker;
+    SteppedClock *clock = nullptr;
+    DeviceInfoWidget *screen = nullptr;
+    QList<QVariantList> sent;   // the screen's commands from the start of the upgrade on
+    QStringList boxes;          // the texts of the boxes, in order
+    QStringList replies;        // "是" or "否" for each question; none left answers "否"
+    std::function<void()> onQuestion;
+
+    QProgressBar *bar() const { return screen->findChild<QProgressBar *>(QStringLiteral("upgradeBar")); }
+    QString stick(const QString &name) const { return Paths::sys(StickFolder) + QLatin1Char('/') + name; }
+    QString staged(const QString &name) const { return fx->env->app(QStringLiteral("update/staged/") + name); }
+
+    void putOnStick(const QString &name, const QByteArray &content)
+    {
+        QDir().mkpath(Paths::sys(StickFolder));
+        QFile f(stick(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(content), content.size());
+    }
+    void putSigned(const QString &name, const QByteArray &payload) { putOnStick(name, maker->sign(payload)); }
+
+    // The firmware frames the controller has taken so far.
+    QList<QByteArray> firmwareFrames() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &f : controller->sim.takenFrames())
+            if (idOf(f) == 0x98 || idOf(f) == 0x99)
+                out << f;
+        return out;
+    }
+    // The controller takes what the link wrote and answers; the link reads the answers and the screen goes on,
+    // until nothing new is written.
+    void pump()
+    {
+        for (int round = 0; round < 1000; ++round) {
+            const QList<QByteArray> fresh = controller->newFrames();
+            if (fresh.isEmpty())
+                return;
+            for (const QByteArray &f : fresh)
+                controller->sim.receive(f);
+            controller->poll(*clock);
+        }
+        QFAIL("the exchange never came to rest");
+    }
+    // Time passes with no answer: the link polls through it.
+    void silence(qint64 ms)
+    {
+        clock->advance(ms);
+        controller->settle();
+    }
+    bool unlocked() const
+    {
+        const QList<QVariantList> tail = sent.mid(sent.size() - 2);
+        return tail == QList<QVariantList>{{int(Cmd_setBackBtnVisible), true}, {int(Cmd_setHomeBtnEnabled), true}};
+    }
+    int unlocks() const
+    {
+        int n = 0;
+        for (const QVariantList &c : sent)
+            n += c == QVariantList{int(Cmd_setHomeBtnEnabled), true};
+        return n;
+    }
+
+    // The commands, flushes and waits of the journal, in order (a polled command's zero first wait left out).
+    static QStringList stepsJournal()
+    {
+        QStringList journal;
+        for (const QString &e : SeamJournal::entries())
+            if (e.startsWith(QLatin1String("run ")) || e == QLatin1String("sync")
+                || (e.startsWith(QLatin1String("wait")) && e != QLatin1String("wait 0")))
+                journal << e;
+        return journal;
+    }
+    // The older flow started with the stick's files as they are, questions answered from replies.
+    void startOldFlow(const QStringList &answers)
+    {
+        replies = answers;
+        sent.clear();
+        screen->oldUpgrade();
+        controller->settle();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        controller = std::make_unique<ControllerBench>();
+        fx = std::make_unique<MainWindowFixture>();
+        clock = &fx->env->steppedClock();
+        maker = std::make_unique<PackageBuilder>();
+        QVERIFY(maker->installKey());
+        boxes.clear();
+        replies.clear();
+        onQuestion = nullptr;
+        ModalAnswerer::install([this](QDialog *box) {
+            boxes << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+            auto *yes = box->findChild<QToolButton *>(QStringLiteral("saveBtn"));
+            if (yes && !yes->isHidden()) {
+                if (onQuestion)
+                    onQuestion();
+                const bool answer = !replies.isEmpty() && replies.takeFirst() == QStringLiteral("是");
+                box->findChild<QToolButton *>(QLatin1String(answer ? "saveBtn" : "cancelBtn"))->click();
+                return;
+            }
+            box->findChild<QToolButton *>(QStringLiteral("yesBtn"))->click();
+        });
+        MainWindow *window = fx->makeAndRun();
+        controller->watchEvents();
+        screen = DeviceInfoWidget::GetInstance();
+        connect(screen, &IFunWidget::sendCmd, this, [this](int cmd, const QVariant &v) { sent << QVariantList{cmd, v}; });
+        fx->request(IFunWidget::WGT_INFO);
+        QCOMPARE(window->currentFunWidget(), static_cast<IFunWidget *>(screen));
+        fx->setStick(true);
+        pump(); // the screen's query of the controller on show
+        fx->env->commands().endStartsAtOnce(true);
+    }
+    void cleanup()
+    {
+        ModalAnswerer::clear();
+        SeamJournal::setEnabled(false);
+        SeamJournal::clear();
+        fx.reset();
+        SerialPortProc::resetInstanceForTests();
+        controller.reset();
+        maker.reset();
+        screen = nullptr;
+    }
+
+    // ---- the firmware upgrade ----
+
+    void wholeImage_data()
+    {
+        QTest::addColumn<int>("mcu");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("endText");
+        QTest::newRow("main, 8200 bytes") << 1 << 8200 << "MCU升級完成！";
+        QTest::newRow("main, 8704 bytes") << 1 << 8704 << "MCU升級完成！";
+        QTest::newRow("second, 8200 bytes") << 2 << 8200 << "次MCU升級完成！";
+        QTest::newRow("main, 65535 bytes") << 1 << 65535 << "MCU升級完成！";
+    }
+    // Every block goes out once, in order, under its block number, the last padded with 0xFF; the verification
+    // follows the last acknowledgement and the controller's flash ends up holding the image.
+    void wholeImage()
+    {
+        QFETCH(int, mcu);
+        QFETCH(int, size);
+        QFETCH(QString, endText);
+        const QByteArray image = imageOf(size);
+        putSigned(mcu == 1 ? QStringLiteral("mcu_update.bin") : QStringLiteral("mcu_update2.bin"), image);
+        startOldFlow({"是"});
+        QCOMPARE(boxes, QStringList{mcu == 1 ? "是否进行主MCU升级？" : "是否进行次MCU升级？"});
+        QCOMPARE(sent.mid(0, 2), (QList<QVariantList>{{int(Cmd_setBackBtnVisible), false}, {int(Cmd_setHomeBtnEnabled), false}}));
+        QCOMPARE(bar()->format(), QString((mcu == 1 ? QStringLiteral("升级MCU") : QStringLiteral("升级次MCU")) + " %p%..."));
+        QVERIFY(!unlocked());
+
+        const QList<QByteArray> firstBlock = controller->newFrames();
+        QCOMPARE(firstBlock.size(), 1);
+        for (const QByteArray &f : firstBlock)
+            controller->sim.receive(f);
+        controller->poll(*clock);
+        pump();
+
+        const QList<QByteArray> frames = firmwareFrames();
+        const int blocks = (size + 511) / 512;
+        QCOMPARE(frames.size(), blocks + 1);
+        for (int i = 0; i < blocks; ++i) {
+            QByteArray params;
+            params.append(char(mcu)).append(char((i * 512) >> 8)).append(char((i * 512) & 0xFF));
+            params.append(image.mid(i * 512, 512).leftJustified(512, char(0xFF)));
+            QCOMPARE(frames[i], commandFrame(quint8(i), 0x98, params));
+            QCOMPARE(offsetOf(frames[i]), i * 512);
+        }
+        const QByteArray last = frames[blocks - 1].mid(10, 512);
+        const int tail = size - (blocks - 1) * 512;
+        QCOMPARE(last.left(tail), image.mid((blocks - 1) * 512));
+        QCOMPARE(last.mid(tail), QByteArray(512 - tail, char(0xFF)));
+
+        const QByteArray check = frames.last();
+        QCOMPARE(idOf(check), quint8(0x99));
+        quint32 sum = 0;
+        for (char c : image)
+            sum += quint8(c);
+        QByteArray expected;
+        expected.append(char(mcu)).append(image.at(8195)).append(image.at(8194)).append(image.at(8193)).append(image.at(8192));
+        expected.append(char(size >> 8)).append(char(size & 0xFF));
+        expected.append(char(sum >> 24)).append(char(sum >> 16)).append(char(sum >> 8)).append(char(sum));
+        QCOMPARE(check.mid(7, check.size() - 9), expected);
+        if (size == 8200)
+            QCOMPARE(check.mid(12, 2), QByteArray("\x20\x08", 2));
+
+        QCOMPARE(controller->sim.flashImage(mcu, size), image);
+        QCOMPARE(bar()->format(), endText);
+        QCOMPARE(bar()->value(), 2);
+        QCOMPARE(bar()->maximum(), 2);
+        QVERIFY(unlocked());
+        // The answer timer stopped: nothing more goes out however long it stays quiet.
+        silence(30000);
+        QVERIFY(controller->newFrames().isEmpty());
+    }
+
+    // A refused block is sent again from the block the answer names; a refused verification is sent again.
+    void refusals()
+    {
+        const QByteArray image = imageOf(8200);
+        putSigned(QStringLiteral("mcu_update.bin"), image);
+        controller->sim.refuseBlockOnce(1, 1024, 5);
+        controller->sim.refuseCheckOnce(1);
+        startOldFlow({"是"});
+        pump();
+        QList<int> offsets;
+        int checks = 0;
+        for (const QByteArray &f : firmwareFrames()) {
+            if (idOf(f) == 0x98)
+                offsets << offsetOf(f);
+            else
+                ++checks;
+        }
+        QList<int> expected = {0, 512, 1024, 1024};
+        for (int o = 1536; o < 8200; o += 512)
+            expected << o;
+        QCOMPARE(offsets, expected);
+        QCOMPARE(firmwareFrames()[3].at(5), char(2)); // sent again under its block number
+        QCOMPARE(checks, 2);
+        QCOMPARE(controller->sim.flashImage(1, 8200), image);
+        QCOMPARE(bar()->format(), QStringLiteral("MCU升級完成！"));
+        QVERIFY(unlocked());
+    }
+
+    // Missing answers: the last block is sent again after each of three time-outs, a fourth ends the upgrade with
+    // a communication error; a verification that times out goes out again as a verification.
+    void timeouts()
+    {
+        putSigned(QStringLiteral("mcu_update.bin"), imageOf(8200));
+        startOldFlow({"是"});
+        for (int i = 0; i < 3; ++i) {
+            const QList<QByteArray> fresh = controller->newFrames();
+            for (const QByteArray &f : fresh)
+                controller->sim.receive(f);
+            controller->poll(*clock);
+        }
+        QCOMPARE(firmwareFrames().size(), 3);
+        controller->sim.staySilentFor(0x98, 4);
+        QList<QByteArray> pending = controller->newFrames();
+        QCOMPARE(pending.size(), 1);
+        QList<int> resent;
+        for (int i = 0; i < 4; ++i) {
+            for (const QByteArray &f : std::as_const(pending))
+                controller->sim.receive(f);
+            silence(4900);
+            QVERIFY(controller->newFrames().isEmpty()); // not before 5 s
+            silence(100);
+            pending = controller->newFrames();
+            for (const QByteArray &f : std::as_const(pending))
+                resent << offsetOf(f);
+        }
+        QCOMPARE(resent, (QList<int>{1536, 1536, 1536}));
+        QCOMPARE(bar()->format(), QStringLiteral("通信錯誤！"));
+        QVERIFY(unlocked());
+        silence(30000);
+        QVERIFY(controller->newFrames().isEmpty());
+        QCOMPARE(unlocks(), 1);
+
+        // On the next visit the count starts again, and a verification that times out is sent again as one.
+        fx->request(IFunWidget::WGT_MEASURE);
+        fx->request(IFunWidget::WGT_INFO);
+        pump();
+        const int before = int(firmwareFrames().size());
+        controller->sim.staySilentFor(0x99, 1);
+        startOldFlow({"是"});
+        pump();
+        silence(5000);
+        pump();
+        const QList<QByteArray> frames = firmwareFrames().mid(before);
+        QCOMPARE(frames.size(), 17 + 2);
+        QCOMPARE(idOf(frames[17]), quint8(0x99));
+        QCOMPARE(frames[18].mid(6, 12), frames[17].mid(6, 12)); // the same verification
+        QCOMPARE(bar()->format(), QStringLiteral("MCU升級完成！"));
+    }
+
+    // Answers that say nothing usable change nothing: a verification answer of a controller other than 1 or 2 or
+    // of one that is not being upgraded, and frames too short to carry a controller and a status.
+    void ignoredAnswers_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<QByteArray>("params"); // of a result frame from the controller; null: a bare 3-byte event
+        QTest::newRow("verification of controller 3") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x03\x00", 2);
+        QTest::newRow("verification of controller 0") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x00\x00", 2);
+        QTest::newRow("verification of the controller not upgraded") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x02\x00", 2);
+        QTest::newRow("block answer without status") << int(WS_MCU_UPDATE_DATA) << QByteArray("\x01", 1);
+        QTest::newRow("verification answer without status") << int(WS_MCU_UPDATE_CHECK) << QByteArray("\x01", 1);
+        QTest::newRow("3-byte block event") << int(WS_MCU_UPDATE_DATA) << QByteArray();
+        QTest::newRow("3-byte verification event") << int(WS_MCU_UPDATE_CHECK) << QByteArray();
+    }
+    void ignoredAnswers()
+    {
+        QFETCH(int, event);
+        QFETCH(QByteArray, params);
+        putSigned(QStringLiteral("mcu_update.bin"), imageOf(8200));
+        startOldFlow({"是"});
+        QCOMPARE(controller->newFrames().size(), 1);
+        const QString caption = bar()->format();
+        const unsigned char id = event == WS_MCU_UPDATE_DATA ? 0x98 : 0x99;
+        if (params.isNull())
+            screen->serialEventHandle(event, QByteArray("\xFA\x02\x00", 3));
+        else
+            controller->send(0x03, 0, id, params, *clock);
+        controller->settle();
+        QVERIFY(controller->newFrames().isEmpty());
+        QCOMPARE(bar()->format(), caption);
+        QCOMPARE(unlocks(), 0);
+    }
+
+    // The image is read once, when the upgrade starts: a file rewritten afterwards does not change the blocks that
+    // follow.
+    void imageReadOnce()
+    {
+        const QByteArray image = imageOf(9000);
+        putSigned(QStringLiteral("mcu_update.bin"), image);
+        startOldFlow({"是"});
+        putSigned(QStringLiteral("mcu_update.bin"), imageOf(9000, 99));
+        pump();
+        QCOMPARE(controller->sim.flashImage(1, 9000), image);
+        QCOMPARE(bar()->format(), QStringLiteral("MCU升級完成！"));
+    }
+
+    // Images that cannot be sent whole, or not read, or not trusted, send no frame and run nothing; an image that
+    // was offered and then refused says so and frees the navigation.
+    void refusedImages_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // the stick file
+        QTest::addColumn<bool>("signedFile");
+        QTest::addColumn<bool>("removeStaged");  // the staged copy is gone when the upgrade starts
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("8195 bytes") << imageOf(8195) << true << false << true;
+        QTest::newRow("65536 bytes") << imageOf(65536) << true << false << true;
+        QTest::newRow("70000 bytes") << imageOf(70000) << true << false << true;
+        QTest::newRow("signed, 0 bytes") << QByteArray() << true << false << false;
+        QTest::newRow("cannot be read") << imageOf(9000) << true << true << true;
+        QTest::newRow("empty file") << QByteArray() << false << false << false;
+        QTest::newRow("unsigned") << imageOf(9000) << false << false << false;
+        QTest::newRow("random bytes") << imageOf(9100, 3) << false << false << false;
+        QTest::newRow("trailer claims a longer signature")
+            << imageOf(200) + QByteArray(64, 'x') + PackageBuilder::trailer(4096) << false << false << false;
+    }
+    void refusedImages()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, signedFile);
+        QFETCH(bool, removeStaged);
+        QFETCH(bool, offered);
+        putOnStick(QStringLiteral("mcu_update.bin"), signedFile ? maker->sign(content) : content);
+        if (removeStaged)
+            onQuestion = [this] { QVERIFY(QFile::remove(staged(QStringLiteral("mcu_update.bin")))); };
+        fx->env->commands().clear();
+        startOldFlow({"是"});
+        QVERIFY(controller->newFrames().isEmpty());
+        silence(30000);
+        QVERIFY(controller->newFrames().isEmpty());
+        QVERIFY(firmwareFrames().isEmpty());
+        QVERIFY2(fx->env->commands().calls().isEmpty(), qPrintable(fx->env->commands().callTexts().join(", ")));
+        if (!offered) {
+            QVERIFY(boxes.isEmpty());
+            QVERIFY(sent.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes, (QStringList{"是否进行主MCU升级？", "MCU固件文件錯誤！"}));
+        QCOMPARE(bar()->format(), QStringLiteral("MCU固件文件錯誤！"));
+        QVERIFY(unlocked());
+    }
+
+    // ---- the older flow ----
+
+    // Only signed files are offered. A file is staged and checked before its question, and "是" installs the staged
+    // copy, without its signature, onto the root partition after the least waits, then reboots. The application
+    // goes beside the running program and is renamed over it (the running program cannot be written over).
+    void fileItems_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("besideUnsigned");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("work"); // between the root mount and the unmount; %r the mount point, %s the
+                                               // staged file, %a the app dir
+        QTest::newRow("timing file") << "time1.bin" << "Ambrel" << "是否进行时序文件升级？"
+                                     << QStringList{"run cp %s %r/app/timeSeqFile/", "wait 10000"};
+        QTest::newRow("application") << "Ambrel" << "" << "是否进行APP升级？"
+                                     << QStringList{"run cp %s %r/app/.Ambrel.new (started)", "sync",
+                                                    "run mv %r/app/.Ambrel.new %r/app/Ambrel",
+                                                    "run bash %a/config/fileproce.sh (started)", "wait 10000"};
+    }
+    void fileItems()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, besideUnsigned);
+        QFETCH(QString, question);
+        QFETCH(QStringList, work);
+        const QByteArray payload = imageOf(3000, 5);
+        if (!besideUnsigned.isEmpty())
+            putOnStick(besideUnsigned, "unsigned");
+        putSigned(file, payload);
+        QByteArray stagedAtQuestion;
+        onQuestion = [&] {
+            stagedAtQuestion = TestEnv::readFile(staged(file));
+            // A stick that changes the file after its check changes nothing of what is installed.
+            putOnStick(file, "changed");
+            SeamJournal::clear();
+            SeamJournal::setEnabled(true);
+        };
+        startOldFlow({"是"});
+        SeamJournal::setEnabled(false);
+        QCOMPARE(boxes, QStringList{question});
+        QCOMPARE(stagedAtQuestion, payload);
+
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        QStringList expected = {
+            "run mkdir -p " + root,
+            "run mount -t ext3 " + Paths::resolve(QStringLiteral("/dev/mmcblk1p2")) + " " + root + "/",
+        };
+        for (QString line : std::as_const(work))
+            expected << line.replace(QLatin1String("%r"), root).replace(QLatin1String("%s"), staged(file))
+                            .replace(QLatin1String("%a"), fx->env->appDir());
+        expected << "run umount " + root + "/" << "run rmdir " + root << "sync";
+        const QStringList journal = stepsJournal();
+        QCOMPARE(journal.mid(0, expected.size()), expected);
+        // The last step: shutdown flag cleared, at least 3 s, then the reboot as the last command.
+        const int reboot = int(journal.indexOf(QStringLiteral("run reboot")));
+        QCOMPARE(reboot, journal.size() - 1);
+        QCOMPARE(journal.value(reboot - 1), QStringLiteral("wait 3000"));
+        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
+        QCOMPARE(bar()->format(), QStringLiteral("升级完成,准备重启 %p%..."));
+    }
+
+    // Which questions come, and in which order, by what lies on the stick (signed unless said).
+    void questions_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("stickFolder");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("both controller images") << QStringList{"mcu_update.bin", "mcu_update2.bin"} << true
+                                                << QStringList{"是否进行主MCU升级？"};
+        QTest::newRow("main image unsigned") << QStringList{"unsigned:mcu_update.bin", "mcu_update2.bin"} << true
+                                             << QStringList{"是否进行次MCU升级？"};
+        QTest::newRow("all") << QStringList{"VN_UPDATE.OTA", "Ambrel", "rootfs-emmc.tar.bz2", "time1.bin",
+                                            "imx6ul-14x14-evk-emmc-c-7-1024x600.dtb", "mcu_update2.bin"}
+                             << true
+                             << QStringList{"是否进行次MCU升级？", "是否进行系统升级？", "是否进行APP升级？",
+                                            "是否进行文件系统升级？", "是否进行时序文件升级？", "是否进行设备树升级？"};
+        QTest::newRow("nothing signed") << QStringList{"unsigned:Ambrel", "unsigned:time1.bin"} << true << QStringList();
+        QTest::newRow("no candidate") << QStringList{"other.bin"} << true << QStringList();
+        QTest::newRow("no stick folder") << QStringList() << false << QStringList{"未检测到USB!"};
+    }
+    void questions()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, stickFolder);
+        QFETCH(QStringList, shown);
+        for (const QString &file : std::as_const(files)) {
+            if (file.startsWith(QLatin1String("unsigned:")))
+                putOnStick(file.mid(9), imageOf(9000));
+            else
+                putSigned(file, imageOf(9000));
+        }
+        if (!stickFolder)
+            QDir(Paths::sys(StickFolder)).removeRecursively();
+        fx->env->commands().clear();
+        startOldFlow({});
+        QCOMPARE(boxes, shown);
+        QVERIFY(fx->env->commands().calls().isEmpty());
+        QVERIFY(controller->newFrames().isEmpty());
+        // Nothing is left staged.
+        QVERIFY(!QFileInfo::exists(fx->env->app(QStringLiteral("update/staged"))));
+    }
+
+    // Without the stick flag nothing happens at all.
+    void noStickFlag()
+    {
+        putSigned(QStringLiteral("time1.bin"), imageOf(100));
+        fx->setStick(false);
+        startOldFlow({"是"});
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(!QFile::exists(staged(QStringLiteral("time1.bin"))));
+    }
+};
+
+VETPCR_TEST_MAIN(TestMcuUpgrade)
+#include "tst_mcuupgrade.moc"

@@ -1,0 +1,39 @@
+#include "PolledCommand.h"
+
+#include "core/Common.h"
+
+#include <QDebug>
+
+namespace PolledCommand {
+
+int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
+{
+    qDebug() << name << "process id:" << process.processId();
+    if (!process.wasStarted())
+        return -1;
+    Common::delayMsecTimeIM(initialWaitMs);
+    for (;;) {
+        const bool running = process.isRunning();
+        const QByteArray output = process.readOutput();
+        if (!output.isEmpty())
+            qDebug() << name << "output:" << output;
+        if (!running)
+            break;
+        Common::delayMsecTimeIM(1000);
+    }
+    const int exitCode = process.exitCode();
+    qDebug() << name << "exit code:" << exitCode;
+    return exitCode;
+}
+
+int run(const QString &program, const QStringList &args, int initialWaitMs)
+{
+    return waitForEnd(*CommandRunner::instance()->start(program, args), program, initialWaitMs);
+}
+
+bool succeeds(const QString &program, const QStringList &args)
+{
+    return CommandRunner::instance()->run(program, args).exitCode == 0;
+}
+
+} // namespace PolledCommand
