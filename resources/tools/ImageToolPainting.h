@@ -14,6 +14,13 @@
 
 namespace ImageTool {
 
+// The instrument's colours, the same in every picture.
+inline const QColor Teal(0x04, 0x56, 0x5e);
+inline const QColor Green(0x00, 0x9b, 0x4d);
+inline const QColor Grey(0x9a, 0xa3, 0xa7);
+inline const QColor Red(0xd9, 0x3a, 0x3a);
+inline const QColor White(Qt::white);
+
 // A transparent, antialiased w x h picture drawn by `draw` and saved as PNG at `path`.
 inline void writeImage(const QString &path, int w, int h, const std::function<void(QPainter &)> &draw)
 {

@@ -19,8 +19,6 @@
 using namespace ImageTool;
 
 namespace {
-const QColor Green(0x00, 0x9b, 0x4d);
-const QColor White(Qt::white);
 
 QString g_dir;
 
