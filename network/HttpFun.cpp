@@ -9,6 +9,7 @@
 #include "core/VersionNumber.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
+#include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "ui/CommandEventTypes.h"
 
@@ -24,6 +25,25 @@ std::atomic<HttpFun *> g_instance{nullptr};
 
 const int RequestTimeoutMs = 60000;
 const int MaxResends = 2;
+
+// What an answer may hold. A server's JSON answer is a few kilobytes at most: anything near the bound is a fault
+// or an attack, and reading it whole would take the instrument's memory and its debug log. The package goes to its
+// file, which must leave the app dir room for the database and the logs.
+const quint64 JsonAnswerBound = 4 * 1024 * 1024;
+const quint64 PackageSpareBytes = 64 * 1024 * 1024;
+// Qt keeps no more than this of an answer before it is read here.
+const qint64 ReplyBufferBytes = 64 * 1024;
+// No debug line carries more of an answer than this.
+const int LoggedAnswerBytes = 512;
+
+// The start of an answer's text for a debug line.
+QString forLog(const QByteArray &bytes)
+{
+    if (bytes.size() <= LoggedAnswerBytes)
+        return QString::fromUtf8(bytes);
+    return QString::fromUtf8(bytes.left(LoggedAnswerBytes)) + QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
+}
+QString forLog(const QString &text) { return forLog(text.toUtf8()); }
 
 // The client's own result codes.
 enum HttpResult : int {
@@ -296,8 +316,10 @@ void HttpFun::postRequest(HttpFunRes *res)
     request->setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qDebug() << request->url();
     qDebug().noquote() << QStringLiteral("\"%1\"").arg(QString::fromUtf8(res->body));
+    res->answer.clear();
     res->reply = m_netManager->post(*request, res->body);
     res->timer->start(RequestTimeoutMs);
+    watchReply(res);
     connect(res->reply, &QNetworkReply::finished, this, &HttpFun::slot_requestFinished);
     connect(res->reply, &QNetworkReply::errorOccurred, this, &HttpFun::slot_getSeverErr);
 }
@@ -305,12 +327,81 @@ void HttpFun::postRequest(HttpFunRes *res)
 void HttpFun::getRequest(HttpFunRes *res)
 {
     res->isPost = 0;
+    // The package comes from the configured server only: a redirect would fetch it from wherever the answer says.
+    res->request->setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qDebug() << res->request->url();
     res->reply = m_netManager->get(*res->request);
     res->timer->start(RequestTimeoutMs);
+    watchReply(res);
     connect(res->reply, &QNetworkReply::finished, this, &HttpFun::slot_getFileFinished);
     connect(res->reply, &QNetworkReply::readyRead, this, &HttpFun::slot_getFileReadyRead);
     connect(res->reply, &QNetworkReply::errorOccurred, this, &HttpFun::slot_getSeverErr);
+}
+
+void HttpFun::watchReply(HttpFunRes *res)
+{
+    QNetworkReply *reply = res->reply;
+    // Qt holds no more than this much unread, so an answer is never in memory whole before its bound is checked.
+    reply->setReadBufferSize(ReplyBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { answerHeadersArrived(reply); });
+    if (res->isPost)
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { answerBytesArrived(reply); });
+}
+
+bool HttpFun::refuseRedirect(HttpFunRes *res)
+{
+    const int status = res->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 300 || status > 399)
+        return false;
+    qDebug() << "redirect refused: status" << status << "to"
+             << forLog(res->reply->rawHeader("Location"));
+    res->timer->stop();
+    deleteLaterNetReply(res);
+    // Reported as Qt reports a redirect beyond the number it may follow, which here is none.
+    retryOrFinish(res, QNetworkReply::TooManyRedirectsError);
+    return true;
+}
+
+void HttpFun::answerHeadersArrived(QNetworkReply *reply)
+{
+    HttpFunRes *res = findHttpRequestResByReply(reply);
+    if (!res || refuseRedirect(res))
+        return;
+    // An answer that announces more than its bound is refused before a byte of it is read.
+    bool ok = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    const quint64 bound = res->isPost ? JsonAnswerBound : m_otaBound;
+    if (ok && announced > 0 && quint64(announced) > bound)
+        endPastBound(res, bound, res->isPost ? "answer" : "package");
+}
+
+void HttpFun::answerBytesArrived(QNetworkReply *reply)
+{
+    HttpFunRes *res = findHttpRequestResByReply(reply);
+    if (res)
+        takeAnswerBytes(res);
+}
+
+bool HttpFun::takeAnswerBytes(HttpFunRes *res)
+{
+    if (refuseRedirect(res))
+        return false;
+    const QByteArray bytes = res->reply->readAll();
+    if (quint64(res->answer.size()) + quint64(bytes.size()) > JsonAnswerBound) {
+        endPastBound(res, JsonAnswerBound, "answer");
+        return false;
+    }
+    res->answer += bytes;
+    return true;
+}
+
+void HttpFun::endPastBound(HttpFunRes *res, quint64 bound, const char *what)
+{
+    qDebug() << "cmd" << res->cmd << what << "past its bound of" << bound << "bytes: aborted, not sent again";
+    res->timer->stop();
+    // Released first, so that the abort's own error and finished() reach nothing here.
+    deleteLaterNetReply(res);
+    sendResultInfo(clientRecvDataLenErr, res);
 }
 
 void HttpFun::deleteLaterNetReply(HttpFunRes *res)
@@ -321,7 +412,9 @@ void HttpFun::deleteLaterNetReply(HttpFunRes *res)
     res->reply = nullptr;
     // Cut first, so that closing an unfinished reply calls nothing here any more.
     disconnect(reply, nullptr, this, nullptr);
-    reply->close();
+    // A reply that already reported an error ends by itself: closing it would report a second end of it.
+    if (reply->error() == QNetworkReply::NoError)
+        reply->abort();
     reply->deleteLater();
 }
 
@@ -384,9 +477,10 @@ void HttpFun::slot_requestFinished()
 {
     qDebug() << "slot_requestFinished";
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
-    if (!res)
+    if (!res || !takeAnswerBytes(res))
         return;
-    const QByteArray bytes = res->reply->readAll();
+    const QByteArray bytes = res->answer;
+    res->answer.clear();
     bool ok = false;
     int headLength = res->reply->rawHeader("Content-Length").trimmed().toInt(&ok, 10);
     if (!ok)
@@ -394,7 +488,7 @@ void HttpFun::slot_requestFinished()
     qDebug() << "head long" << headLength;
     qDebug() << "recv long" << bytes.size();
     const QString text = QString::fromUtf8(bytes);
-    qDebug().noquote() << "resultContent" << QStringLiteral("\"%1\"").arg(text);
+    qDebug().noquote() << "resultContent" << QStringLiteral("\"%1\"").arg(forLog(bytes));
     if (headLength == bytes.size())
         emit signal_sendRequestResult(res->cmd, QVariant(text.toUtf8()), QVariant::fromValue(res));
     else
@@ -652,7 +746,7 @@ int HttpFun::uploadAnswerCode(const QString &answer) const
     }
     const auto result = ServerJson::stringMember(root, "result");
     if (ServerJson::isServerCommandError(root)) {
-        qDebug() << "serverParseCmdErr" << *result;
+        qDebug() << "serverParseCmdErr" << forLog(*result);
         return serverParseCmdErr;
     }
     const auto ack = ServerJson::stringMember(root, "ack");
@@ -660,12 +754,12 @@ int HttpFun::uploadAnswerCode(const QString &answer) const
     const auto serial = ServerJson::stringMember(root, "device_serial");
     const auto count = ServerJson::stringMember(root, "count");
     if (!ack || !dataType || !result || !serial || !count) {
-        qDebug() << "clientRecvDataErr" << result.value_or(QString());
+        qDebug() << "clientRecvDataErr" << forLog(result.value_or(QString()));
         return clientRecvDataErr;
     }
     if (!ServerJson::contains(ack, QStringLiteral("upload_data")) || !ServerJson::contains(dataType, QStringLiteral("sample"))
         || !ServerJson::contains(result, QStringLiteral("success")) || !ServerJson::contains(serial, m_deviceSerial)) {
-        qDebug() << "serverRecvDataLenErr" << *result;
+        qDebug() << "serverRecvDataLenErr" << forLog(*result);
         return serverRecvDataLenErr;
     }
     return 0;
@@ -898,13 +992,13 @@ int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, Http
     const QString version = values.at(0);
     const QString project = values.at(2);
     if (!project.contains(QLatin1String("JU87_ZX_YT"), Qt::CaseSensitive)) {
-        qDebug() << "noVersionUpdateErr: project" << project;
+        qDebug() << "noVersionUpdateErr: project" << forLog(project);
         retryOrFinish(res, noVersionUpdateErr);
         return 1;
     }
     // Both texts lose their first character, whatever it is ("V1.1.2.7" is read as 1.1.2.7).
     if (!VersionNumber::isNewer(version.mid(1), Common::getSoftwareVer().mid(1))) {
-        qDebug() << "softwareLatestErr" << version << Common::getSoftwareVer();
+        qDebug() << "softwareLatestErr" << forLog(version) << Common::getSoftwareVer();
         sendResultInfo(softwareLatestErr, res);
         return 1;
     }
@@ -914,6 +1008,15 @@ int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, Http
 }
 
 QString HttpFun::otaFilePath() { return Paths::app(QStringLiteral("update.tar")); }
+
+quint64 HttpFun::otaFreeSpaceBound()
+{
+    FileSystemStats stats;
+    if (!FileSystemStats::query(Paths::appDir(), stats))
+        return 0;
+    const quint64 available = stats.blockSize * stats.blocksAvailable;
+    return available > PackageSpareBytes ? available - PackageSpareBytes : 0;
+}
 
 void HttpFun::reopenOtaFileEmpty()
 {
@@ -932,6 +1035,9 @@ void HttpFun::startOtaDownload(HttpFunRes *res)
     reopenOtaFileEmpty();
     UpgradeInfo *info = UpgradeInfo::GetInstance();
     m_otaFileSize = info->getUpdatePackageFileSizeInfo(0);
+    m_otaBound = otaFreeSpaceBound();
+    if (m_otaFileSize > 0)
+        m_otaBound = std::min(m_otaBound, m_otaFileSize);
 
     // One value per key: a value from the server's answer holding "&", "#" or "%" must neither add keys nor cut
     // the query short. "%" is written out first, since the query takes "%" plus two hex digits as a byte.
@@ -954,20 +1060,13 @@ void HttpFun::slot_getFileReadyRead()
         qDebug() << NoRecord;
         return;
     }
+    if (refuseRedirect(res))
+        return;
     // The 60 s count from the last chunk, not from the start of the download.
     res->timer->start(RequestTimeoutMs);
-    const QByteArray bytes = res->reply->readAll();
-    m_otaFile.write(bytes);
-    // Each chunk reaches the file as it comes, so a dropped download leaves what it had.
-    m_otaFile.flush();
-    m_otaRecvSize += quint64(bytes.size());
-
-    if (m_otaRecvSize > m_otaFileSize) {
-        qDebug() << "package larger than announced" << m_otaRecvSize << m_otaFileSize;
-        res->timer->stop();
-        retryOrFinish(res, clientRecvDataLenErr);
+    if (!takePackageBytes(res))
         return;
-    }
+
     if (m_otaFileSize > 0) {
         const quint64 percent = m_otaRecvSize * 100 / m_otaFileSize;
         // The chunk that completes the package is told by event 46, not by a progress of 100.
@@ -976,11 +1075,28 @@ void HttpFun::slot_getFileReadyRead()
     }
 }
 
+bool HttpFun::takePackageBytes(HttpFunRes *res)
+{
+    const QByteArray bytes = res->reply->readAll();
+    if (m_otaRecvSize + quint64(bytes.size()) > m_otaBound) {
+        endPastBound(res, m_otaBound, "package");
+        return false;
+    }
+    m_otaFile.write(bytes);
+    // Each chunk reaches the file as it comes, so a dropped download leaves what it had.
+    m_otaFile.flush();
+    m_otaRecvSize += quint64(bytes.size());
+    return true;
+}
+
 void HttpFun::slot_getFileFinished()
 {
     qDebug() << "slot_getFileFinished";
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
-    if (!res)
+    if (!res || refuseRedirect(res))
+        return;
+    // What is still unread when the answer ends goes through the same bound as every chunk.
+    if (res->reply->bytesAvailable() > 0 && !takePackageBytes(res))
         return;
     sendResultInfo(0, res);
 }

@@ -30,6 +30,7 @@ struct HttpFunRes
     QNetworkReply *reply = nullptr;      // the current attempt's reply
     QNetworkRequest *request = nullptr;  // URL and headers
     QByteArray body;                     // POST body, posted unchanged on a re-send
+    QByteArray answer;                   // the current POST attempt's answer, read as it arrives
 
     // A paged sample upload (38, 53) carries its own rows, so that two paged uploads never disturb each other.
     std::vector<std::unique_ptr<SampleInfoModel>> uploadRows;
@@ -135,8 +136,19 @@ private:
     void uploadPageConfirmed(HttpFunRes *res, bool withProgress);
     static SampleInfoModel *singleSampleOf(const QVariant &value);
 
+    // Answers as they arrive: each kind of request has a bound on its answer; past it the request is aborted at
+    // once and ends failed, without a re-send. A redirect is never followed: it fails the attempt.
+    void watchReply(HttpFunRes *res);
+    void answerHeadersArrived(QNetworkReply *reply);
+    void answerBytesArrived(QNetworkReply *reply);
+    bool takeAnswerBytes(HttpFunRes *res);   // false when the answer passed its bound (the request then ended)
+    bool refuseRedirect(HttpFunRes *res);    // true when the answer was a redirect (the attempt then failed)
+    void endPastBound(HttpFunRes *res, quint64 bound, const char *what);
+
     // Software package download.
     static QString otaFilePath();
+    static quint64 otaFreeSpaceBound();
+    bool takePackageBytes(HttpFunRes *res);   // false when the package passed its bound (the download then ended)
     void startOtaDownload(HttpFunRes *res);
     void reopenOtaFileEmpty();
     int finishOtaDownload(int code);
@@ -151,6 +163,7 @@ private:
     QFile m_otaFile;
     quint64 m_otaRecvSize = 0;
     quint64 m_otaFileSize = 0;
+    quint64 m_otaBound = 0;   // the most the package may hold: the record's size and the app dir's spare room
     QString m_deviceSerial;
     QString m_host;
     QString m_port;

@@ -68,13 +68,14 @@ public:
     {
         queue(path, {{"body", QString::fromUtf8(body)}, {"times", times}});
     }
-    // Queues a streamed answer whose Content-Length is the sum of the chunks; each chunk goes out on a next().
-    void stream(const QString &path, const QList<QByteArray> &chunks, int times = 1)
+    // Queues a streamed answer whose Content-Length is the sum of the chunks (or, not announced, that has none and
+    // ends with the connection); each chunk goes out on a next().
+    void stream(const QString &path, const QList<QByteArray> &chunks, int times = 1, bool announced = true)
     {
         QJsonArray encoded;
         for (const QByteArray &chunk : chunks)
             encoded.append(QString::fromLatin1(chunk.toBase64()));
-        queue(path, {{"mode", "stream"}, {"chunks_b64", encoded}, {"times", times}});
+        queue(path, {{"mode", "stream"}, {"chunks_b64", encoded}, {"times", times}, {"announced", announced}});
     }
     void release() { command({{"op", "release"}}); }
     void next() { command({{"op", "next"}}); }

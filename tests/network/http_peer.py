@@ -13,7 +13,8 @@ line: {"method", "path", "query", "headers", "body"}. It takes JSON commands on 
         hold     a normal answer kept back until a "release" command;
         drop     the connection is closed without an answer;
         stream   Content-Length of all chunks, then one chunk per "next" command; "chunks_b64" in place of
-                 "chunks" gives the chunks as base64, for binary content.
+                 "chunks" gives the chunks as base64, for binary content; with "announced": false no
+                 Content-Length, and the connection closes after the last chunk.
   {"op": "release"}   sends every held answer
   {"op": "next"}      sends the next chunk of the streamed answers
   {"op": "reset"}     forgets every queued answer and sends the held ones
@@ -90,7 +91,11 @@ class Handler(BaseHTTPRequestHandler):
                     chunks = [base64.b64decode(c) for c in a["chunks_b64"]]
                 else:
                     chunks = [c.encode("utf-8") for c in a.get("chunks", [])]
-                headers.setdefault("Content-Length", str(sum(len(c) for c in chunks)))
+                if a.get("announced", True):
+                    headers.setdefault("Content-Length", str(sum(len(c) for c in chunks)))
+                else:
+                    self.close_connection = True
+                    headers["Connection"] = "close"
             else:
                 headers.setdefault("Content-Length", str(len(body)))
             for k, v in headers.items():

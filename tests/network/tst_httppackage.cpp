@@ -146,7 +146,8 @@ class TestHttpPackage : public QObject
     }
 
     // Feeds the streamed answers chunk by chunk, each chunk only once the previous one has shown its effect (an
-    // event or a new request), until command 46 ends. Returns the package file's size at each new request.
+    // event, a new request or a longer file), until command 46 ends. Returns the package file's size at each new
+    // request.
     QList<qint64> driveDownload()
     {
         QList<qint64> sizesAtRequest;
@@ -160,8 +161,12 @@ class TestHttpPackage : public QObject
                 sizesAtRequest << (QFileInfo::exists(packageFile()) ? QFileInfo(packageFile()).size() : -1);
             }
             const int before = int(events->size());
+            const qint64 sizeBefore = QFileInfo(packageFile()).size();
             peer->next();
-            if (!QTest::qWaitFor([&] { return events->size() > before || peer->requests().size() > requests; }, 20000))
+            if (!QTest::qWaitFor([&] {
+                    return events->size() > before || peer->requests().size() > requests
+                           || QFileInfo(packageFile()).size() != sizeBefore;
+                }, 20000))
                 break;
         }
         return sizesAtRequest;
@@ -275,22 +280,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<quint64>>("progress");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("gets");
+        QTest::addColumn<bool>("announced");   // the answer's length in its header
 
         const QByteArray package = bytes(1000, 1);
         const QList<QByteArray> four = {package.left(300), package.mid(300, 300), package.mid(600, 300), package.mid(900)};
         const QList<quint64> thirds = {30, 60, 90};
-        QTest::newRow("four chunks") << four << "1000" << sha1(package) << thirds << 0 << 1;
+        QTest::newRow("four chunks") << four << "1000" << sha1(package) << thirds << 0 << 1 << true;
         QList<QByteArray> tooMany = four;
         tooMany.last().append('x');
-        QTest::newRow("1001 bytes for 1000") << tooMany << "1000" << sha1(package + 'x') << (thirds + thirds + thirds)
-                                             << 1005 << 3;
-        QTest::newRow("digest in upper case") << four << "1000" << sha1(package).toUpper() << thirds << 1008 << 1;
+        // The chunk that passes the record's size ends the download at once, and it is not sent again.
+        QTest::newRow("1001 bytes for 1000") << tooMany << "1000" << sha1(package + 'x') << thirds << 1005 << 1
+                                             << false;
+        QTest::newRow("digest in upper case") << four << "1000" << sha1(package).toUpper() << thirds << 1008 << 1
+                                              << true;
         QList<QByteArray> short1 = four;
         short1.last().chop(1);
         QTest::newRow("one byte short, digest of those bytes")
-            << short1 << "1000" << sha1(package.left(999)) << (thirds + QList<quint64>{99}) << 1008 << 1;
-        QTest::newRow("no file_size") << four << "-" << sha1(package) << QList<quint64>{} << 1005 << 3;
-        QTest::newRow("file_size 0") << four << "0" << sha1(package) << QList<quint64>{} << 1005 << 3;
+            << short1 << "1000" << sha1(package.left(999)) << (thirds + QList<quint64>{99}) << 1008 << 1 << true;
+        // Without a size the free room bounds the download, and the size check at the end fails it.
+        QTest::newRow("no file_size") << four << "-" << sha1(package) << QList<quint64>{} << 1008 << 1 << true;
+        QTest::newRow("file_size 0") << four << "0" << sha1(package) << QList<quint64>{} << 1008 << 1 << true;
     }
     void download()
     {
@@ -300,8 +309,9 @@ private Q_SLOTS:
         QFETCH(QList<quint64>, progress);
         QFETCH(int, code);
         QFETCH(int, gets);
+        QFETCH(bool, announced);
         writeRecord(packageRecord(md5, fileSize == QLatin1String("-") ? QString() : fileSize));
-        peer->stream(DownloadPath, chunks, 3);
+        peer->stream(DownloadPath, chunks, 3, announced);
 
         http->slot_sendHttpRequest(Cmd_DownloadOtaFile, 0);
         const QList<qint64> sizesAtRequest = driveDownload();

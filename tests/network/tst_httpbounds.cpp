@@ -1,0 +1,230 @@
+#include "TestEnv.h"
+
+#include "HttpPeer.h"
+#include "core/SystemConfig.h"
+#include "network/HttpFun.h"
+#include "network/UpgradeInfo.h"
+#include "platform/FileSystemStats.h"
+#include "ui/CommandEventTypes.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QStringList &captured()
+{
+    static QStringList lines;
+    return lines;
+}
+void capture(QtMsgType, const QMessageLogContext &, const QString &msg) { captured() << msg; }
+
+const QString Isn = QStringLiteral("2024000001");
+const qint64 JsonBound = 4 * 1024 * 1024;
+const qint64 Spare = 64 * 1024 * 1024;
+
+QString pathOf(int cmd)
+{
+    switch (cmd) {
+    case Cmd_pingServer: return QStringLiteral("/operation/ping");
+    case Cmd_getUpgradePackageInfo: return QStringLiteral("/package/version");
+    case Cmd_clearServerSample: return QStringLiteral("/sample/sample_delete");
+    case Cmd_sampleInfoDownload: return QStringLiteral("/sample/download_num");
+    default: return QStringLiteral("/package/download");
+    }
+}
+
+// A sound answer of the command, which its handler takes: success, or for the sample count "no samples".
+QByteArray soundAnswer(int cmd)
+{
+    QString json;
+    switch (cmd) {
+    case Cmd_pingServer:
+        json = QStringLiteral(R"({"ack":"ping","device_serial":"%1"})");
+        break;
+    case Cmd_getUpgradePackageInfo:
+        json = QStringLiteral(R"({"ack":"download_data","data_type":"upgrade_package_info","device_serial":"%1",)"
+                              R"("upgrade_package_info":{"version":"V9.9.9.9","md5":"00","project":"JU87_ZX_YT",)"
+                              R"("property":"1","file_path":"/p","file_size":"10","upload_time":"t",)"
+                              R"("create_user_id":"1"}})");
+        break;
+    case Cmd_clearServerSample:
+        json = QStringLiteral(R"({"ack":"clear_data","device_serial":"%1","data_type":"sample","result":"success"})");
+        break;
+    default:
+        json = QStringLiteral(R"({"ack":"download_data","device_serial":"%1","data_type":"sample_info",)"
+                              R"("sample_info":{"count":"0"}})");
+        break;
+    }
+    return json.arg(Isn).toUtf8();
+}
+int soundCode(int cmd) { return cmd == Cmd_sampleInfoDownload ? 1011 : 0; }
+
+// The answer padded with blanks (which JSON allows) to exactly size bytes.
+QByteArray padded(int cmd, qint64 size)
+{
+    QByteArray body = soundAnswer(cmd);
+    body.append(QByteArray(size - body.size(), ' '));
+    return body;
+}
+} // namespace
+
+// Answers that try to flood or steer the HTTP client, from a real HTTP server on 127.0.0.1: answers just under and
+// just over the bound of each kind of request, with and without their length announced, and redirects.
+class TestHttpBounds : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<HttpPeer> peer;
+    std::unique_ptr<HttpFun> http;
+    std::unique_ptr<QSignalSpy> events;
+
+    QVariantList resultOf(int cmd) const
+    {
+        for (const QList<QVariant> &e : std::as_const(*events))
+            if (e.at(0).toInt() == cmd)
+                return e.at(1).toList();
+        return {};
+    }
+    int seen(const QString &path)
+    {
+        int n = 0;
+        for (const HttpPeer::Request &r : peer->requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        peer = std::make_unique<HttpPeer>();
+        QVERIFY(peer->port() > 0);
+    }
+    void cleanupTestCase() { peer.reset(); }
+    void init()
+    {
+        SystemConfig::resetInstanceForTests();
+        UpgradeInfo::resetInstanceForTests();
+        env = std::make_unique<TestEnv>();
+        peer->reset();
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
+        SystemConfig::GetInstance()->setISN(Isn);
+        http = std::make_unique<HttpFun>();
+        events = std::make_unique<QSignalSpy>(http.get(), &HttpFun::signal_sendHttpEvent);
+        captured().clear();
+        qInstallMessageHandler(capture);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+        FileSystemStats::setQueryForTests({});
+        events.reset();
+        http.reset();
+        UpgradeInfo::resetInstanceForTests();
+        SystemConfig::resetInstanceForTests();
+        env.reset();
+    }
+
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<qint64>("size");       // the answer's bytes; -1: a redirect
+        QTest::addColumn<bool>("announced");    // with Content-Length (otherwise the connection's end tells it)
+        QTest::addColumn<QString>("fileSize");  // the package record's size (command 46)
+        QTest::addColumn<qint64>("room");       // free bytes of the app dir; -1: the host's own
+        QTest::addColumn<qint64>("bound");      // the bound named when the answer passes it; -1: none
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("requests");
+
+        for (int cmd : {int(Cmd_pingServer), int(Cmd_getUpgradePackageInfo), int(Cmd_clearServerSample),
+                        int(Cmd_sampleInfoDownload)}) {
+            const auto row = [cmd](const char *what) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(cmd).arg(QLatin1String(what))));
+            };
+            *row("4 MiB") << cmd << JsonBound << true << "" << qint64(-1) << qint64(-1) << soundCode(cmd) << 1;
+            *row("4 MiB + 1, announced") << cmd << JsonBound + 1 << true << "" << qint64(-1) << JsonBound << 1005 << 1;
+            *row("4 MiB + 1, not announced") << cmd << JsonBound + 1 << false << "" << qint64(-1) << JsonBound << 1005
+                                             << 1;
+            // Reported as Qt reports a redirect it may not follow; re-sent like any failed attempt.
+            *row("redirect") << cmd << qint64(-1) << true << "" << qint64(-1) << qint64(-1)
+                             << int(QNetworkReply::TooManyRedirectsError) << 3;
+        }
+        const int get = Cmd_DownloadOtaFile;
+        QTest::newRow("46: the record's size") << get << qint64(1000) << true << "1000" << qint64(-1) << qint64(-1)
+                                               << 0 << 1;
+        QTest::newRow("46: 1 over the record's size, announced") << get << qint64(1001) << true << "1000"
+                                                                 << qint64(-1) << qint64(1000) << 1005 << 1;
+        QTest::newRow("46: 1 over the record's size, not announced") << get << qint64(1001) << false << "1000"
+                                                                     << qint64(-1) << qint64(1000) << 1005 << 1;
+        // The record's size is larger than the room left: what fits is taken, and fails the size check at the end.
+        QTest::newRow("46: the room less 64 MiB") << get << qint64(1000) << false << "5000" << Spare + 1000
+                                                  << qint64(-1) << 1008 << 1;
+        QTest::newRow("46: 1 over the room less 64 MiB") << get << qint64(1001) << false << "5000" << Spare + 1000
+                                                         << qint64(1000) << 1005 << 1;
+        QTest::newRow("46: no size, 1 over the room") << get << qint64(1001) << true << "" << Spare + 1000
+                                                      << qint64(1000) << 1005 << 1;
+        QTest::newRow("46: no room at all") << get << qint64(1) << true << "1000" << Spare << qint64(0) << 1005 << 1;
+        QTest::newRow("46: redirect") << get << qint64(-1) << true << "1000" << qint64(-1) << qint64(-1)
+                                      << int(QNetworkReply::TooManyRedirectsError) << 3;
+    }
+
+    void hostileAnswers()
+    {
+        QFETCH(int, cmd);
+        QFETCH(qint64, size);
+        QFETCH(bool, announced);
+        QFETCH(QString, fileSize);
+        QFETCH(qint64, room);
+        QFETCH(qint64, bound);
+        QFETCH(int, code);
+        QFETCH(int, requests);
+        const QString path = pathOf(cmd);
+        const QString elsewhere = QStringLiteral("/elsewhere");
+
+        QByteArray body;
+        if (size >= 0)
+            body = cmd == Cmd_DownloadOtaFile ? QByteArray(int(size), 'p') : padded(cmd, size);
+        if (cmd == Cmd_DownloadOtaFile) {
+            const QString md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex());
+            UpgradeInfo::GetInstance()->setUpdatePackageInfo(0, {"V9.9.9.9", md5, "JU87_ZX_YT", "1", "/p", fileSize,
+                                                                 "t", "1"});
+        }
+        if (room >= 0)
+            FileSystemStats::setQueryForTests([room](const QString &, FileSystemStats &out) {
+                out.blockSize = 1;
+                out.blocks = quint64(room) * 2;
+                out.blocksAvailable = quint64(room);
+                return true;
+            });
+
+        if (size < 0) {
+            const QString target = QStringLiteral("http://127.0.0.1:%1%2").arg(peer->port()).arg(elsewhere);
+            peer->queue(path, {{"status", 302}, {"headers", QJsonObject{{"Location", target}}}, {"times", 3}});
+            peer->answerJson(elsewhere, soundAnswer(cmd), 3);
+        } else {
+            peer->queue(path, {{"body", QString::fromLatin1(body)}, {"mode", announced ? "normal" : "close"}});
+        }
+
+        http->slot_sendHttpRequest(cmd, QVariant());
+        QVERIFY(QTest::qWaitFor([&] { return !resultOf(cmd).isEmpty(); }, 60000));
+        QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
+        QCOMPARE(seen(path), requests);
+        QCOMPARE(seen(elsewhere), 0);
+        QVERIFY(http->pendingForTests().isEmpty());
+
+        const QString boundLine = QStringLiteral("past its bound of %1 bytes").arg(bound);
+        QCOMPARE(captured().filter(QStringLiteral("past its bound")).size(), bound >= 0 ? 1 : 0);
+        QCOMPARE(captured().filter(boundLine).size(), bound >= 0 ? 1 : 0);
+        // However long the answer, a debug line shows its first 512 bytes at most.
+        for (const QString &line : std::as_const(captured()))
+            QVERIFY2(line.size() < 1024, qPrintable(line.left(200)));
+        if (cmd == Cmd_DownloadOtaFile)
+            QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update.tar"))), code == 0);
+    }
+};
+
+VETPCR_TEST_MAIN(TestHttpBounds)
+#include "tst_httpbounds.moc"
