@@ -59,6 +59,9 @@ const char *replyFault(const ntphdr &reply, ssize_t length, const ntptime &sent)
         return "stratum";
     if (reply.transmit.seconds == 0 && reply.transmit.fraction == 0)
         return "no transmit time";
+    // A zero receive time is no time: taken as one it would set the clock decades away.
+    if (reply.receive.seconds == 0 && reply.receive.fraction == 0)
+        return "no receive time";
     if (reply.originate.seconds != sent.seconds || reply.originate.fraction != sent.fraction)
         return "not an answer to this request";
     return nullptr;
@@ -96,6 +99,18 @@ bool waitReadable(int fd, int waitMs)
     }
 }
 } // namespace
+
+QDate NtpFunc::buildDate() { return QDate::fromString(QStringLiteral(VETPCR_BUILD_DATE), Qt::ISODate); }
+
+const char *NtpFunc::implausibleStep(const QDateTime &now, const QDateTime &newTime)
+{
+    const QDateTime built(buildDate(), QTime(0, 0), Qt::UTC);
+    if (newTime < built)
+        return "time before the program's build date";
+    if (now >= built && (newTime > now.addYears(1) || newTime < now.addYears(-1)))
+        return "step of more than a year";
+    return nullptr;
+}
 
 NtpFunc::NtpFunc() = default;
 
@@ -208,7 +223,15 @@ bool NtpFunc::start_ntp(QString server)
 
     const double offset = get_offset(&reply, &arrival);
     // Whole seconds only: the fractions of both the clock and the offset are dropped, the offset toward zero.
-    const qint64 newSeconds = Clock::instance()->now().toSecsSinceEpoch() + qint64(offset);
+    const QDateTime now = Clock::instance()->now();
+    const qint64 newSeconds = now.toSecsSinceEpoch() + qint64(offset);
+    // A server (or whoever answers in its name) must not move the clock to a time that cannot be right: stored
+    // rows, logs and the hardware clock would all take it.
+    if (const char *fault = implausibleStep(now, QDateTime::fromSecsSinceEpoch(newSeconds))) {
+        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "reply refused:" << fault
+                 << QDateTime::fromSecsSinceEpoch(newSeconds, Qt::UTC).toString(Qt::ISODate);
+        return false;
+    }
     const time_t newTime = time_t(newSeconds);
     char calendar[64] = {};
     ::ctime_r(&newTime, calendar);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -64,6 +66,13 @@ public:
     int get_ntp_packet(void *buffer, unsigned int *size) const;
     // The clock offset in seconds from the reply and its arrival time T4: ((T2 - T1) + (T3 - T4)) / 2.
     static double get_offset(const ntphdr *reply, const timeval *arrival);
+
+    // The day this program was built (UTC). No server may set the clock before it; and while the clock reads that
+    // day or later, no server may move it by more than a year either way. A clock before it (a dead clock battery)
+    // may be set to any time after it.
+    static QDate buildDate();
+    // Why a new time may not be set on a clock that reads now, or nullptr when it may.
+    static const char *implausibleStep(const QDateTime &now, const QDateTime &newTime);
 
 protected:
     // The host-name lookup behind inet_host; INADDR_NONE when the name gives no IPv4 address.

@@ -50,7 +50,13 @@ QStringList ntpLines(const QString &text)
 }
 
 constexpr uint32_t NtpToUnix = 2208988800u;
-const QDateTime ClockStart(QDate(2024, 3, 5), QTime(12, 0, 0));
+// A clock that reads a month after the program was built, as a working instrument's does.
+const QDateTime ClockStart(NtpFunc::buildDate().addDays(30), QTime(12, 0, 0));
+// What "date -s" gets for the clock moved by whole seconds.
+QString dateArgument(qint64 seconds)
+{
+    return ClockStart.addSecs(seconds).toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss"));
+}
 
 // An NTP timestamp (as it travels) for seconds since 1970.
 ntptime ntpTime(double unixSeconds)
@@ -165,7 +171,7 @@ const QByteArray routeViaLoopback = "default via 127.0.0.1 dev wlan0\n";
 } // namespace
 
 // The SNTP client against a real chronyd and against a server written here, with the Wi-Fi address on 127.0.0.1,
-// the test clock at 2024-03-05 12:00:00 and the clock commands recorded.
+// the test clock a month after the build date and the clock commands recorded.
 class TestNtpFunc : public QObject
 {
     Q_OBJECT
@@ -268,19 +274,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("clockMs");
         QTest::addColumn<double>("offset");
-        QTest::addColumn<QString>("date");
-        QTest::newRow("+3.7 s") << 0 << 3.7 << "2024.03.05-12:00:03";
-        QTest::newRow("-0.4 s") << 0 << -0.4 << "2024.03.05-12:00:00";
-        QTest::newRow("-2.9 s") << 0 << -2.9 << "2024.03.05-11:59:58";
-        QTest::newRow("clock fraction dropped") << 900 << 0.4 << "2024.03.05-12:00:00";
-        QTest::newRow("a day back") << 0 << -86400.2 << "2024.03.04-12:00:00";
+        QTest::addColumn<qint64>("moved");   // whole seconds
+        QTest::newRow("+3.7 s") << 0 << 3.7 << qint64(3);
+        QTest::newRow("-0.4 s") << 0 << -0.4 << qint64(0);
+        QTest::newRow("-2.9 s") << 0 << -2.9 << qint64(-2);
+        QTest::newRow("clock fraction dropped") << 900 << 0.4 << qint64(0);
+        QTest::newRow("a day back") << 0 << -86400.2 << qint64(-86400);
     }
     // The offset moves the clock's whole seconds, truncated toward zero, and the local result goes to "date".
     void offsets()
     {
         QFETCH(int, clockMs);
         QFETCH(double, offset);
-        QFETCH(QString, date);
+        QFETCH(qint64, moved);
+        const QString date = dateArgument(moved);
         env->clock().advance(clockMs);
         const QDateTime clientTime = env->clock().now();
         CraftedPeer peer([&](const QByteArray &request) { return bytesOf(goodReply(request, clientTime, offset)); });
@@ -311,6 +318,7 @@ private Q_SLOTS:
         QTest::newRow("stratum 0 (kiss-o'-death)") << QByteArray("stratum") << 0 << false;
         QTest::newRow("stratum 16") << QByteArray("stratum") << 16 << false;
         QTest::newRow("transmit time 0") << QByteArray("transmit") << 0 << false;
+        QTest::newRow("receive time 0") << QByteArray("receive") << 0 << false;
         QTest::newRow("originate seconds differ") << QByteArray("originate.seconds") << 1 << false;
         QTest::newRow("originate fraction differs in its last bit") << QByteArray("originate.fraction") << 1 << false;
     }
@@ -329,6 +337,8 @@ private Q_SLOTS:
                 reply.stratum = uint8_t(value);
             else if (field == "transmit")
                 reply.transmit = ntptime{0, 0};
+            else if (field == "receive")
+                reply.receive = ntptime{0, 0};
             else if (field == "originate.seconds")
                 reply.originate.seconds = htonl(ntohl(reply.originate.seconds) ^ uint32_t(value));
             else if (field == "originate.fraction")
@@ -341,10 +351,56 @@ private Q_SLOTS:
         NtpFunc ntp(towards(peer.port()));
         QCOMPARE(ntp.start_ntp(QStringLiteral("127.0.0.1")), accepted);
         if (accepted) {
-            QCOMPARE(commandTexts(), (QStringList{"date -s 2024.03.05-12:00:05", "hwclock -w"}));
+            QCOMPARE(commandTexts(), (QStringList{"date -s " + dateArgument(5), "hwclock -w"}));
         } else {
             QCOMPARE(commandTexts(), QStringList());
             QCOMPARE(ntpLines(QStringLiteral("ERR: reply error")).size(), 1);
+        }
+    }
+
+    // On top of a sound reply: no time before the build date, and no step of more than a year from a clock that
+    // reads the build date or later. A clock before the build date (dead battery) takes any time after it.
+    void plausibleTimes_data()
+    {
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<QDateTime>("server");   // the time the reply gives; invalid: the largest timestamp
+        QTest::addColumn<bool>("accepted");
+        const QDateTime built(NtpFunc::buildDate(), QTime(0, 0), Qt::UTC);
+        const QDateTime working = built.addDays(30);
+        const QDateTime deadBattery(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("a day ahead") << working << working.addDays(1) << true;
+        QTest::newRow("364 days ahead") << working << working.addDays(364) << true;
+        QTest::newRow("367 days ahead") << working << working.addDays(367) << false;
+        QTest::newRow("364 days back") << working << working.addDays(-364) << false;   // before the build date
+        QTest::newRow("a day before the build date") << built.addDays(3) << built.addDays(-1) << false;
+        QTest::newRow("from the build date, 360 days back")
+            << built.addDays(400) << built.addDays(40) << true;
+        QTest::newRow("367 days back") << built.addDays(800) << built.addDays(433) << false;
+        QTest::newRow("largest timestamp") << working << QDateTime() << false;
+        QTest::newRow("dead battery, years ahead") << deadBattery << working << true;
+        QTest::newRow("dead battery, 1999") << deadBattery << QDateTime(QDate(1999, 6, 15), QTime(0, 0), Qt::UTC)
+                                            << false;
+    }
+    void plausibleTimes()
+    {
+        QFETCH(QDateTime, clock);
+        QFETCH(QDateTime, server);
+        QFETCH(bool, accepted);
+        env->clock().setNow(clock.toLocalTime());
+        CraftedPeer peer([&](const QByteArray &request) {
+            ntphdr reply = goodReply(request, clock, 0);
+            reply.receive = reply.transmit = server.isValid() ? ntpTime(unixSecondsOf(server)) : ntptime{~0u, ~0u};
+            return bytesOf(reply);
+        });
+        NtpFunc ntp(towards(peer.port()));
+        QCOMPARE(ntp.start_ntp(QStringLiteral("127.0.0.1")), accepted);
+        if (accepted) {
+            QCOMPARE(commandTexts(), (QStringList{QStringLiteral("date -s ")
+                                                      + server.toLocalTime().toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss")),
+                                                  QStringLiteral("hwclock -w")}));
+        } else {
+            QCOMPARE(commandTexts(), QStringList());
+            QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused:")).size(), 1);
         }
     }
 
