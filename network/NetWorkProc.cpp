@@ -4,6 +4,7 @@
 #include "datastore/DbConnection.h"
 #include "datastore/SystemBackup.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
+#include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Paths.h"
@@ -67,6 +68,15 @@ NetWorkProc::NetWorkProc()
 {
     m_udp = new QUdpSocket(this);
     connect(m_udp, &QUdpSocket::readyRead, this, &NetWorkProc::processPendingDatagrams);
+    // A child, so that it moves to the link's thread with the link.
+    m_stallTimer = new ClockTimer(this);
+    m_stallTimer->setSingleShot(true);
+    connect(m_stallTimer, &ClockTimer::timeout, this, [this] {
+        if (!m_tcp)
+            return;
+        qDebug() << "PC link: database transfer made no progress for" << TransferStallMs / 1000 << "s, closed";
+        endTransfer(false);
+    });
     m_port = g_ownPort;
     bindUdpSocket();
 }
@@ -127,7 +137,6 @@ void NetWorkProc::rebuildUdpSocket()
 {
     if (m_udp->state() != QAbstractSocket::UnconnectedState)
         m_udp->close();
-    m_net1PreData.clear();
     m_writer = FrameWriter();
     m_port = g_ownPort;
     bindUdpSocket();
@@ -157,19 +166,43 @@ void NetWorkProc::processPendingDatagrams()
     while (m_udp->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_udp->receiveDatagram();
         const QByteArray data = datagram.data();
+        ++m_datagrams;
         if (data.isEmpty())
             continue;
         qDebug("read netPort1 %s", data.toHex().constData());
-        netPortProc(data, m_net1PreData, datagram.senderAddress());
-        qDebug("m_net1PreData:  %s", m_net1PreData.toHex().constData());
+        netPortProc(data, datagram.senderAddress());
     }
 }
 
-void NetWorkProc::netPortProc(const QByteArray &datagram, QByteArray &buffer, const QHostAddress &sender)
+namespace {
+// Why the datagram is not exactly one frame from the PC, or nullptr when it is.
+const char *notOneFrame(const QByteArray &d)
 {
-    // Every frame taken in this call was completed by this datagram, so its sender is the frame's sender.
-    m_reader.serialPortProc(datagram, buffer,
-                            [this, &sender](const QByteArray &frame) { netDataTranslate(frame, sender); });
+    if (d.size() < Frame::MinLength || d.size() > Frame::MaxLength)
+        return "length";
+    if (quint8(d.at(0)) != Frame::Start || quint8(d.at(1)) != Frame::ToHost)
+        return "start";
+    if (quint8(d.at(2)) * 256 + quint8(d.at(3)) != d.size())
+        return "frame length is not the datagram's";
+    if (quint8(d.at(4)) < Frame::Command || quint8(d.at(4)) > Frame::Warning)
+        return "type";
+    if (quint8(d.at(d.size() - 2)) != Frame::checkValue(d, 0, int(d.size()) - 2))
+        return "check err";
+    if (quint8(d.at(d.size() - 1)) != Frame::End)
+        return "end";
+    return nullptr;
+}
+} // namespace
+
+void NetWorkProc::netPortProc(const QByteArray &datagram, const QHostAddress &sender)
+{
+    if (const char *fault = notOneFrame(datagram)) {
+        qDebug() << "PC link: datagram of" << datagram.size() << "bytes from" << sender.toString()
+                 << "is not one whole frame (" << fault << "), dropped";
+        return;
+    }
+    qDebug("curData:  %s", datagram.toHex().constData());
+    netDataTranslate(datagram, sender);
 }
 
 void NetWorkProc::netDataTranslate(const QByteArray &frame, const QHostAddress &sender)
@@ -371,6 +404,8 @@ void NetWorkProc::tcpClientInit()
     connect(m_tcp, &QTcpSocket::connected, this, &NetWorkProc::startTransfer);
     connect(m_tcp, &QTcpSocket::bytesWritten, this, &NetWorkProc::updateClientProgress);
     connect(m_tcp, &QTcpSocket::errorOccurred, this, &NetWorkProc::displayError);
+    // A PC that never takes the connection or stops reading must not hold the link's one transfer for ever.
+    m_stallTimer->start(TransferStallMs);
     m_tcp->connectToHost(QHostAddress(m_pcAddress), g_databasePort, QIODevice::ReadWrite);
 }
 
@@ -378,6 +413,7 @@ void NetWorkProc::startTransfer()
 {
     if (!m_tcp)
         return;
+    m_stallTimer->start(TransferStallMs);
     const QString snapshot = snapshotPath();
     m_localFile.setFileName(snapshot);
     if (!takeDatabaseSnapshot(SystemBackup::databasePath(), snapshot) || !m_localFile.open(QIODevice::ReadOnly)) {
@@ -401,6 +437,7 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
     if (!m_tcp)
         return;
     m_bytesWritten += numBytes;
+    m_stallTimer->start(TransferStallMs);
     qDebug() << "this is updateClientProgress" << m_bytesWritten;
     qDebug() << "上一次发送数据大小" << numBytes;
     if (m_bytesToWrite > 0) {
@@ -437,6 +474,7 @@ void NetWorkProc::endTransfer(bool complete)
 {
     QTcpSocket *socket = m_tcp;
     m_tcp = nullptr;
+    m_stallTimer->stop();
     if (socket) {
         socket->disconnect(this);
         if (complete)

@@ -2,7 +2,7 @@
 
 // The PC link: a PC program on the same network registers itself ('P'), asks for the instrument's address and
 // name ('R') and asks for a copy of the database ('Q'), in frames of the controller link's layout carried by UDP
-// datagrams. The database goes to the registered PC over TCP behind a 48-byte header.
+// datagrams, one whole frame in each. The database goes to the registered PC over TCP behind a 48-byte header.
 //
 // Threads: the one instance is made (and its UDP socket bound) in the GUI thread, then moved with its sockets to
 // "m_netThread"; from then on every slot and handler runs there. Only the rebuild counters are read from other
@@ -20,7 +20,9 @@
 #include <QString>
 #include <QThread>
 #include <QVariant>
+#include <atomic>
 
+class ClockTimer;
 class QTcpSocket;
 class QUdpSocket;
 
@@ -49,9 +51,12 @@ public:
     // exactly four parts), then the first 20 bytes of the name in UTF-8, padded with FF.
     static QByteArray deviceInfoParams(const QString &localAddress, const QString &name);
 
-    // Appends a datagram to the buffer and hands each complete frame, with the datagram's sender, to
-    // netDataTranslate.
-    void netPortProc(const QByteArray &datagram, QByteArray &buffer, const QHostAddress &sender);
+    // Hands a datagram that is one whole frame, with its sender, to netDataTranslate; drops any other (with a
+    // debug line). Bytes of different datagrams are never joined: one host's bytes must never complete, and so
+    // answer for, another host's frame.
+    void netPortProc(const QByteArray &datagram, const QHostAddress &sender);
+    // How long a database transfer may go without progress before it is closed.
+    static const int TransferStallMs = 10000;
     // One frame by its type; sender is the host whose datagram completed it.
     void netDataTranslate(const QByteArray &frame, const QHostAddress &sender);
 
@@ -70,7 +75,8 @@ public:
     QString localAddress() const { return m_localAddress; }
     quint16 boundPort() const;
     unsigned char sendSequence() const { return m_writer.frameSeq(); }
-    const QByteArray &receiveBuffer() const { return m_net1PreData; }
+    // Datagrams taken so far, frames or not (read from any thread).
+    int datagramCountForTests() const { return m_datagrams; }
     bool transferRunning() const { return m_tcp != nullptr; }
     qint64 largestFileReadForTests() const { return m_largestRead; }
 
@@ -79,8 +85,8 @@ public:
     QThread *lastRebuildThreadForTests() const;
 
 public Q_SLOTS:
-    // Closes the UDP socket, empties the receive buffer, sets the send sequence back to 0 and binds again to the
-    // address of the interface now chosen. The registered PC and a running transfer are kept.
+    // Closes the UDP socket, sets the send sequence back to 0 and binds again to the address of the interface now
+    // chosen. The registered PC and a running transfer are kept.
     void rebuildUdpSocket();
     // Starts a database transfer to the registered PC, ending one that is still running.
     void hasPendingFile();
@@ -111,9 +117,8 @@ private:
     QString m_localAddress;
     QString m_pcAddress;
     QHostAddress m_registeringHost;
-    QByteArray m_net1PreData;
     FrameWriter m_writer;
-    FrameReader m_reader;
+    std::atomic<int> m_datagrams{0};
 
     QTcpSocket *m_tcp = nullptr;
     QFile m_localFile;
@@ -123,6 +128,7 @@ private:
     qint64 m_loadSize = 0;
     QByteArray m_outBlock;
     qint64 m_largestRead = 0;
+    ClockTimer *m_stallTimer = nullptr;   // restarted by every sign of progress of the transfer
 
     mutable QMutex m_lock;
     int m_rebuilds = 0;

@@ -112,13 +112,13 @@ class TestNetWorkProc : public QObject
         return pc->hasPendingDatagrams() ? pc->receiveDatagram().data() : QByteArray();
     }
 
-    // Sends junk that is no frame and waits until it sits in the buffer: every datagram sent before it has been
+    // Sends junk that is no frame and waits until the link has taken it: every datagram sent before it has been
     // handled by then.
     void settle()
     {
-        const QByteArray marker = bytes({0x11, 0x22, 0x33});
-        send(marker);
-        QTRY_VERIFY(link->receiveBuffer().endsWith(marker));
+        const int before = link->datagramCountForTests();
+        send(bytes({0x11, 0x22, 0x33}));
+        QTRY_VERIFY(link->datagramCountForTests() > before);
     }
 
     void registerPc()
@@ -185,15 +185,15 @@ private Q_SLOTS:
         qInstallMessageHandler(nullptr);
     }
 
-    // ---- reassembly ----
+    // ---- datagrams ----
 
-    void reassembly_data()
+    // Each datagram stands alone: exactly one whole frame is taken, anything else is dropped whole.
+    void datagrams_data()
     {
         QTest::addColumn<QList<QByteArray>>("datagrams");
         QTest::addColumn<QList<QByteArray>>("frames");
-        QTest::addColumn<QByteArray>("rest");
 
-        // Result frames raise an event carrying the frame, which shows what the reader took.
+        // Result frames raise an event carrying the frame, which shows what the link took.
         const QByteArray a = pcFrame(0x81, "abc", Frame::Result);
         const QByteArray b = pcFrame(0x82, "\x01\x02", Frame::Result);
         const QByteArray nine = pcFrame(0x83, QByteArray(), Frame::Result);
@@ -204,39 +204,83 @@ private Q_SLOTS:
         wrongCheck[wrongCheck.size() - 2] = char((quint8(a.at(a.size() - 2)) + 1) & 7);
         QByteArray highBits = a;
         highBits[highBits.size() - 2] = char(quint8(a.at(a.size() - 2)) | 0x08);
-        // Length 8: shorter than any frame, yet its check and end byte are right for the bytes it would span.
+        QByteArray wrongEnd = a;
+        wrongEnd[wrongEnd.size() - 1] = char(0xFC);
+        // Length 8: shorter than any frame, yet its check and end byte are right for the bytes it spans.
         QByteArray short8 = bytes({0xFA, 0x01, 0x00, 0x08, 0x03, 0x00});
-        short8.append(char(Frame::checkValue(short8))).append(char(0xFB)).append(tail);
+        short8.append(char(Frame::checkValue(short8))).append(char(0xFB));
 
-        QTest::newRow("one frame") << QList<QByteArray>{a} << QList<QByteArray>{a} << QByteArray();
-        QTest::newRow("two frames in one datagram") << QList<QByteArray>{a + b} << QList<QByteArray>{a, b}
-                                                    << QByteArray();
-        QTest::newRow("frame split over two") << QList<QByteArray>{a.left(5), a.mid(5)} << QList<QByteArray>{a}
-                                              << QByteArray();
-        QTest::newRow("junk before and after") << QList<QByteArray>{junk + a + tail} << QList<QByteArray>{a}
-                                               << tail;
-        QTest::newRow("direction 0x02") << QList<QByteArray>{reply + tail} << QList<QByteArray>{} << reply + tail;
-        QTest::newRow("wrong check") << QList<QByteArray>{wrongCheck + tail} << QList<QByteArray>{}
-                                     << wrongCheck + tail;
-        QTest::newRow("check with bits 3-7 set") << QList<QByteArray>{highBits + tail} << QList<QByteArray>{}
-                                                 << highBits + tail;
-        QTest::newRow("9-byte frame waits") << QList<QByteArray>{nine} << QList<QByteArray>{} << nine;
-        QTest::newRow("9-byte frame and one more byte") << QList<QByteArray>{nine, tail.left(1)}
-                                                        << QList<QByteArray>{nine} << tail.left(1);
-        QTest::newRow("length below 9") << QList<QByteArray>{short8} << QList<QByteArray>{} << short8;
+        QTest::newRow("one frame") << QList<QByteArray>{a} << QList<QByteArray>{a};
+        QTest::newRow("9-byte frame at once") << QList<QByteArray>{nine} << QList<QByteArray>{nine};
+        QTest::newRow("two frames in one datagram") << QList<QByteArray>{a + b} << QList<QByteArray>{};
+        QTest::newRow("frame split over two") << QList<QByteArray>{a.left(5), a.mid(5)} << QList<QByteArray>{};
+        QTest::newRow("half, then a whole frame") << QList<QByteArray>{a.left(5), b} << QList<QByteArray>{b};
+        QTest::newRow("junk before") << QList<QByteArray>{junk + a} << QList<QByteArray>{};
+        QTest::newRow("junk after") << QList<QByteArray>{a + tail} << QList<QByteArray>{};
+        QTest::newRow("direction 0x02") << QList<QByteArray>{reply} << QList<QByteArray>{};
+        QTest::newRow("wrong check") << QList<QByteArray>{wrongCheck} << QList<QByteArray>{};
+        QTest::newRow("check with bits 3-7 set") << QList<QByteArray>{highBits} << QList<QByteArray>{};
+        QTest::newRow("wrong end byte") << QList<QByteArray>{wrongEnd} << QList<QByteArray>{};
+        QTest::newRow("length below 9") << QList<QByteArray>{short8} << QList<QByteArray>{};
     }
 
-    void reassembly()
+    void datagrams()
     {
         QFETCH(QList<QByteArray>, datagrams);
         QFETCH(QList<QByteArray>, frames);
-        QFETCH(QByteArray, rest);
         QSignalSpy events(link, &NetWorkProc::sendnetEvent);
         for (const QByteArray &d : datagrams)
             send(d);
-        QTRY_VERIFY(events.size() == frames.size() && link->receiveBuffer() == rest);
+        settle();
+        QCOMPARE(events.size(), frames.size());
         for (int i = 0; i < frames.size(); ++i)
             QCOMPARE(events.at(i).at(1).toByteArray(), frames.at(i));
+        QMutexLocker l(&g_logLock);
+        // The test's own settling junk is dropped too.
+        QCOMPARE(g_log.filter(QStringLiteral("is not one whole frame")).size(), datagrams.size() - frames.size() + 1);
+    }
+
+    // A registered PC's request is its own, whatever bytes a third host sends around it.
+    void thirdHostNeverTakesTheRequest_data()
+    {
+        QTest::addColumn<QStringList>("senders");   // "pc" (127.0.0.1, registered) or "third" (127.0.0.3)
+        QTest::addColumn<QList<QByteArray>>("datagrams");
+        QTest::addColumn<bool>("starts");
+        const QByteArray q = pcFrame('Q');
+        QTest::newRow("PC's 'Q', then a stray byte") << QStringList{"pc", "third"}
+                                                     << QList<QByteArray>{q, bytes({0x00})} << true;
+        QTest::newRow("third host's half, then PC's 'Q'") << QStringList{"third", "pc"}
+                                                          << QList<QByteArray>{q.left(5), q} << true;
+        QTest::newRow("PC's half, third host's rest") << QStringList{"pc", "third"}
+                                                      << QList<QByteArray>{q.left(5), q.mid(5)} << false;
+        QTest::newRow("third host's half, PC's rest") << QStringList{"third", "pc"}
+                                                      << QList<QByteArray>{q.left(5), q.mid(5)} << false;
+        QTest::newRow("third host's whole 'Q'") << QStringList{"third"} << QList<QByteArray>{q} << false;
+    }
+    void thirdHostNeverTakesTheRequest()
+    {
+        QFETCH(QStringList, senders);
+        QFETCH(QList<QByteArray>, datagrams);
+        QFETCH(bool, starts);
+        env->writeFile(QStringLiteral("AppDatabase.db"), "data");
+        registerPc();
+        QUdpSocket third;
+        QVERIFY(third.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+        for (int i = 0; i < datagrams.size(); ++i) {
+            if (senders.at(i) == QLatin1String("pc"))
+                send(datagrams.at(i));
+            else
+                third.writeDatagram(datagrams.at(i), QHostAddress::LocalHost, link->boundPort());
+        }
+        settle();
+        if (starts) {
+            QCOMPARE(receiveStream().size(), 48 + 4);
+        } else {
+            QVERIFY(!link->transferRunning());
+            QVERIFY(!server->hasPendingConnections());
+        }
+        // Replies only ever go to the registered PC.
+        QVERIFY(!third.hasPendingDatagrams());
     }
 
     // Frames of the types 2 to 5 raise the controller's events with the whole frame; others raise nothing.
@@ -296,9 +340,9 @@ private Q_SLOTS:
     void deviceQuery()
     {
         SystemConfig::GetInstance()->set_instrument_name(QStringLiteral("Vet01"));
-        send(pcFrame('R') + bytes({0x00}));
+        send(pcFrame('R'));
         registerPc();   // the first datagram the PC gets is the acknowledgement: nothing answered the 'R'
-        send(pcFrame('R') + bytes({0x00}));
+        send(pcFrame('R'));
         const QByteArray reply = receive();
         QByteArray params = Localhost + QByteArray("Vet01") + QByteArray(15, char(0xFF));
         QCOMPARE(reply.size(), 33);
@@ -309,17 +353,11 @@ private Q_SLOTS:
     {
         registerPc();
         QList<int> seqs{0};
-        // In batches, so that the PC's receive buffer never overflows.
-        for (int batch = 0; batch < 5; ++batch) {
-            QByteArray queries;
-            for (int i = 0; i < 51; ++i)
-                queries += pcFrame('R');
-            send(queries + bytes({0x00}));
-            for (int i = 0; i < 51; ++i) {
-                const QByteArray r = receive();
-                QCOMPARE(r.size(), 33);
-                seqs << quint8(r.at(5));
-            }
+        for (int i = 0; i < 255; ++i) {
+            send(pcFrame('R'));
+            const QByteArray r = receive();
+            QCOMPARE(r.size(), 33);
+            seqs << quint8(r.at(5));
         }
         QList<int> expected;
         for (int i = 0; i <= 254; ++i)
@@ -386,7 +424,7 @@ private Q_SLOTS:
             file[i] = char(QRandomGenerator::global()->bounded(256));
         env->writeFile(QStringLiteral("AppDatabase.db"), file);
         registerPc();
-        send(pcFrame('Q') + bytes({0x00}));
+        send(pcFrame('Q'));
         const QByteArray stream = receiveStream();
 
         QCOMPARE(stream.size(), 48 + size);
@@ -414,14 +452,14 @@ private Q_SLOTS:
         file[12345] = 'y';
         env->writeFile(QStringLiteral("AppDatabase.db"), file);
         registerPc();
-        send(pcFrame('Q') + bytes({0x00}));
+        send(pcFrame('Q'));
         QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), 10000);
         QTcpSocket *first = server->nextPendingConnection();
         first->setReadBufferSize(1024);
         QTRY_VERIFY(first->bytesAvailable() > 0);
         QVERIFY(link->transferRunning());
 
-        send(pcFrame('Q') + bytes({0x00}));
+        send(pcFrame('Q'));
         QTcpSocket *second = nullptr;
         const QByteArray stream = receiveStream(&second);
         QVERIFY(second != first);
@@ -432,23 +470,41 @@ private Q_SLOTS:
         QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
     }
 
+    // A PC that takes the connection and then reads nothing holds the transfer for 10 s of no progress, no longer.
+    void stalledTransferClosed()
+    {
+        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(24 * 1024 * 1024, 'x'));
+        registerPc();
+        send(pcFrame('Q'));
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), 10000);
+        QTcpSocket *pcEnd = server->nextPendingConnection();
+        pcEnd->setReadBufferSize(1024);
+        QTRY_VERIFY(pcEnd->bytesAvailable() > 0);
+        // Each step of the test clock is a full 10 s; the step after the last progress closes the transfer.
+        QTRY_VERIFY_WITH_TIMEOUT((env->clock().advance(NetWorkProc::TransferStallMs), !link->transferRunning()), 20000);
+        QVERIFY(logged(QStringLiteral("made no progress")));
+        QVERIFY(!QFile::exists(NetWorkProc::snapshotPath()));
+        pcEnd->setReadBufferSize(0);
+        QTRY_COMPARE(pcEnd->state(), QAbstractSocket::UnconnectedState);
+    }
+
     void refusedConnection()
     {
         env->writeFile(QStringLiteral("AppDatabase.db"), "data");
         const HeldPort closed(HeldPort::Closed);
         NetWorkProc::setPortsForTests(0, pc->localPort(), closed.port());
         registerPc();
-        send(pcFrame('Q') + bytes({0x00}));
+        send(pcFrame('Q'));
         QTRY_VERIFY(logged(QStringLiteral("TCP Client erro. \"")));
         QTRY_VERIFY(!link->transferRunning());
-        send(pcFrame('R') + bytes({0x00}));
+        send(pcFrame('R'));
         QCOMPARE(receive().size(), 33);
     }
 
     void unreadableDatabase()
     {
         registerPc();   // no database file
-        send(pcFrame('Q') + bytes({0x00}));
+        send(pcFrame('Q'));
         QCOMPARE(receiveStream(), QByteArray());
         QVERIFY(logged(QStringLiteral("client: open file error!")));
         QVERIFY(!link->transferRunning());
@@ -485,7 +541,7 @@ private Q_SLOTS:
         registerPc();
         QTRY_VERIFY(inserted > 20);
         for (int round = 0; round < 10; ++round) {
-            send(pcFrame('Q') + bytes({0x00}));
+            send(pcFrame('Q'));
             const QByteArray stream = receiveStream();
             QVERIFY(stream.size() > 48);
             const QString copy = env->app(QStringLiteral("copy%1.db").arg(round));
@@ -516,7 +572,6 @@ private Q_SLOTS:
         const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 200);
         QRandomGenerator rng(20261214);
         const QHostAddress from(QStringLiteral("127.0.0.9"));
-        QByteArray buffer;
         for (int round = 0; round < rounds; ++round) {
             QByteArray stream;
             for (int p = rng.bounded(1, 30); p > 0; --p) {
@@ -537,8 +592,7 @@ private Q_SLOTS:
                 stream += QByteArray(70000, char(0xFA));
             for (int at = 0; at < stream.size();) {
                 const int n = qMin(int(stream.size()) - at, int(rng.bounded(1, 300)));
-                link->netPortProc(stream.mid(at, n), buffer, from);
-                QVERIFY(buffer.size() <= 65535);
+                link->netPortProc(stream.mid(at, n), from);
                 at += n;
             }
         }
@@ -547,8 +601,8 @@ private Q_SLOTS:
 
     // ---- through the main window ----
 
-    // Command 37 rebinds on "m_netThread": the sequence starts again, a half frame is dropped, the PC stays
-    // registered; after a change of method the link is bound to the other interface.
+    // Command 37 rebinds on "m_netThread": the sequence starts again, the PC stays registered; after a change of
+    // method the link is bound to the other interface.
     void rebuildThroughTheMainWindow()
     {
         cleanup();
@@ -573,19 +627,15 @@ private Q_SLOTS:
 
         sendTo(pcFrame('P', Localhost));
         QCOMPARE(receive().at(5), char(0));
-        sendTo(pcFrame('R') + bytes({0x00}));
+        sendTo(pcFrame('R'));
         QCOMPARE(receive().at(5), char(1));
-        const QByteArray half = pcFrame('R').left(4);
-        sendTo(half);
-        QTRY_VERIFY(inLink([this] { return link->receiveBuffer(); }).endsWith(half));
 
         emit w->currentFunWidget()->sendCmd(Cmd_rebuildUdpSocket);
         QTRY_COMPARE(link->rebuildCountForTests(), 1);
         QCOMPARE(link->lastRebuildThreadForTests(), netThread);
-        QCOMPARE(inLink([this] { return link->receiveBuffer(); }), QByteArray());
         QCOMPARE(inLink([this] { return int(link->sendSequence()); }), 0);
         const quint16 again = inLink([this] { return link->boundPort(); });
-        pc->writeDatagram(pcFrame('R') + bytes({0x00}), QHostAddress::LocalHost, again);
+        pc->writeDatagram(pcFrame('R'), QHostAddress::LocalHost, again);
         const QByteArray reply = receive();   // still registered: the reply comes, with sequence 0
         QCOMPARE(reply.size(), 33);
         QCOMPARE(reply.at(5), char(0));
