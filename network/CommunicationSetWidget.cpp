@@ -341,10 +341,12 @@ void CommunicationSetWidget::on_toolButton_2_clicked()
 
     const QString name = m_name->text();
     const QString password = m_pass->text();
-    qDebug().noquote() << "UserName is" << QStringLiteral("\"%1\"").arg(name);
-    // A line end in either would break the file's network block.
-    if (name.isEmpty() || hasControlCharacter(name) || hasControlCharacter(password))
+    // A line end in either would break the file's network block, and in the name the debug line that shows it.
+    if (name.isEmpty() || hasControlCharacter(name) || hasControlCharacter(password)) {
+        qDebug() << "UserName refused: empty, or a control character in the name or the password";
         return;
+    }
+    qDebug().noquote() << "UserName is" << QStringLiteral("\"%1\"").arg(name);
 
     qDebug() << "start set name and password";
     writeSupplicantConfig(name, password);

@@ -54,6 +54,14 @@ NetAddressWidget::NetAddressWidget(QWidget *parent) : QWidget(parent)
     connect(m_fields[2], &QLineEdit::textEdited, this, &NetAddressWidget::on_netLineEdit_3_textEdited);
 }
 
+NetAddressWidget::~NetAddressWidget()
+{
+    // The fields outlive this part of the editor: destroyed with the widget base, a field that has the focus
+    // finishes its editing and would call the slots above on an editor that is gone.
+    for (QLineEdit *field : m_fields)
+        field->disconnect(this);
+}
+
 void NetAddressWidget::setSize(int width, int height)
 {
     m_row->resize(width, height);

@@ -14,6 +14,7 @@ class NetAddressWidget : public QWidget
     Q_OBJECT
 public:
     explicit NetAddressWidget(QWidget *parent = nullptr);
+    ~NetAddressWidget() override;
 
     // Resizes the editor and its row of fields.
     void setSize(int width, int height);

@@ -391,6 +391,8 @@ private Q_SLOTS:
         if (file.isEmpty()) {
             QCOMPARE(runner->networkCalls(), expected);
             QVERIFY(!QFile::exists(supplicantPath()));
+            // A refused name is never logged: a line break in it would split the log's line.
+            QCOMPARE(capturedDebug().filter(QStringLiteral("UserName is")), QStringList());
             return;
         }
         expected << "wpa_supplicant -B -i wlan0 -c " + supplicantPath() << "udhcpc -i wlan0 -t 3";

@@ -58,6 +58,21 @@ private Q_SLOTS:
         env = std::make_unique<TestEnv>();
         notices.clear();
     }
+
+    // A field that has the focus when its editor goes finishes its editing while the editor is being destroyed:
+    // that must reach no slot of the editor any more (which would fill the empty field with 0).
+    void destroyedWhileEditing()
+    {
+        std::unique_ptr<NetAddressWidget> editor = shownEditor();
+        QLineEdit *first = field(editor.get(), 1);
+        first->clear();
+        first->setFocus();
+        QVERIFY(first->hasFocus());
+        bool filled = false;
+        connect(first, &QLineEdit::textChanged, this, [&filled] { filled = true; });
+        editor.reset();
+        QVERIFY(!filled);
+    }
     void cleanup()
     {
         ModalAnswerer::clear();
