@@ -1,6 +1,7 @@
 #include "SystemConfig.h"
 
 #include "AccessCode.h"
+#include "FallbackServers.h"
 
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
@@ -269,7 +270,34 @@ const char *const DealerCodeDefault = "pbkdf2-sha256:10000:7f476617755493fa756c9
                                       "2a91a612f722dc3b0c97f93c5c456fc40a9bc7f6494226188b446bff47f5bd6a";
 const int NtpSyncs = 6;
 const int RootfsSyncs = 15;
+
+struct Fallbacks
+{
+    QMutex lock;
+    QString serverIp, serverPort, ntpServer;
+};
+Fallbacks &fallbacks()
+{
+    static Fallbacks f;
+    return f;
+}
+QString fallbackOr(QString Fallbacks::*member, const QString &builtIn)
+{
+    Fallbacks &f = fallbacks();
+    QMutexLocker l(&f.lock);
+    const QString text = f.*member;
+    return text.isEmpty() ? builtIn : text;
+}
 } // namespace
+
+void FallbackServers::setForTests(const QString &serverIp, const QString &serverPort, const QString &ntpServer)
+{
+    Fallbacks &f = fallbacks();
+    QMutexLocker l(&f.lock);
+    f.serverIp = serverIp;
+    f.serverPort = serverPort;
+    f.ntpServer = ntpServer;
+}
 
 // ---- user settings ----
 
@@ -460,8 +488,10 @@ void SystemConfig::setServerAddress(QString ip, QString port)
 QString SystemConfig::getServerAddress()
 {
     QMutexLocker l(&m_lock);
-    const QString ip = readTextUnstored(QStringLiteral("ServerConfig/IpAddress"), QLatin1String(ServerIpDefault));
-    const QString port = readTextUnstored(QStringLiteral("ServerConfig/Port"), QLatin1String(ServerPortDefault));
+    const QString ip = readTextUnstored(QStringLiteral("ServerConfig/IpAddress"),
+                                        fallbackOr(&Fallbacks::serverIp, QLatin1String(ServerIpDefault)));
+    const QString port = readTextUnstored(QStringLiteral("ServerConfig/Port"),
+                                          fallbackOr(&Fallbacks::serverPort, QLatin1String(ServerPortDefault)));
     return ip + QLatin1Char(':') + port;
 }
 
@@ -508,7 +538,8 @@ QString SystemConfig::get_ntp_server()
     const QString server = readText(QStringLiteral("ntp_server/server_code"));
     if (!server.isEmpty())
         return server;
-    const QString host = QLatin1String(get_timezone() == 3 ? NtpHostUtc8 : NtpHostOther);
+    const QString host = fallbackOr(&Fallbacks::ntpServer,
+                                    QLatin1String(get_timezone() == 3 ? NtpHostUtc8 : NtpHostOther));
     set_ntp_server(host);
     return host;
 }

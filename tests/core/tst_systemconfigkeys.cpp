@@ -335,6 +335,7 @@ private Q_SLOTS:
     }
     void ntpDefaultByTimeZone()
     {
+        const BuiltInServers builtIn;
         QFETCH(QByteArray, zone);
         QFETCH(QString, host);
         SystemConfig *cfg = start(zone.isEmpty() ? QByteArray() : "[DateConfig]\ntimezone=" + zone + "\n");
@@ -411,6 +412,7 @@ private Q_SLOTS:
     }
     void serverAddress()
     {
+        const BuiltInServers builtIn;
         QFETCH(bool, write);
         QFETCH(QString, ip);
         QFETCH(QString, port);

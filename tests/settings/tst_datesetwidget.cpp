@@ -286,6 +286,7 @@ private Q_SLOTS:
     // "選擇" stores the entry on display, whatever was stored before.
     void serverSelection()
     {
+        const BuiltInServers builtIn;   // the screen offers the built-in time servers
         QFETCH(int, zone);
         QFETCH(QString, stored);
         QFETCH(QString, selected);

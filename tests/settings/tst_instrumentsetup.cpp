@@ -563,9 +563,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");   // what the editor gives back
         QTest::addColumn<QString>("shownPort");
         QTest::addColumn<bool>("notice");
-        QTest::newRow("both") << "10.1.2.3" << "8080" << "10.1.2.3" << "8080" << false;
-        QTest::newRow("address only") << "10.1.2.3" << "" << "" << "" << true;
-        QTest::newRow("port only") << "" << "8080" << "" << "" << true;
+        // The screen's main window asks the stored server: a port of this process that refuses every connection.
+        const QString held = QString::number(TestProcess::refusedPort());
+        QTest::newRow("both") << "127.0.0.1" << held << "127.0.0.1" << held << false;
+        QTest::newRow("address only") << "127.0.0.1" << "" << "" << "" << true;
+        QTest::newRow("port only") << "" << held << "" << "" << true;
         QTest::newRow("address with a colon") << "fe80::1" << "80" << "" << "" << false;
     }
     void showsStoredServer()

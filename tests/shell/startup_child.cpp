@@ -9,6 +9,8 @@
 #include "shell/Startup.h"
 #include "ui/IFunWidget.h"
 
+#include "TestEnv.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -78,6 +80,8 @@ int runSignal(int argc, char *argv[], int sig)
 
 int main(int argc, char *argv[])
 {
+    // Start-up asks the server for the newest package: the test's stand-in, never the built-in address.
+    TestProcess::keepServersOnLoopback();
     if (argc >= 2 && std::strcmp(argv[1], "start") == 0)
         return runStart(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "signal") == 0)

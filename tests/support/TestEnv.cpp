@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "core/FallbackServers.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "ui/ModalAnswerer.h"
@@ -7,6 +8,45 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+const char ServerVariable[] = "VETPCR_TEST_FALLBACK_SERVER";
+const char NtpVariable[] = "VETPCR_TEST_FALLBACK_NTP";
+const char LoopbackHost[] = "127.0.0.1";
+
+// A port of 127.0.0.1 bound and never listening: connections to it are refused, and no other program can take it
+// while the socket is open.
+int holdRefusedPort(quint16 *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        qFatal("no port of 127.0.0.1 for the tests' stand-in server");
+    *port = ntohs(addr.sin_port);
+    return fd;
+}
+
+quint16 g_refusedPort = 0;
+
+void useFallbackServers()
+{
+    const QList<QByteArray> server = qgetenv(ServerVariable).split(':');
+    if (server.size() != 2)
+        qFatal("%s is not set: the test would reach the built-in server", ServerVariable);
+    g_refusedPort = quint16(server.at(1).toUInt());
+    FallbackServers::setForTests(QString::fromLatin1(server.at(0)), QString::fromLatin1(server.at(1)),
+                                             QString::fromLatin1(qgetenv(NtpVariable)));
+}
+} // namespace
 
 TestEnv::TestEnv(const QDateTime &start) : m_clock(start)
 {
@@ -65,12 +105,27 @@ TestProcess::TestProcess()
     qputenv("VETPCR_SYS_ROOT", m_sys.path().toLocal8Bit());
     Paths::setAppDir(QString());
     Paths::setSysRoot(QString());
+    quint16 port = 0;
+    m_heldSocket = holdRefusedPort(&port);
+    qputenv(ServerVariable, QByteArray(LoopbackHost) + ':' + QByteArray::number(port));
+    qputenv(NtpVariable, LoopbackHost);
+    useFallbackServers();
 }
 
 TestProcess::~TestProcess()
 {
     ModalAnswerer::setUnexpectedBoxHandler(nullptr);
+    if (m_heldSocket >= 0)
+        ::close(m_heldSocket);
 }
+
+void TestProcess::keepServersOnLoopback() { useFallbackServers(); }
+
+quint16 TestProcess::refusedPort() { return g_refusedPort; }
+
+BuiltInServers::BuiltInServers() { FallbackServers::setForTests(QString(), QString(), QString()); }
+
+BuiltInServers::~BuiltInServers() { useFallbackServers(); }
 
 void TestProcess::failUnexpectedBoxes()
 {

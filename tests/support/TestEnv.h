@@ -44,8 +44,12 @@ private:
 // What VETPCR_TEST_MAIN sets up for a whole test executable. First, before anything else runs (the application
 // object and a test's initMain() included): its own temporary app dir and sys root, put in the environment where the
 // path seam and child processes find them, so that no test can reach the host's "/app" or "/", even one that makes
-// no TestEnv. Then, once the application object exists: a modal box that opens while no answerer is installed fails
-// the running test at once, naming the box's text, instead of waiting for a press that never comes.
+// no TestEnv. Likewise the server and the time server that stand in when the settings hold none: a port of
+// 127.0.0.1 that this process holds without listening (every connection refused) and 127.0.0.1, so that a test
+// that starts the shell or a network thread without choosing its own peer reaches nothing off the machine (child
+// processes take them from the environment, see keepServersOnLoopback()). Then, once the application object
+// exists: a modal box that opens while no answerer is installed fails the running test at once, naming the box's
+// text, instead of waiting for a press that never comes.
 class TestProcess
 {
 public:
@@ -55,10 +59,24 @@ public:
     TestProcess &operator=(const TestProcess &) = delete;
 
     static void failUnexpectedBoxes();
+    // In a child process that a test starts: the stand-in servers its parent put in the environment.
+    static void keepServersOnLoopback();
+    // The refused port of the stand-in server.
+    static quint16 refusedPort();
 
 private:
     QTemporaryDir m_app;
     QTemporaryDir m_sys;
+    int m_heldSocket = -1;
+};
+
+// While one is alive, the settings fall back on the application's built-in server and time server (for the tests
+// of those defaults, which reach no server).
+class BuiltInServers
+{
+public:
+    BuiltInServers();
+    ~BuiltInServers();
 };
 
 // While one is alive, a box that opens with no answerer installed runs its own modal loop as in the program (for
