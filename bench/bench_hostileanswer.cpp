@@ -1,0 +1,194 @@
+// A server that answers with 300 MB: the package question (command 43) and the ping (42), each with the answer's
+// length announced and without it (the answer then ends when the connection closes). For each: the process's peak
+// resident memory while the client meets the answer, the growth of the day's debug log, and the time from the
+// command to its one failed result. Goals: at most 150 MB, at most 1 MB of log, within 5 s. The server is a thread
+// of this program on 127.0.0.1 that writes the answer in 1 MiB pieces as fast as the client takes them and counts
+// the requests; the client is the real one, in a thread of its own as in the program, writing through the
+// program's debug log.
+#include "core/DebugLog.h"
+#include "core/SystemConfig.h"
+#include "network/HttpFun.h"
+#include "platform/Paths.h"
+#include "ui/CommandEventTypes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const qint64 AnswerBytes = 300LL * 1000 * 1000;
+const double RssGoalMb = 150;
+const double LogGoalMb = 1;
+const double TimeGoalS = 5;
+
+// Peak resident memory of this process since the last reset, in MB.
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+// Starts the peak over from the memory in use now.
+void resetPeakRss()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 logBytes()
+{
+    qint64 total = 0;
+    for (const QFileInfo &f : QDir(DebugLog::logFolder()).entryInfoList(QDir::Files))
+        total += f.size();
+    return total;
+}
+
+// Answers every request on its port with AnswerBytes of 'x', announced or not, until the client hangs up.
+class FloodServer
+{
+public:
+    FloodServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(m_fd, 16) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+            m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodServer()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+    std::atomic<bool> announced{true};
+    std::atomic<int> requests{0};
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            ssize_t n;
+            while (request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buffer, sizeof buffer)) > 0)
+                request.append(buffer, size_t(n));
+            ++requests;
+            std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+            head += announced ? "Content-Length: " + std::to_string(AnswerBytes) + "\r\n" : "Connection: close\r\n";
+            head += "\r\n";
+            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            const std::string piece(1 << 20, 'x');
+            for (qint64 sent = 0; sent < AnswerBytes;) {
+                const ssize_t w = ::send(c, piece.data(), size_t(std::min<qint64>(qint64(piece.size()), AnswerBytes - sent)),
+                                         MSG_NOSIGNAL);
+                if (w <= 0)
+                    break;
+                sent += w;
+            }
+            ::close(c);
+        }
+    }
+
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir appDir;
+    QTemporaryDir sysRoot;
+    Paths::setAppDir(appDir.path());
+    Paths::setSysRoot(sysRoot.path());
+    QDir().mkpath(DebugLog::logFolder());
+    qInstallMessageHandler(debugMessageHandler);
+
+    FloodServer server;
+    SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+
+    QThread thread;
+    thread.setObjectName(QStringLiteral("m_httpThread"));
+    auto *http = new HttpFun;
+    http->moveToThread(&thread);
+    std::atomic<int> events{0};
+    std::atomic<int> lastCode{-1};
+    QObject::connect(http, &HttpFun::signal_sendHttpEvent, http, [&](int, QVariant value) {
+        lastCode = value.toList().value(0).toInt();
+        ++events;
+    }, Qt::DirectConnection);
+    thread.start();
+
+    struct Case
+    {
+        int cmd;
+        bool announced;
+    };
+    const Case cases[] = {{Cmd_getUpgradePackageInfo, true},
+                          {Cmd_getUpgradePackageInfo, false},
+                          {Cmd_pingServer, true},
+                          {Cmd_pingServer, false}};
+    bool allMet = true;
+    for (const Case &c : cases) {
+        server.announced = c.announced;
+        server.requests = 0;
+        events = 0;
+        const qint64 logBefore = logBytes();
+        resetPeakRss();
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(http, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, c.cmd),
+                                  Q_ARG(QVariant, QVariant()));
+        const bool ended = QTest::qWaitFor([&] { return events > 0; }, 180000);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        // A second event or a late re-send would show here.
+        QTest::qWait(500);
+        const double rss = peakRssMb();
+        const double logMb = (logBytes() - logBefore) / 1e6;
+        const bool met = ended && events == 1 && lastCode != 0 && server.requests == 1 && rss <= RssGoalMb
+                         && logMb <= LogGoalMb && seconds <= TimeGoalS;
+        std::printf("command %d, 300 MB answer %s: result %d after %.3f s (%d event, %d request), peak RSS %.1f MB, "
+                    "debug log +%.4f MB: %s\n",
+                    c.cmd, c.announced ? "with its length" : "without a length", lastCode.load(), seconds,
+                    events.load(), server.requests.load(), rss, logMb, met ? "goals met" : "GOAL MISSED");
+        std::fflush(stdout);
+        allMet = allMet && met;
+    }
+    std::printf("goals: peak RSS <= %.0f MB, debug log <= %.0f MB more, one failed result within %.0f s\n", RssGoalMb,
+                LogGoalMb, TimeGoalS);
+
+    QMetaObject::invokeMethod(http, [http] { delete http; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    qInstallMessageHandler(nullptr);
+    return allMet ? 0 : 1;
+}
