@@ -28,6 +28,29 @@ private Q_SLOTS:
         QCOMPARE(capturedDebugLines(), (QStringList{"Unable to direction a pin 99", "Unable to value a pin 99"}));
     }
 
+    // A write that keeps failing is reported the first time, then once a minute with the count in between; each
+    // file on its own, whatever the value written.
+    void repeatedFailureOnceAMinute()
+    {
+        GpioController gpio;
+        for (int i = 0; i < 1000; ++i)
+            gpio.procFunPWM(40000, 30000 + i); // pwmchip7 never exported
+        QCOMPARE(capturedDebugLines(),
+                 (QStringList{"Unable to write /sys/class/pwm/pwmchip7/pwm0/period 40000",
+                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/duty_cycle 30000",
+                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/enable"}));
+        capturedDebugLines().clear();
+        fx->env->clock().advance(59999);
+        gpio.procFunPWM(40000, 1);
+        QVERIFY(capturedDebugLines().isEmpty());
+        fx->env->clock().advance(1);
+        gpio.procFunPWM(40000, 2);
+        QCOMPARE(capturedDebugLines(),
+                 (QStringList{"Unable to write /sys/class/pwm/pwmchip7/pwm0/period 40000 (failed 1000 more times since its last line)",
+                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/duty_cycle 2 (failed 1000 more times since its last line)",
+                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/enable (failed 1000 more times since its last line)"}));
+    }
+
     void controlchannelSetsTheAddressLines_data()
     {
         QTest::addColumn<int>("channel");

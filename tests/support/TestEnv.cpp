@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "core/RepeatedFailure.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "ui/ModalAnswerer.h"
@@ -16,6 +17,8 @@ TestEnv::TestEnv(const QDateTime &start) : m_clock(start)
     CommandRunner::setInstance(&m_commands);
     Syncer::setReal(false);
     Syncer::resetCount();
+    // Each test starts with no failure held back from an earlier one (whose clock is gone).
+    RepeatedFailure::resetForTests();
 }
 
 TestEnv::~TestEnv()
