@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -28,18 +29,32 @@ QString gpioFile(unsigned char pin, const char *file)
     return QStringLiteral("/sys/class/gpio/gpio%1/%2").arg(int(pin)).arg(QLatin1String(file));
 }
 
-// Period, duty, enable: each file on its own, in this order, whatever became of the one before.
+// Period, duty, enable: each file on its own, in this order, whatever became of the one before. A channel that is
+// not there fails all three on every call: its lines are written the first time, then once a minute the first of
+// them with the count of failed calls in between.
 template <typename N>
 void writePwm(const char *chip, N period, N duty)
 {
     const QString dir = QStringLiteral("/sys/class/pwm/") + QLatin1String(chip) + QStringLiteral("/pwm0/");
     const QString unableTo = QStringLiteral("Unable to write ") + dir;
+    QStringList failed;
     if (Sysfs::write(dir + QStringLiteral("period"), QByteArray::number(period)) != 0)
-        unable(unableTo + QStringLiteral("period"), unableTo + QStringLiteral("period ") + QString::number(period));
+        failed << unableTo + QStringLiteral("period ") + QString::number(period);
     if (Sysfs::write(dir + QStringLiteral("duty_cycle"), QByteArray::number(duty)) != 0)
-        unable(unableTo + QStringLiteral("duty_cycle"), unableTo + QStringLiteral("duty_cycle ") + QString::number(duty));
+        failed << unableTo + QStringLiteral("duty_cycle ") + QString::number(duty);
     if (Sysfs::write(dir + QStringLiteral("enable"), "1") != 0)
-        unable(unableTo + QStringLiteral("enable"));
+        failed << unableTo + QStringLiteral("enable");
+    if (failed.isEmpty())
+        return;
+    qint64 heldBack = 0;
+    if (!RepeatedFailure::due(unableTo, &heldBack))
+        return;
+    if (heldBack > 0) {
+        qDebug().noquote() << failed.first() << RepeatedFailure::heldBackNote(heldBack);
+        return;
+    }
+    for (const QString &line : std::as_const(failed))
+        qDebug().noquote() << line;
 }
 } // namespace
 

@@ -28,8 +28,8 @@ private Q_SLOTS:
         QCOMPARE(capturedDebugLines(), (QStringList{"Unable to direction a pin 99", "Unable to value a pin 99"}));
     }
 
-    // A write that keeps failing is reported the first time, then once a minute with the count in between; each
-    // file on its own, whatever the value written.
+    // A write that keeps failing is reported the first time, then once a minute with the count in between,
+    // whatever the value written: a missing channel as one failure, each pin file on its own.
     void repeatedFailureOnceAMinute()
     {
         GpioController gpio;
@@ -46,9 +46,15 @@ private Q_SLOTS:
         fx->env->clock().advance(1);
         gpio.procFunPWM(40000, 2);
         QCOMPARE(capturedDebugLines(),
-                 (QStringList{"Unable to write /sys/class/pwm/pwmchip7/pwm0/period 40000 (failed 1000 more times since its last line)",
-                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/duty_cycle 2 (failed 1000 more times since its last line)",
-                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/enable (failed 1000 more times since its last line)"}));
+                 QStringList{"Unable to write /sys/class/pwm/pwmchip7/pwm0/period 40000 "
+                             "(failed 1000 more times since its last line)"});
+
+        // Another channel and a pin count on their own.
+        capturedDebugLines().clear();
+        gpio.procPWM(20000, 5000); // pwmchip5 is there
+        gpio.ProcGpio(99, 0);
+        gpio.ProcGpio(99, 0);
+        QCOMPARE(capturedDebugLines(), (QStringList{"Unable to direction a pin 99", "Unable to value a pin 99"}));
     }
 
     void controlchannelSetsTheAddressLines_data()

@@ -1,6 +1,7 @@
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
+#include "EveryDebugLine.h"
 #include "SigningKeys.h"
 
 #include "core/SignatureVerify.h"
@@ -23,7 +24,6 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QCryptographicHash>
-#include <QMutex>
 #include <QDirIterator>
 #include <QSemaphore>
 #include <QThread>
@@ -73,34 +73,6 @@ QStringList storedIdsOnAWorker()
     worker->wait();
     delete worker;
     return ids;
-}
-
-// Debug lines of every thread (the stick's work runs on a worker), kept besides the shell fixture's capture of
-// the GUI thread's lines.
-QMutex g_linesLock;
-QStringList g_lines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void keepEveryLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker l(&g_linesLock);
-        g_lines << message;
-    }
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
-
-QStringList everyLine()
-{
-    QMutexLocker l(&g_linesLock);
-    return g_lines;
-}
-
-void clearEveryLine()
-{
-    QMutexLocker l(&g_linesLock);
-    g_lines.clear();
 }
 
 // Every file under folder but the debug log and the settings, with a digest of its content (links as their target).
@@ -167,12 +139,9 @@ public:
         window->setDbManage(db.get());
         env->commands().clear();
         onBox = [this](QDialog *) { barAtNotice << qMakePair(!bar()->isHidden(), bar()->value()); };
-        clearEveryLine();
-        g_previousHandler = qInstallMessageHandler(keepEveryLine);
     }
     ~DataScreenFixture()
     {
-        qInstallMessageHandler(g_previousHandler);
         CheckedFile::setHookForTests({});
         FileSystemStats::setQueryForTests({});
         ModalAnswerer::clear();
@@ -251,6 +220,8 @@ public:
     std::unique_ptr<QSignalSpy> commands;
     // The bar as it was when each notice or question came up.
     QList<QPair<bool, int>> barAtNotice;
+    // The stick's work logs on a worker thread.
+    EveryDebugLine everyLine;
 };
 
 class TestDataManageWidget : public QObject
@@ -375,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(backupsBefore.size(), 1);
         f->commands->clear();
         capturedDebug().clear();
-        clearEveryLine();
+        EveryDebugLine::clear();
 
         f->answer({reply});
         f->press("btn_Importing");
@@ -394,11 +365,11 @@ private Q_SLOTS:
             QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
         }
         if (boxes.contains(QStringLiteral("AppDatabase.db導入失敗!")))
-            QVERIFY(everyLine().filter(QStringLiteral("database import refused")).size() == 1);
+            QVERIFY(EveryDebugLine::all().filter(QStringLiteral("database import refused")).size() == 1);
         QCOMPARE(backups.entryList(QDir::Files), backupsBefore);
         // No temporary copy is left, and the key is in no line.
         QVERIFY(!QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db.import"))));
-        for (const QString &line : everyLine())
+        for (const QString &line : EveryDebugLine::all())
             QVERIFY2(!line.contains(key), qPrintable(line));
     }
 
@@ -676,7 +647,7 @@ private Q_SLOTS:
         if (systemLog)
             QCOMPARE(TestEnv::readFile(QDir(folder).filePath("messages")), QByteArray("kernel: hello\n"));
         else
-            QVERIFY(!everyLine().filter(QStringLiteral("no system log")).isEmpty());
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("no system log")).isEmpty());
     }
 
     // ---- the stick's script ----
@@ -761,7 +732,7 @@ private Q_SLOTS:
         // Whatever happened, no private copy is left in the app dir.
         QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("stickScript-*")}, QDir::AllEntries).isEmpty());
         if (result.contains(QStringLiteral("驗證")))
-            QVERIFY(!everyLine().filter(QStringLiteral("stick script refused")).isEmpty());
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("stick script refused")).isEmpty());
     }
     // ---- the server ----
 
