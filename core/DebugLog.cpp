@@ -10,9 +10,11 @@
 #include <QLocale>
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +22,19 @@ std::atomic<DebugLog *> g_instance{nullptr};
 // Held while the instance is made and cleans up; recursive because the clean-up logs through the instance.
 QRecursiveMutex g_createLock;
 constexpr int MaxAgeDays = 30;
+// Room kept at the end of a day's file for the line that says it is full.
+constexpr qint64 FullLineRoom = 512;
+constexpr qsizetype MaxLineBytes = 64 * 1024;
+// Recursive: a new day's clean-up logs its removals through the handler that started it.
+QRecursiveMutex g_writeLock;
+
+// The day of a file named "DebugLog_<yyyyMMdd>...", or an invalid date.
+QDate dayOfName(const QString &fileName)
+{
+    QString base = fileName.section(QLatin1Char('.'), 0, 0);
+    base.remove(QStringLiteral("DebugLog_"));
+    return QDate::fromString(base, QStringLiteral("yyyyMMdd"));
+}
 } // namespace
 
 DebugLog *DebugLog::GetInstance()
@@ -63,28 +78,93 @@ QString DebugLog::logFilePath(const QDate &day)
     return QStringLiteral("%1/DebugLog_%2.txt").arg(logFolder(), day.toString(QStringLiteral("yyyyMMdd")));
 }
 
+QString DebugLog::fullLineText()
+{
+    return QStringLiteral("the day's debug log is full (%1 MiB): further lines of the day are dropped")
+        .arg(DayCapBytes >> 20);
+}
+
+bool DebugLog::isFull(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() >= DayCapBytes - FullLineRoom)
+        return true;
+    file.seek(qMax<qint64>(0, file.size() - FullLineRoom));
+    return QString::fromUtf8(file.readAll()).contains(fullLineText());
+}
+
+void DebugLog::trimFolder(const QDate &today)
+{
+    const QDir dir(logFolder());
+    qint64 total = 0;
+    QList<QPair<QDate, QString>> days;
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        total += entry.size();
+        const QDate day = dayOfName(entry.fileName());
+        if (day.isValid() && day != today && !entry.isSymLink())
+            days << qMakePair(day, entry.filePath());
+    }
+    std::sort(days.begin(), days.end());
+    for (const auto &day : std::as_const(days)) {
+        if (total <= FolderCapBytes)
+            break;
+        const qint64 size = QFileInfo(day.second).size();
+        if (QFile::remove(day.second)) {
+            total -= size;
+            logRemoval(day.second);
+        }
+    }
+}
+
 void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
 {
-    static QMutex lock;
-    QMutexLocker l(&lock);
+    QMutexLocker l(&g_writeLock);
     const QDateTime now = Clock::instance()->now();
+    const QString stamp =
+        QLatin1Char('[') + QLocale::system().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")) + QLatin1String("] ");
+    const QString path = logFilePath(now.date());
+    if (m_day != now.date()) {
+        // Set first: the clean-up below logs through here.
+        m_day = now.date();
+        m_full = isFull(path);
+        trimFolder(m_day);
+    }
+    if (m_full)
+        return;
     // The message goes in last, so a "%1" inside it stays as it is.
-    QString line = QLatin1Char('[') + QLocale::system().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"))
-                   + QLatin1String("] ") + levelWord(type) + QLatin1Char(' ');
+    QString line = stamp + levelWord(type) + QLatin1Char(' ');
     line += message;
     line += QLatin1Char('\n');
+    QByteArray bytes = line.toUtf8();
+    if (bytes.size() > MaxLineBytes) {
+        // One oversized message (a huge answer) is cut rather than let it use up the day's room.
+        const qsizetype whole = bytes.size();
+        bytes.truncate(MaxLineBytes);
+        bytes += QStringLiteral(" ... (%1 bytes cut)\n").arg(whole - MaxLineBytes).toUtf8();
+    }
     // Nothing here may log: the open's failure (folder missing, storage full) just loses the line.
     // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
-    const int fd = ::open(QFile::encodeName(logFilePath(now.date())).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
+    struct stat st;
+    const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+    if (size + bytes.size() > DayCapBytes - FullLineRoom) {
+        m_full = true;
+        bytes = (stamp + levelWord(QtWarningMsg) + QLatin1Char(' ') + fullLineText() + QLatin1Char('\n')).toUtf8();
+        if (size + bytes.size() > DayCapBytes) {
+            ::close(fd);
+            return;
+        }
+    }
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return;
     }
-    file.write(line.toUtf8());
+    file.write(bytes);
     file.flush();
     file.close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -7,6 +8,11 @@
 // Writes every diagnostic message of the process, from any thread, as one line into the day's file
 // "<app>/debugLog/DebugLog_<yyyyMMdd>.txt". Created at the first message, when it also removes debug and raw-data
 // files that are more than 30 days old.
+//
+// Bounded, so that noise on a link or an oversized answer cannot fill the app dir, where the database lives: a
+// day's file stops growing at DayCapBytes (its last line then says that the day's log is full, and the day's
+// further lines are dropped), and the folder keeps at most FolderCapBytes, the oldest days' files removed first
+// (at the first message and whenever a new day begins; today's file is never removed).
 class DebugLog : public QObject
 {
     Q_OBJECT
@@ -24,12 +30,24 @@ public:
     static QString rawFolder();
     static QString logFilePath(const QDate &day);
 
+    static constexpr qint64 DayCapBytes = qint64(32) << 20;
+    static constexpr qint64 FolderCapBytes = qint64(256) << 20;
+    // The last line of a day's file that reached its cap.
+    static QString fullLineText();
+
     // Forgets the instance so that the next message creates a new one and cleans up again (tests only).
     static void resetInstanceForTests();
 
 private:
     DebugLog() = default;
     void logRemoval(const QString &path);
+    // Whether the day's file at path has reached its cap (in an earlier run too).
+    static bool isFull(const QString &path);
+    // Removes the oldest days' files until the folder is within its cap.
+    void trimFolder(const QDate &today);
+
+    QDate m_day;         // the day the lines below are about
+    bool m_full = false; // its file is full
 };
 
 // The hook given to qInstallMessageHandler: forwards every message to DebugLog::GetInstance().

@@ -1,5 +1,6 @@
 #include "FileOpt.h"
 
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
@@ -150,7 +151,9 @@ bool FileOpt::exportToUdisk(QString folder, QString type, QString source)
 {
     if (!QFileInfo::exists(source))
         return false;
-    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
+    // A real folder on the stick, never one reached through a link.
+    const QFileInfo named(folder);
+    if (CheckedFile::makeRealFolders(named.path(), named.fileName()).isEmpty())
         return false;
     const QDateTime now = Clock::instance()->now();
     const QString target = QStringLiteral("%1/%2%3%4.csv")

@@ -31,6 +31,8 @@ const QString Finals = QStringLiteral("ㄚㄛㄜㄝㄞㄟㄠㄡㄢㄣㄤㄥㄦ")
 const char *const FinalSpellings[] = {"a", "o", "e", "e", "ai", "ei", "ao", "ou", "an", "en", "ang", "eng", "er"};
 // The tone marks in the order of the zhuyin table's tone lists: light, second, third, fourth.
 const QString ToneMarks = QStringLiteral("˙ˊˇˋ");
+// Debian's fonts-dejavu-core: it draws all four tone marks.
+const char ToneMarkFamily[] = "DejaVu Sans";
 
 // Symbol pairs that are read as one unit, in the order they are tried, then the medials: each unit's spelling
 // after an initial and on its own.
@@ -332,12 +334,20 @@ void frmInput2019::setFontInfo(QString fontName, int btnFontSize, int labFontSiz
     QFont labFont(fontName);
     labFont.setPixelSize(labFontSize);
 
+    // The CJK font draws the tone marks ˊ and ˋ as empty glyphs: the tone keys and the zhuyin line take their
+    // glyphs first from a font that draws the marks (it has no zhuyin or Chinese, which still come from fontName).
+    const QStringList toneFamilies = {QLatin1String(ToneMarkFamily), fontName};
+    QFont toneFont = btnFont;
+    toneFont.setFamilies(toneFamilies);
+    QFont lineFont = labFont;
+    lineFont.setFamilies(toneFamilies);
+
     for (QPushButton *key : findChildren<QPushButton *>())
-        key->setFont(btnFont);
+        key->setFont(key->text().size() == 1 && ToneMarks.contains(key->text()) ? toneFont : btnFont);
     ui->labType->setFont(btnFont);
     ui->labType2->setFont(btnFont);
 
-    ui->labPinYin->setFont(labFont);
+    ui->labPinYin->setFont(lineFont);
     for (const QList<QLabel *> *labels : {&labCh, &labCn, &labMore})
         for (QLabel *lab : *labels)
             lab->setFont(labFont);

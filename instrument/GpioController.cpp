@@ -1,45 +1,75 @@
 #include "GpioController.h"
 
+#include "core/RepeatedFailure.h"
 #include "core/SystemConfig.h"
 #include "platform/Sysfs.h"
 
 #include <QByteArray>
 #include <QDebug>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
+// A write that keeps failing is reported the first time and then once a minute, with the count in between.
+void unable(const QString &key, const QString &line)
+{
+    qint64 heldBack = 0;
+    if (!RepeatedFailure::due(key, &heldBack))
+        return;
+    if (heldBack > 0)
+        qDebug().noquote() << line << RepeatedFailure::heldBackNote(heldBack);
+    else
+        qDebug().noquote() << line;
+}
+void unable(const QString &line) { unable(line, line); }
+
 QString gpioFile(unsigned char pin, const char *file)
 {
     return QStringLiteral("/sys/class/gpio/gpio%1/%2").arg(int(pin)).arg(QLatin1String(file));
 }
 
-// Period, duty, enable: each file on its own, in this order, whatever became of the one before.
+// Period, duty, enable: each file on its own, in this order, whatever became of the one before. A channel that is
+// not there fails all three on every call: its lines are written the first time, then once a minute the first of
+// them with the count of failed calls in between.
 template <typename N>
 void writePwm(const char *chip, N period, N duty)
 {
     const QString dir = QStringLiteral("/sys/class/pwm/") + QLatin1String(chip) + QStringLiteral("/pwm0/");
+    const QString unableTo = QStringLiteral("Unable to write ") + dir;
+    QStringList failed;
     if (Sysfs::write(dir + QStringLiteral("period"), QByteArray::number(period)) != 0)
-        qDebug() << qPrintable(QStringLiteral("Unable to write ") + dir + QStringLiteral("period")) << period;
+        failed << unableTo + QStringLiteral("period ") + QString::number(period);
     if (Sysfs::write(dir + QStringLiteral("duty_cycle"), QByteArray::number(duty)) != 0)
-        qDebug() << qPrintable(QStringLiteral("Unable to write ") + dir + QStringLiteral("duty_cycle")) << duty;
+        failed << unableTo + QStringLiteral("duty_cycle ") + QString::number(duty);
     if (Sysfs::write(dir + QStringLiteral("enable"), "1") != 0)
-        qDebug() << qPrintable(QStringLiteral("Unable to write ") + dir + QStringLiteral("enable"));
+        failed << unableTo + QStringLiteral("enable");
+    if (failed.isEmpty())
+        return;
+    qint64 heldBack = 0;
+    if (!RepeatedFailure::due(unableTo, &heldBack))
+        return;
+    if (heldBack > 0) {
+        qDebug().noquote() << failed.first() << RepeatedFailure::heldBackNote(heldBack);
+        return;
+    }
+    for (const QString &line : std::as_const(failed))
+        qDebug().noquote() << line;
 }
 } // namespace
 
 void GpioController::StartGpio(unsigned char pin)
 {
     if (Sysfs::write(QStringLiteral("/sys/class/gpio/export"), QByteArray::number(int(pin))) != 0)
-        qDebug() << "Unable to export a pin" << int(pin);
+        unable(QStringLiteral("Unable to export a pin %1").arg(int(pin)));
 }
 
 void GpioController::ProcGpio(unsigned char pin, unsigned char value)
 {
     if (Sysfs::write(gpioFile(pin, "direction"), "out") != 0)
-        qDebug() << "Unable to direction a pin" << int(pin);
+        unable(QStringLiteral("Unable to direction a pin %1").arg(int(pin)));
     if (Sysfs::write(gpioFile(pin, "value"), QByteArray::number(int(value))) != 0)
-        qDebug() << "Unable to value a pin" << int(pin);
+        unable(QStringLiteral("Unable to value a pin %1").arg(int(pin)));
 }
 
 void GpioController::Controlchannel(unsigned char channel)
@@ -72,14 +102,14 @@ void GpioController::StopProcPWM()
 {
     qDebug() << "StopProcPWM";
     if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip5/pwm0/enable"), "0") != 0)
-        qDebug() << "Unable stop to write /sys/class/pwm/pwmchip5/pwm0/enable";
+        unable(QStringLiteral("Unable stop to write /sys/class/pwm/pwmchip5/pwm0/enable"));
 }
 
 void GpioController::StopLidPWM()
 {
     qDebug() << "StopLidPWM";
     if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip6/pwm0/enable"), "0") != 0)
-        qDebug() << "Unable stop to write /sys/class/pwm/pwmchip6/pwm0/enable";
+        unable(QStringLiteral("Unable stop to write /sys/class/pwm/pwmchip6/pwm0/enable"));
 }
 
 void GpioController::StopProcFunPWM()
@@ -98,5 +128,5 @@ void GpioController::exportFunPWM()
     if (Sysfs::exists(QStringLiteral("/sys/class/pwm/pwmchip7/pwm0")))
         return;
     if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip7/export"), "0") != 0)
-        qDebug() << "Unable to write /sys/class/pwm/pwmchip7/export";
+        unable(QStringLiteral("Unable to write /sys/class/pwm/pwmchip7/export"));
 }

@@ -17,4 +17,9 @@ void purgeFolder();
 // folder is removed; any other path is left in place with a debug line. True when the file is gone.
 bool removeJobFile(const QString &path);
 
+// Whether the file is a whole Windows bitmap: "BM", a header that makes sense, and at least as many bytes of pixel
+// data after its offset as its width, height and depth (or, compressed, its image size) call for. The image
+// readers print a bitmap cut short as far as it goes, which would pass a partial page for a printed report.
+bool isWholeBitmap(const QString &path);
+
 } // namespace PrintFiles

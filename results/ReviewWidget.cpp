@@ -3,9 +3,11 @@
 #include "ui_ReviewWidget.h"
 
 #include "core/Common.h"
+#include "core/OffThread.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
 #include "datastore/SampleInfoAccess.h"
+#include "platform/CheckedFile.h"
 #include "platform/Paths.h"
 #include "ui/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
@@ -274,7 +276,16 @@ void ReviewWidget::on_btnExport_clicked()
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出數據中..."));
-    const bool copied = DbManage::exportLiveDatabase(folder);
+    // Onto the stick itself only (never through a link in the folder's or the file's place), on a worker thread
+    // so that a slow stick does not stop the screen.
+    const bool copied = runOffThread([folder] {
+        const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
+        if (CheckedFile::makeRealFolders(folder, QString()).isEmpty() || !CheckedFile::isPlainTarget(target)) {
+            qWarning() << "database export: not writing through a link at" << target;
+            return false;
+        }
+        return DbManage::exportLiveDatabase(folder);
+    });
     busy->close();
     if (!copied)
         qWarning() << "database export to" << folder << "failed";

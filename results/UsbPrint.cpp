@@ -6,12 +6,17 @@
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/Paths.h"
+#include "platform/WallStopwatch.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,10 +94,11 @@ void UsbPrint::setFilterPrograms(const FilterPrograms &programs)
 
 bool UsbPrint::cheakFile(QString const &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Without waiting: a device or FIFO in the printer's place must not hold the print worker in the open.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return false;
-    file.close();
+    ::close(fd);
     return true;
 }
 
@@ -190,10 +196,9 @@ bool UsbPrint::runFilter(const QString &program, const QStringList &args, const 
     text << QStringLiteral(">") << quoted(output);
     qDebug("foocmd = %s", qPrintable(text.join(QLatin1Char(' '))));
 
-    const qint64 start = Clock::instance()->monotonicMs();
+    const WallStopwatch took;
     const CommandRunner::Result r = CommandRunner::instance()->runRedirected(program, args, redirect, 600000);
-    qDebug() << QFileInfo(program).fileName() << "exit" << r.exitCode << "in"
-             << Clock::instance()->monotonicMs() - start << "ms";
+    qDebug() << QFileInfo(program).fileName() << "exit" << r.exitCode << "in" << took.elapsedMs() << "ms";
     if (!r.errorOutput.isEmpty())
         qDebug() << "stderr:" << r.errorOutput.left(400);
     if (!r.started || r.exitCode != 0)
@@ -212,25 +217,54 @@ bool UsbPrint::copyToDevice(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    // Never created: a printer that is not there leaves no plain file behind.
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
-        qDebug() << target << "can not open:" << out.errorString();
+    // Never created: a printer that is not there leaves no plain file behind. Never waited on: a printer that
+    // stops taking bytes ends the job after StallLimitMs instead of holding the print worker for good.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        qDebug() << target << "can not open:" << std::strerror(errno);
         return false;
     }
-    const qint64 start = Clock::instance()->monotonicMs();
-    while (!in.atEnd()) {
+    Clock *clock = Clock::instance();
+    const WallStopwatch took;
+    WallStopwatch sinceProgress;
+    bool ok = true;
+    while (ok && !in.atEnd()) {
         const QByteArray chunk = in.read(64 * 1024);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size()) {
-            qDebug() << target << "write failed:" << out.errorString();
-            return false;
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            ok = false;
+            break;
+        }
+        qsizetype at = 0;
+        while (at < chunk.size()) {
+            const ssize_t n = ::write(fd, chunk.constData() + at, size_t(chunk.size() - at));
+            if (n > 0) {
+                at += n;
+                sinceProgress = WallStopwatch();
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                qDebug() << target << "write failed:" << std::strerror(errno);
+                ok = false;
+                break;
+            }
+            if (sinceProgress.elapsedMs() >= StallLimitMs) {
+                qDebug() << target << "took no byte for" << StallLimitMs / 1000 << "s; print job ended";
+                ok = false;
+                break;
+            }
+            // A wall-time pause between tries, also when the demo clock runs faster.
+            clock->sleepMs(qint64(StallPollMs * clock->speed()));
         }
     }
-    out.close();
-    qDebug() << "copied" << in.size() << "bytes to" << target << "in" << Clock::instance()->monotonicMs() - start << "ms";
-    return out.error() == QFileDevice::NoError;
+    if (::close(fd) != 0 && ok) {
+        qDebug() << target << "write failed:" << std::strerror(errno);
+        ok = false;
+    }
+    if (ok)
+        qDebug() << "copied" << in.size() << "bytes to" << target << "in" << took.elapsedMs() << "ms";
+    return ok;
 }
 
 int UsbPrint::printFiltered(const QString &fileName)
@@ -243,6 +277,10 @@ int UsbPrint::printFiltered(const QString &fileName)
         QFile::remove(stream);
         return result;
     };
+    if (!PrintFiles::isWholeBitmap(fileName)) {
+        qDebug() << fileName << "is not a whole bitmap";
+        return done(-1);
+    }
     if (!runFilter(programs.imagetops,
                    {QStringLiteral("10"), QString(), QString(), QStringLiteral("1"), QStringLiteral("position=top"), fileName},
                    ps, true))
@@ -271,7 +309,8 @@ int UsbPrint::printFiltered(const QString &fileName)
 int UsbPrint::printPcl(const QString &fileName)
 {
     QImage img;
-    if (!img.load(fileName, "BMP")) {
+    // The reader would take a bitmap cut short as far as it goes.
+    if (!PrintFiles::isWholeBitmap(fileName) || !img.load(fileName, "BMP")) {
         qDebug("open print File Failed!");
         return -1;
     }

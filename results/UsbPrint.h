@@ -7,9 +7,10 @@
 // and P1102 through the host's filter programs; any other mode takes the filter path without looking.
 //
 // Filter path: imagetops turns the bitmap into "<app>/print/print.ps", foo2zjs-wrapper that into
-// "<app>/print/printData", which is copied into the existing device. A step counts only when its program started,
-// exited 0 and left an output file that is not empty (imagetops also exits 0 when it fails, saying "ERROR:"), so
-// no blank page reaches the printer.
+// "<app>/print/printData", which is copied into the existing device (opened without waiting, written with a
+// time-out for a device that stops taking bytes). A step counts only when its program started, exited 0 and left an
+// output file that is not empty (imagetops also exits 0 when it fails, saying "ERROR:"), so no blank page reaches
+// the printer. A bitmap that is cut short is refused on either path.
 //
 // Threads: made by the print worker's constructor in the GUI thread, called only from "m_workThread", directly;
 // it has no timers. The singleton is made without a lock.
@@ -42,6 +43,11 @@ public:
     // The pages of a foo2zjs stream ("-z3" writes ZjStream).
     static int zjsPageCount(const QByteArray &stream);
     static void setFilterPrograms(const FilterPrograms &programs);
+
+    // A printer device that takes no byte for this long (wall time) ends the job with -1; the device is then
+    // closed. Tried again every StallPollMs meanwhile.
+    static constexpr qint64 StallLimitMs = 30000;
+    static constexpr qint64 StallPollMs = 100;
 
 public Q_SLOTS:
     // 0 when every file printed (they are then deleted), -1 at the first that did not (none is deleted).

@@ -1,10 +1,12 @@
 #include "LogArchiveExport.h"
 
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "platform/WallStopwatch.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -41,6 +43,15 @@ void LogArchiveExport::begin()
     const QStringList args = {QStringLiteral("-zcvf"), m_archive, Paths::app(QStringLiteral("Rawdata")),
                               Paths::app(QStringLiteral("debugLog"))};
     qDebug().noquote() << "save file path is " << QStringLiteral("tar ") + args.join(QLatin1Char(' '));
+    // tar would write through a link in the archive's place, or in the stick's.
+    if (CheckedFile::makeRealFolders(QFileInfo(m_archive).path(), QString()).isEmpty()
+        || !CheckedFile::isPlainTarget(m_archive)) {
+        qDebug().noquote() << "export: not writing through a link at" << m_archive;
+        m_refused = true;
+        end(false, -1);
+        return;
+    }
+    m_took = WallStopwatch();
     m_process = CommandRunner::instance()->start(QStringLiteral("tar"), args);
     if (!m_process->wasStarted()) {
         end(false, -1);
@@ -75,10 +86,12 @@ void LogArchiveExport::end(bool started, int exitCode)
     // tar's 1 means a file changed while it was read (the day's debug log is written as it is archived): the
     // archive is whole, that file as it was at that moment.
     const bool ok = started && (exitCode == 0 || exitCode == 1);
+    if (started)
+        qDebug() << "export: tar ran for" << m_took.elapsedMs() << "ms";
     if (started && exitCode == 1)
         qDebug().noquote() << "export: a file changed while it was archived; archive kept" << m_archive;
     if (!ok) {
-        if (QFileInfo::exists(m_archive) && !FileOps::remove(m_archive))
+        if (!m_refused && QFileInfo::exists(m_archive) && !FileOps::remove(m_archive))
             qDebug().noquote() << "export: cannot remove the unfinished archive" << m_archive;
         if (m_process) {
             // tar lists every file it archives; its complaint is in the last lines.

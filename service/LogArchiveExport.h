@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WallStopwatch.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -44,5 +46,7 @@ private:
     ClockTimer *m_wait;
     ClockTimer *m_poll;
     QString m_archive;
+    WallStopwatch m_took;
+    bool m_refused = false; // a link stood in the archive's place: it is not the export's to remove
     bool m_ended = false;
 };

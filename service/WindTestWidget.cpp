@@ -3,8 +3,10 @@
 #include "ServiceForm.h"
 #include "ServiceTestStatus.h"
 
+#include "core/OffThread.h"
 #include "datastore/DbManage.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -153,7 +155,8 @@ void WindTestWidget::on_btnTest_3_clicked() { startTest(LidLock); }
 void WindTestWidget::on_btnTest_4_clicked()
 {
     emit sendCmd(Cmd_setBackBtnVisible, false);
-    const bool copied = copyToStick();
+    // The stick may take its time: the screen keeps answering meanwhile.
+    const bool copied = runOffThread([this] { return copyToStick(); });
     emit sendCmd(Cmd_setBackBtnVisible, true);
     if (!copied)
         ServiceForm::notice(tr("數據導出失敗！"));
@@ -162,7 +165,12 @@ void WindTestWidget::on_btnTest_4_clicked()
 bool WindTestWidget::copyToStick()
 {
     const QString stick = Paths::sys(QLatin1String(StickDir));
-    const bool databaseCopied = DbManage::copyLiveDatabase(stick);
+    // Onto the stick itself only: never through a link in the folder's or a file's place.
+    const auto plain = [&stick](const QString &name) {
+        return !CheckedFile::makeRealFolders(stick, QString()).isEmpty()
+               && CheckedFile::isPlainTarget(QDir(stick).filePath(name));
+    };
+    const bool databaseCopied = plain(QStringLiteral("AppDatabase.db")) && DbManage::copyLiveDatabase(stick);
     if (!databaseCopied)
         qDebug() << "copy to stick: the database could not be copied to" << stick;
 
@@ -170,7 +178,8 @@ bool WindTestWidget::copyToStick()
     bool logCopied = false;
     bool logFailed = false;
     if (QFileInfo::exists(log)) {
-        logCopied = FileOps::copyReplacing(log, QDir(stick).filePath(QFileInfo(log).fileName()));
+        logCopied = plain(QFileInfo(log).fileName())
+                    && FileOps::copyReplacing(log, QDir(stick).filePath(QFileInfo(log).fileName()));
         logFailed = !logCopied;
         if (logFailed)
             qDebug() << "copy to stick: the text log could not be copied; it stays on the instrument";

@@ -4,8 +4,10 @@
 #include "ui_DataManageWidget.h"
 
 #include "core/Common.h"
+#include "core/OffThread.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "ui/CommandEventTypes.h"
 #include "ui/DatetimeEditDialog.h"
@@ -150,8 +152,9 @@ void DataManageWidget::on_btn_Importing_clicked()
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導入數據中..."));
     // The live database is replaced only by a copy that opens as the database manager would open it, so a bad
-    // file on the stick can no longer take the place of the user's data.
-    if (!UsbDataTransfer::importDatabase(stickFile)) {
+    // file on the stick can no longer take the place of the user's data. The stick may take its time (or be
+    // made to): the screen keeps answering meanwhile.
+    if (!runOffThread([stickFile] { return UsbDataTransfer::importDatabase(stickFile); })) {
         busy->close();
         showMessageDlg(tr("AppDatabase.db導入失敗!"), MsgStyle_Notice);
         return;
@@ -161,13 +164,23 @@ void DataManageWidget::on_btn_Importing_clicked()
     showMessageDlg(tr("AppDatabase.db導入成功!"), MsgStyle_Notice);
 }
 
-QString DataManageWidget::confirmExport(const QString &question)
+QString DataManageWidget::confirmExport(const QString &question, const QString &failure)
 {
     if (!checkUsbDevice())
         return QString();
-    const QString folder = Common::getExportDir();
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
-        qDebug() << "export folder" << folder << "can be neither found nor made";
+    const QString mount = UsbDataTransfer::mountDir();
+    const QString wanted = Common::getExportDir();
+    const QFileInfo named(wanted);
+    if (named.isFile() && !named.isSymLink()) {
+        qDebug() << "export folder" << wanted << "can be neither found nor made";
+        return QString();
+    }
+    // Only a real folder on the stick, made without following anything: a link there (or on the way there)
+    // would take the files, and the folder made for them, anywhere.
+    const QString folder = CheckedFile::makeRealFolders(mount, wanted.mid(mount.size()));
+    if (folder.isEmpty()) {
+        qDebug() << "export folder" << wanted << "is not a real folder on the stick";
+        showMessageDlg(failure, MsgStyle_Notice);
         return QString();
     }
     if (!QFileInfo(folder).isDir()) {
@@ -179,12 +192,19 @@ QString DataManageWidget::confirmExport(const QString &question)
 
 void DataManageWidget::on_btn_Export_clicked()
 {
-    const QString folder = confirmExport(tr("是否進行數據導出？"));
+    const QString folder = confirmExport(tr("是否進行數據導出？"), tr("數據導出失敗！"));
     if (folder.isEmpty())
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出數據中..."));
-    const bool copied = DbManage::exportLiveDatabase(folder);
+    const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
+    const bool copied = runOffThread([folder, target] {
+        if (!CheckedFile::isPlainTarget(target)) {
+            qDebug() << "database export: not writing through" << target << "(not a regular file)";
+            return false;
+        }
+        return DbManage::exportLiveDatabase(folder);
+    });
     busy->close();
     if (!copied)
         qDebug() << "database export to" << folder << "failed";
@@ -193,12 +213,12 @@ void DataManageWidget::on_btn_Export_clicked()
 
 void DataManageWidget::on_btn_Export_log_clicked()
 {
-    const QString folder = confirmExport(tr("是否導出日誌文件？"));
+    const QString folder = confirmExport(tr("是否導出日誌文件？"), tr("日誌文件導出失敗！"));
     if (folder.isEmpty())
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出日誌文件..."));
-    const bool copied = UsbDataTransfer::exportLogs(folder);
+    const bool copied = runOffThread([folder] { return UsbDataTransfer::exportLogs(folder); });
     busy->close();
     showMessageDlg(copied ? tr("日誌文件導出成功！") : tr("日誌文件導出失敗！"), MsgStyle_Notice);
 }
@@ -210,7 +230,8 @@ void DataManageWidget::on_btn_Importing_2_clicked()
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導入數據中..."));
-    const UsbDataTransfer::ScriptResult result = UsbDataTransfer::runStickScript(script);
+    const UsbDataTransfer::ScriptResult result =
+        runOffThread([script] { return UsbDataTransfer::runStickScript(script); });
     busy->close();
     switch (result) {
     case UsbDataTransfer::ScriptResult::Refused:

@@ -9,8 +9,8 @@ class Ui_DataManageWidget;
 // hidden when left; every show starts it afresh (bar hidden, today's date, server buttons off until the ping
 // answers) and pings the server.
 //
-// The stick's file work runs on the GUI thread behind a busy notice (UsbDataTransfer); the server work is sent as
-// commands and comes back as server events while this screen is current.
+// The stick's file work (UsbDataTransfer) runs on a worker thread behind a busy notice while the screen keeps
+// answering; the server work is sent as commands and comes back as server events while this screen is current.
 class DataManageWidget : public IFunWidget
 {
     Q_OBJECT
@@ -44,9 +44,10 @@ private:
     // The first steps of an operation on a file of the stick: the stick mounted and the file there (each else
     // with its notice), then "是" to the question.
     bool confirmStickFile(const QString &file, const QString &missing, const QString &question);
-    // The same for an export: the stick mounted, its export folder found or made (one level; when it can be
-    // neither, nothing is shown), then "是" to the question. The folder, or empty when the export does not go on.
-    QString confirmExport(const QString &question);
+    // The same for an export: the stick mounted, its export folder found or made (when a file takes its name,
+    // nothing is shown; when a link is in its place or on its way, the export's failure notice), then "是" to the
+    // question. The folder, or empty when the export does not go on.
+    QString confirmExport(const QString &question, const QString &failure);
     // Shows the bar for a transfer that starts.
     void startTransfer(const QString &format);
     // The bar and the notice at the end of a transfer.

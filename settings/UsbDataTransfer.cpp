@@ -1,12 +1,17 @@
 #include "UsbDataTransfer.h"
 
 #include "core/SignatureVerify.h"
+#include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
 #include "datastore/ZSQLiteCipherDriver.h"
+#include "datastore/cipher/CipherCodec.h"
+#include "platform/CheckedFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "platform/WallStopwatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -37,9 +42,45 @@ bool passesOpeningTest(const QString &path)
     return sound;
 }
 
+// A file of the instrument into a folder on the stick; a link in the target's place is never written through.
 bool copyInto(const QString &file, const QString &folder)
 {
-    return FileOps::copyReplacing(file, QDir(folder).filePath(QFileInfo(file).fileName()));
+    const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
+    if (!CheckedFile::isPlainTarget(target)) {
+        qDebug() << "export: not writing through" << target << "(not a regular file)";
+        return false;
+    }
+    return FileOps::copyReplacing(file, target);
+}
+
+// The room the import's copy may take: what the app dir has free less a reserve for the database's own growth,
+// the settings and the debug log, and never more than MaxDatabaseBytes. -1 when the free space is unknown.
+qint64 importBound()
+{
+    FileSystemStats stats;
+    if (!FileSystemStats::query(Paths::appDir(), stats))
+        return -1;
+    const qint64 room = qint64(stats.blocksAvailable * stats.blockSize) - UsbDataTransfer::AppDirReserveBytes;
+    return qMin(room, UsbDataTransfer::MaxDatabaseBytes);
+}
+
+// Whether the file starts as a database under the device key: page 1 decodes to the database header, and the
+// file is a whole number of pages. Looked at before anything is copied.
+bool hasDatabaseHeader(const CheckedFile::Source &file)
+{
+    CipherCodec codec(CipherCodec::deriveKey(SystemConfig::GetInstance()->getDbKey().toUtf8()));
+    const QByteArray first = file.head(32);
+    if (first.size() < 32)
+        return false;
+    const int pageSize = codec.pageSizeOfRawHeader(reinterpret_cast<const uint8_t *>(first.constData()));
+    if (pageSize == 0 || file.size() % pageSize != 0)
+        return false;
+    QByteArray page = file.head(pageSize);
+    if (page.size() != pageSize)
+        return false;
+    QByteArray plain(pageSize, Qt::Uninitialized);
+    return codec.decodePage1(reinterpret_cast<const uint8_t *>(page.constData()),
+                             reinterpret_cast<uint8_t *>(plain.data()), pageSize);
 }
 
 } // namespace
@@ -53,9 +94,28 @@ QString stickScriptSignature() { return stickScript() + QStringLiteral(".sig"); 
 
 bool importDatabase(const QString &stickFile)
 {
+    const qint64 bound = importBound();
+    if (bound <= 0) {
+        qDebug() << "database import refused: no room in the app dir for a copy (free space less"
+                 << AppDirReserveBytes << "bytes)";
+        return false;
+    }
+    CheckedFile::Source source;
+    CheckedFile::Refusal refusal = source.open(stickFile, bound);
+    if (refusal != CheckedFile::Refusal::None) {
+        qDebug().noquote() << "database import refused:" << stickFile << CheckedFile::describe(refusal)
+                           << QStringLiteral("(bound %1 bytes)").arg(bound);
+        return false;
+    }
+    if (!hasDatabaseHeader(source)) {
+        qDebug() << "database import refused: the stick's file does not start as a database under the device key";
+        return false;
+    }
     const QString copy = importCopy();
-    if (!FileOps::copyReplacing(stickFile, copy)) {
-        qDebug() << "database import refused: the stick's file could not be copied from" << stickFile;
+    refusal = source.copyTo(copy);
+    if (refusal != CheckedFile::Refusal::None) {
+        qDebug().noquote() << "database import refused: the stick's file could not be copied from" << stickFile
+                           << CheckedFile::describe(refusal);
         FileOps::remove(copy);
         return false;
     }
@@ -96,22 +156,26 @@ bool exportLogs(const QString &folder)
 
 ScriptResult runStickScript(const QString &script)
 {
-    QFile source(script);
-    if (!source.open(QIODevice::ReadOnly)) {
-        qDebug() << "stick script refused: cannot read" << script;
+    QByteArray bytes;
+    CheckedFile::Source source;
+    CheckedFile::Refusal refusal = source.open(script, MaxScriptBytes);
+    if (refusal == CheckedFile::Refusal::None)
+        refusal = source.readAll(&bytes);
+    if (refusal != CheckedFile::Refusal::None) {
+        qDebug().noquote() << "stick script refused:" << script << CheckedFile::describe(refusal)
+                           << QStringLiteral("(at most %1 bytes)").arg(MaxScriptBytes);
         return ScriptResult::Refused;
     }
-    const QByteArray bytes = source.read(MaxScriptBytes + 1);
-    if (bytes.size() > MaxScriptBytes) {
-        qDebug() << "stick script refused: larger than" << MaxScriptBytes << "bytes";
+    const QString signatureName = script + QStringLiteral(".sig");
+    QByteArray signature;
+    CheckedFile::Source signatureFile;
+    refusal = signatureFile.open(signatureName, SignatureVerify::SignatureSize);
+    if (refusal == CheckedFile::Refusal::None)
+        refusal = signatureFile.readAll(&signature);
+    if (refusal != CheckedFile::Refusal::None) {
+        qDebug().noquote() << "stick script refused: the signature" << signatureName << CheckedFile::describe(refusal);
         return ScriptResult::Refused;
     }
-    QFile signatureFile(script + QStringLiteral(".sig"));
-    if (!signatureFile.open(QIODevice::ReadOnly)) {
-        qDebug() << "stick script refused: no signature" << signatureFile.fileName();
-        return ScriptResult::Refused;
-    }
-    const QByteArray signature = signatureFile.read(SignatureVerify::SignatureSize + 1);
 
     // Readable by the program's user alone, and removed with everything in it when this function ends.
     QTemporaryDir folder(Paths::app(QStringLiteral("stickScript-XXXXXX")));
@@ -130,7 +194,9 @@ ScriptResult runStickScript(const QString &script)
         return ScriptResult::Refused;
     }
 
+    const WallStopwatch took;
     const CommandRunner::Result result = CommandRunner::instance()->run(QStringLiteral("sh"), {copy}, -1);
+    qDebug() << "stick script ran for" << took.elapsedMs() << "ms";
     Syncer::sync();
     if (result.exitCode != 0) {
         qDebug() << "stick script ended with status" << result.exitCode;

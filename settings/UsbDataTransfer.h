@@ -3,8 +3,10 @@
 #include <QString>
 
 // The file work of the data-management screen between the instrument and a USB stick, without widgets. Each
-// operation runs on the calling (GUI) thread, copies in-process and syncs through the seam; every refusal and
-// failure writes a debug line with its reason.
+// operation may block on the stick for as long as the stick takes, so the screen runs them on a worker thread;
+// they copy in-process and sync through the seam; every refusal and failure writes a debug line with its reason.
+// Files are taken from the stick only through CheckedFile (regular files within their bound, never a link, FIFO or
+// device) and written only into real folders on it.
 namespace UsbDataTransfer {
 
 // The stick's mount directory, its database and its data script.
@@ -14,7 +16,13 @@ QString stickScript();
 // The script's detached signature beside it on the stick.
 QString stickScriptSignature();
 
-// Copies the stick's database into the app dir and tests the copy as the database manager tests a file it opens
+// The largest database taken from the stick, and the room an import leaves free in the app dir.
+constexpr qint64 MaxDatabaseBytes = qint64(1) << 30;
+constexpr qint64 AppDirReserveBytes = qint64(64) << 20;
+
+// Checks the stick's database before a byte is copied (a regular file, at most MaxDatabaseBytes and at most the
+// app dir's free space less AppDirReserveBytes, starting as a database under the device key), copies it into the
+// app dir (refused when it grows meanwhile) and tests the copy as the database manager tests a file it opens
 // (readable under the device key, integrity sound, sample rows present). Only a copy that passes replaces the
 // live database; the caller then has the database reopened. False when the copy was refused or could not be put
 // in place: the live file is then untouched and the copy removed.

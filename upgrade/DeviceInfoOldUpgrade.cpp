@@ -16,7 +16,9 @@
 #include "PolledCommand.h"
 #include "UpgradePackage.h"
 #include "core/Common.h"
+#include "core/OffThread.h"
 #include "core/SystemConfig.h"
+#include "platform/CheckedFile.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
@@ -102,8 +104,18 @@ QString DeviceInfoWidget::stageSigned(const QString &stickFile)
         return QString();
     }
     QDir().mkpath(stagingFolder());
-    if (!FileOps::copyReplacing(stickFile, target)) {
-        qDebug() << "not staged, copy failed:" << stickFile;
+    // Opened without following a link or waiting on a FIFO (the name may have changed since it was looked at),
+    // refused when it grows past the size that was checked, and copied on a worker thread so that a slow stick
+    // does not stop the screen.
+    const qint64 checkedSize = source.size();
+    const QFileDevice::Permissions permissions = source.permissions();
+    const CheckedFile::Refusal refusal = runOffThread([&stickFile, &target, checkedSize, permissions] {
+        CheckedFile::Source file;
+        const CheckedFile::Refusal opened = file.open(stickFile, checkedSize);
+        return opened != CheckedFile::Refusal::None ? opened : file.copyTo(target, permissions);
+    });
+    if (refusal != CheckedFile::Refusal::None) {
+        qDebug() << "not staged, copy failed:" << stickFile << CheckedFile::describe(refusal);
         FileOps::remove(target);
         return QString();
     }

@@ -31,7 +31,15 @@ QByteArray build(unsigned char direction, unsigned char type, unsigned char seq,
     return f;
 }
 
-QString hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
+QString hex(const QByteArray &bytes)
+{
+    // For debug lines: noise on the link would otherwise cost the log three bytes for every byte received, and
+    // the receive buffer is dumped again after each read.
+    if (bytes.size() <= MaxHexBytes)
+        return QString::fromLatin1(bytes.toHex(' '));
+    return QString::fromLatin1(bytes.left(MaxHexBytes).toHex(' '))
+           + QStringLiteral(" ... (%1 bytes in all)").arg(bytes.size());
+}
 
 } // namespace Frame
 

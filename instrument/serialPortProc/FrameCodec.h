@@ -23,6 +23,8 @@ unsigned char checkValue(const QByteArray &bytes, int from = 0, int count = -1);
 // A frame as the host would build it but with any direction and sequence (tests, the simulated controller).
 QByteArray build(unsigned char direction, unsigned char type, unsigned char seq, unsigned char cmd,
                  const QByteArray &params);
+// The bytes in hex for a debug line: at most the first MaxHexBytes, then how many there were in all.
+constexpr int MaxHexBytes = 256;
 QString hex(const QByteArray &bytes);
 } // namespace Frame
 

@@ -81,6 +81,65 @@ private Q_SLOTS:
             QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
     }
 
+    // A day's file stops at its cap with a last line saying so, also across a restart; one oversized message is
+    // cut rather than allowed to fill the day; the next day writes again.
+    void dayCapStopsTheFile()
+    {
+        // Nearly full already (sparse: no disk is used).
+        QFile day(todaysFile());
+        QVERIFY(day.open(QIODevice::WriteOnly));
+        QVERIFY(day.resize(DebugLog::DayCapBytes - 4096));
+        day.close();
+        const QByteArray filler(100, 'n');
+        for (int i = 0; i < 200; ++i)
+            qDebug("noise %d %s", i, filler.constData());
+        const qint64 full = QFileInfo(todaysFile()).size();
+        QVERIFY(full <= DebugLog::DayCapBytes);
+        QFile file(todaysFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        file.seek(full - 300);
+        const QString tail = QString::fromUtf8(file.readAll());
+        QVERIFY2(tail.endsWith(DebugLog::fullLineText() + QLatin1Char('\n')), qPrintable(tail));
+        QCOMPARE(tail.count(DebugLog::fullLineText()), 1);
+
+        // A restarted program finds the day full too.
+        DebugLog::resetInstanceForTests();
+        qDebug("after a restart");
+        QCOMPARE(QFileInfo(todaysFile()).size(), full);
+
+        env->clock().advance(24 * 3600 * 1000);
+        qDebug("%s", QByteArray(1 << 20, 'h').constData());
+        qDebug("tomorrow");
+        const QStringList l = lines(todaysFile());
+        QCOMPARE(l.size(), 2);
+        QVERIFY(l.at(0).size() < 70 * 1024 && l.at(0).endsWith(QStringLiteral("bytes cut)")));
+        QVERIFY(l.at(1).endsWith(QStringLiteral("Debug: tomorrow")));
+    }
+
+    // The folder keeps at most its cap: the oldest days go first, today's file never.
+    void folderCapRemovesTheOldestDays()
+    {
+        const qint64 size = qint64(40) << 20;
+        QStringList names;
+        for (int d = 10; d >= 1; --d)
+            names << DebugLog::logFilePath(QDate(2024, 3, 5).addDays(-d));
+        for (const QString &name : std::as_const(names)) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size)); // sparse
+        }
+        qDebug("first");
+        // Ten days of 40 MiB: the 4 oldest go, leaving 240 MiB and today's lines.
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(QFile::exists(names.at(i)) == (i >= 4), qPrintable(names.at(i)));
+        qint64 total = 0;
+        for (const QFileInfo &info : QDir(DebugLog::logFolder()).entryInfoList(QDir::Files))
+            total += info.size();
+        QVERIFY(total <= DebugLog::FolderCapBytes);
+        QCOMPARE(lines(todaysFile()).filter(QStringLiteral("remove file")).size(), 4);
+        QVERIFY(lines(todaysFile()).last().endsWith(QStringLiteral("Debug: first")));
+    }
+
     void missingFolderWritesNothing()
     {
         QDir(env->app(QStringLiteral("debugLog"))).removeRecursively();

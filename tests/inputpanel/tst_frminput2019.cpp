@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -233,6 +234,40 @@ private Q_SLOTS:
         // "&&123" is the escaped ampersand.
         QCOMPARE(f->key("btnChar")->text(), QStringLiteral("&&123"));
         QCOMPARE(f->key("btnChar_2")->text(), QStringLiteral("&&123"));
+    }
+
+    // Every key of every page shows its character in the instrument's CJK font (whose tone marks ˊ and ˋ are
+    // empty glyphs), and so does the zhuyin line.
+    void everyKeyShowsItsCharacter()
+    {
+        auto *panel = qobject_cast<frmInput2019 *>(f->panel);
+        QVERIFY(panel);
+        panel->setFontInfo(QStringLiteral("WenQuanYi Micro Hei"), 20, 18);
+        const auto inks = [](const QFont &font, const QString &text) {
+            QImage image(96, 48, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(image.rect(), Qt::AlignCenter, text);
+            painter.end();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255))
+                        return true;
+            return false;
+        };
+        int looked = 0;
+        for (QPushButton *key : panel->findChildren<QPushButton *>()) {
+            const QString text = key->text().trimmed().remove(QLatin1Char('&'));
+            if (text.isEmpty() || text.size() > 2)
+                continue;
+            ++looked;
+            QVERIFY2(inks(key->font(), text), qPrintable(key->objectName() + " " + text));
+        }
+        QVERIFY(looked > 41);
+        for (const QString &mark : {QStringLiteral("ˊ"), QStringLiteral("ˋ"), QStringLiteral("ˇ"), QStringLiteral("˙")})
+            QVERIFY2(inks(f->label("labPinYin")->font(), mark), qPrintable(mark));
     }
 
     void labelsAndAnimations()

@@ -156,6 +156,18 @@ private Q_SLOTS:
             QCOMPARE(linesMatching(QStringLiteral("tmpData: ")), 0);
     }
 
+    // A dump for the debug log shows at most the first 256 bytes and how many there were: noise on the link
+    // cannot make a line of every byte it brings.
+    void hexDumpIsBounded()
+    {
+        QByteArray noise(10000, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char(i * 37);
+        const QString first = QString::fromLatin1(noise.left(Frame::MaxHexBytes).toHex(' '));
+        QCOMPARE(Frame::hex(noise), first + QStringLiteral(" ... (10000 bytes in all)"));
+        QCOMPARE(Frame::hex(noise.left(Frame::MaxHexBytes)), first);
+    }
+
     // A frame's lines come in the reader's order: check, frame, remainder.
     void readerLineOrder()
     {

@@ -28,6 +28,35 @@ private Q_SLOTS:
         QCOMPARE(capturedDebugLines(), (QStringList{"Unable to direction a pin 99", "Unable to value a pin 99"}));
     }
 
+    // A write that keeps failing is reported the first time, then once a minute with the count in between,
+    // whatever the value written: a missing channel as one failure, each pin file on its own.
+    void repeatedFailureOnceAMinute()
+    {
+        GpioController gpio;
+        for (int i = 0; i < 1000; ++i)
+            gpio.procFunPWM(40000, 30000 + i); // pwmchip7 never exported
+        QCOMPARE(capturedDebugLines(),
+                 (QStringList{"Unable to write /sys/class/pwm/pwmchip7/pwm0/period 40000",
+                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/duty_cycle 30000",
+                              "Unable to write /sys/class/pwm/pwmchip7/pwm0/enable"}));
+        capturedDebugLines().clear();
+        fx->env->clock().advance(59999);
+        gpio.procFunPWM(40000, 1);
+        QVERIFY(capturedDebugLines().isEmpty());
+        fx->env->clock().advance(1);
+        gpio.procFunPWM(40000, 2);
+        QCOMPARE(capturedDebugLines(),
+                 QStringList{"Unable to write /sys/class/pwm/pwmchip7/pwm0/period 40000 "
+                             "(failed 1000 more times since its last line)"});
+
+        // Another channel and a pin count on their own.
+        capturedDebugLines().clear();
+        gpio.procPWM(20000, 5000); // pwmchip5 is there
+        gpio.ProcGpio(99, 0);
+        gpio.ProcGpio(99, 0);
+        QCOMPARE(capturedDebugLines(), (QStringList{"Unable to direction a pin 99", "Unable to value a pin 99"}));
+    }
+
     void controlchannelSetsTheAddressLines_data()
     {
         QTest::addColumn<int>("channel");

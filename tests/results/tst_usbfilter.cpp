@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 // The host filter path with the real programs: imagetops (cups-filters) and foo2zjs-wrapper
@@ -74,6 +77,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failure");
         QTest::newRow("truncated bitmap") << "truncated";
+        QTest::newRow("bitmap cut in its pixel data") << "cut pixels";
         QTest::newRow("program not found") << "program";
         QTest::newRow("empty PostScript") << "emptyps";
         QTest::newRow("device is a folder") << "folder";
@@ -103,6 +107,9 @@ private Q_SLOTS:
         if (failure == "truncated") {
             // Cut inside its header: imagetops cannot open it, says "ERROR:" and still exits 0 with a blank page.
             QFile::resize(bitmap, 20);
+        } else if (failure == "cut pixels") {
+            // The readers would print the rows that are there as a partial page.
+            QFile::resize(bitmap, QFileInfo(bitmap).size() - 300 * 4 * 10);
         } else if (failure == "program") {
             programs.imagetops = rig->env.app("no-such-folder/imagetops");
         } else if (failure == "emptyps") {
@@ -131,6 +138,37 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(lp0).isDir() && QDir(lp0).isEmpty());
         else
             QCOMPARE(read(lp0), before);
+    }
+
+    // A printer that takes no byte (a pipe that nobody empties, here full from the start) ends the job with -1
+    // once 30 s have passed without progress, instead of holding the print worker for good.
+    void stalledDeviceEndsTheJob()
+    {
+        UsbPrint printer;
+        printer.setMode(2);
+        const QString lp0 = Paths::sys(QStringLiteral("/dev/lp0"));
+        QCOMPARE(::mkfifo(QFile::encodeName(lp0).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(lp0).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const int filler = ::open(QFile::encodeName(lp0).constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(filler >= 0);
+        const QByteArray block(4096, 'f');
+        while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+        }
+        ::close(filler);
+        const QString bitmap = PrinterRig::writeBitmap(QStringLiteral("Sample1.bmp"), QSize(300, 450));
+        const qint64 before = Clock::instance()->monotonicMs();
+        QElapsedTimer wall;
+        wall.start();
+
+        QCOMPARE(printer.startPrint(PRINT_DATA_BITMAP, QStringList{bitmap}), -1);
+
+        const qint64 waited = Clock::instance()->monotonicMs() - before;
+        QVERIFY2(waited >= UsbPrint::StallLimitMs && waited < 35000, qPrintable(QString::number(waited)));
+        QVERIFY(wall.elapsed() < 30000);
+        QCOMPARE(DebugLines::countStarting(QStringLiteral("\"%1\" took no byte for 30 s").arg(lp0)), 1);
+        QVERIFY(QFile::exists(bitmap));
+        ::close(reader);
     }
 };
 

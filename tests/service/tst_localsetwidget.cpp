@@ -330,7 +330,9 @@ private Q_SLOTS:
         press("turnOff");
         for (int line : {113, 114, 116})
             QVERIFY(!QFileInfo::exists(Paths::sys(QStringLiteral("/sys/class/gpio/gpio%1").arg(line))));
-        QCOMPARE(capturedDebug().filter(QStringLiteral("Unable to value a pin")).size(), 7);
+        // Seven writes fail, each line's failure reported once (repeats within the minute are held back).
+        QCOMPARE(capturedDebug().filter(QStringLiteral("Unable to value a pin")),
+                 (QStringList{"Unable to value a pin 114", "Unable to value a pin 116", "Unable to value a pin 113"}));
     }
 
     // The stored run length selects its item; "设置" stores what the combo shows.

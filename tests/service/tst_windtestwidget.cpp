@@ -1,6 +1,7 @@
 // The switch tests inside the real main window, their commands going through the controller link to the simulated
 // second controller on the manual clock, and the copy of the database and the controller's text log to a stick.
 #include "ControllerBench.h"
+#include "EveryDebugLine.h"
 #include "tests/datastore/SampleInfoFixture.h"
 
 #include "platform/FileOps.h"
@@ -247,6 +248,8 @@ private Q_SLOTS:
         f->commands->clear();
         capturedDebug().clear();
         Syncer::resetCount();
+        // The copy runs on a worker thread.
+        EveryDebugLine everyLine;
 
         f->press("btnTest_4");
         QCOMPARE(f->sent(), (Commands{{int(Cmd_setBackBtnVisible), false}, {int(Cmd_setBackBtnVisible), true}}));
@@ -274,7 +277,7 @@ private Q_SLOTS:
         else if (logThere)
             QCOMPARE(TestEnv::readFile(stickPath(QStringLiteral("Kv93soft.txt"))), log);
         if (!logThere)
-            QVERIFY(!capturedDebug().filter(QStringLiteral("no text log")).isEmpty());
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("no text log")).isEmpty());
     }
 
     // The log goes only once the syncs have run, and only when its copy is whole.

@@ -1,11 +1,14 @@
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
+#include "EveryDebugLine.h"
 #include "SigningKeys.h"
 
 #include "core/SignatureVerify.h"
 #include "datastore/DbManage.h"
+#include "platform/CheckedFile.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
 #include "platform/Syncer.h"
 #include "settings/DataManageWidget.h"
 #include "settings/UsbDataTransfer.h"
@@ -20,7 +23,18 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QSemaphore>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +75,48 @@ QStringList storedIdsOnAWorker()
     return ids;
 }
 
+// Every file under folder but the debug log and the settings, with a digest of its content (links as their target).
+QStringList snapshot(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = path.mid(folder.size());
+        // The log, and the settings, which the screen's own getters write back with their defaults.
+        if (name.startsWith(QLatin1String("/debugLog")) || name.startsWith(QLatin1String("/config/SystemConfig")))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            out << name + " -> " + info.symLinkTarget();
+        else if (info.isFile())
+            out << name + " " + QCryptographicHash::hash(TestEnv::readFile(path), QCryptographicHash::Md5).toHex();
+        else
+            out << name + "/";
+    }
+    out.sort();
+    return out;
+}
+
+// A special file that is no regular file: a character device like /dev/zero where one may be made (not inside a
+// user namespace), else a socket.
+bool makeSpecialFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0)
+        return true;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
 } // namespace
 
 // The real main window with the real data-management screen, on a database opened as start-up opens it (under
@@ -86,6 +142,8 @@ public:
     }
     ~DataScreenFixture()
     {
+        CheckedFile::setHookForTests({});
+        FileSystemStats::setQueryForTests({});
         ModalAnswerer::clear();
         FileOps::setHook({});
         Syncer::setHook({});
@@ -162,6 +220,8 @@ public:
     std::unique_ptr<QSignalSpy> commands;
     // The bar as it was when each notice or question came up.
     QList<QPair<bool, int>> barAtNotice;
+    // The stick's work logs on a worker thread.
+    EveryDebugLine everyLine;
 };
 
 class TestDataManageWidget : public QObject
@@ -286,6 +346,7 @@ private Q_SLOTS:
         QCOMPARE(backupsBefore.size(), 1);
         f->commands->clear();
         capturedDebug().clear();
+        EveryDebugLine::clear();
 
         f->answer({reply});
         f->press("btn_Importing");
@@ -304,12 +365,176 @@ private Q_SLOTS:
             QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
         }
         if (boxes.contains(QStringLiteral("AppDatabase.db導入失敗!")))
-            QVERIFY(capturedDebug().filter(QStringLiteral("database import refused")).size() == 1);
+            QVERIFY(EveryDebugLine::all().filter(QStringLiteral("database import refused")).size() == 1);
         QCOMPARE(backups.entryList(QDir::Files), backupsBefore);
         // No temporary copy is left, and the key is in no line.
         QVERIFY(!QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db.import"))));
-        for (const QString &line : std::as_const(capturedDebug()))
+        for (const QString &line : EveryDebugLine::all())
             QVERIFY2(!line.contains(key), qPrintable(line));
+    }
+
+    // ---- hostile entries on the stick ----
+
+    void hostileStick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("boxes");
+        const QString importAsk = QStringLiteral("是否導入AppDatabase.db");
+        const QStringList importRefused = {importAsk, "AppDatabase.db導入失敗!"};
+        const QStringList scriptRefused = {"是否進行數據導入？", "數據腳本驗證失敗，未執行！"};
+        QTest::newRow("database links to /dev/zero") << "btn_Importing" << "db -> /dev/zero" << importRefused;
+        QTest::newRow("database links outside") << "btn_Importing" << "db -> outside" << importRefused;
+        QTest::newRow("database links to the live one") << "btn_Importing" << "db -> live" << importRefused;
+        QTest::newRow("database is a FIFO") << "btn_Importing" << "db fifo" << importRefused;
+        QTest::newRow("database is a special file") << "btn_Importing" << "db special" << importRefused;
+        QTest::newRow("database is a folder") << "btn_Importing" << "db folder" << importRefused;
+        QTest::newRow("database over 1 GiB") << "btn_Importing" << "db over 1 GiB" << importRefused;
+        QTest::newRow("database over the free space") << "btn_Importing" << "db over free" << importRefused;
+        QTest::newRow("database without its header") << "btn_Importing" << "db garbage" << importRefused;
+        QTest::newRow("database grows while copied") << "btn_Importing" << "db grows" << importRefused;
+        QTest::newRow("script is a FIFO") << "btn_Importing_2" << "script fifo" << scriptRefused;
+        QTest::newRow("script links outside") << "btn_Importing_2" << "script -> outside" << scriptRefused;
+        QTest::newRow("signature is a FIFO") << "btn_Importing_2" << "signature fifo" << scriptRefused;
+        QTest::newRow("signature links to /dev/zero") << "btn_Importing_2" << "signature -> /dev/zero" << scriptRefused;
+        QTest::newRow("export folder links outside") << "btn_Export" << "folder -> outside"
+                                                     << QStringList{"數據導出失敗！"};
+        QTest::newRow("log export folder links outside") << "btn_Export_log" << "folder -> outside"
+                                                         << QStringList{"日誌文件導出失敗！"};
+        QTest::newRow("exported file links outside") << "btn_Export" << "export db -> outside"
+                                                     << QStringList{"是否進行數據導出？", "數據導出失敗！"};
+        QTest::newRow("exported log links outside") << "btn_Export_log" << "export log -> outside"
+                                                    << QStringList{"是否導出日誌文件？", "日誌文件導出失敗！"};
+    }
+    // Whatever the stick holds in place of the file the button takes or the folder it writes, the user gets the
+    // operation's failure notice, the live database and the app dir stay as they were, nothing outside the stick
+    // changes, and the screen keeps answering while the stick is worked on (its timers run).
+    void hostileStick()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, boxes);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "today\n");
+        f->mountStick();
+        const QString outside = Paths::sys(QStringLiteral("/outside"));
+        QVERIFY(QDir().mkpath(outside));
+        const QString victim = QDir(outside).filePath(QStringLiteral("victim"));
+        writeFile(victim, "not the stick's");
+        const QString db = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        const QString script = DataScreenFixture::stick(QStringLiteral("importData.sh"));
+        const auto link = [](const QString &target, const QString &name) { QVERIFY(QFile::link(target, name)); };
+        const auto fifo = [](const QString &name) { QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0); };
+        const auto sparse = [](const QString &name, qint64 size) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size));
+        };
+        // Plenty of room unless a row says otherwise, so that each bound is met on its own.
+        qint64 freeBytes = qint64(100) << 30;
+        FileSystemStats::setQueryForTests([&freeBytes](const QString &, FileSystemStats &out) {
+            out.blockSize = 4096;
+            out.blocks = quint64(freeBytes / 4096) * 2;
+            out.blocksAvailable = quint64(freeBytes / 4096);
+            return true;
+        });
+        SigningKey maker;
+        QVERIFY(QDir().mkpath(QFileInfo(SignatureVerify::makerKeyFile()).absolutePath()));
+        QVERIFY(maker.writePublicPem(SignatureVerify::makerKeyFile()));
+        const QByteArray scriptBytes = "#!/bin/sh\ntrue\n";
+
+        if (entry == "db -> /dev/zero")
+            link(QStringLiteral("/dev/zero"), db);
+        else if (entry == "db -> outside")
+            link(victim, db);
+        else if (entry == "db -> live")
+            link(DataScreenFixture::live(), db);
+        else if (entry == "db fifo")
+            fifo(db);
+        else if (entry == "db special")
+            QVERIFY(makeSpecialFile(db));
+        else if (entry == "db folder")
+            QVERIFY(QDir().mkpath(db));
+        else if (entry == "db over 1 GiB")
+            sparse(db, UsbDataTransfer::MaxDatabaseBytes + 4096);
+        else if (entry == "db over free") {
+            freeBytes = UsbDataTransfer::AppDirReserveBytes + (1 << 20);
+            sparse(db, 2 << 20);
+        } else if (entry == "db garbage")
+            writeFile(db, QByteArray(8192, 'g'));
+        else if (entry == "db grows")
+            DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
+        else if (entry.startsWith("script") || entry.startsWith("signature")) {
+            if (entry == "script fifo")
+                fifo(script);
+            else if (entry == "script -> outside") {
+                writeFile(victim, scriptBytes);
+                link(victim, script);
+            } else
+                writeFile(script, scriptBytes);
+            if (entry == "signature fifo")
+                fifo(script + ".sig");
+            else if (entry == "signature -> /dev/zero")
+                link(QStringLiteral("/dev/zero"), script + ".sig");
+            else
+                writeFile(script + ".sig", maker.sign(scriptBytes));
+        } else if (entry == "folder -> outside")
+            link(outside, DataScreenFixture::stick(Isn));
+        else if (entry == "export db -> outside") {
+            QVERIFY(QDir().mkpath(DataScreenFixture::stick(Isn)));
+            link(victim, DataScreenFixture::stick(Isn + "/AppDatabase.db"));
+        } else if (entry == "export log -> outside") {
+            QVERIFY(QDir().mkpath(DataScreenFixture::stick(Isn)));
+            link(victim, DataScreenFixture::stick(Isn + "/DebugLog_20240305.txt"));
+        }
+
+        // The GUI thread's timer counts while the case runs; a reader that opens a file waits for a tick first, so
+        // the screen is seen answering while the stick is being read.
+        std::atomic<int> ticks{0};
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+        beat.start(0);
+        QSemaphore ticked;
+        QTimer release;
+        QObject::connect(&release, &QTimer::timeout, [&ticked] { ticked.release(); });
+        release.start(0);
+        bool readerWaited = false;
+        CheckedFile::setHookForTests([&](const QString &path) {
+            readerWaited = ticked.tryAcquire(1, 10000);
+            if (entry == "db grows" && path == db) {
+                QFile file(path);
+                if (file.open(QIODevice::Append))
+                    file.write(QByteArray(4096, 'x'));
+            }
+        });
+
+        f->open();
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        const QStringList appBefore = snapshot(Paths::appDir());
+        f->commands->clear();
+        f->env->commands().clear();
+        capturedDebug().clear();
+        f->answer({"saveBtn"});
+        f->press(button);
+        f->flushDeletes();
+        beat.stop();
+        release.stop();
+
+        QCOMPARE(f->shown, boxes);
+        // Past the question the stick was worked on, behind the busy notice: the screen answered meanwhile.
+        if (boxes.size() > 1)
+            QVERIFY(ticks > 0);
+        if (entry == "db grows")
+            QVERIFY(readerWaited);
+        QVERIFY(!f->sentCommand(Cmd_reopenDatabase));
+        QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+        QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
+        QCOMPARE(snapshot(Paths::appDir()), appBefore);
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"victim"});
+        QVERIFY(TestEnv::readFile(victim) == "not the stick's" || entry == "script -> outside");
+        QVERIFY(f->env->commands().calls().isEmpty() || !button.endsWith("_2"));
     }
 
     // ---- export ----
@@ -422,7 +647,7 @@ private Q_SLOTS:
         if (systemLog)
             QCOMPARE(TestEnv::readFile(QDir(folder).filePath("messages")), QByteArray("kernel: hello\n"));
         else
-            QVERIFY(!capturedDebug().filter(QStringLiteral("no system log")).isEmpty());
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("no system log")).isEmpty());
     }
 
     // ---- the stick's script ----
@@ -507,7 +732,7 @@ private Q_SLOTS:
         // Whatever happened, no private copy is left in the app dir.
         QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("stickScript-*")}, QDir::AllEntries).isEmpty());
         if (result.contains(QStringLiteral("驗證")))
-            QVERIFY(!capturedDebug().filter(QStringLiteral("stick script refused")).isEmpty());
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("stick script refused")).isEmpty());
     }
     // ---- the server ----
 

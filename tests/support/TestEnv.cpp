@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "core/FallbackServers.h"
+#include "core/RepeatedFailure.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "ui/ModalAnswerer.h"
@@ -56,6 +57,8 @@ TestEnv::TestEnv(const QDateTime &start) : m_clock(start)
     CommandRunner::setInstance(&m_commands);
     Syncer::setReal(false);
     Syncer::resetCount();
+    // Each test starts with no failure held back from an earlier one (whose clock is gone).
+    RepeatedFailure::resetForTests();
 }
 
 TestEnv::~TestEnv()
