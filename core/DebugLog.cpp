@@ -20,6 +20,16 @@ std::atomic<DebugLog *> g_instance{nullptr};
 // Held while the instance is made and cleans up; recursive because the clean-up logs through the instance.
 QRecursiveMutex g_createLock;
 constexpr int MaxAgeDays = 30;
+// Held while a line is written, and while the files are removed for a fresh start.
+QMutex g_writeLock;
+
+// The day of a file of the log folder ("DebugLog_<yyyyMMdd>.txt"); invalid for a name without a date.
+QDate dayOf(const QFileInfo &entry)
+{
+    QString base = entry.fileName().section(QLatin1Char('.'), 0, 0);
+    base.remove(QStringLiteral("DebugLog_"));
+    return QDate::fromString(base, QStringLiteral("yyyyMMdd"));
+}
 } // namespace
 
 DebugLog *DebugLog::GetInstance()
@@ -65,8 +75,7 @@ QString DebugLog::logFilePath(const QDate &day)
 
 void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
 {
-    static QMutex lock;
-    QMutexLocker l(&lock);
+    QMutexLocker l(&g_writeLock);
     const QDateTime now = Clock::instance()->now();
     // The message goes in last, so a "%1" inside it stays as it is.
     QString line = QLatin1Char('[') + QLocale::system().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"))
@@ -95,6 +104,17 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
 void DebugLog::logRemoval(const QString &path)
 {
     debugMessageHandler(QtDebugMsg, QStringLiteral("\"remove file %1\"").arg(path));
+}
+
+void DebugLog::startAfresh()
+{
+    QMutexLocker l(&g_writeLock);
+    const QFileInfoList entries = QDir(logFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        // Other parts of the system keep undated files here: only the days' files are the log's.
+        if (dayOf(entry).isValid())
+            QFile::remove(entry.filePath());
+    }
 }
 
 void DebugLog::initLogFile()

@@ -24,6 +24,10 @@ public:
     static QString rawFolder();
     static QString logFilePath(const QDate &day);
 
+    // Removes every day's file, today's included, so that the next message starts today's anew: a clear of the
+    // instrument's data leaves no log line that names a cleared sample. Lines being written meanwhile wait.
+    static void startAfresh();
+
     // Forgets the instance so that the next message creates a new one and cleans up again (tests only).
     static void resetInstanceForTests();
 
