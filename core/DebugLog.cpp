@@ -25,7 +25,8 @@ constexpr int MaxAgeDays = 30;
 // Room kept at the end of a day's file for the line that says it is full.
 constexpr qint64 FullLineRoom = 512;
 constexpr qsizetype MaxLineBytes = 64 * 1024;
-// Recursive: a new day's clean-up logs its removals through the handler that started it.
+// Held while a line is written, and while the files are removed for a fresh start. Recursive: a new day's
+// clean-up logs its removals through the handler that started it.
 QRecursiveMutex g_writeLock;
 
 // The day of a file named "DebugLog_<yyyyMMdd>...", or an invalid date.
@@ -175,6 +176,20 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
 void DebugLog::logRemoval(const QString &path)
 {
     debugMessageHandler(QtDebugMsg, QStringLiteral("\"remove file %1\"").arg(path));
+}
+
+void DebugLog::startAfresh()
+{
+    QMutexLocker l(&g_writeLock);
+    const QFileInfoList entries = QDir(logFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        // Other parts of the system keep undated files here: only the days' files are the log's.
+        if (dayOfName(entry.fileName()).isValid())
+            QFile::remove(entry.filePath());
+    }
+    // Today's file is new: the next line looks at its size again instead of at the old file's.
+    if (DebugLog *p = g_instance.load())
+        p->m_day = QDate();
 }
 
 void DebugLog::initLogFile()

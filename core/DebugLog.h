@@ -34,6 +34,9 @@ public:
     static constexpr qint64 FolderCapBytes = qint64(256) << 20;
     // The last line of a day's file that reached its cap.
     static QString fullLineText();
+    // Removes every day's file, today's included, so that the next message starts today's anew: a clear of the
+    // instrument's data leaves no log line that names a cleared sample. Lines being written meanwhile wait.
+    static void startAfresh();
 
     // Forgets the instance so that the next message creates a new one and cleans up again (tests only).
     static void resetInstanceForTests();

@@ -25,6 +25,15 @@ QMutex g_instanceLock;
 // The settings files hold the database key among other things: only their owner may read them.
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Whether the settings file lost its serial number: no key (a damaged file loses it with the rest of its group,
+// and a new one has none) or the marker that a read of such a file stored. The test of a damaged file at start and
+// at every check. An empty serial is the user's own choice and the file holding it is sound.
+bool serialLost(const QSettings &settings)
+{
+    const QVariant isn = settings.value(QStringLiteral("ISNConfig/ISN"));
+    return !isn.isValid() || isn.toString() == QLatin1String(SystemConfig::SerialMarker);
+}
+
 void syncTimes(int n)
 {
     for (int i = 0; i < n; ++i)
@@ -82,9 +91,9 @@ SystemConfig::SystemConfig()
     openSettings();
     if (m_settings->status() != QSettings::NoError)
         restoringBackup();
-    if (getISN() == QLatin1String(SerialMarker))
+    if (serialLost(*m_settings))
         restoringBackup();
-    if (getISN() != QLatin1String(SerialMarker)) {
+    if (!serialLost(*m_settings)) {
         copySettingsFile(settingsPath(), backupPath());
         syncTimes(3);
     }
@@ -118,9 +127,11 @@ void SystemConfig::checkConfigFile()
     QMutexLocker l(&m_lock);
     flushSettings();
     syncTimes(2);
-    if (getISN() == QLatin1String(SerialMarker))
+    if (serialLost(*m_settings))
         restoringBackup();
 }
+
+
 
 void SystemConfig::initConfig() {}
 
@@ -430,7 +441,16 @@ void SystemConfig::setPrintMode(int mode)
 
 QString SystemConfig::getISN()
 {
-    return readTextStored(QStringLiteral("ISNConfig/ISN"), QLatin1String(SerialMarker), &SystemConfig::setISN);
+    QMutexLocker l(&m_lock);
+    const QString key = QStringLiteral("ISNConfig/ISN");
+    // The marker is stored only where the key is missing: stored over an emptied serial, it would make the next
+    // check take the file for a damaged one and restore the backup over every later setting.
+    if (!m_settings->contains(key)) {
+        setISN(QLatin1String(SerialMarker));
+        return QLatin1String(SerialMarker);
+    }
+    const QString isn = readText(key);
+    return isn.isEmpty() ? QLatin1String(SerialMarker) : isn;
 }
 
 void SystemConfig::setISN(QString isn)
@@ -599,7 +619,8 @@ QString SystemConfig::getBackupDbKey()
 // access-code value at all.
 QString SystemConfig::getMaintenanceCode()
 {
-    return readTextUnstored(QLatin1String(MaintenanceCodeKey), QLatin1String(MaintenanceCodeDefault));
+    QMutexLocker l(&m_lock);
+    return m_settings->contains(QLatin1String(MaintenanceCodeKey)) ? readText(QLatin1String(MaintenanceCodeKey)) : QLatin1String(MaintenanceCodeDefault);
 }
 
 void SystemConfig::setMaintenanceCode(QString code)
@@ -609,7 +630,8 @@ void SystemConfig::setMaintenanceCode(QString code)
 
 QString SystemConfig::getDealerCode()
 {
-    return readTextUnstored(QLatin1String(DealerCodeKey), QLatin1String(DealerCodeDefault));
+    QMutexLocker l(&m_lock);
+    return m_settings->contains(QLatin1String(DealerCodeKey)) ? readText(QLatin1String(DealerCodeKey)) : QLatin1String(DealerCodeDefault);
 }
 
 void SystemConfig::setDealerCode(QString code)
@@ -640,7 +662,13 @@ void SystemConfig::writeAccessCode(const QString &key, const QString &code)
 bool SystemConfig::matchesAccessCode(const QString &key, const QString &def, const QString &text)
 {
     // The hashing runs outside the lock: it takes a while, and other threads read settings meanwhile.
-    const QString stored = readTextUnstored(key, def);
+    // The default answers only where the key is missing: an emptied or unreadable value is a damaged one, and a
+    // damaged value refuses every code.
+    QString stored;
+    {
+        QMutexLocker l(&m_lock);
+        stored = m_settings->contains(key) ? readText(key) : def;
+    }
     const AccessCode::Result result = AccessCode::check(stored, text);
     if (result == AccessCode::Result::Unusable)
         qDebug() << "SystemConfig:" << key << "holds no usable access code; every entry is refused";
@@ -653,9 +681,9 @@ bool SystemConfig::refreshBackup()
     if (!QFileInfo::exists(settingsPath()))
         return false;
     flushSettings();
-    // An emptied serial reads as the marker; a backup made from either could no longer restore the serial.
-    const QString isn = readText(QStringLiteral("ISNConfig/ISN"));
-    if (isn.isEmpty() || isn == QLatin1String(SerialMarker)) {
+    // A backup made from a file that lost its serial could no longer restore it; an emptied serial is a setting
+    // like any other.
+    if (serialLost(*m_settings)) {
         qDebug() << "SystemConfig: serial number not set, settings backup kept";
         return false;
     }

@@ -97,20 +97,21 @@ public:
 
     // ---- access codes of the password gate ----
     // AccessCode/Maintenance and AccessCode/Dealer hold only the hashed form of AccessCode.h. The getters answer
-    // the stored value or, when none is stored, the instrument's default code in that form, without storing it.
+    // the stored value or, when the key is missing, the instrument's default code in that form, without storing
+    // it; a key left with an empty value answers that empty value, which matches no code.
     // The setters take the code itself and store it under a fresh salt (nothing when no salt can be had).
     QString getMaintenanceCode();
     void setMaintenanceCode(QString code);
     QString getDealerCode();
     void setDealerCode(QString code);
-    // Whether the text is the code. A stored value that does not parse refuses every text, with a debug line
-    // naming the key (never the value).
+    // Whether the text is the code. A stored value that does not parse, an empty one included, refuses every
+    // text, with a debug line naming the key (never the value).
     bool isMaintenanceCode(const QString &text);
     bool isDealerCode(const QString &text);
 
-    // Copies the settings file over its backup, as start-up does, unless the file is missing or the serial number
-    // is unset or the marker: such a file is the one a later start would need the backup to repair. True when the
-    // backup was written.
+    // Copies the settings file over its backup, as start-up does, unless the file is missing or has lost its
+    // serial number (no key, or the marker): such a file is the one a later start would need the backup to
+    // repair. A serial number the user emptied is a setting like any other. True when the backup was written.
     bool refreshBackup();
 
     // ---- instrument constants ----

@@ -110,18 +110,12 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         BACKUP_LOG << "ERR_INFO:" << fi.baseName();
 
     // Recovery takes the backup numbered 1, so a complete one must exist at every moment, a power cut included.
-    // Backups that are not numbered 1 may go first (which frees space for the copy); the new copy is written and
-    // flushed under a hidden name (never listed as a backup), takes the number 1 before the old number 1 gives it
-    // up, and backups numbered 1 that are to go are deleted last.
+    // The new copy is written and flushed under a hidden name (never listed as a backup) and takes the number 1
+    // before the old number 1 gives it up. Nothing is deleted before that: a copy that fails (a full medium) must
+    // not have cost a backup. The backups that are to go are deleted last.
     QList<__tempFileInfo_t> kept;
     QStringList afterwards;
-    auto isNumberOne = [](const QStringList &fields) { return fields.at(3) == QLatin1String("1"); };
-    auto drop = [&](const QString &path, const QStringList &fields) {
-        if (isNumberOne(fields))
-            afterwards << path;
-        else
-            FileOps::remove(path);
-    };
+    auto drop = [&](const QString &path, const QStringList &) { afterwards << path; };
     for (const QFileInfo &fi : listed) {
         const QString name = fi.baseName();
         if (name.isEmpty())
@@ -129,7 +123,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         QStringList fields;
         if (!splitBackupName(name, &fields)) {
             BACKUP_LOG << "ERR_INFO:" << "rm" << fi.filePath();
-            FileOps::remove(fi.filePath());
+            afterwards << fi.filePath();
             continue;
         }
         const QDateTime made = QDateTime::fromString(fields.at(2), StampFormat);
@@ -160,7 +154,8 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     for (const QString &left : folder.entryList({pendingName + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         FileOps::remove(folder.filePath(left)); // an earlier rotation cut short
     const QString pending = folder.filePath(pendingName);
-    if (!FileOps::copyReplacing(filename, pending)) {
+    // Whatever the source's mode: a backup holds all the rows (or the key) and is nobody else's to read.
+    if (!FileOps::copyReplacing(filename, pending, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         BACKUP_LOG << "ERR:" << "cp" << filename << pending;
         FileOps::remove(pending);
         return;
@@ -192,6 +187,8 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         const QString renumbered = folder.filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));
         if (renumbered == kept.at(i).path)
             continue;
+        // A backup of the same content and second waiting to go under that name is replaced by the rename.
+        afterwards.removeAll(renumbered);
         if (!FileOps::rename(kept.at(i).path, renumbered))
             BACKUP_LOG << "ERR:" << "mv" << kept.at(i).path << renumbered;
         renamed = true;

@@ -9,6 +9,8 @@
 #include "ZSQLiteCipherDriver.h"
 #include "cipher/CipherDb.h"
 
+#include "core/DebugLog.h"
+#include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
@@ -27,6 +29,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #define DBM_LOG qDebug() << __FUNCTION__ << __LINE__
 
 namespace {
@@ -40,6 +45,18 @@ QString backupDir() { return Paths::app(QStringLiteral("dbBackUp")); }
 QString journalOf(const QString &path) { return path + QStringLiteral("-journal"); }
 
 QString databaseKey() { return SystemConfig::GetInstance()->getDbKey(); }
+
+// The database and every copy of it are encrypted, but nobody besides the program needs to read them.
+const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates an empty database file readable by its owner alone; SQLite takes an empty file as a new database and
+// gives its journals the mode of the database file.
+void createOwnerOnly(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 void syncTimes(int times)
 {
@@ -144,7 +161,11 @@ int DbManage::openDb()
 
     if (needsRecovery(m_db, path, m_key)) {
         qWarning() << "数据库损坏";
-        if (DBCheckRecover(path, backupDir()) == 1)
+        // An installation cut short has the database set aside, not lost: a backup put in its place would hide
+        // every row written since that backup. The start-up puts the set-aside file back first.
+        if (InstallJournal::databaseSetAside())
+            DBM_LOG << "ERR:" << "an install journal holds the database set aside; no restore from backups";
+        else if (DBCheckRecover(path, backupDir()) == 1)
             qDebug() << "恢复成功";
     }
 
@@ -210,6 +231,32 @@ bool DbManage::clearAllData()
             removed = false;
         }
     }
+    // Every other copy of the rows goes too: the files set aside (by an upgrade or as unreadable, dated ones
+    // included) and a restore's copy in progress.
+    QStringList copies = datedSetAsideCopies();
+    copies << setAsidePath() << Paths::app(QStringLiteral("AppDatabase_pc.db"));
+    const QDir app(Paths::appDir());
+    for (const QString &left : app.entryList({QStringLiteral("AppDatabase.db.restore*")}, QDir::Files | QDir::Hidden))
+        copies << app.filePath(left);
+    for (const QString &copy : std::as_const(copies)) {
+        for (const QString &file : {copy, journalOf(copy)}) {
+            if (!FileOps::remove(file)) {
+                qWarning() << "clearAllData: cannot remove" << file;
+                removed = false;
+            }
+        }
+    }
+    // The runs' raw data and the debug logs name the samples and hold their curves: they go as well, and today's
+    // log starts again with the line below.
+    const QFileInfoList raw =
+        QDir(DebugLog::rawFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : raw) {
+        if (!FileOps::remove(fi.filePath())) {
+            qWarning() << "clearAllData: cannot remove" << fi.filePath();
+            removed = false;
+        }
+    }
+    DebugLog::startAfresh();
     Syncer::sync();
     // The row counters of the removed file count nothing any more.
     SampleInfoAccess::resetRowCount();
@@ -395,7 +442,7 @@ int DbManage::restoreFromBackups(const QString &path, const QString &backupDir)
             DBM_LOG << "ERR:" << "damaged backup" << backup;
             continue;
         }
-        if (!FileOps::copyReplacing(backup, incoming)) {
+        if (!FileOps::copyReplacing(backup, incoming, OwnerOnly)) {
             DBM_LOG << "ERR:" << "cp" << backup << incoming;
             FileOps::remove(incoming);
             return -1;
@@ -435,6 +482,8 @@ int DbManage::openOrCreateDb(QSqlDatabase &db, QString path, QString key)
     DbConnection::Locker locker(&DbConnection::lock());
     const QFileInfo file(path);
     const bool hadContent = file.exists() && file.size() >= 1;
+    if (!file.exists())
+        createOwnerOnly(path);
 
     db.setDatabaseName(path);
     db.setPassword(key);
@@ -532,6 +581,15 @@ bool DbManage::setAsideForUpgrade()
     }
     if (!keepOlderSetAsideCopy())
         return false;
+    // The journal names the file and its content before the file moves: a start after a power cut puts exactly
+    // this file back, whatever else it finds under the live name.
+    InstallJournal::State journal;
+    journal.database = QFileInfo(setAsidePath()).fileName();
+    journal.digest = fingerprint(path);
+    if (!InstallJournal::write(journal)) {
+        DBM_LOG << "ERR:" << "install journal not written, database left in place";
+        return false;
+    }
     const bool moved = movePair(path, setAsidePath());
     pruneDatedSetAsideCopies();
     syncTimes(3);
@@ -567,6 +625,45 @@ bool DbManage::putBackAfterUpgrade()
     }
     DBM_LOG << "INFO:" << "mv" << aside << path;
     return true;
+}
+
+bool DbManage::putBackAfterCut(const QString &setAsideName, const QByteArray &digest)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    DbConnection::closeEveryThread();
+    const QString path = databasePath();
+    // A bare name in the app dir, whatever the journal holds.
+    if (setAsideName.isEmpty() || QFileInfo(setAsideName).fileName() != setAsideName
+        || setAsideName.startsWith(QLatin1Char('.')))
+        return false;
+    const QString aside = QDir(Paths::appDir()).filePath(setAsideName);
+    // Without a digest only a missing live file is replaced.
+    if (QFileInfo::exists(path) && (digest.isEmpty() || fingerprint(path) == digest)) {
+        DBM_LOG << "INFO:" << "the database set aside by the installation is in place";
+        return true;
+    }
+    if (!QFileInfo::exists(aside)) {
+        // Nothing left to put back: what stands under the live name (or the backups, when nothing does) is all
+        // there is.
+        DBM_LOG << "ERR:" << "nothing set aside at" << aside;
+        return true;
+    }
+    // Whatever stands under the live name is not the user's database (an empty one made while it was aside):
+    // it is kept under a dated name rather than deleted, and the set-aside file takes its place.
+    if (pairExists(path)) {
+        const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+        QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
+        for (int n = 2; pairExists(older); ++n)
+            older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
+        if (!movePair(path, older)) {
+            DBM_LOG << "ERR:" << "mv" << path << older;
+            return false;
+        }
+    }
+    const bool moved = movePair(aside, path);
+    syncTimes(3);
+    DBM_LOG << (moved ? "INFO:" : "ERR:") << "mv" << aside << path;
+    return moved;
 }
 
 void DbManage::CreateAllTable()
@@ -662,6 +759,8 @@ bool DbManage::replaceLiveDatabase(const QString &candidate)
         qWarning() << "DbManage: the old database's journal cannot be removed; database not replaced";
         return false;
     }
+    // The candidate may come from anywhere (a stick's copy keeps the stick's mode); the live file is the owner's.
+    QFile::setPermissions(candidate, OwnerOnly);
     const bool renamed = FileOps::rename(candidate, path);
     Syncer::sync();
     if (!renamed)

@@ -17,7 +17,8 @@
 // screen or the database. When it cannot read the database (a key change cut short by a power cut, a damaged
 // settings file), the other known keys (DbKeyRing) are tried, and the one that reads it becomes the setting again.
 // A file that some known key reads is never replaced by a backup, and a backup is put in place only after its
-// content matched its name and passed the same test as the database.
+// content matched its name and passed the same test as the database. No backup is put in place while an install
+// journal says the database is set aside for an upgrade: the start-up puts that file back instead.
 class DbManage : public QObject
 {
     Q_OBJECT
@@ -55,10 +56,12 @@ public:
     bool isDbDecrypted(QSqlDatabase &db);
     // Clears the instrument's data for good: under the database lock, closes every thread's connection (the
     // default one included), removes "/app/AppDatabase.db" with its journal and every database backup in
-    // "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included), then
-    // syncs. Whoever calls it reopens the database afterwards (command 50), which then finds neither a file nor a
-    // backup and creates an empty database. Settings backups and the set-aside copies "/app/AppDatabase_backup*"
-    // are left alone. False when a file could not be removed.
+    // "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included),
+    // the set-aside copies "/app/AppDatabase_backup*.db" (dated ones included), a restore's copy in progress,
+    // the PC link's snapshot "/app/AppDatabase_pc.db", every raw-data file in "/app/Rawdata" and every day's
+    // debug log (DebugLog::startAfresh(), so today's starts again with its own line), then syncs. Whoever calls
+    // it reopens the database afterwards (command 50), which then finds neither a file nor a backup and creates
+    // an empty database. Settings backups are left alone. False when a file could not be removed.
     static bool clearAllData();
 
     // Re-encrypts the open database of db under newKey through the cipher (the key never goes into SQL text).
@@ -84,13 +87,19 @@ public:
     // The upgrade keeps the live database out of the way while it works, as "/app/AppDatabase_backup.db". Under
     // the database lock every thread's connection is closed (the default one included) and none opens a file
     // again until the database is reopened (openDb()), so a statement meanwhile fails rather than reach either
-    // file. An older copy at that name goes to a dated name first, as openDb() keeps it; the file moves with its
-    // rollback journal. False when there is no live file or it could not be moved: the live file then stays where
-    // it is and nothing may be put back.
+    // file. An older copy at that name goes to a dated name first, as openDb() keeps it; then the install journal
+    // (core/InstallJournal.h) is written, naming the file and its content, and the file moves with its rollback
+    // journal. False when there is no live file, the journal cannot be written or the file could not be moved:
+    // the live file then stays where it is and nothing may be put back.
     static bool setAsideForUpgrade();
     // Puts back, with its journal, what setAsideForUpgrade() moved; call it only after a set-aside that
     // succeeded, so that an older copy never replaces the live database. The caller reopens the database.
     static bool putBackAfterUpgrade();
+    // The start after an installation was cut short, before anything opens the database: the install journal
+    // names the set-aside file (a name in the app dir) and the SHA-1 of its content. When the live file is that
+    // content, nothing is done; otherwise the set-aside file is put back, and whatever stood under the live name
+    // is kept under a dated set-aside name. False only when the set-aside file is there and could not be put back.
+    static bool putBackAfterCut(const QString &setAsideName, const QByteArray &digest);
 
 private:
     // isDBCorrupted under a given key.

@@ -9,6 +9,8 @@
 
 int SampleInfoAccess::m_count = -1;
 quint64 SampleInfoAccess::s_countGeneration = 0;
+QHash<QString, int> SampleInfoAccess::s_handedOut;
+quint64 SampleInfoAccess::s_handedGeneration = 0;
 
 namespace {
 
@@ -231,7 +233,13 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     int removed = 0;
     if (m_count > ModelMax - 1)
         removed += qMax(0, deleteFirstKey(earliestStoredKey(), {}));
-    int number = getDateModelNum(date);
+    // A row that could not be stored was still uploaded under its key: the next key follows the last one handed
+    // out of this file as well as the largest one stored, so no later row takes it.
+    if (s_handedGeneration != DbConnection::generation()) {
+        s_handedOut.clear();
+        s_handedGeneration = DbConnection::generation();
+    }
+    int number = qMax(getDateModelNum(date), s_handedOut.value(date) + 1);
     if (number > DayMax) {
         removed += qMax(0, deleteFirstKey(
                               statement("SELECT Key FROM %1 WHERE ISDONE != 0 AND date = ? ORDER BY Key ASC LIMIT 1"),
@@ -240,6 +248,7 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     }
     const QString key = date + QString::asprintf("%03d", number);
     model->m_key = key;
+    s_handedOut.insert(date, number);
 
     if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
         m_count += (model->m_isDone != 0 ? 1 : 0) - removed;

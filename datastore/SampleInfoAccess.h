@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -35,7 +36,9 @@ public:
 
     // --- writes ---
     // Stores a new result under the next key of its date and writes that key into the record, whatever follows.
-    // A cap deletion and the insert commit together, before it returns, or not at all.
+    // The next key follows both the largest stored key of the date and the last key handed out since the file was
+    // opened, so a row that could not be stored keeps a key of its own. A cap deletion and the insert commit
+    // together, before it returns, or not at all.
     bool addModel(SampleInfoModel *model);
     // Stores a record under its own key (a row downloaded from the server).
     bool insertModel(SampleInfoModel *model);
@@ -118,6 +121,10 @@ private:
 
     static int m_count;
     static quint64 s_countGeneration;
+    // The last number of each date handed out as a key by addModel(), stored or not, for the file of
+    // s_handedGeneration; guarded by the database lock.
+    static QHash<QString, int> s_handedOut;
+    static quint64 s_handedGeneration;
 
     Condition m_sqlQueryStr;
 };

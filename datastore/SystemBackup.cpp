@@ -85,7 +85,7 @@ void SystemBackup::appDbBackupBackupFunc(int mode)
     case 1: {
         const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
         const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase") + stamp + QStringLiteral(".BREAK"));
-        if (!FileOps::copyReplacing(db, target))
+        if (!FileOps::copyReplacing(db, target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             BACKUP_LOG << "ERR:" << "cp" << db << target;
         syncTimes(3);
         break;

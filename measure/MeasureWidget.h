@@ -143,7 +143,8 @@ private:
     bool isCycleVector(const QVariant &value) const;
     void dealDropData(int curve, int position);
     void analyse();
-    void storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access, const QDateTime &at,
+    // Stores one analysed row and uploads it, stored or not; true when it was stored.
+    bool storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access, const QDateTime &at,
                   QStringList &failed);
 
     // The redraw request: the y scale from the shown curves, the number of points, and a repaint of the plot.

@@ -116,20 +116,21 @@ void MeasureWidget::analyse()
     int stored = 0;
     analysis.onGainCorrected = [this](int) { requestRedraw(); };
     analysis.onRowReady = [&](const CurveRow &curve) {
-        storeRow(curve, row, access, at, failed);
-        ++stored;
+        if (storeRow(curve, row, access, at, failed))
+            ++stored;
     };
     analysis.run();
     m_thresholdLine = 40.0;
 
-    // Every row committed itself; one commit with its backup rotation covers the whole run.
+    // Every row committed itself; one commit with its backup rotation covers the whole run. A run that stored
+    // nothing has nothing to back up, and its rotation would only delete the oldest backup.
     if (stored > 0)
         emit sendCmd(Cmd_commitDatabase, -1);
     if (!failed.isEmpty())
         showNotice(tr("部分結果儲存失敗！"));
 }
 
-void MeasureWidget::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access,
+bool MeasureWidget::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access,
                              const QDateTime &at, QStringList &failed)
 {
     const int i = curve.index;
@@ -159,7 +160,8 @@ void MeasureWidget::storeRow(const CurveRow &curve, SampleInfoModel &row, Sample
     // A row that cannot be stored is still uploaded and shown: the upload may be its only copy. The key is the
     // one this insert tried, never the previous row's.
     row.m_key.clear();
-    if (!access.addModel(&row)) {
+    const bool stored = access.addModel(&row);
+    if (!stored) {
         qCritical().noquote() << "ERR: the result of curve" << i << "was not stored under the key" << row.m_key;
         failed << row.m_key;
     }
@@ -168,6 +170,7 @@ void MeasureWidget::storeRow(const CurveRow &curve, SampleInfoModel &row, Sample
     auto *copy = new SampleInfoModel;
     *copy = row;
     emit sendCmd(Cmd_singleSampleUpload, QVariant::fromValue<SampleInfoModel *>(copy));
+    return stored;
 }
 
 void MeasureWidget::getResultsData()

@@ -160,6 +160,9 @@ void DataManageWidget::on_btn_Importing_clicked()
         return;
     }
     emit sendCmd(Cmd_reopenDatabase, 0);
+    // The imported rows get their backup at once rather than at the next run's commit: until then a damaged
+    // database would be restored from a backup of the rows the import replaced.
+    emit sendCmd(Cmd_commitDatabase, -1);
     busy->close();
     showMessageDlg(tr("AppDatabase.db導入成功!"), MsgStyle_Notice);
 }

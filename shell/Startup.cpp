@@ -7,6 +7,7 @@
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
+#include "upgrade/InstallRecovery.h"
 #include "inputpanel/frmInput2019.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
@@ -79,6 +80,7 @@ int Startup::exec()
     hideCursor();
     installFatalSignalReport();
     applyLanguage();
+    settleInterruptedInstall();
     if (!openDatabase())
         return -1;
     configureInputPanel();
@@ -140,6 +142,8 @@ void Startup::applyLanguage()
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fontawesome")) < 0)
         qDebug() << "Startup" << __LINE__ << "ERR:" << "icon font not loaded";
 }
+
+void Startup::settleInterruptedInstall() { InstallRecovery::settleAtStart(); }
 
 bool Startup::openDatabase()
 {

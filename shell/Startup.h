@@ -42,6 +42,9 @@ public:
     static void installFatalSignalReport();
     // Font family and translation file of the stored language, the 10-point application font, the icon font.
     static void applyLanguage();
+    // An upgrade's installation cut short by a power cut: its database back in place, its half-swapped files
+    // completed or dropped, its record written, before anything opens the database (upgrade/InstallRecovery.h).
+    static void settleInterruptedInstall();
     // Opens the database and creates the missing tables; false when no database is open.
     bool openDatabase();
     static void configureInputPanel();

@@ -15,6 +15,7 @@
 #include "PolledCommand.h"
 #include "UpgradePackage.h"
 #include "core/Common.h"
+#include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
 #include "platform/Clock.h"
@@ -26,6 +27,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +54,91 @@ void syncTimes(int times)
 {
     for (int i = 0; i < times; ++i)
         Syncer::sync();
+}
+
+// Advances the install journal; false (logged) when it could not be written, and then nothing that the journal
+// would have to announce may begin.
+bool advanceJournal(const std::function<void(InstallJournal::State &)> &change)
+{
+    InstallJournal::State state;
+    if (!InstallJournal::read(&state)) {
+        qDebug() << "install journal unreadable";
+        return false;
+    }
+    change(state);
+    if (!InstallJournal::write(state)) {
+        qDebug() << "install journal not written";
+        return false;
+    }
+    return true;
+}
+
+// The component's files are about to be copied under their temporary names.
+bool journalCopying(const QString &partition, const QList<QPair<QString, QString>> &files, const char *component,
+                    const QString &version)
+{
+    return advanceJournal([&](InstallJournal::State &s) {
+        s.step = InstallJournal::Step::Copying;
+        s.partition = partition;
+        s.files = files;
+        s.component = QLatin1String(component);
+        s.componentVersion = version;
+    });
+}
+
+// The copies are flushed: from here a start after a cut completes the renames.
+bool journalStaged()
+{
+    return advanceJournal([](InstallJournal::State &s) { s.step = InstallJournal::Step::Staged; });
+}
+
+// The component's files are all in place (installed is true) or none of them changed: its version joins the
+// journal's when installed, and nothing is waiting under a temporary name any more.
+bool journalSettled(bool installed)
+{
+    return advanceJournal([installed](InstallJournal::State &s) {
+        if (installed && !s.component.isEmpty())
+            s.versions.insert(s.component, s.componentVersion);
+        s.step = InstallJournal::Step::SetAside;
+        s.partition.clear();
+        s.files.clear();
+        s.component.clear();
+        s.componentVersion.clear();
+    });
+}
+
+// Renames each staged file over its installed name on a mounted partition, in order, then flushes; true when
+// every rename succeeded.
+bool swapStaged(const QList<QPair<QString, QString>> &files)
+{
+    bool all = true;
+    for (const auto &f : files)
+        all = PolledCommand::succeeds(QStringLiteral("mv"), {f.first, f.second}) && all;
+    Syncer::sync();
+    return all;
+}
+
+// Removes the temporary copies of a component that is not being installed.
+void dropStaged(const QList<QPair<QString, QString>> &files)
+{
+    QStringList args{QStringLiteral("-f")};
+    for (const auto &f : files)
+        args << f.first;
+    PolledCommand::succeeds(QStringLiteral("rm"), args);
+    Syncer::sync();
+}
+
+QList<QPair<QString, QString>> kernelFiles(const QString &mount)
+{
+    QList<QPair<QString, QString>> files;
+    for (const QString &name : {QStringLiteral("zImage"), QString::fromLatin1(PackageCheck::DtbFile), QStringLiteral("zImagebak")})
+        files.append({mount + QLatin1Char('/') + name + QStringLiteral(".new"), mount + QLatin1Char('/') + name});
+    return files;
+}
+
+QList<QPair<QString, QString>> programFiles(const QString &rootMount)
+{
+    return {{rootMount + QStringLiteral("/app/.Ambrel.new"), rootMount + QStringLiteral("/app/Ambrel")}};
 }
 
 // A copy into the app dir, done in-process; the target folder is made when missing.
@@ -94,6 +181,8 @@ int DeviceInfoWidget::upgradefirmware()
             // to start.
             bar->show();
             barWithShow1(7);
+            journalCopying(QString(), {}, "UBOOT_VERSION", m_ubootVer);
+            journalSettled(true);
             recordVersion(&Kv93OtaInfo::setUbootVer, m_ubootVer);
         }
         if (m_linuxAccepted) {
@@ -157,6 +246,12 @@ bool DeviceInfoWidget::otaUpdateInit()
     m_databaseAside = DbManage::setAsideForUpgrade();
     if (!m_databaseAside)
         qDebug() << "备份数据库文件失败";
+    // With no database set aside the journal still guards the files that change together; without a journal
+    // nothing may be installed, since a cut could then leave them half swapped.
+    if (!InstallJournal::exists() && !InstallJournal::write(InstallJournal::State())) {
+        qDebug() << "install journal not written";
+        return true;
+    }
 
     QDir().mkpath(Paths::app(QStringLiteral("update")));
     QDir().mkpath(Paths::app(QLatin1String(WorkingFolder)));
@@ -226,34 +321,54 @@ bool DeviceInfoWidget::installKernelImage()
         return false;
     }
     wait(2000);
+    // The image and the device tree must change together: both go under temporary names first, and the device
+    // tree's step renames the pair.
+    const QList<QPair<QString, QString>> files = kernelFiles(mount);
+    if (!journalCopying(QStringLiteral("boot"), files, "LINUX_VERSION", m_linuxVer))
+        return false;
     const QString image = inPackage(QLatin1String(PackageCheck::KernelFile));
-    const bool copied = PolledCommand::run(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImage")}, 10000) == 0;
+    const bool copied = PolledCommand::run(QStringLiteral("cp"), {image, files.at(0).first}, 10000) == 0;
     Syncer::sync();
-    const bool spare = PolledCommand::run(QStringLiteral("cp"), {image, mount + QStringLiteral("/zImagebak")}, 10000) == 0;
+    const bool spare = PolledCommand::run(QStringLiteral("cp"), {image, files.at(2).first}, 10000) == 0;
     Syncer::sync();
     wait(3000);
     onProgressBarStop(tr("系統升級完成"));
     // The boot partition stays mounted for the device tree.
-    return copied && spare;
+    m_kernelStaged = copied && spare;
+    return m_kernelStaged;
 }
 
 bool DeviceInfoWidget::installDeviceTree()
 {
     onProgressBar(DeviceTreeEstimate, tr("設備升級進度"));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
-    const bool copied = PolledCommand::run(QStringLiteral("cp"),
-                                  {inPackage(QLatin1String(PackageCheck::DtbFile)),
-                                   mount + QLatin1Char('/') + QLatin1String(PackageCheck::DtbFile)},
-                                  10000)
-                        == 0;
-    Syncer::sync();
+    const QList<QPair<QString, QString>> files = kernelFiles(mount);
+    bool swapped = false;
+    if (m_kernelStaged) {
+        const bool copied =
+            PolledCommand::run(QStringLiteral("cp"), {inPackage(QLatin1String(PackageCheck::DtbFile)), files.at(1).first},
+                               10000)
+            == 0;
+        Syncer::sync();
+        // Every copy is flushed before the journal says so; from then on a cut completes the pair.
+        if (copied && journalStaged()) {
+            swapped = swapStaged(files);
+            journalSettled(swapped);
+        }
+    }
+    if (!swapped) {
+        // The installed pair stays as it was; its temporary copies go.
+        dropStaged(files);
+        journalSettled(false);
+    }
+    m_kernelStaged = false;
     wait(3000);
     if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
         qDebug() << "升级内核设备树，取消挂载失败";
     onProgressBarStop(tr("設備升級完成"));
     wait(2000);
     Syncer::sync();
-    return copied;
+    return swapped;
 }
 
 bool DeviceInfoWidget::installRootFileSystem()
@@ -273,6 +388,10 @@ bool DeviceInfoWidget::installRootFileSystem()
         config->set_system_rootfs_update(0);
         return false;
     }
+    // The tree is whole: the journal takes its version before the flag hands it over, so that a start after a cut
+    // sets a flag that the cut kept from being set, and records the version the updater is about to install.
+    journalCopying(QString(), {}, "ROOTFS_VERSION", m_rootfsVer);
+    journalSettled(true);
     config->set_system_rootfs_update(1);
     qDebug() << "rootfs update flag:" << config->get_system_rootfs_update();
     return true;
@@ -292,8 +411,12 @@ bool DeviceInfoWidget::installApplication()
         return false;
     }
     wait(2000);
-    const bool installed = replaceProgram(inPackage(QLatin1String(PackageCheck::AppFile)), mount, 5000);
-    if (!installed)
+    // The program is copied beside the running one, flushed, and renamed over it once its companions below are in
+    // place too; the journal lets a start after a cut finish or drop that rename.
+    const QList<QPair<QString, QString>> program = programFiles(mount);
+    const bool staged = journalCopying(QStringLiteral("root"), program, "APPFS_VERSION", m_appVer)
+                  && stageProgram(inPackage(QLatin1String(PackageCheck::AppFile)), mount, 5000);
+    if (!staged)
         qDebug() << "升级app，复制Ambrel失败";
 
     // The translations and the start-up updater are only logged when they fail, as every copy of the step.
@@ -314,6 +437,14 @@ bool DeviceInfoWidget::installApplication()
             qDebug() << "升级app，复制" << name << "失败";
     }
     syncTimes(3);
+    bool installed = false;
+    if (staged && journalStaged()) {
+        installed = swapStaged(program);
+        journalSettled(installed);
+    } else {
+        dropStaged(program);
+        journalSettled(false);
+    }
     wait(3000);
     if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
         qDebug() << "升级app，取消挂载失败";
@@ -322,33 +453,46 @@ bool DeviceInfoWidget::installApplication()
     return installed;
 }
 
+bool DeviceInfoWidget::stageProgram(const QString &source, const QString &rootMount, int initialWaitMs)
+{
+    // The running program cannot be written over ("Text file busy"): the new one is copied beside it, flushed,
+    // and then renamed over it, which also leaves a whole program under the name at every moment.
+    const QString staged = programFiles(rootMount).first().first;
+    const bool copied = PolledCommand::run(QStringLiteral("cp"), {source, staged}, initialWaitMs) == 0;
+    Syncer::sync();
+    return copied;
+}
+
 bool DeviceInfoWidget::replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs)
 {
-    // The running program cannot be written over ("Text file busy"): the new one is copied beside it and renamed
-    // over it, which also leaves a whole program under the name at every moment.
-    const QString program = rootMount + QStringLiteral("/app/Ambrel");
-    const QString staged = rootMount + QStringLiteral("/app/.Ambrel.new");
-    bool installed = PolledCommand::run(QStringLiteral("cp"), {source, staged}, initialWaitMs) == 0;
-    Syncer::sync();
-    if (installed)
-        installed = PolledCommand::succeeds(QStringLiteral("mv"), {staged, program});
-    else
-        PolledCommand::succeeds(QStringLiteral("rm"), {QStringLiteral("-f"), staged});
-    return installed;
+    const QPair<QString, QString> program = programFiles(rootMount).first();
+    if (stageProgram(source, rootMount, initialWaitMs))
+        return PolledCommand::succeeds(QStringLiteral("mv"), {program.first, program.second});
+    PolledCommand::succeeds(QStringLiteral("rm"), {QStringLiteral("-f"), program.first});
+    return false;
 }
 
 bool DeviceInfoWidget::installTimingFile()
 {
     // Where the controller link looks for its timing sequences.
     const QString timing = QLatin1String(PackageCheck::TimingFile);
-    if (!copyInto(inPackage(timing), Paths::app(QStringLiteral("timeSeqFile/") + timing))) {
-        qDebug() << "升级时序文件失败, TIMINGFS_VERSION not recorded";
-        return false;
-    }
-    Syncer::sync();
     Kv93OtaInfo *record = Kv93OtaInfo::GetInstance();
     record->setIniFilePath(inPackage(QLatin1String(PackageCheck::RecordFile)));
     const QString version = record->getTimingfsVer();
+    const QString target = Paths::app(QStringLiteral("timeSeqFile/") + timing);
+    const QList<QPair<QString, QString>> files{{target + QStringLiteral(".new"), target}};
+    // Staged and renamed like the partitions' files, so that its version is recorded exactly when it is in place.
+    const bool staged = journalCopying(QString(), files, "TIMINGFS_VERSION", version)
+                        && copyInto(inPackage(timing), files.first().first) && journalStaged();
+    const bool installed = staged && FileOps::rename(files.first().first, target);
+    Syncer::sync();
+    if (!installed)
+        FileOps::remove(files.first().first);
+    journalSettled(installed);
+    if (!installed) {
+        qDebug() << "升级时序文件失败, TIMINGFS_VERSION not recorded";
+        return false;
+    }
     recordVersion(&Kv93OtaInfo::setTimingfsVer, version);
     return true;
 }
@@ -399,6 +543,9 @@ void DeviceInfoWidget::updateRecoverFiles()
     if (!QDir(Paths::app(QLatin1String(WorkingFolder))).removeRecursively())
         qDebug() << "清除升级文件失败";
     Syncer::sync();
+    // Last: until now a start after a cut would still have put the database back and written the record.
+    if (!m_databaseAside && !InstallJournal::remove())
+        qDebug() << "install journal not removed";
     // Reopened as soon as it is back, also before a reboot, so that a reboot that fails leaves a working program.
     emit sendCmd(Cmd_reopenDatabase, 0);
 }

@@ -18,6 +18,10 @@
 namespace {
 const int AnswerTimeoutMs = 5000;
 const int TimeoutsTolerated = 2; // the third time-out is resent too; the fourth ends the upgrade
+// Refusals in a row of the same block or of the verification: resent up to three times, the fourth ends the
+// upgrade. A block the controller keeps refusing (or an image it keeps failing to verify) would otherwise keep the
+// screen locked for ever.
+const int RefusalsTolerated = 3;
 const int AnswerSize = 11;       // the frame around a controller number and a status
 } // namespace
 
@@ -95,10 +99,13 @@ void DeviceInfoWidget::mcuBlockAnswer(const QByteArray &frame)
             qDebug() << "refusal of a block outside the image ignored, offset" << offset;
             return;
         }
+        if (refusedTooOften(mcu))
+            return;
         m_mcuOffset = offset;
         sendMcuBlock(mcu);
         return;
     }
+    m_mcuRefusals = 0;
     if (m_mcuOffset >= m_mcuFileSize) {
         ui->upgradeBar->setFormat(mcu == 1 ? tr("主MCU升級完成！校驗數據中...") : tr("次MCU升級完成！校驗數據中..."));
         mcu_Upgrade_check(mcu);
@@ -119,10 +126,20 @@ void DeviceInfoWidget::mcuCheckAnswer(const QByteArray &frame)
         return;
     }
     if (dealCmdResult(frame) != 0) {
-        mcu_Upgrade_check(mcu);
+        if (!refusedTooOften(mcu))
+            mcu_Upgrade_check(mcu);
         return;
     }
     mcuEnd(mcuTimer(mcu), mcu == 1 ? tr("MCU升級完成！") : tr("次MCU升級完成！"));
+}
+
+bool DeviceInfoWidget::refusedTooOften(int mcu)
+{
+    if (++m_mcuRefusals <= RefusalsTolerated)
+        return false;
+    qDebug() << "mcu" << mcu << "refused" << m_mcuRefusals << "times in a row; upgrade ended";
+    mcuEnd(mcuTimer(mcu), tr("通信錯誤！"));
+    return true;
 }
 
 void DeviceInfoWidget::timerHandle() { mcuTimeout(1); }
@@ -149,6 +166,13 @@ void DeviceInfoWidget::mcuTimeout(int mcu)
 void DeviceInfoWidget::mcuEnd(ClockTimer *timer, const QString &text)
 {
     timer->stop();
+    // Forgotten at every end: a late or stray answer then finds no image to go on with and cannot start the
+    // upgrade again.
+    m_mcuImage.clear();
+    m_mcuImageOf = 0;
+    m_mcuChecking = false;
+    m_mcuOffset = 0;
+    m_mcuRefusals = 0;
     m_progressTimer->stop();
     ui->upgradeBar->setRange(0, 2);
     ui->upgradeBar->setValue(2);
@@ -172,6 +196,7 @@ void DeviceInfoWidget::startMcuUpgrade(int mcu)
         return;
     }
     m_busy = Busy::Flashing;
+    m_mcuRefusals = 0;
     if (mcu == 1)
         mcu_Upgrade();
     else

@@ -152,8 +152,15 @@ void DeviceInfoWidget::oldUpgrade()
     QDir(stagingFolder()).removeRecursively();
     QStringList offered;
     for (const char *name : names) {
-        if (isExist(onStick(name)) && !stageSigned(onStick(name)).isEmpty())
+        const QString file = onStick(name);
+        const bool controllerImage = name == McuImage1 || name == McuImage2;
+        // A link is seen as itself, even one that leads nowhere.
+        const bool present = isExist(file) || QFileInfo(file).isSymLink();
+        if (present && !stageSigned(file).isEmpty())
             offered << QLatin1String(name);
+        else if (present && controllerImage)
+            // The user put it there to be flashed: a refused image is said so, never passed over in silence.
+            tell(tr("MCU固件文件錯誤！"));
     }
     if (offered.isEmpty()) {
         QDir(stagingFolder()).removeRecursively();

@@ -64,8 +64,10 @@ public:
     // The controller firmware upgrade over the controller link (MCU 1 the main controller, 2 the second): the
     // image is read once, when the upgrade starts, and every block and the verification come from that copy.
     // Blocks of 512 bytes go out as command 19 and wait for event 31; once the last is accepted the verification
-    // goes out as command 20 and waits for event 32. A refusal is sent again at once; a missing answer is sent
-    // again after 5 s, up to three times per controller and visit of the screen.
+    // goes out as command 20 and waits for event 32. A refusal is sent again at once, up to three times in a row;
+    // a missing answer is sent again after 5 s, up to three times per controller and visit of the screen. Past
+    // either limit the upgrade ends with "通信錯誤！". At every end the image is forgotten, so that no answer
+    // arriving later restarts it.
     //
     // Reads the staged image of the controller (1 the main one, any other the second) and keeps it; its size in
     // m_mcuFileSize. False, with nothing kept, when it cannot be read or its size lies outside 8196..65535.
@@ -110,8 +112,11 @@ private:
     void mcuBlockAnswer(const QByteArray &frame);
     void mcuCheckAnswer(const QByteArray &frame);
     void mcuTimeout(int mcu);
-    // The upgrade has ended: the bar full under the text, the timer stopped, the navigation free.
+    // The upgrade has ended: the bar full under the text, the timer stopped, the image forgotten, the navigation
+    // free.
     void mcuEnd(ClockTimer *timer, const QString &text);
+    // Counts a refusal; at the fourth in a row it ends the upgrade with "通信錯誤！" and answers true.
+    bool refusedTooOften(int mcu);
     ClockTimer *mcuTimer(int mcu) const;
     // Steps 5 and 6: the image of the controller read, then its first block; a refused image ends it at once.
     void startMcuUpgrade(int mcu);
@@ -129,8 +134,10 @@ private:
     bool installRootFileSystem();
     bool installApplication();
     bool installTimingFile();
-    // Puts the program at source in place of the one in the mounted root partition's "app" folder.
+    // Puts the program at source in place of the one in the mounted root partition's "app" folder: copied beside
+    // it under a temporary name and flushed (stageProgram), then renamed over it.
     static bool replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs);
+    static bool stageProgram(const QString &source, const QString &rootMount, int initialWaitMs);
     void finishAndReboot();
     // Verifies the package's signature and unpacks it into the unpack folder; false when it is refused or cannot
     // be unpacked.
@@ -148,6 +155,8 @@ private:
     // whether the package passed its signature check (only then may anything of it run).
     bool m_databaseAside = false;
     bool m_packageVerified = false;
+    // The kernel image and its spare are copied under temporary names, waiting for the device tree's step.
+    bool m_kernelStaged = false;
 
     // The controller-firmware upgrade and the package check fill these in.
     int m_mcuFileSize = 0;
@@ -155,6 +164,7 @@ private:
     quint8 m_mcuRetry1 = 0;
     quint8 m_mcuRetry2 = 0;
     bool m_mcuChecking = false;
+    quint8 m_mcuRefusals = 0; // refusals in a row
     ClockTimer *m_mcuTimer1;
     ClockTimer *m_mcuTimer2;
     // The image being sent, and its controller (0: none).

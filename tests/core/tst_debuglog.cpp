@@ -148,6 +148,21 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(env->app(QStringLiteral("debugLog"))));
     }
 
+    // A fresh start removes every day's file, today's too, and the next line begins today's anew; files without
+    // a date are not the log's and stay.
+    void startAfresh()
+    {
+        qDebug("before");
+        env->writeFile(QStringLiteral("debugLog/DebugLog_20240301.txt"), "sample S-7\n");
+        env->writeFile(QStringLiteral("debugLog/notes.txt"), "x\n");
+        DebugLog::startAfresh();
+        QVERIFY(!QFile::exists(todaysFile()));
+        qDebug("cleared");
+        QCOMPARE(lines(todaysFile()), QStringList(QStringLiteral("[2024-03-05 14:07:09 Tue] Debug: cleared")));
+        QCOMPARE(QDir(env->app(QStringLiteral("debugLog"))).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("DebugLog_20240305.txt"), QStringLiteral("notes.txt")}));
+    }
+
     void cleanUpAtFirstMessage()
     {
         // today is 2024-03-05; 30 days before is 2024-02-04

@@ -63,6 +63,8 @@ private Q_SLOTS:
             << ini("1234567890") << ini("SN00000042") << "SN00000042" << QByteArray();
         QTest::newRow("neither file: marker stored, no backup") << none << none << "1234567890" << none;
         QTest::newRow("real serial refreshes the backup") << ini("B0009") << ini("A0001") << "B0009" << QByteArray();
+        QTest::newRow("serial key lost replaced by backup")
+            << QByteArray("[DateConfig]\nDateFormat=2\n") << ini("A0005") << "A0005" << QByteArray();
     }
     void startUpFiles()
     {
@@ -98,6 +100,32 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(SystemConfig::backupPath() + QStringLiteral(".lock")));
         cfg->setDateFormat(2);
         QCOMPARE(fileValue(QStringLiteral("DateConfig/DateFormat")), QStringLiteral("2"));
+    }
+
+    // A serial number emptied by the user is a setting, not damage: the settings made after it survive the check
+    // that every run makes and a restart, the file keeps the empty serial, and nothing is restored.
+    void emptySerialKeepsLaterSettings()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A0001"));
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        cfg->setISN(QString());
+        cfg->setServerAddress(QStringLiteral("127.0.0.1"), QStringLiteral("80"));
+        cfg->setDateFormat(3);
+        qInstallMessageHandler(captureMessages);
+        g_messages.clear();
+        cfg->checkConfigFile();
+        SystemConfig::resetInstanceForTests();
+        cfg = SystemConfig::GetInstance();
+        cfg->checkConfigFile();
+        qInstallMessageHandler(nullptr);
+        QVERIFY2(g_messages.filter(QStringLiteral("restored from its backup")).isEmpty(),
+                 qPrintable(g_messages.join(QLatin1Char('\n'))));
+        QCOMPARE(fileValue(QStringLiteral("ISNConfig/ISN")), QString());
+        QCOMPARE(fileValue(QStringLiteral("ServerConfig/Port")), QStringLiteral("80"));
+        QCOMPARE(cfg->getDateFormat(), 3);
+        // The backup follows the file as it stands.
+        QVERIFY(cfg->refreshBackup());
+        QCOMPARE(TestEnv::readFile(SystemConfig::backupPath()), TestEnv::readFile(SystemConfig::settingsPath()));
     }
 
     void markerOnBothSidesLosesChangesAtEveryCheck()

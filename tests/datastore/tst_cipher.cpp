@@ -441,10 +441,13 @@ private Q_SLOTS:
         std::iota(slice.begin(), slice.end(), 0);
         std::shuffle(slice.begin(), slice.end(), random);
         CipherCrashRig::Totals totals;
+        QList<std::pair<qint64, qint64>> drawn; // each round's fault point and the transactions it reported
         for (int round = 0; round < rounds; ++round) {
             const quint64 range = quint64(3 * std::max<long long>(rig.opsPerCycle(), 40));
             const quint64 point = (quint64(slice[round]) * range + random.bounded(range)) / rounds;
+            const qint64 before = totals.transactions;
             QVERIFY(rig.round(1 + qint64(point), 0, totals));
+            drawn.append({1 + qint64(point), totals.transactions - before});
         }
         QVERIFY2(totals.failures.isEmpty(), qPrintable(totals.failures.join(QLatin1String("; "))));
         QCOMPARE(totals.kills, rounds);
@@ -452,7 +455,20 @@ private Q_SLOTS:
         QCOMPARE(totals.integrityFailures, 0);
         QCOMPARE(totals.stateMismatches, 0);
         qInfo("last committed transaction %lld", static_cast<long long>(rig.reported()));
-        QVERIFY(rig.reported() > 30);
+        // The writers made the progress their fault points allowed: a round killed past k whole transactions (at the
+        // most writing operations any transaction took) reported at least k - 1 of them, one spared for a
+        // transaction longer than every one that finished. Asked of each round against its own draw, this holds
+        // for every seed, where a fixed total did not.
+        const qint64 span = std::max<qint64>(rig.opsPerCycle(), 1);
+        for (const auto &[point, reported] : std::as_const(drawn)) {
+            const qint64 whole = (point - 1) / span;
+            QVERIFY2(reported >= whole - 1, qPrintable(QStringLiteral("fault at %1 with %2 operations a transaction: "
+                                                                      "%3 reported")
+                                                           .arg(point)
+                                                           .arg(span)
+                                                           .arg(reported)));
+        }
+        QVERIFY(totals.transactions > 0);
     }
 };
 

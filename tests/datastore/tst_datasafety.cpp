@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
+#include "core/InstallJournal.h"
 #include "datastore/DbKeyRing.h"
 
 #include <QDirIterator>
@@ -123,6 +124,22 @@ private Q_SLOTS:
         qInstallMessageHandler(previous);
         DataSafetyRig::forgetTheStore();
         env.reset();
+    }
+
+    // The database, its backups, the copy an upgrade sets aside and the install journal are readable by their
+    // owner alone from the moment they are made.
+    void newFilesAreOwnerOnly()
+    {
+        seed();
+        QStringList files{DataSafetyRig::databasePath()};
+        for (const QFileInfo &fi : QDir(DataSafetyRig::backupDir()).entryInfoList(QDir::Files))
+            files << fi.filePath();
+        QVERIFY(files.size() > 1);
+        for (const QString &file : std::as_const(files))
+            QVERIFY2(ownerOnly(file), qPrintable(file));
+        QVERIFY(DbManage::setAsideForUpgrade());
+        for (const QString &file : {env->app(QStringLiteral("AppDatabase_backup.db")), InstallJournal::path()})
+            QVERIFY2(ownerOnly(file), qPrintable(file));
     }
 
     // A power cut (or a failing file operation) at every step of an operation, each followed by the next start;

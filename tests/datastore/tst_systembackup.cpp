@@ -5,6 +5,7 @@
 #include "datastore/BackUpWork.h"
 #include "datastore/DbConnection.h"
 #include "datastore/SystemBackup.h"
+#include "platform/FileOps.h"
 #include "platform/Syncer.h"
 
 #include <QCryptographicHash>
@@ -105,6 +106,28 @@ private Q_SLOTS:
         QCOMPARE(files(dbDir()), QStringList(backupName("database one", "20240305120000", 1)));
         QCOMPARE(TestEnv::readFile(QDir(dbDir()).filePath(files(dbDir()).first())), QByteArray("database one"));
         QCOMPARE(Syncer::count(), 6);
+    }
+
+    // A copy that fails (a full medium) costs no backup: none is deleted or renumbered before the new one is
+    // complete, expired ones and those beyond the count included.
+    void failedCopyDeletesNothing()
+    {
+        for (int i = 1; i <= 10; ++i) {
+            writeDb("v" + QByteArray::number(i));
+            rotateDb();
+            env->clock().advance(1000);
+        }
+        touch(dbDir(), backupName("old", "20230101000000", 11)); // expired and beyond the count
+        const QStringList before = files(dbDir());
+        QCOMPARE(before.size(), 11);
+        writeDb("v11");
+        FileOps::setHook([](FileOps::Step step, const QString &) { return step != FileOps::Step::Copy; });
+        rotateDb();
+        FileOps::setHook({});
+        QCOMPARE(files(dbDir()), before);
+        // The next rotation that can copy does all of it.
+        rotateDb();
+        QCOMPARE(files(dbDir()).size(), 10);
     }
 
     void laterRotationsRenumberAndKeepTheCount()

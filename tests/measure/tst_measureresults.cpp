@@ -387,17 +387,20 @@ private Q_SLOTS:
         }
     }
 
-    // Rows that cannot be stored (an unfinished row already holds the day's first key, so every insert of the day
-    // fails) are still uploaded, committed and shown; each is logged, and one notice tells the user.
+    // Rows that cannot be stored (the storage refuses every insert, as a full medium does) are still uploaded,
+    // each under a key of its own, and shown; each is logged, and one notice tells the user. Nothing was stored,
+    // so there is no commit and no backup rotation, which would only have cost the oldest backup. Once rows can
+    // be stored again, the day's next row takes none of the keys handed out.
     void rowsThatCannotBeStored()
     {
         MeasureScreenFixture f;
-        {
-            SampleInfoModel blocker;
-            blocker.m_key = QStringLiteral("20260305001");
-            blocker.m_date = runAt.date();
-            QVERIFY(SampleInfoAccess().insertModel(&blocker));
-        }
+        const auto sql = [](const QString &statement) {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QSqlQuery q(DbConnection::forThisThread());
+            return q.exec(statement);
+        };
+        QVERIFY(sql(QStringLiteral("CREATE TRIGGER refuseAll BEFORE INSERT ON SampleInfoTable "
+                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
         f.start({{1, QStringLiteral("A"), 13}, {2, QStringLiteral("B"), 1}});
         f.clock->setNow(runAt);
         SentCommands sent(f.screen);
@@ -410,21 +413,38 @@ private Q_SLOTS:
             noticeWithShield = shield && box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->isVisible()
                                && !box->findChild<QAbstractButton *>(QStringLiteral("cancelBtn"))->isVisible();
         };
+        const QStringList backupsBefore = backups();
         CriticalLines critical;
         feed(f, standardRun, 0, 40);
 
         QStringList expected;
-        for (int curve : {1, 8, 0})
-            expected << QStringLiteral("ERR: the result of curve %1 was not stored under the key 20260305001").arg(curve);
+        QStringList keys;
+        int n = 0;
+        for (int curve : {1, 8, 0}) {
+            keys << QStringLiteral("20260305%1").arg(++n, 3, 10, QLatin1Char('0'));
+            expected << QStringLiteral("ERR: the result of curve %1 was not stored under the key %2").arg(curve).arg(keys.last());
+        }
         QCOMPARE(critical.lines(), expected);
         QCOMPARE(f.shown, QStringList{"部分結果儲存失敗！"});
         QVERIFY(noticeWithShield);
-        QCOMPARE(sent.numbers, (QList<int>{39, 39, 39, 52}));
+        QCOMPARE(sent.numbers, (QList<int>{39, 39, 39}));
+        QStringList uploaded;
+        for (const SampleInfoModel *row : std::as_const(sent.uploads))
+            uploaded << row->m_key;
+        QCOMPARE(uploaded, keys);
         QCOMPARE(SampleInfoAccess().getModelNum(), 0);
+        QCOMPARE(backups(), backupsBefore);
 
         f.screen->MachineStopSta(true);
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop_2")), Qt::LeftButton);
         QCOMPARE(f.screen->resultRows().size(), 3);
+
+        QVERIFY(sql(QStringLiteral("DROP TRIGGER refuseAll")));
+        SampleInfoModel later;
+        later.m_date = runAt.date();
+        later.m_isDone = 1;
+        QVERIFY(SampleInfoAccess().addModel(&later));
+        QCOMPARE(later.m_key, QStringLiteral("20260305004"));
     }
 
     // ---- plot ----

@@ -1,5 +1,6 @@
 // The fan, lamp, run-length and export screen inside the real main window, on the simulated instrument and the
 // manual clock, reached as a service engineer reaches it: settings menu, access gate, maintenance menu.
+#include "tests/datastore/ClearedDataProbe.h"
 #include "tests/datastore/ConnectionHolder.h"
 #include "tests/shell/MainWindowFixture.h"
 
@@ -507,7 +508,8 @@ private Q_SLOTS:
     }
 
     // "删除数据" with "是" clears the instrument's data for good: every connection sees an empty table, no database
-    // backup is left, and the next start finds nothing to restore. "否" changes nothing.
+    // backup is left, no file under the app dir holds a cleared sample id (set-aside copies, raw data and debug
+    // logs included), and the next start finds nothing to restore. "否" changes nothing.
     void deleteData_data()
     {
         QTest::addColumn<bool>("yes");
@@ -529,7 +531,7 @@ private Q_SLOTS:
         SystemConfig::GetInstance()->setMaintenanceCode(Code);
         for (int commit = 0; commit < 2; ++commit) {
             SampleInfoModel row;
-            row.m_sampleId = QStringLiteral("S%1").arg(commit);
+            row.m_sampleId = QStringLiteral("DELETED-S%1").arg(commit);
             row.m_date = clock().now().date();
             row.m_time = clock().now().time();
             row.m_isDone = 1;
@@ -539,6 +541,17 @@ private Q_SLOTS:
         }
         const QDir backups(fx->env->app(QStringLiteral("dbBackUp")));
         QVERIFY(!backups.entryList({QStringLiteral("AppDatabase*")}, QDir::Files).isEmpty());
+
+        const QStringList ids{QStringLiteral("DELETED-S0"), QStringLiteral("DELETED-S1")};
+        QVERIFY(QDir().mkpath(fx->env->app(QStringLiteral("aside"))));
+        QVERIFY(DbManage::copyLiveDatabase(fx->env->app(QStringLiteral("aside"))));
+        QVERIFY(QFile::rename(fx->env->app(QStringLiteral("aside/AppDatabase.db")),
+                              fx->env->app(QStringLiteral("AppDatabase_backup_20240301101010.db"))));
+        fx->env->writeFile(QStringLiteral("Rawdata/RawData_20240305100000.txt"), "DELETED-S1 curve 1 2 3\n");
+        fx->env->writeFile(QStringLiteral("debugLog/DebugLog_20240301.txt"), "sample DELETED-S0 Ct 21.0\n");
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        const QStringList holdingBefore = ClearedDataProbe::filesHolding(fx->env->appDir(), ids, key);
+        QVERIFY2(holdingBefore.size() >= 5, qPrintable(holdingBefore.join(QStringLiteral(", "))));
 
         ConnectionHolder worker;
         QCOMPARE(worker.rows(), 2);
@@ -552,6 +565,11 @@ private Q_SLOTS:
         QCOMPARE(sampleRows(), left);
         QCOMPARE(worker.rows(), left);
         QCOMPARE(backups.entryList({QStringLiteral("AppDatabase*")}, QDir::Files).isEmpty(), yes);
+        const QStringList holding = ClearedDataProbe::filesHolding(fx->env->appDir(), ids, key);
+        if (yes)
+            QVERIFY2(holding.isEmpty(), qPrintable(holding.join(QStringLiteral(", "))));
+        else
+            QCOMPARE(holding, holdingBefore);
         QVERIFY(db.isOpen());
 
         // The next start: a new manager opens the folder as it is.

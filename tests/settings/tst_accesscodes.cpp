@@ -167,6 +167,9 @@ private Q_SLOTS:
         QTest::newRow("missing field") << m << "drop" << false;
         QTest::newRow("extra field") << m << "extra" << false;
         QTest::newRow("dealer, bad hex") << "AccessCode/Dealer" << "hash z" << false;
+        // An emptied value is a damaged one: it refuses every code, the default one included.
+        QTest::newRow("emptied") << m << "empty" << false;
+        QTest::newRow("dealer, emptied") << "AccessCode/Dealer" << "empty" << false;
     }
     void malformedValuesRefuse()
     {
@@ -195,7 +198,14 @@ private Q_SLOTS:
             parts.removeLast();
         else if (what == QLatin1String("extra"))
             parts << QStringLiteral("00");
+        else if (what == QLatin1String("empty"))
+            parts.clear();
         storeRaw(key, parts.join(QLatin1Char(':')));
+        if (what == QLatin1String("empty")) {
+            // Not the default in its place: that would answer the instrument's default code.
+            config = SystemConfig::GetInstance();
+            QCOMPARE(dealer ? config->getDealerCode() : config->getMaintenanceCode(), QString());
+        }
 
         g_debug.clear();
         qInstallMessageHandler(captureDebug);

@@ -16,11 +16,13 @@
 #include "ui/widgets/TumblerDateTime.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QCryptographicHash>
@@ -339,7 +341,7 @@ private Q_SLOTS:
         f->open();
         QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
-        // A rotating backup of the old database, which an import leaves where it is.
+        // A rotating backup of the old database, which an import keeps (renumbered behind the imported one's).
         f->window->sendCtlCmdSlot(Cmd_commitDatabase, QVariant());
         const QDir backups(Paths::app(QStringLiteral("dbBackUp")));
         const QStringList backupsBefore = backups.entryList(QDir::Files);
@@ -356,9 +358,16 @@ private Q_SLOTS:
         const bool imported = boxes.contains(QStringLiteral("AppDatabase.db導入成功!"));
         QCOMPARE(f->sentCommand(Cmd_reopenDatabase), imported);
         if (imported) {
-            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}}));
+            // Reopened, then backed up at once: a damaged database is never restored to the rows it replaced.
+            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}, {Cmd_commitDatabase, -1}}));
             QCOMPARE(storedIds(), stickIds);
             QCOMPARE(storedIdsOnAWorker(), stickIds);
+            const QString sha = QString::fromLatin1(
+                QCryptographicHash::hash(TestEnv::readFile(DataScreenFixture::live()), QCryptographicHash::Sha1).toHex());
+            const QStringList after = backups.entryList(QDir::Files);
+            QCOMPARE(after.size(), 2);
+            QCOMPARE(after.filter(QRegularExpression(QStringLiteral("^AppDatabase-%1-\\d+-1\\.db$").arg(sha))).size(), 1);
+            QCOMPARE(after.filter(backupsBefore.first().section(QLatin1Char('-'), 0, 2)).size(), 1);
         } else {
             QVERIFY(f->sent().isEmpty());
             QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
@@ -366,7 +375,8 @@ private Q_SLOTS:
         }
         if (boxes.contains(QStringLiteral("AppDatabase.db導入失敗!")))
             QVERIFY(EveryDebugLine::all().filter(QStringLiteral("database import refused")).size() == 1);
-        QCOMPARE(backups.entryList(QDir::Files), backupsBefore);
+        if (!imported)
+            QCOMPARE(backups.entryList(QDir::Files), backupsBefore);
         // No temporary copy is left, and the key is in no line.
         QVERIFY(!QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db.import"))));
         for (const QString &line : EveryDebugLine::all())

@@ -1,6 +1,7 @@
 // The instrument identity screen (22) and the dealer screen (30), through the real main window, the real gate and
 // a database opened as start-up opens it.
 
+#include "../datastore/ClearedDataProbe.h"
 #include "../datastore/ConnectionHolder.h"
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
@@ -257,7 +258,9 @@ private Q_SLOTS:
         QTest::newRow("30 否") << Dealer << "btnClearData" << "是否刪除數據庫!" << false;
     }
     // "是" removes the database and every database backup, so that neither the reopen nor the next start brings a
-    // cleared row back; the settings backups and the set-aside copies stay. "否" changes nothing.
+    // cleared row back, and every other file that holds a cleared row: the set-aside copies (dated ones too), the
+    // raw data and the debug logs; afterwards no file under the app dir holds a cleared sample id. The settings
+    // backups stay. "否" changes nothing.
     void clearInstrumentData()
     {
         QFETCH(int, screen);
@@ -266,7 +269,7 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         for (int commit = 0; commit < 2; ++commit) {
             QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240305%1").arg(commit + 1, 3, 10, QLatin1Char('0')),
-                                              QDate(2024, 3, 5), 1, QStringLiteral("S%1").arg(commit)));
+                                              QDate(2024, 3, 5), 1, QStringLiteral("CLEARED-S%1").arg(commit)));
             f->db->commitExecToDb();
             f->env->clock().advance(1000);
         }
@@ -274,7 +277,19 @@ private Q_SLOTS:
         const QStringList backupsBefore = filesIn(backups);
         QVERIFY(!backupsBefore.filter(QRegularExpression(QStringLiteral("^AppDatabase"))).isEmpty());
         f->env->writeFile(QStringLiteral("BackupFiles/SystemConfig.ini"), "[ISNConfig]\nISN=A123456789\n");
-        f->env->writeFile(QStringLiteral("AppDatabase_backup.db"), "set aside");
+        // Copies of the rows wherever the instrument leaves them.
+        const QStringList ids{QStringLiteral("CLEARED-S0"), QStringLiteral("CLEARED-S1")};
+        QVERIFY(QDir().mkpath(f->env->app(QStringLiteral("aside"))));
+        QVERIFY(DbManage::copyLiveDatabase(f->env->app(QStringLiteral("aside"))));
+        for (const char *copy : {"AppDatabase_backup.db", "AppDatabase_backup_20240301101010.db", "AppDatabase_pc.db"})
+            QVERIFY(QFile::copy(f->env->app(QStringLiteral("aside/AppDatabase.db")), f->env->app(QLatin1String(copy))));
+        QVERIFY(QDir(f->env->app(QStringLiteral("aside"))).removeRecursively());
+        f->env->writeFile(QStringLiteral("Rawdata/RawData_20240305100000.txt"), "CLEARED-S0 1 2 3\n");
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240304.txt"), "sample CLEARED-S1 Ct 23.5\n");
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "sample CLEARED-S0 Ct 21.0\n");
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        const QStringList holdingBefore = ClearedDataProbe::filesHolding(f->env->appDir(), ids, key);
+        QVERIFY2(holdingBefore.size() >= 9, qPrintable(holdingBefore.join(QStringLiteral(", "))));
         const QStringList settingsBackups = filesIn(f->env->app(QStringLiteral("BackupFiles")));
 
         ConnectionHolder worker;
@@ -295,7 +310,11 @@ private Q_SLOTS:
         QCOMPARE(filesIn(f->env->app(QStringLiteral("BackupFiles"))), settingsBackups);
         QCOMPARE(TestEnv::readFile(f->env->app(QStringLiteral("BackupFiles/SystemConfig.ini"))),
                  QByteArray("[ISNConfig]\nISN=A123456789\n"));
-        QCOMPARE(TestEnv::readFile(f->env->app(QStringLiteral("AppDatabase_backup.db"))), QByteArray("set aside"));
+        const QStringList holding = ClearedDataProbe::filesHolding(f->env->appDir(), ids, key);
+        if (yes)
+            QVERIFY2(holding.isEmpty(), qPrintable(holding.join(QStringLiteral(", "))));
+        else
+            QCOMPARE(holding, holdingBefore);
         QVERIFY(f->db->isOpen());
 
         // The next start: a new manager opens the folder as it is.

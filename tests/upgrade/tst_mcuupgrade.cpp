@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 const QString StickFolder = QStringLiteral("/run/media/udisk11110");
 
@@ -261,6 +263,69 @@ private Q_SLOTS:
         QVERIFY(unlocked());
     }
 
+    // A controller that refuses every verification (a block spoilt on the way in a way the frame's check missed):
+    // the verification is sent again three times, the fourth refusal ends the upgrade with a communication error,
+    // once, and nothing more goes out.
+    void verificationAlwaysRefused()
+    {
+        putSigned(QStringLiteral("mcu_update.bin"), imageOf(8200));
+        controller->sim.setAnswer(0x99, QByteArray("\x01\x01", 2));
+        startOldFlow({"是"});
+        pump();
+        int checks = 0;
+        for (const QByteArray &f : firmwareFrames())
+            checks += idOf(f) == 0x99;
+        QCOMPARE(checks, 4);
+        QCOMPARE(bar()->format(), QStringLiteral("通信錯誤！"));
+        QVERIFY(unlocked());
+        silence(30000);
+        pump();
+        QVERIFY(controller->newFrames().isEmpty());
+        QCOMPARE(unlocks(), 1);
+    }
+
+    // Once the upgrade has ended, in success or in a communication error, no answer starts it again: late or stray
+    // acknowledgements, refusals and verifications send nothing and leave the bar and the navigation alone.
+    void answersAfterTheEnd_data()
+    {
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("after completion") << true;
+        QTest::newRow("after a communication error") << false;
+    }
+    void answersAfterTheEnd()
+    {
+        QFETCH(bool, completed);
+        putSigned(QStringLiteral("mcu_update.bin"), imageOf(8200));
+        if (!completed)
+            controller->sim.staySilentFor(0x98, 4);
+        startOldFlow({"是"});
+        if (completed) {
+            pump();
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                for (const QByteArray &f : controller->newFrames())
+                    controller->sim.receive(f);
+                silence(5000);
+            }
+        }
+        const QString end = completed ? QStringLiteral("MCU升級完成！") : QStringLiteral("通信錯誤！");
+        QCOMPARE(bar()->format(), end);
+        controller->newFrames();
+        const int sentBefore = int(sent.size());
+        for (unsigned char seq : {0, 3, 16}) {
+            controller->send(0x03, seq, 0x98, QByteArray("\x01\x00", 2), *clock);
+            controller->send(0x03, seq, 0x98, QByteArray("\x01\x05", 2), *clock);
+            controller->send(0x03, seq, 0x99, QByteArray("\x01\x01", 2), *clock);
+            controller->send(0x03, seq, 0x99, QByteArray("\x01\x00", 2), *clock);
+        }
+        controller->settle();
+        silence(30000);
+        QVERIFY(controller->newFrames().isEmpty());
+        QCOMPARE(int(sent.size()), sentBefore);
+        QCOMPARE(bar()->format(), end);
+        QCOMPARE(unlocks(), 1);
+    }
+
     // Missing answers: the last block is sent again after each of three time-outs, a fourth ends the upgrade with
     // a communication error; a verification that times out goes out again as a verification.
     void timeouts()
@@ -394,13 +459,48 @@ private Q_SLOTS:
         QVERIFY(firmwareFrames().isEmpty());
         QVERIFY2(fx->env->commands().calls().isEmpty(), qPrintable(fx->env->commands().callTexts().join(", ")));
         if (!offered) {
-            QVERIFY(boxes.isEmpty());
+            // Refused while it was staged: said so, and nothing locked.
+            QCOMPARE(boxes, QStringList{"MCU固件文件錯誤！"});
             QVERIFY(sent.isEmpty());
             return;
         }
         QCOMPARE(boxes, (QStringList{"是否进行主MCU升级？", "MCU固件文件錯誤！"}));
         QCOMPARE(bar()->format(), QStringLiteral("MCU固件文件錯誤！"));
         QVERIFY(unlocked());
+    }
+
+    // A controller image on the stick that is not a plain signed file of its own (cut short, a link to a signed
+    // image, a FIFO) is refused with a notice; nothing is read from it, sent or locked.
+    void refusedImageFiles_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("link to a signed image") << "link";
+        QTest::newRow("link to nothing") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void refusedImageFiles()
+    {
+        QFETCH(QString, form);
+        const QString name = QStringLiteral("mcu_update.bin");
+        if (form == QLatin1String("cut")) {
+            const QByteArray whole = maker->sign(imageOf(9000));
+            putOnStick(name, whole.left(whole.size() - 40));
+        } else if (form == QLatin1String("fifo")) {
+            QDir().mkpath(Paths::sys(StickFolder));
+            QCOMPARE(::mkfifo(QFile::encodeName(stick(name)).constData(), 0600), 0);
+        } else {
+            putSigned(QStringLiteral("signed.img"), imageOf(9000));
+            const QString target = form == QLatin1String("link") ? stick(QStringLiteral("signed.img")) : stick(QStringLiteral("none"));
+            QVERIFY(QFile::link(target, stick(name)));
+        }
+        fx->env->commands().clear();
+        startOldFlow({"是"});
+        QCOMPARE(boxes, QStringList{"MCU固件文件錯誤！"});
+        QVERIFY(sent.isEmpty());
+        silence(30000);
+        QVERIFY(firmwareFrames().isEmpty());
+        QVERIFY(fx->env->commands().calls().isEmpty());
     }
 
     // ---- the older flow ----
@@ -473,7 +573,7 @@ private Q_SLOTS:
         QTest::newRow("both controller images") << QStringList{"mcu_update.bin", "mcu_update2.bin"} << true
                                                 << QStringList{"是否进行主MCU升级？"};
         QTest::newRow("main image unsigned") << QStringList{"unsigned:mcu_update.bin", "mcu_update2.bin"} << true
-                                             << QStringList{"是否进行次MCU升级？"};
+                                             << QStringList{"MCU固件文件錯誤！", "是否进行次MCU升级？"};
         QTest::newRow("all") << QStringList{"VN_UPDATE.OTA", "Ambrel", "rootfs-emmc.tar.bz2", "time1.bin",
                                             "imx6ul-14x14-evk-emmc-c-7-1024x600.dtb", "mcu_update2.bin"}
                              << true

@@ -228,12 +228,15 @@ private Q_SLOTS:
                                    "cp %PKG%Ambrel %SYS%/mnt/mmcblk1p2/app/.Ambrel.new",
                                    "mv %SYS%/mnt/mmcblk1p2/app/.Ambrel.new %SYS%/mnt/mmcblk1p2/app/Ambrel",
                                    "umount %SYS%/mnt/mmcblk1p2/"};
-        const QStringList kernelCalls{"mkdir -p %SYS%/mnt/mmcblk1p1", "mount %SYS%/dev/mmcblk1p1 %SYS%/mnt/mmcblk1p1/",
-                                      "cp %PKG%zImage-emmc %SYS%/mnt/mmcblk1p1/zImage",
-                                      "cp %PKG%zImage-emmc %SYS%/mnt/mmcblk1p1/zImagebak",
-                                      "cp %PKG%imx6ul-14x14-evk-emmc-c-7-1024x600.dtb "
-                                      "%SYS%/mnt/mmcblk1p1/imx6ul-14x14-evk-emmc-c-7-1024x600.dtb",
-                                      "umount %SYS%/mnt/mmcblk1p1/"};
+        // The image and the device tree go under temporary names and are renamed together once all are copied.
+        const QString dtb = QStringLiteral("%SYS%/mnt/mmcblk1p1/imx6ul-14x14-evk-emmc-c-7-1024x600.dtb");
+        const QStringList kernelCopies{"mkdir -p %SYS%/mnt/mmcblk1p1", "mount %SYS%/dev/mmcblk1p1 %SYS%/mnt/mmcblk1p1/",
+                                       "cp %PKG%zImage-emmc %SYS%/mnt/mmcblk1p1/zImage.new",
+                                       "cp %PKG%zImage-emmc %SYS%/mnt/mmcblk1p1/zImagebak.new"};
+        const QStringList kernelCalls = kernelCopies + QStringList{
+            "cp %PKG%imx6ul-14x14-evk-emmc-c-7-1024x600.dtb " + dtb + ".new",
+            "mv %SYS%/mnt/mmcblk1p1/zImage.new %SYS%/mnt/mmcblk1p1/zImage", "mv " + dtb + ".new " + dtb,
+            "mv %SYS%/mnt/mmcblk1p1/zImagebak.new %SYS%/mnt/mmcblk1p1/zImagebak", "umount %SYS%/mnt/mmcblk1p1/"};
         const QString unpack = QStringLiteral("tar -xjvf %PKG%rootfs-emmc.tar.bz2 -C %APP%/update/new/rootfs/");
         const QString failed = QStringLiteral("檢查未通過，壓縮文件錯誤！");
 
@@ -252,8 +255,12 @@ private Q_SLOTS:
                                                  << kernelCalls + appCalls.mid(0, 2) + QStringList{"reboot"} << QString()
                                                  << QStringList{"APPFS_VERSION=", "LINUX_VERSION=1.0.2", "TIMINGFS_VERSION=1.0.2"}
                                                  << false;
+        // The installed pair stays: no device tree goes over, the temporary copies go.
+        const QStringList kernelDropped = kernelCopies + QStringList{
+            "rm -f %SYS%/mnt/mmcblk1p1/zImage.new " + dtb + ".new %SYS%/mnt/mmcblk1p1/zImagebak.new",
+            "umount %SYS%/mnt/mmcblk1p1/"};
         QTest::newRow("kernel copy fails") << QStringList{"kernel", "app"} << "cp %PKG%zImage-emmc"
-                                           << kernelCalls + appCalls + QStringList{"reboot"} << QString()
+                                           << kernelDropped + appCalls + QStringList{"reboot"} << QString()
                                            << QStringList{"LINUX_VERSION=", "APPFS_VERSION=1.0.2"} << false;
         QTest::newRow("wrong application digest") << QStringList{"app:bad"} << QString() << QStringList() << failed
                                                   << QStringList{"APPFS_VERSION="} << false;
@@ -302,6 +309,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("update.tar"))));
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/Backup"))));
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("AppDatabase_backup.db"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/install_journal"))));
         QVERIFY(dbm->isOpen());
         QCOMPARE(sampleKeys(), rowsBefore);
         QCOMPARE(commands.mid(commands.size() - 3),
@@ -456,7 +464,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(pkg(QStringLiteral("update.sh.ran"))));
         const QStringList journal = SeamJournal::entries();
         for (const QString &expected : {QStringLiteral("run mount %SYS%/dev/mmcblk1p1 %SYS%/mnt/mmcblk1p1/"),
-                                        QStringLiteral("run cp %PKG%zImage-emmc %SYS%/mnt/mmcblk1p1/zImage (started)"),
+                                        QStringLiteral("run cp %PKG%zImage-emmc %SYS%/mnt/mmcblk1p1/zImage.new (started)"),
+                                        QStringLiteral("run mv %SYS%/mnt/mmcblk1p1/zImage.new %SYS%/mnt/mmcblk1p1/zImage"),
                                         QStringLiteral("run mv %SYS%/mnt/mmcblk1p2/app/.Ambrel.new %SYS%/mnt/mmcblk1p2/app/Ambrel"),
                                         QStringLiteral("run reboot")})
             QVERIFY2(journal.contains(expand(expected)), qPrintable(expand(expected)));

@@ -1,0 +1,273 @@
+// The start after an installation that a power cut interrupted: whatever step the cut hit, the next start finds
+// every committed row, the installed system wholly old or wholly new component by component (a record that names
+// a version only when all of that version's files are in place), and no install journal once it has started.
+
+#include "InstallCutRig.h"
+#include "PackageBuilder.h"
+#include "TestEnv.h"
+
+#include "tests/datastore/DataSafetyRig.h"
+
+#include "core/InstallJournal.h"
+#include "shell/Startup.h"
+#include "upgrade/PackageCheck.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+const QString DbKey = QStringLiteral("Cut-key-1");
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        QFile::copy(src, dst);
+        QFile::setPermissions(dst, QFile::permissions(src));
+    }
+}
+
+void replaceTree(const QString &dir, const QString &with)
+{
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    copyTree(with, dir);
+}
+
+QByteArray content(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A component of the package: its record key and its files, each as installed and with its old and new content.
+struct Component
+{
+    QString key;
+    QStringList files; // system paths (partition files) or app dir paths ("app:" prefix)
+    QByteArray before;
+    QByteArray after;
+};
+
+QString resolve(const QString &file)
+{
+    return file.startsWith(QLatin1String("app:")) ? Paths::app(file.mid(4)) : Paths::sys(file);
+}
+
+const QList<Component> &components()
+{
+    static const QList<Component> list{
+        {QStringLiteral("LINUX_VERSION"),
+         {QStringLiteral("/mnt/mmcblk1p1/zImage"), QStringLiteral("/mnt/mmcblk1p1/zImagebak"),
+          QStringLiteral("/mnt/mmcblk1p1/") + QLatin1String(PackageCheck::DtbFile)},
+         "old kernel and tree",
+         "new kernel and tree"},
+        {QStringLiteral("APPFS_VERSION"), {QStringLiteral("/mnt/mmcblk1p2/app/Ambrel")}, "old program", "new program"},
+        {QStringLiteral("TIMINGFS_VERSION"), {QStringLiteral("app:timeSeqFile/time1.bin")}, "old timing", "new timing"},
+    };
+    return list;
+}
+
+QtMessageHandler g_previous = nullptr;
+void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtWarningMsg && g_previous)
+        g_previous(type, context, message);
+}
+
+} // namespace
+
+class TestInstallRecovery : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    InstallCutRig::PartitionRunner partitions;
+    PackageBuilder maker;
+    QStringList committed;
+
+    // The instrument before the upgrade: rows committed with their backups and one committed after the last
+    // backup (a restore from the backups would lose it), the old system on the partitions and its record, and a
+    // signed package of a new kernel with its device tree, application and timing file.
+    void seed()
+    {
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), "[ISNConfig]\nISN=VET0001\n");
+        DataSafetyRig::forgetTheStore();
+        SystemConfig::GetInstance()->setDbKey(DbKey);
+        {
+            auto dbm = DataSafetyRig::startStore();
+            QVERIFY(dbm->isOpen());
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(DataSafetyRig::addRow(QStringLiteral("backed%1").arg(i), i));
+                env->clock().advance(1000);
+                dbm->commitExecToDb();
+            }
+            QVERIFY(DataSafetyRig::addRow(QStringLiteral("after-backup"), 9));
+        }
+        DataSafetyRig::forgetTheStore();
+        committed = {QStringLiteral("after-backup"), QStringLiteral("backed0"), QStringLiteral("backed1"),
+                     QStringLiteral("backed2")};
+
+        env->writeFile(QStringLiteral("update/old/info_kv93.ini"),
+                       "[VERSION]\nLINUX_VERSION=1.0.0\nAPPFS_VERSION=1.0.0\nTIMINGFS_VERSION=1.0.0\n");
+        for (const Component &c : components()) {
+            for (const QString &file : c.files) {
+                QDir().mkpath(QFileInfo(resolve(file)).absolutePath());
+                QFile f(resolve(file));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(c.before) == c.before.size());
+            }
+        }
+
+        QVERIFY(maker.installKey());
+        QMap<QString, QString> record;
+        const auto add = [&](const QString &file, const QByteArray &bytes, const char *digestKey) {
+            maker.add(QStringLiteral("re8_rore_vid/") + file, bytes);
+            record[QLatin1String(digestKey)] = PackageBuilder::sha1(bytes);
+        };
+        add(QStringLiteral("system_v1.0.2"), "new kernel and tree", "CHECKSUM/LINUX_SHA1SUM");
+        add(QStringLiteral("board.dtb"), "new kernel and tree", "CHECKSUM/DTB_SHA1SUM");
+        add(QStringLiteral("app_v1.0.2"), "new program", "CHECKSUM/APPFS_SHA1SUM");
+        add(QStringLiteral("time1.bin"), "new timing", "CHECKSUM/TIMINGFS_SHA1SUM");
+        for (const char *key : {"LINUX_VERSION", "APPFS_VERSION", "TIMINGFS_VERSION"})
+            record[QStringLiteral("VERSION/") + QLatin1String(key)] = QStringLiteral("1.0.2");
+        {
+            QSettings ini(maker.stage(QStringLiteral("re8_rore_vid/info_kv93.ini")), QSettings::IniFormat);
+            for (auto it = record.cbegin(); it != record.cend(); ++it)
+                ini.setValue(it.key(), it.value());
+        }
+        QVERIFY(PackageBuilder::put(maker.sign(maker.archive())));
+    }
+
+    // Runs the installation in a child killed at the step; false when it ended before reaching it.
+    bool installCutAt(int step, QString *what, bool *finished)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(INSTALL_CRASHTOOL), {env->appDir(), env->sysRoot(), QString::number(step)});
+        [&] { QVERIFY(child.waitForFinished(60000)); }();
+        const QByteArray mark = "S " + QByteArray::number(step) + ' ';
+        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        *finished = lines.contains("D") && !lines.contains("N");
+        for (const QByteArray &line : lines) {
+            if (line.startsWith(mark)) {
+                *what = QString::fromUtf8(line.mid(mark.size()));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The start-up's own steps up to the open database; checks what it finds.
+    void startAndCheck(const QString &state, bool mustBeNew)
+    {
+        DataSafetyRig::forgetTheStore();
+        {
+            Startup startup;
+            startup.settleInterruptedInstall();
+            QVERIFY2(startup.openDatabase(), qPrintable(state));
+            QCOMPARE(DataSafetyRig::sampleIds(), committed);
+        }
+        DataSafetyRig::forgetTheStore();
+        QVERIFY2(!InstallJournal::exists(), qPrintable(state + QStringLiteral(": journal left")));
+        QVERIFY2(!QFileInfo::exists(env->app(QStringLiteral("AppDatabase_backup.db"))),
+                 qPrintable(state + QStringLiteral(": database left aside")));
+
+        const QSettings record(PackageCheck::installedRecord(), QSettings::IniFormat);
+        QCOMPARE(record.status(), QSettings::NoError);
+        for (const Component &c : components()) {
+            const QString version = record.value(QStringLiteral("VERSION/") + c.key).toString();
+            QVERIFY2(version == QLatin1String("1.0.0") || version == QLatin1String("1.0.2"),
+                     qPrintable(state + QLatin1Char(' ') + c.key + QLatin1Char('=') + version));
+            if (mustBeNew)
+                QCOMPARE(version, QStringLiteral("1.0.2"));
+            const QByteArray expected = version == QLatin1String("1.0.2") ? c.after : c.before;
+            for (const QString &file : c.files)
+                QVERIFY2(content(resolve(file)) == expected,
+                         qPrintable(QStringLiteral("%1: %2 is %3 under %4=%5")
+                                        .arg(state, file, QString::fromUtf8(content(resolve(file))), c.key, version)));
+            for (const QString &file : c.files)
+                QVERIFY2(!QFileInfo::exists(resolve(file) + QStringLiteral(".new")), qPrintable(state + file));
+        }
+        QVERIFY2(!QFileInfo::exists(Paths::sys(QStringLiteral("/mnt/mmcblk1p2/app/.Ambrel.new"))), qPrintable(state));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        QDir().mkpath(env->app(QStringLiteral("debugLog")));
+        CommandRunner::setInstance(&partitions);
+        g_previous = qInstallMessageHandler(quiet);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(g_previous);
+        FileOps::setHook({});
+        CommandRunner::setInstance(&env->commands());
+        DataSafetyRig::forgetTheStore();
+        env.reset();
+    }
+
+    // A power cut at every step of the installation, from setting the database aside to the reboot, each followed
+    // by a start; the run that no cut reaches leaves the whole new system.
+    void powerCutAtEveryStep()
+    {
+        seed();
+        QTemporaryDir appBefore;
+        QTemporaryDir sysBefore;
+        copyTree(env->appDir(), appBefore.path());
+        copyTree(env->sysRoot(), sysBefore.path());
+        int cuts = 0;
+        for (int step = 1;; ++step) {
+            QVERIFY2(step < 1000, "the installation never finished");
+            replaceTree(env->appDir(), appBefore.path());
+            replaceTree(env->sysRoot(), sysBefore.path());
+            QString what;
+            bool finished = false;
+            const bool cut = installCutAt(step, &what, &finished);
+            if (!cut) {
+                QVERIFY(finished);
+                startAndCheck(QStringLiteral("no cut"), true);
+                break;
+            }
+            QVERIFY2(!finished, qPrintable(what));
+            ++cuts;
+            startAndCheck(QStringLiteral("cut at step %1 (%2)").arg(step).arg(what), false);
+        }
+        qInfo("%d power cuts", cuts);
+        QVERIFY(cuts > 20);
+    }
+
+    // The set-aside database cannot be put back at the first start: the journal stays, no backup takes the
+    // database's place meanwhile, and the next start puts it back with every row, keeping what stood in its place.
+    void putBackFailsOnce()
+    {
+        seed();
+        QVERIFY(DbManage::setAsideForUpgrade());
+        QVERIFY(InstallJournal::exists());
+        const QString live = env->app(QStringLiteral("AppDatabase.db"));
+        FileOps::setHook([live](FileOps::Step step, const QString &path) {
+            return !(step == FileOps::Step::Rename && path == live);
+        });
+        DataSafetyRig::forgetTheStore();
+        {
+            Startup startup;
+            startup.settleInterruptedInstall();
+            startup.openDatabase();
+            QCOMPARE(DataSafetyRig::sampleIds(), QStringList());
+        }
+        FileOps::setHook({});
+        QVERIFY(InstallJournal::exists());
+        startAndCheck(QStringLiteral("second start"), false);
+    }
+};
+
+VETPCR_TEST_MAIN(TestInstallRecovery)
+#include "tst_installrecovery.moc"

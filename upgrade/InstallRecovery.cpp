@@ -1,0 +1,145 @@
+#include "InstallRecovery.h"
+
+#include "PackageCheck.h"
+#include "Partitions.h"
+#include "PolledCommand.h"
+#include "UpgradePackage.h"
+#include "core/InstallJournal.h"
+#include "core/SystemConfig.h"
+#include "datastore/DbManage.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace InstallRecovery {
+
+namespace {
+
+const char SetAsideName[] = "AppDatabase_backup.db";
+
+// Runs the body with the journal's partition mounted where the installation mounts it; the app dir needs no mount.
+// False when the partition could not be mounted (nothing is then touched).
+template<typename Body>
+bool onPartition(const QString &partition, Body body)
+{
+    if (partition.isEmpty()) {
+        body(false);
+        return true;
+    }
+    const bool boot = partition == QLatin1String("boot");
+    const QString mount = Paths::resolve(QLatin1String(boot ? Partitions::BootMount : Partitions::RootMount));
+    const QString device = Paths::resolve(QLatin1String(boot ? Partitions::BootDevice : Partitions::RootDevice));
+    if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})
+        || !PolledCommand::succeeds(QStringLiteral("mount"), {device, mount + QLatin1Char('/')})) {
+        qDebug() << "install journal: cannot mount" << device;
+        return false;
+    }
+    body(true);
+    Syncer::sync();
+    PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')});
+    return true;
+}
+
+// Staged: every copy was flushed before the journal said so, so the renames still waiting are completed.
+bool completeRenames(const InstallJournal::State &s)
+{
+    bool all = true;
+    const bool mounted = onPartition(s.partition, [&](bool onPartition) {
+        for (const auto &f : s.files) {
+            if (!QFileInfo::exists(f.first))
+                continue; // renamed before the cut
+            const bool renamed = onPartition ? PolledCommand::succeeds(QStringLiteral("mv"), {f.first, f.second})
+                                             : FileOps::rename(f.first, f.second);
+            qDebug() << "install journal: completed" << f.first << "->" << f.second << renamed;
+            all = all && renamed;
+        }
+    });
+    Syncer::sync();
+    return mounted && all;
+}
+
+// Copying: the installed files were not touched yet; the temporary copies go.
+void dropCopies(const InstallJournal::State &s)
+{
+    onPartition(s.partition, [&](bool onPartition) {
+        for (const auto &f : s.files) {
+            if (onPartition)
+                PolledCommand::succeeds(QStringLiteral("rm"), {QStringLiteral("-f"), f.first});
+            else
+                FileOps::remove(f.first);
+        }
+    });
+    Syncer::sync();
+}
+
+// The installed record with the versions whose files are in place, replaced in one rename.
+bool writeRecord(const QMap<QString, QString> &versions)
+{
+    const QString installed = PackageCheck::installedRecord();
+    const QString incoming = installed + QStringLiteral(".settle");
+    QDir().mkpath(QFileInfo(installed).absolutePath());
+    FileOps::remove(incoming);
+    if (QFileInfo(installed).isFile() && !FileOps::copyReplacing(installed, incoming))
+        return false;
+    {
+        QSettings record(incoming, QSettings::IniFormat);
+        for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+            record.setValue(QStringLiteral("VERSION/") + it.key(), it.value());
+        record.sync();
+        if (record.status() != QSettings::NoError)
+            return false;
+    }
+    Syncer::sync();
+    const bool renamed = FileOps::rename(incoming, installed);
+    Syncer::sync();
+    return renamed;
+}
+
+} // namespace
+
+bool settleAtStart()
+{
+    if (!InstallJournal::exists())
+        return false;
+    InstallJournal::State s;
+    if (!InstallJournal::read(&s)) {
+        // Written by rename, so never torn; should it be unreadable all the same, the database is put back only
+        // where nothing stands under the live name.
+        qWarning() << "install journal unreadable";
+        s = InstallJournal::State();
+        s.database = QLatin1String(SetAsideName);
+    }
+    qWarning().noquote() << "install journal: an installation was cut short at" << InstallJournal::stepName(s.step);
+
+    const bool databaseBack = s.database.isEmpty() || DbManage::putBackAfterCut(s.database, s.digest);
+
+    if (s.step == InstallJournal::Step::Staged) {
+        if (completeRenames(s) && !s.component.isEmpty())
+            s.versions.insert(s.component, s.componentVersion);
+    } else if (s.step == InstallJournal::Step::Copying) {
+        dropCopies(s);
+    }
+    SystemConfig *config = SystemConfig::GetInstance();
+    if (s.versions.contains(QStringLiteral("ROOTFS_VERSION")) && config->get_system_rootfs_update() != 1)
+        config->set_system_rootfs_update(1);
+    if (!s.versions.isEmpty() && !writeRecord(s.versions))
+        qWarning() << "install journal: installed record not written";
+
+    FileOps::remove(UpgradePackage::packageFile());
+    QDir(Paths::app(QStringLiteral("update/Backup"))).removeRecursively();
+    Syncer::sync();
+    if (!databaseBack) {
+        qWarning() << "install journal: the set-aside database could not be put back; journal kept";
+        return true;
+    }
+    InstallJournal::remove();
+    qDebug() << "install journal settled";
+    return true;
+}
+
+} // namespace InstallRecovery

@@ -1,0 +1,15 @@
+#pragma once
+
+// The start after an installation of an upgrade was cut short (a power cut, a crash): settles what its install
+// journal (core/InstallJournal.h) says, before anything opens the database.
+namespace InstallRecovery {
+
+// Without a journal: nothing, false. With one: puts the set-aside database back unless the live file is the one
+// the journal names; completes the renames of a component whose files were all staged, or removes the temporary
+// copies of one that was still being copied; sets the root-file-system flag that a cut kept from being set; writes
+// into the installed version record exactly the versions whose files are all in place; removes the package and
+// the working folder; and removes the journal last. The journal stays (for the next start) only when the database
+// could not be put back. True when there was a journal.
+bool settleAtStart();
+
+} // namespace InstallRecovery
