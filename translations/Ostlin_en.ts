@@ -335,7 +335,7 @@ Feline leukaemia virus</translation>
     </message>
     <message>
         <source>口蹄疫病毒(通用型)</source>
-        <translation>Foot-and-mouth disease virus (universal)</translation>
+        <translation>FMD virus (universal)</translation>
     </message>
     <message>
         <source>口蹄疫病毒
@@ -409,7 +409,7 @@ Ehrlichia</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體/犬血巴東</source>
-        <translation>A. phagocytophilum/M. haemocanis</translation>
+        <translation>A. phagocyt./M. haemocanis</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體
@@ -427,7 +427,7 @@ M. haemocanis</translation>
     </message>
     <message>
         <source>犬血液寄生蟲四項</source>
-        <translation>Canine blood parasite panel (4)</translation>
+        <translation>Canine blood parasites (4)</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體/心絲蟲</source>
@@ -471,7 +471,7 @@ Cryptosporidium</translation>
     </message>
     <message>
         <source>犬瘟熱病毒/犬腺病毒II型</source>
-        <translation>Canine distemper/Canine adenovirus 2</translation>
+        <translation>Distemper/Adenovirus 2</translation>
     </message>
     <message>
         <source>犬瘟熱病毒
@@ -481,7 +481,7 @@ Canine adenovirus 2</translation>
     </message>
     <message>
         <source>犬副流感病毒/博德氏菌</source>
-        <translation>Canine parainfluenza/Bordetella</translation>
+        <translation>Parainfluenza/Bordetella</translation>
     </message>
     <message>
         <source>犬副流感病毒
@@ -501,7 +501,7 @@ bornavirus</translation>
     </message>
     <message>
         <source>鸚鵡啄羽症病毒</source>
-        <translation>Beak and feather disease virus</translation>
+        <translation>Beak and feather disease</translation>
     </message>
     <message>
         <source>鸚鵡
@@ -613,7 +613,7 @@ Flavivirus</translation>
     </message>
     <message>
         <source>豬瘟病毒(通用型)</source>
-        <translation>Classical swine fever virus (universal)</translation>
+        <translation>CSF virus (universal)</translation>
     </message>
     <message>
         <source>豬瘟病毒
@@ -633,7 +633,7 @@ Flavivirus</translation>
     </message>
     <message>
         <source>豬流行性腹瀉病毒(通用型)</source>
-        <translation>Porcine epidemic diarrhoea virus (universal)</translation>
+        <translation>PED virus (universal)</translation>
     </message>
     <message>
         <source>豬流行性腹瀉
@@ -643,7 +643,7 @@ virus (universal)</translation>
     </message>
     <message>
         <source>豬傳染性胃腸炎病毒</source>
-        <translation>Transmissible gastroenteritis virus</translation>
+        <translation>Transmissible gastroenteritis</translation>
     </message>
     <message>
         <source>豬傳染性
@@ -657,7 +657,7 @@ enteritis virus</translation>
     </message>
     <message>
         <source>乙型腦炎病毒(通用型)</source>
-        <translation>Japanese encephalitis virus (universal)</translation>
+        <translation>Japanese encephalitis (univ.)</translation>
     </message>
     <message>
         <source>乙型腦炎
@@ -685,7 +685,7 @@ coronavirus</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Peste des petits ruminants virus</translation>
+        <translation>Peste des petits ruminants</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
@@ -699,7 +699,7 @@ virus</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>Mycoplasma mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides subsp. mycoides SC</translation>
     </message>
     <message>
         <source>絲狀支原體
@@ -902,7 +902,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>子網路遮罩</source>
-        <translation>Subnet mask</translation>
+        <translation>Netmask</translation>
     </message>
     <message>
         <source>預設閘道</source>
@@ -1139,11 +1139,11 @@ Bartonella</translation>
     </message>
     <message>
         <source>      上傳數據</source>
-        <translation>      Upload data</translation>
+        <translation>      Upload</translation>
     </message>
     <message>
         <source>      下載數據</source>
-        <translation>      Download data</translation>
+        <translation>      Download</translation>
     </message>
     <message>
         <source>yyyy-MM-dd</source>
@@ -3495,7 +3495,7 @@ Settings</translation>
     </message>
     <message>
         <source>貓卡里西病毒/貓皰疹病毒</source>
-        <translation>Feline calicivirus/Feline herpesvirus</translation>
+        <translation>Feline calicivirus/herpesvirus</translation>
     </message>
     <message>
         <source>貓呼吸道四項</source>
@@ -3511,7 +3511,7 @@ Settings</translation>
     </message>
     <message>
         <source>貓披衣菌/貓呼吸道黴漿菌</source>
-        <translation>Feline Chlamydia/Feline resp. mycoplasma</translation>
+        <translation>Feline Chlamydia/mycoplasma</translation>
     </message>
     <message>
         <source>貓消化道四項</source>
@@ -3527,7 +3527,7 @@ Settings</translation>
     </message>
     <message>
         <source>貓小病毒/貓冠狀病毒</source>
-        <translation>Feline parvovirus/Feline coronavirus</translation>
+        <translation>Feline parvovirus/coronavirus</translation>
     </message>
     <message>
         <source>人寵共通六項</source>
@@ -3677,7 +3677,7 @@ Feline leukaemia virus</translation>
     </message>
     <message>
         <source>犬血液寄生蟲四項</source>
-        <translation>Canine blood parasite panel (4)</translation>
+        <translation>Canine blood parasites (4)</translation>
     </message>
     <message>
         <source>犬副流感病毒</source>
@@ -3689,7 +3689,7 @@ Feline leukaemia virus</translation>
     </message>
     <message>
         <source>犬小病毒/犬冠狀病毒</source>
-        <translation>Canine parvovirus/Canine coronavirus</translation>
+        <translation>Canine parvovirus/coronavirus</translation>
     </message>
     <message>
         <source>犬貧血六項</source>
@@ -3801,7 +3801,7 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>犬披衣菌/犬呼吸道黴漿菌</source>
-        <translation>Canine Chlamydia/Canine resp. mycoplasma</translation>
+        <translation>Canine Chlamydia/mycoplasma</translation>
     </message>
     <message>
         <source>犬披衣菌</source>
@@ -3833,15 +3833,15 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>豬瘟病毒(通用型)</source>
-        <translation>Classical swine fever virus (universal)</translation>
+        <translation>CSF virus (universal)</translation>
     </message>
     <message>
         <source>口蹄疫病毒(通用型)</source>
-        <translation>Foot-and-mouth disease virus (universal)</translation>
+        <translation>FMD virus (universal)</translation>
     </message>
     <message>
         <source>豬流行性腹瀉病毒(通用型)</source>
-        <translation>Porcine epidemic diarrhoea virus (universal)</translation>
+        <translation>PED virus (universal)</translation>
     </message>
     <message>
         <source>豬鏈球菌2型</source>
@@ -3849,11 +3849,11 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>豬傳染性胃腸炎病毒</source>
-        <translation>Transmissible gastroenteritis virus</translation>
+        <translation>Transmissible gastroenteritis</translation>
     </message>
     <message>
         <source>乙型腦炎病毒(通用型)</source>
-        <translation>Japanese encephalitis virus (universal)</translation>
+        <translation>Japanese encephalitis (univ.)</translation>
     </message>
     <message>
         <source>豬小病毒</source>
@@ -3869,7 +3869,7 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Peste des petits ruminants virus</translation>
+        <translation>Peste des petits ruminants</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
@@ -3877,7 +3877,7 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>Mycoplasma mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides subsp. mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -3885,7 +3885,7 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>鸚鵡啄羽症病毒</source>
-        <translation>Beak and feather disease virus</translation>
+        <translation>Beak and feather disease</translation>
     </message>
     <message>
         <source>法蘭西斯掉羽症</source>
@@ -4015,7 +4015,7 @@ Lizard Cryptosporidium</translation>
     </message>
     <message>
         <source>該孔位不能使用犬血液寄生蟲四項！</source>
-        <translation>This well cannot take the canine blood parasite panel (4)!</translation>
+        <translation>This well cannot take the canine blood parasites (4)!</translation>
     </message>
     <message>
         <source>該孔位不能使用犬消化道四項！</source>
@@ -4482,7 +4482,7 @@ Positive</translation>
     </message>
     <message>
         <source>日期時間</source>
-        <translation>Date &amp; time</translation>
+        <translation>Date/time</translation>
     </message>
     <message>
         <source>系統設定</source>
@@ -4498,11 +4498,11 @@ Positive</translation>
     </message>
     <message>
         <source>儀器維護</source>
-        <translation>Maintenance</translation>
+        <translation>Service</translation>
     </message>
     <message>
         <source>廠商維護</source>
-        <translation>Dealer</translation>
+        <translation>Factory</translation>
     </message>
     <message>
         <source>常見問題</source>

@@ -325,7 +325,7 @@
     </message>
     <message>
         <source>豬僞狂犬病毒(gB基因)</source>
-        <translation>オーエスキー病ウイルス(gB遺伝子)</translation>
+        <translation>オーエスキー病(gB遺伝子)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒
@@ -409,7 +409,7 @@
     </message>
     <message>
         <source>嗜吞噬球無形體/犬血巴東</source>
-        <translation>A.ファゴサイトフィルム/犬ヘモプラズマ</translation>
+        <translation>アナプラズマ/犬ヘモプラズマ</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體
@@ -419,7 +419,7 @@
     </message>
     <message>
         <source>嗜吞噬球無形體</source>
-        <translation>アナプラズマ・ファゴサイトフィルム</translation>
+        <translation>A.ファゴサイトフィルム</translation>
     </message>
     <message>
         <source>犬血巴東</source>
@@ -431,7 +431,7 @@
     </message>
     <message>
         <source>嗜吞噬球無形體/心絲蟲</source>
-        <translation>A.ファゴサイトフィルム/犬糸状虫</translation>
+        <translation>アナプラズマ/犬糸状虫</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體
@@ -471,7 +471,7 @@
     </message>
     <message>
         <source>犬瘟熱病毒/犬腺病毒II型</source>
-        <translation>犬ジステンパー/犬アデノウイルス2型</translation>
+        <translation>犬ジステンパー/犬アデノ2型</translation>
     </message>
     <message>
         <source>犬瘟熱病毒
@@ -481,7 +481,7 @@
     </message>
     <message>
         <source>犬副流感病毒/博德氏菌</source>
-        <translation>犬パラインフルエンザ/ボルデテラ</translation>
+        <translation>パラインフルエンザ/ボルデテラ</translation>
     </message>
     <message>
         <source>犬副流感病毒
@@ -569,7 +569,7 @@
     </message>
     <message>
         <source>副黏病毒/黃病毒</source>
-        <translation>パラミクソウイルス/フラビウイルス</translation>
+        <translation>パラミクソ/フラビウイルス</translation>
     </message>
     <message>
         <source>副黏病毒
@@ -623,7 +623,7 @@
     </message>
     <message>
         <source>豬僞狂犬病毒(gE基因)</source>
-        <translation>オーエスキー病ウイルス(gE遺伝子)</translation>
+        <translation>オーエスキー病(gE遺伝子)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒
@@ -699,7 +699,7 @@
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>マイコプラズマ・マイコイデス亜種SC型</translation>
+        <translation>M.マイコイデスSC型</translation>
     </message>
     <message>
         <source>絲狀支原體
@@ -902,7 +902,7 @@
     </message>
     <message>
         <source>子網路遮罩</source>
-        <translation>サブネットマスク</translation>
+        <translation>マスク</translation>
     </message>
     <message>
         <source>預設閘道</source>
@@ -1159,15 +1159,15 @@
     </message>
     <message>
         <source>      匯入數據</source>
-        <translation>      データインポート</translation>
+        <translation>      インポート</translation>
     </message>
     <message>
         <source>      匯出數據</source>
-        <translation>      データエクスポート</translation>
+        <translation>      エクスポート</translation>
     </message>
     <message>
         <source>      匯出日誌</source>
-        <translation>      ログエクスポート</translation>
+        <translation>      ログ出力</translation>
     </message>
     <message>
         <source>      其他</source>
@@ -2624,7 +2624,7 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>是否退出程序並關機？</source>
-        <translation>プログラムを終了して電源を切りますか?</translation>
+        <translation>終了して電源を切りますか?</translation>
     </message>
 </context>
 <context>
@@ -3508,7 +3508,7 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>貓披衣菌/貓呼吸道黴漿菌</source>
-        <translation>猫クラミジア/猫呼吸器マイコプラズマ</translation>
+        <translation>猫クラミジア/マイコプラズマ</translation>
     </message>
     <message>
         <source>貓消化道四項</source>
@@ -3734,7 +3734,7 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>嗜吞噬球無形體</source>
-        <translation>アナプラズマ・ファゴサイトフィルム</translation>
+        <translation>A.ファゴサイトフィルム</translation>
     </message>
     <message>
         <source>片狀邊蟲</source>
@@ -3798,7 +3798,7 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>犬披衣菌/犬呼吸道黴漿菌</source>
-        <translation>犬クラミジア/犬呼吸器マイコプラズマ</translation>
+        <translation>犬クラミジア/マイコプラズマ</translation>
     </message>
     <message>
         <source>犬披衣菌</source>
@@ -3810,11 +3810,11 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>豬僞狂犬病毒(gB基因)</source>
-        <translation>オーエスキー病ウイルス(gB遺伝子)</translation>
+        <translation>オーエスキー病(gB遺伝子)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gE基因)</source>
-        <translation>オーエスキー病ウイルス(gE遺伝子)</translation>
+        <translation>オーエスキー病(gE遺伝子)</translation>
     </message>
     <message>
         <source>豬圓環病毒2型</source>
@@ -3874,7 +3874,7 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>マイコプラズマ・マイコイデス亜種SC型</translation>
+        <translation>M.マイコイデスSC型</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -3926,7 +3926,7 @@ Tarvoは複数の装置に接続できますか?
     </message>
     <message>
         <source>副黏病毒/黃病毒</source>
-        <translation>パラミクソウイルス/フラビウイルス</translation>
+        <translation>パラミクソ/フラビウイルス</translation>
     </message>
     <message>
         <source>兔腦孢子蟲</source>
@@ -4499,7 +4499,7 @@ Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
     </message>
     <message>
         <source>廠商維護</source>
-        <translation>販売店メンテナンス</translation>
+        <translation>メーカーメンテナンス</translation>
     </message>
     <message>
         <source>常見問題</source>

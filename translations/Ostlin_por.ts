@@ -187,7 +187,7 @@
     </message>
     <message>
         <source>貓免疫不全病毒</source>
-        <translation>Vírus da imunodeficiência felina</translation>
+        <translation>Imunodeficiência felina (FIV)</translation>
     </message>
     <message>
         <source>貓免疫不全
@@ -321,11 +321,11 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>非洲豬瘟病毒</source>
-        <translation>Vírus da peste suína africana</translation>
+        <translation>Peste suína africana</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gB基因)</source>
-        <translation>Vírus da pseudorraiva (gene gB)</translation>
+        <translation>Pseudorraiva (gene gB)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒
@@ -335,7 +335,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>口蹄疫病毒(通用型)</source>
-        <translation>Vírus da febre aftosa (universal)</translation>
+        <translation>Febre aftosa (universal)</translation>
     </message>
     <message>
         <source>口蹄疫病毒
@@ -409,7 +409,7 @@ Ehrlichia</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體/犬血巴東</source>
-        <translation>A. phagocytophilum/M. haemocanis</translation>
+        <translation>A. phagocyt./M. haemocanis</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體
@@ -427,7 +427,7 @@ M. haemocanis</translation>
     </message>
     <message>
         <source>犬血液寄生蟲四項</source>
-        <translation>Painel de hemoparasitas caninos (4)</translation>
+        <translation>Hemoparasitas caninos (4)</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體/心絲蟲</source>
@@ -471,7 +471,7 @@ Cryptosporidium</translation>
     </message>
     <message>
         <source>犬瘟熱病毒/犬腺病毒II型</source>
-        <translation>Cinomose canina/Adenovírus canino 2</translation>
+        <translation>Cinomose/Adenovírus canino 2</translation>
     </message>
     <message>
         <source>犬瘟熱病毒
@@ -481,7 +481,7 @@ Adenovírus canino 2</translation>
     </message>
     <message>
         <source>犬副流感病毒/博德氏菌</source>
-        <translation>Parainfluenza canina/Bordetella</translation>
+        <translation>Parainfluenza/Bordetella</translation>
     </message>
     <message>
         <source>犬副流感病毒
@@ -501,7 +501,7 @@ aviário</translation>
     </message>
     <message>
         <source>鸚鵡啄羽症病毒</source>
-        <translation>Vírus da doença do bico e das penas</translation>
+        <translation>Doença do bico e das penas</translation>
     </message>
     <message>
         <source>鸚鵡
@@ -565,7 +565,7 @@ Hemoplasma</translation>
     </message>
     <message>
         <source>海龜疱疹病毒</source>
-        <translation>Herpesvírus de tartaruga marinha</translation>
+        <translation>Herpesvírus tartaruga marinha</translation>
     </message>
     <message>
         <source>副黏病毒/黃病毒</source>
@@ -613,7 +613,7 @@ Flavivírus</translation>
     </message>
     <message>
         <source>豬瘟病毒(通用型)</source>
-        <translation>Vírus da peste suína clássica (universal)</translation>
+        <translation>Peste suína clássica (univ.)</translation>
     </message>
     <message>
         <source>豬瘟病毒
@@ -623,7 +623,7 @@ Flavivírus</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gE基因)</source>
-        <translation>Vírus da pseudorraiva (gene gE)</translation>
+        <translation>Pseudorraiva (gene gE)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒
@@ -633,7 +633,7 @@ Flavivírus</translation>
     </message>
     <message>
         <source>豬流行性腹瀉病毒(通用型)</source>
-        <translation>Vírus da diarreia epidêmica suína (universal)</translation>
+        <translation>Vírus PED (universal)</translation>
     </message>
     <message>
         <source>豬流行性腹瀉
@@ -643,7 +643,7 @@ Flavivírus</translation>
     </message>
     <message>
         <source>豬傳染性胃腸炎病毒</source>
-        <translation>Vírus da gastroenterite transmissível</translation>
+        <translation>Gastroenterite transmissível</translation>
     </message>
     <message>
         <source>豬傳染性
@@ -657,7 +657,7 @@ transmissível suína</translation>
     </message>
     <message>
         <source>乙型腦炎病毒(通用型)</source>
-        <translation>Vírus da encefalite japonesa (universal)</translation>
+        <translation>Encefalite japonesa (univ.)</translation>
     </message>
     <message>
         <source>乙型腦炎
@@ -685,11 +685,11 @@ suíno</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Vírus da peste dos pequenos ruminantes</translation>
+        <translation>Peste dos pequenos ruminantes</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
-        <translation>Vírus da dermatose nodular contagiosa</translation>
+        <translation>Dermatose nodular contagiosa</translation>
     </message>
     <message>
         <source>牛結節性
@@ -699,7 +699,7 @@ contagiosa</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>Mycoplasma mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides subsp. mycoides SC</translation>
     </message>
     <message>
         <source>絲狀支原體
@@ -769,7 +769,7 @@ Ehrlichia</translation>
     </message>
     <message>
         <source>犬呼吸道冠狀病毒</source>
-        <translation>Coronavírus respiratório canino</translation>
+        <translation>Coronavírus resp. canino</translation>
     </message>
     <message>
         <source>犬疱疹病毒1型</source>
@@ -902,7 +902,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>子網路遮罩</source>
-        <translation>Máscara de sub-rede</translation>
+        <translation>Máscara</translation>
     </message>
     <message>
         <source>預設閘道</source>
@@ -1159,15 +1159,15 @@ Bartonella</translation>
     </message>
     <message>
         <source>      匯入數據</source>
-        <translation>      Importar dados</translation>
+        <translation>      Importar</translation>
     </message>
     <message>
         <source>      匯出數據</source>
-        <translation>      Exportar dados</translation>
+        <translation>      Exportar</translation>
     </message>
     <message>
         <source>      匯出日誌</source>
-        <translation>      Exportar registro</translation>
+        <translation>      Registros</translation>
     </message>
     <message>
         <source>      其他</source>
@@ -3495,7 +3495,7 @@ Configurar</translation>
     </message>
     <message>
         <source>貓卡里西病毒/貓皰疹病毒</source>
-        <translation>Calicivírus felino/Herpesvírus felino</translation>
+        <translation>Calicivírus/herpesvírus felino</translation>
     </message>
     <message>
         <source>貓呼吸道四項</source>
@@ -3511,7 +3511,7 @@ Configurar</translation>
     </message>
     <message>
         <source>貓披衣菌/貓呼吸道黴漿菌</source>
-        <translation>Clamídia felina/Micoplasma resp. felino</translation>
+        <translation>Clamídia/micoplasma felino</translation>
     </message>
     <message>
         <source>貓消化道四項</source>
@@ -3527,7 +3527,7 @@ Configurar</translation>
     </message>
     <message>
         <source>貓小病毒/貓冠狀病毒</source>
-        <translation>Parvovírus felino/Coronavírus felino</translation>
+        <translation>Parvovírus/coronavírus felino</translation>
     </message>
     <message>
         <source>人寵共通六項</source>
@@ -3567,7 +3567,7 @@ Configurar</translation>
     </message>
     <message>
         <source>貓免疫不全病毒</source>
-        <translation>Vírus da imunodeficiência felina</translation>
+        <translation>Imunodeficiência felina (FIV)</translation>
     </message>
     <message>
         <source>貓白血病病毒</source>
@@ -3677,7 +3677,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬血液寄生蟲四項</source>
-        <translation>Painel de hemoparasitas caninos (4)</translation>
+        <translation>Hemoparasitas caninos (4)</translation>
     </message>
     <message>
         <source>犬副流感病毒</source>
@@ -3689,7 +3689,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬小病毒/犬冠狀病毒</source>
-        <translation>Parvovírus canino/Coronavírus canino</translation>
+        <translation>Parvovírus/coronavírus canino</translation>
     </message>
     <message>
         <source>犬貧血六項</source>
@@ -3765,7 +3765,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬呼吸道冠狀病毒</source>
-        <translation>Coronavírus respiratório canino</translation>
+        <translation>Coronavírus resp. canino</translation>
     </message>
     <message>
         <source>犬疱疹病毒1型</source>
@@ -3801,7 +3801,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>犬披衣菌/犬呼吸道黴漿菌</source>
-        <translation>Clamídia canina/Micoplasma resp. canino</translation>
+        <translation>Clamídia/micoplasma canino</translation>
     </message>
     <message>
         <source>犬披衣菌</source>
@@ -3809,15 +3809,15 @@ Influenza canina</translation>
     </message>
     <message>
         <source>非洲豬瘟病毒</source>
-        <translation>Vírus da peste suína africana</translation>
+        <translation>Peste suína africana</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gB基因)</source>
-        <translation>Vírus da pseudorraiva (gene gB)</translation>
+        <translation>Pseudorraiva (gene gB)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gE基因)</source>
-        <translation>Vírus da pseudorraiva (gene gE)</translation>
+        <translation>Pseudorraiva (gene gE)</translation>
     </message>
     <message>
         <source>豬圓環病毒2型</source>
@@ -3833,15 +3833,15 @@ Influenza canina</translation>
     </message>
     <message>
         <source>豬瘟病毒(通用型)</source>
-        <translation>Vírus da peste suína clássica (universal)</translation>
+        <translation>Peste suína clássica (univ.)</translation>
     </message>
     <message>
         <source>口蹄疫病毒(通用型)</source>
-        <translation>Vírus da febre aftosa (universal)</translation>
+        <translation>Febre aftosa (universal)</translation>
     </message>
     <message>
         <source>豬流行性腹瀉病毒(通用型)</source>
-        <translation>Vírus da diarreia epidêmica suína (universal)</translation>
+        <translation>Vírus PED (universal)</translation>
     </message>
     <message>
         <source>豬鏈球菌2型</source>
@@ -3849,11 +3849,11 @@ Influenza canina</translation>
     </message>
     <message>
         <source>豬傳染性胃腸炎病毒</source>
-        <translation>Vírus da gastroenterite transmissível</translation>
+        <translation>Gastroenterite transmissível</translation>
     </message>
     <message>
         <source>乙型腦炎病毒(通用型)</source>
-        <translation>Vírus da encefalite japonesa (universal)</translation>
+        <translation>Encefalite japonesa (univ.)</translation>
     </message>
     <message>
         <source>豬小病毒</source>
@@ -3869,15 +3869,15 @@ Influenza canina</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Vírus da peste dos pequenos ruminantes</translation>
+        <translation>Peste dos pequenos ruminantes</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
-        <translation>Vírus da dermatose nodular contagiosa</translation>
+        <translation>Dermatose nodular contagiosa</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>Mycoplasma mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides subsp. mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -3885,7 +3885,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>鸚鵡啄羽症病毒</source>
-        <translation>Vírus da doença do bico e das penas</translation>
+        <translation>Doença do bico e das penas</translation>
     </message>
     <message>
         <source>法蘭西斯掉羽症</source>
@@ -3925,7 +3925,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>海龜疱疹病毒</source>
-        <translation>Herpesvírus de tartaruga marinha</translation>
+        <translation>Herpesvírus tartaruga marinha</translation>
     </message>
     <message>
         <source>副黏病毒/黃病毒</source>
@@ -4015,7 +4015,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>該孔位不能使用犬血液寄生蟲四項！</source>
-        <translation>Este poço não aceita o painel de hemoparasitas caninos (4)!</translation>
+        <translation>Este poço não aceita hemoparasitas caninos (4)!</translation>
     </message>
     <message>
         <source>該孔位不能使用犬消化道四項！</source>
@@ -4498,11 +4498,11 @@ Positivo</translation>
     </message>
     <message>
         <source>儀器維護</source>
-        <translation>Manutenção</translation>
+        <translation>Serviço</translation>
     </message>
     <message>
         <source>廠商維護</source>
-        <translation>Distribuidor</translation>
+        <translation>Fábrica</translation>
     </message>
     <message>
         <source>常見問題</source>

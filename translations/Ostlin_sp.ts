@@ -187,7 +187,7 @@
     </message>
     <message>
         <source>貓免疫不全病毒</source>
-        <translation>Virus de la inmunodeficiencia felina</translation>
+        <translation>Inmunodeficiencia felina (FIV)</translation>
     </message>
     <message>
         <source>貓免疫不全
@@ -243,7 +243,7 @@ Coronavirus felino</translation>
     </message>
     <message>
         <source>犬副流感病毒</source>
-        <translation>Virus de la parainfluenza canina</translation>
+        <translation>Parainfluenza canina</translation>
     </message>
     <message>
         <source>鉤端螺旋體</source>
@@ -321,11 +321,11 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>非洲豬瘟病毒</source>
-        <translation>Virus de la peste porcina africana</translation>
+        <translation>Peste porcina africana</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gB基因)</source>
-        <translation>Virus de la pseudorrabia (gen gB)</translation>
+        <translation>Pseudorrabia (gen gB)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒
@@ -335,7 +335,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>口蹄疫病毒(通用型)</source>
-        <translation>Virus de la fiebre aftosa (universal)</translation>
+        <translation>Fiebre aftosa (universal)</translation>
     </message>
     <message>
         <source>口蹄疫病毒
@@ -409,7 +409,7 @@ Ehrlichia</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體/犬血巴東</source>
-        <translation>A. phagocytophilum/M. haemocanis</translation>
+        <translation>A. phagocyt./M. haemocanis</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體
@@ -427,7 +427,7 @@ M. haemocanis</translation>
     </message>
     <message>
         <source>犬血液寄生蟲四項</source>
-        <translation>Panel de hemoparásitos caninos (4)</translation>
+        <translation>Hemoparásitos caninos (4)</translation>
     </message>
     <message>
         <source>嗜吞噬球無形體/心絲蟲</source>
@@ -471,7 +471,7 @@ Cryptosporidium</translation>
     </message>
     <message>
         <source>犬瘟熱病毒/犬腺病毒II型</source>
-        <translation>Moquillo canino/Adenovirus canino 2</translation>
+        <translation>Moquillo/Adenovirus canino 2</translation>
     </message>
     <message>
         <source>犬瘟熱病毒
@@ -481,7 +481,7 @@ Adenovirus canino 2</translation>
     </message>
     <message>
         <source>犬副流感病毒/博德氏菌</source>
-        <translation>Parainfluenza canina/Bordetella</translation>
+        <translation>Parainfluenza/Bordetella</translation>
     </message>
     <message>
         <source>犬副流感病毒
@@ -501,7 +501,7 @@ aviar</translation>
     </message>
     <message>
         <source>鸚鵡啄羽症病毒</source>
-        <translation>Virus de la enfermedad del pico y las plumas</translation>
+        <translation>Enf. del pico y las plumas</translation>
     </message>
     <message>
         <source>鸚鵡
@@ -591,11 +591,11 @@ Flavivirus</translation>
     </message>
     <message>
         <source>兔病毒性出血症</source>
-        <translation>Enfermedad hemorrágica del conejo</translation>
+        <translation>Enf. hemorrágica del conejo</translation>
     </message>
     <message>
         <source>貂腸炎病毒毒</source>
-        <translation>Virus de la enteritis del visón</translation>
+        <translation>Enteritis del visón</translation>
     </message>
     <message>
         <source>貂瘟熱病毒</source>
@@ -613,7 +613,7 @@ Flavivirus</translation>
     </message>
     <message>
         <source>豬瘟病毒(通用型)</source>
-        <translation>Virus de la peste porcina clásica (universal)</translation>
+        <translation>Peste porcina clásica (univ.)</translation>
     </message>
     <message>
         <source>豬瘟病毒
@@ -623,7 +623,7 @@ Flavivirus</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gE基因)</source>
-        <translation>Virus de la pseudorrabia (gen gE)</translation>
+        <translation>Pseudorrabia (gen gE)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒
@@ -633,7 +633,7 @@ Flavivirus</translation>
     </message>
     <message>
         <source>豬流行性腹瀉病毒(通用型)</source>
-        <translation>Virus de la diarrea epidémica porcina (universal)</translation>
+        <translation>Virus PED (universal)</translation>
     </message>
     <message>
         <source>豬流行性腹瀉
@@ -643,7 +643,7 @@ Flavivirus</translation>
     </message>
     <message>
         <source>豬傳染性胃腸炎病毒</source>
-        <translation>Virus de la gastroenteritis transmisible</translation>
+        <translation>Gastroenteritis transmisible</translation>
     </message>
     <message>
         <source>豬傳染性
@@ -657,7 +657,7 @@ transmisible porcina</translation>
     </message>
     <message>
         <source>乙型腦炎病毒(通用型)</source>
-        <translation>Virus de la encefalitis japonesa (universal)</translation>
+        <translation>Encefalitis japonesa (univ.)</translation>
     </message>
     <message>
         <source>乙型腦炎
@@ -685,11 +685,11 @@ porcino</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Virus de la peste de pequeños rumiantes</translation>
+        <translation>Peste de pequeños rumiantes</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
-        <translation>Virus de la dermatosis nodular contagiosa</translation>
+        <translation>Dermatosis nodular contagiosa</translation>
     </message>
     <message>
         <source>牛結節性
@@ -699,7 +699,7 @@ contagiosa</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>Mycoplasma mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides subsp. mycoides SC</translation>
     </message>
     <message>
         <source>絲狀支原體
@@ -729,7 +729,7 @@ Ehrlichia</translation>
     </message>
     <message>
         <source>貂阿留申病病毒</source>
-        <translation>Virus de la enfermedad aleutiana</translation>
+        <translation>Enfermedad aleutiana</translation>
     </message>
     <message>
         <source>貓黴漿菌(加州型)</source>
@@ -769,7 +769,7 @@ Ehrlichia</translation>
     </message>
     <message>
         <source>犬呼吸道冠狀病毒</source>
-        <translation>Coronavirus respiratorio canino</translation>
+        <translation>Coronavirus resp. canino</translation>
     </message>
     <message>
         <source>犬疱疹病毒1型</source>
@@ -823,7 +823,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>陸龜疱疹病毒</source>
-        <translation>Herpesvirus de tortugas terrestres</translation>
+        <translation>Herpesvirus de tortuga</translation>
     </message>
     <message>
         <source>沙門氏菌</source>
@@ -859,7 +859,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>貓血液黴漿菌不分型</source>
-        <translation>Hemoplasma felino (sin tipificar)</translation>
+        <translation>Hemoplasma felino (sin tipo)</translation>
     </message>
     <message>
         <source>犬皰疹病毒1型</source>
@@ -902,7 +902,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>子網路遮罩</source>
-        <translation>Máscara de subred</translation>
+        <translation>Máscara</translation>
     </message>
     <message>
         <source>預設閘道</source>
@@ -1159,15 +1159,15 @@ Bartonella</translation>
     </message>
     <message>
         <source>      匯入數據</source>
-        <translation>      Importar datos</translation>
+        <translation>      Importar</translation>
     </message>
     <message>
         <source>      匯出數據</source>
-        <translation>      Exportar datos</translation>
+        <translation>      Exportar</translation>
     </message>
     <message>
         <source>      匯出日誌</source>
-        <translation>      Exportar registro</translation>
+        <translation>      Registros</translation>
     </message>
     <message>
         <source>      其他</source>
@@ -3498,7 +3498,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>貓卡里西病毒/貓皰疹病毒</source>
-        <translation>Calicivirus felino/Herpesvirus felino</translation>
+        <translation>Calicivirus/herpesvirus felino</translation>
     </message>
     <message>
         <source>貓呼吸道四項</source>
@@ -3514,7 +3514,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>貓披衣菌/貓呼吸道黴漿菌</source>
-        <translation>Chlamydia felina/Mycoplasma resp. felino</translation>
+        <translation>Chlamydia/Mycoplasma felino</translation>
     </message>
     <message>
         <source>貓消化道四項</source>
@@ -3530,7 +3530,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>貓小病毒/貓冠狀病毒</source>
-        <translation>Parvovirus felino/Coronavirus felino</translation>
+        <translation>Parvovirus/coronavirus felino</translation>
     </message>
     <message>
         <source>人寵共通六項</source>
@@ -3570,7 +3570,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>貓免疫不全病毒</source>
-        <translation>Virus de la inmunodeficiencia felina</translation>
+        <translation>Inmunodeficiencia felina (FIV)</translation>
     </message>
     <message>
         <source>貓白血病病毒</source>
@@ -3652,7 +3652,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>貓血液黴漿菌不分型</source>
-        <translation>Hemoplasma felino (sin tipificar)</translation>
+        <translation>Hemoplasma felino (sin tipo)</translation>
     </message>
     <message>
         <source>沙門氏菌</source>
@@ -3680,11 +3680,11 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬血液寄生蟲四項</source>
-        <translation>Panel de hemoparásitos caninos (4)</translation>
+        <translation>Hemoparásitos caninos (4)</translation>
     </message>
     <message>
         <source>犬副流感病毒</source>
-        <translation>Virus de la parainfluenza canina</translation>
+        <translation>Parainfluenza canina</translation>
     </message>
     <message>
         <source>犬冠狀病毒</source>
@@ -3692,7 +3692,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬小病毒/犬冠狀病毒</source>
-        <translation>Parvovirus canino/Coronavirus canino</translation>
+        <translation>Parvovirus/coronavirus canino</translation>
     </message>
     <message>
         <source>犬貧血六項</source>
@@ -3768,7 +3768,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬呼吸道冠狀病毒</source>
-        <translation>Coronavirus respiratorio canino</translation>
+        <translation>Coronavirus resp. canino</translation>
     </message>
     <message>
         <source>犬疱疹病毒1型</source>
@@ -3804,7 +3804,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>犬披衣菌/犬呼吸道黴漿菌</source>
-        <translation>Chlamydia canina/Mycoplasma resp. canino</translation>
+        <translation>Chlamydia/Mycoplasma canino</translation>
     </message>
     <message>
         <source>犬披衣菌</source>
@@ -3812,15 +3812,15 @@ Influenza canina</translation>
     </message>
     <message>
         <source>非洲豬瘟病毒</source>
-        <translation>Virus de la peste porcina africana</translation>
+        <translation>Peste porcina africana</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gB基因)</source>
-        <translation>Virus de la pseudorrabia (gen gB)</translation>
+        <translation>Pseudorrabia (gen gB)</translation>
     </message>
     <message>
         <source>豬僞狂犬病毒(gE基因)</source>
-        <translation>Virus de la pseudorrabia (gen gE)</translation>
+        <translation>Pseudorrabia (gen gE)</translation>
     </message>
     <message>
         <source>豬圓環病毒2型</source>
@@ -3836,15 +3836,15 @@ Influenza canina</translation>
     </message>
     <message>
         <source>豬瘟病毒(通用型)</source>
-        <translation>Virus de la peste porcina clásica (universal)</translation>
+        <translation>Peste porcina clásica (univ.)</translation>
     </message>
     <message>
         <source>口蹄疫病毒(通用型)</source>
-        <translation>Virus de la fiebre aftosa (universal)</translation>
+        <translation>Fiebre aftosa (universal)</translation>
     </message>
     <message>
         <source>豬流行性腹瀉病毒(通用型)</source>
-        <translation>Virus de la diarrea epidémica porcina (universal)</translation>
+        <translation>Virus PED (universal)</translation>
     </message>
     <message>
         <source>豬鏈球菌2型</source>
@@ -3852,11 +3852,11 @@ Influenza canina</translation>
     </message>
     <message>
         <source>豬傳染性胃腸炎病毒</source>
-        <translation>Virus de la gastroenteritis transmisible</translation>
+        <translation>Gastroenteritis transmisible</translation>
     </message>
     <message>
         <source>乙型腦炎病毒(通用型)</source>
-        <translation>Virus de la encefalitis japonesa (universal)</translation>
+        <translation>Encefalitis japonesa (univ.)</translation>
     </message>
     <message>
         <source>豬小病毒</source>
@@ -3872,15 +3872,15 @@ Influenza canina</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Virus de la peste de pequeños rumiantes</translation>
+        <translation>Peste de pequeños rumiantes</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
-        <translation>Virus de la dermatosis nodular contagiosa</translation>
+        <translation>Dermatosis nodular contagiosa</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>Mycoplasma mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides subsp. mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -3888,7 +3888,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>鸚鵡啄羽症病毒</source>
-        <translation>Virus de la enfermedad del pico y las plumas</translation>
+        <translation>Enf. del pico y las plumas</translation>
     </message>
     <message>
         <source>法蘭西斯掉羽症</source>
@@ -3940,11 +3940,11 @@ Influenza canina</translation>
     </message>
     <message>
         <source>兔病毒性出血症</source>
-        <translation>Enfermedad hemorrágica del conejo</translation>
+        <translation>Enf. hemorrágica del conejo</translation>
     </message>
     <message>
         <source>貂腸炎病毒</source>
-        <translation>Virus de la enteritis del visón</translation>
+        <translation>Enteritis del visón</translation>
     </message>
     <message>
         <source>貂瘟熱病毒</source>
@@ -3956,7 +3956,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>貂阿留申病病毒</source>
-        <translation>Virus de la enfermedad aleutiana</translation>
+        <translation>Enfermedad aleutiana</translation>
     </message>
     <message>
         <source>蛇副黏病毒</source>
@@ -3982,7 +3982,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>陸龜疱疹病毒</source>
-        <translation>Herpesvirus de tortugas terrestres</translation>
+        <translation>Herpesvirus de tortuga</translation>
     </message>
     <message>
         <source>蛇巢状病毒</source>
@@ -4018,7 +4018,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>該孔位不能使用犬血液寄生蟲四項！</source>
-        <translation>¡Este pocillo no admite el panel de hemoparásitos caninos (4)!</translation>
+        <translation>¡Este pocillo no admite hemoparásitos caninos (4)!</translation>
     </message>
     <message>
         <source>該孔位不能使用犬消化道四項！</source>
@@ -4501,11 +4501,11 @@ Positivo</translation>
     </message>
     <message>
         <source>儀器維護</source>
-        <translation>Mantenimiento</translation>
+        <translation>Servicio</translation>
     </message>
     <message>
         <source>廠商維護</source>
-        <translation>Distribuidor</translation>
+        <translation>Fábrica</translation>
     </message>
     <message>
         <source>常見問題</source>
