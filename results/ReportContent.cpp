@@ -17,8 +17,6 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("SampleReportDlg", text); }
-
 // Column positions of the sample table.
 constexpr int PanelTypeColumn = 1;
 constexpr int ResultColumn = 8;

@@ -2,6 +2,7 @@
 
 #include "PrintData.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -10,6 +11,9 @@
 // that the report dialog only calls it and the content can be checked without a screen.
 class ReportContent
 {
+    // The report dialog's texts: they keep their translations whichever class fills them.
+    Q_DECLARE_TR_FUNCTIONS(SampleReportDlg)
+
 public:
     static constexpr int DefaultYMax = 400;
 

@@ -310,7 +310,7 @@ void SampleSplineDlg::Paint()
         painter.drawPath(SmoothCurveGenerator::generateSmoothCurve(points, false, 0.5, 16));
         m_resultRows << QStringList{row.sampleId, Common::getPanelNameStr(PanelType(row.panelType)),
                                     ctText(row.ctValue),
-                                    row.result == 1 ? QStringLiteral("陰性") : QStringLiteral("陽性")};
+                                    row.result == 1 ? tr("陰性") : tr("陽性")};
     }
 
     const int threshold = truncatedToInt(yOf(m_threshold));
@@ -348,8 +348,7 @@ QStringList SampleSplineDlg::scaleLabels(int fullScale)
 void SampleSplineDlg::Results_data()
 {
     m_model->clear();
-    m_model->setHorizontalHeaderLabels({QStringLiteral("樣本ID"), QStringLiteral("品類"), QStringLiteral("Ct"),
-                                        QStringLiteral("結果")});
+    m_model->setHorizontalHeaderLabels({tr("樣本ID"), tr("品類"), QStringLiteral("Ct"), tr("結果")});
     QTableView *view = ui->sampleInfoTableView;
     view->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section{background-color:rgb(55,174,173);font:10px 'Microsoft YaHei';color: white;};"));

@@ -113,7 +113,6 @@ void Ui_CoolingTempCheck::setupUi(QWidget *CoolingTempCheck)
 
 void Ui_CoolingTempCheck::retranslateUi(QWidget *)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("CoolingTempCheck", text); };
     label_3->setText(tr("制冷片"));
     label_4->setText(tr("热盖"));
     label_5->setText(tr("散热片"));

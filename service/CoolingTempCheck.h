@@ -2,6 +2,7 @@
 
 #include "ui/IFunWidget.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QList>
 
@@ -22,6 +23,9 @@ class WaveChart;
 // fields and the two buttons on the right.
 class Ui_CoolingTempCheck
 {
+    // The screen's own texts, under the screen's name.
+    Q_DECLARE_TR_FUNCTIONS(CoolingTempCheck)
+
 public:
     WaveChart *widget;
     QFrame *line;

@@ -67,12 +67,12 @@ void Ui_DaSetWidget::setupUi(QWidget *DaSetWidget)
 
 void Ui_DaSetWidget::retranslateUi(QWidget *DaSetWidget)
 {
-    DaSetWidget->setWindowTitle(text("Form"));
+    DaSetWidget->setWindowTitle(tr("Form"));
     infoLabel->clear();
-    titleGroupBox->setTitle(text("PD通道ADC"));
-    pdLabel->setText(text("PD通道"));
-    btnTestPd->setText(text("测试"));
-    pdLabel_2->setText(text("ADC"));
+    titleGroupBox->setTitle(tr("PD通道ADC"));
+    pdLabel->setText(tr("PD通道"));
+    btnTestPd->setText(tr("测试"));
+    pdLabel_2->setText(tr("ADC"));
 }
 
 DaSetWidget *DaSetWidget::GetInstance()

@@ -2,6 +2,8 @@
 
 #include "ui/IFunWidget.h"
 
+#include <QCoreApplication>
+
 #include <QByteArray>
 
 class MyComboBox;
@@ -16,6 +18,9 @@ class ServiceTestStatus;
 // the controller returned beside them, the result line below.
 class Ui_DaSetWidget
 {
+    // The screen's own texts, under the screen's name.
+    Q_DECLARE_TR_FUNCTIONS(DaSetWidget)
+
 public:
     QLabel *infoLabel;
     QGroupBox *titleGroupBox;

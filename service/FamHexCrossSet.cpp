@@ -116,19 +116,19 @@ void Ui_FamHexCrossSet::setupUi(QWidget *FamHexCrossSet)
 
 void Ui_FamHexCrossSet::retranslateUi(QWidget *)
 {
-    titleGroupBox->setTitle(text("串扰系数设置"));
-    label->setText(text("FAM通道"));
-    label_2->setText(text("HEX通道"));
-    titleGroupBox_2->setTitle(text("扩增系数设置"));
-    label_3->setText(text("FAM通道"));
-    label_4->setText(text("HEX通道"));
-    label_5->setText(text("模式选择"));
-    label_6->setText(text("样本数据"));
+    titleGroupBox->setTitle(tr("串扰系数设置"));
+    label->setText(tr("FAM通道"));
+    label_2->setText(tr("HEX通道"));
+    titleGroupBox_2->setTitle(tr("扩增系数设置"));
+    label_3->setText(tr("FAM通道"));
+    label_4->setText(tr("HEX通道"));
+    label_5->setText(tr("模式选择"));
+    label_6->setText(tr("样本数据"));
     for (QToolButton *save : {toolButton_2, toolButton_3, toolButton_4, toolButton_5, saveModeBtn})
-        save->setText(text("保存"));
-    calculationBtn->setText(text("计算"));
-    toolButton_6->setText(text("录入系统"));
-    toolButton_7->setText(text("一键归1"));
+        save->setText(tr("保存"));
+    calculationBtn->setText(tr("计算"));
+    toolButton_6->setText(tr("录入系统"));
+    toolButton_7->setText(tr("一键归1"));
 }
 
 FamHexCrossSet *FamHexCrossSet::GetInstance()

@@ -2,6 +2,8 @@
 
 #include "ui/IFunWidget.h"
 
+#include <QCoreApplication>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -13,6 +15,9 @@ class SampleInfoAccess;
 // the calculation from a stored run below.
 class Ui_FamHexCrossSet
 {
+    // The screen's own texts, under the screen's name.
+    Q_DECLARE_TR_FUNCTIONS(FamHexCrossSet)
+
 public:
     QGroupBox *titleGroupBox;
     QLabel *label;

@@ -37,8 +37,6 @@ const LedSetWidget::Route Routes[16] = {
     {9, 15}, {11, 13}, {15, 11}, {14, 9}, {8, 2}, {10, 4}, {12, 6}, {13, 8}, // HEX, wells 1 to 8
 };
 
-QString text(const char *source) { return QCoreApplication::translate("LedSetWidget", source); }
-
 void replaceValidator(QLineEdit *edit, int bottom, int top)
 {
     const QValidator *old = edit->validator();
@@ -89,18 +87,18 @@ void Ui_LedSetWidget::setupUi(QWidget *LedSetWidget)
 
 void Ui_LedSetWidget::retranslateUi(QWidget *)
 {
-    label_4->setText(text("数据个数"));
-    label_5->setText(text("平均值"));
+    label_4->setText(tr("数据个数"));
+    label_5->setText(tr("平均值"));
     label_6->setText(QString());
-    label_7->setText(text("扩增曲线系数"));
-    toolButton_2->setText(text("保存"));
-    toolButton_3->setText(text("蓝全亮"));
-    toolButton_4->setText(text("绿全亮"));
-    toolButton_5->setText(text("全灭"));
-    label->setText(text("孔位:"));
-    label_2->setText(text("通道:"));
-    label_3->setText(text("电流强度:"));
-    toolButton->setText(text("测试"));
+    label_7->setText(tr("扩增曲线系数"));
+    toolButton_2->setText(tr("保存"));
+    toolButton_3->setText(tr("蓝全亮"));
+    toolButton_4->setText(tr("绿全亮"));
+    toolButton_5->setText(tr("全灭"));
+    label->setText(tr("孔位:"));
+    label_2->setText(tr("通道:"));
+    label_3->setText(tr("电流强度:"));
+    toolButton->setText(tr("测试"));
 }
 
 LedSetWidget::Route LedSetWidget::routeOf(int slot)

@@ -2,6 +2,8 @@
 
 #include "ui/IFunWidget.h"
 
+#include <QCoreApplication>
+
 #include <cstdint>
 
 class ClockTimer;
@@ -20,6 +22,9 @@ class WaveChart;
 // right, the well, channel, current and test button below.
 class Ui_LedSetWidget
 {
+    // The screen's own texts, under the screen's name.
+    Q_DECLARE_TR_FUNCTIONS(LedSetWidget)
+
 public:
     WaveChart *waveChart;
     QLabel *label_4;

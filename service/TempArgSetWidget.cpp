@@ -85,7 +85,6 @@ void Ui_TempArgSetWidget::setupUi(QWidget *TempArgSetWidget)
 
 void Ui_TempArgSetWidget::retranslateUi(QWidget *)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("TempArgSetWidget", text); };
     PIDtitleGroupBox->setTitle(tr("PID参数设置"));
     label_3->setText(tr("制冷片"));
     label_4->setText(tr("热盖"));

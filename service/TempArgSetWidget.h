@@ -2,6 +2,8 @@
 
 #include "ui/IFunWidget.h"
 
+#include <QCoreApplication>
+
 class ClockTimer;
 class GpioController;
 class PidController;
@@ -16,6 +18,9 @@ class WaveChart;
 // the two temperatures and the three buttons on the right.
 class Ui_TempArgSetWidget
 {
+    // The screen's own texts, under the screen's name.
+    Q_DECLARE_TR_FUNCTIONS(TempArgSetWidget)
+
 public:
     WaveChart *widget;
     QGroupBox *PIDtitleGroupBox;

@@ -34,7 +34,6 @@ const char StickDir[] = "/run/media/udisk11110";
 // The second controller's text log; the application itself never writes it.
 const char TextLog[] = "Rawdata/Kv93soft.txt";
 
-QString text(const char *source) { return QCoreApplication::translate("WindTestWidget", source); }
 
 } // namespace
 
@@ -57,12 +56,12 @@ void Ui_WindTestWidget::setupUi(QWidget *WindTestWidget)
 
 void Ui_WindTestWidget::retranslateUi(QWidget *WindTestWidget)
 {
-    WindTestWidget->setWindowTitle(text("Form"));
-    titleGroupBox->setTitle(text("开关量测试"));
-    btnTest->setText(text("测试出风口"));
-    btnTest_2->setText(text("测试进风口"));
-    btnTest_3->setText(text("测试开盖锁"));
-    btnTest_4->setText(text("测试电阻丝"));
+    WindTestWidget->setWindowTitle(tr("Form"));
+    titleGroupBox->setTitle(tr("开关量测试"));
+    btnTest->setText(tr("测试出风口"));
+    btnTest_2->setText(tr("测试进风口"));
+    btnTest_3->setText(tr("测试开盖锁"));
+    btnTest_4->setText(tr("测试电阻丝"));
     infoLabel->clear();
 }
 

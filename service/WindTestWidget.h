@@ -2,6 +2,8 @@
 
 #include "ui/IFunWidget.h"
 
+#include <QCoreApplication>
+
 #include <QByteArray>
 
 class QGroupBox;
@@ -12,6 +14,9 @@ class ServiceTestStatus;
 // The widgets of the switch tests: the result line above a row of four buttons, in one group box.
 class Ui_WindTestWidget
 {
+    // The screen's own texts, under the screen's name.
+    Q_DECLARE_TR_FUNCTIONS(WindTestWidget)
+
 public:
     QGroupBox *titleGroupBox;
     QLabel *infoLabel;

@@ -109,6 +109,8 @@ bool askQuestion(const QString &text)
 // The form, built in code so that its lists come from the settings screens' list factory.
 class Ui_DateSetWidget
 {
+    Q_DECLARE_TR_FUNCTIONS(DateSetWidget)
+
 public:
     QGroupBox *titleGroupBox;
     QLabel *dateLabel;
@@ -187,7 +189,6 @@ private:
         widget->setGeometry(geometry);
         return widget;
     }
-    static QString tr(const char *text) { return QCoreApplication::translate("DateSetWidget", text); }
 };
 
 DateSetWidget *DateSetWidget::GetInstance()

@@ -154,7 +154,7 @@ bool ISNSetWidget::isQuit(bool)
 
 void ISNSetWidget::quit()
 {
-    InstrumentSetup::keepOneSpeciesPage(QStringLiteral("檢測項目至少選擇一個"));
+    InstrumentSetup::keepOneSpeciesPage(tr("檢測項目至少選擇一個"));
     // Forgotten at once, so that a request before the deferred deletion already makes a new screen.
     if (m_pInstance == this)
         m_pInstance = nullptr;

@@ -43,11 +43,10 @@ void Ui_DatetimeEditDialog::setupUi(QDialog *dialog)
 
 void Ui_DatetimeEditDialog::retranslateUi(QDialog *dialog)
 {
-    const char *context = "DatetimeEditDialog";
-    dialog->setWindowTitle(QCoreApplication::translate(context, "Dialog"));
-    titleLabel->setText(QCoreApplication::translate(context, "時間編輯"));
-    yesBtn->setText(QCoreApplication::translate(context, "確認"));
-    cancelBtn->setText(QCoreApplication::translate(context, "取消"));
+    dialog->setWindowTitle(QCoreApplication::translate("DatetimeEditDialog", "Dialog"));
+    titleLabel->setText(QCoreApplication::translate("DatetimeEditDialog", "時間編輯"));
+    yesBtn->setText(QCoreApplication::translate("DatetimeEditDialog", "確認"));
+    cancelBtn->setText(QCoreApplication::translate("DatetimeEditDialog", "取消"));
 }
 
 DatetimeEditDialog::DatetimeEditDialog(QDateTime *dateTime, QString title, int style, QWidget *parent)

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 namespace {
 
@@ -248,6 +249,57 @@ private Q_SLOTS:
         QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>{LogOpt::Log_LanguageChanged});
         screen = openScreen();
         QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("語言設定"));
+    }
+
+    void languageChangeTranslatesTheWindowAndLaterScreens_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("inputType");
+        // The settings menu's title and system button, the date screen's first box, this screen's language box.
+        QTest::addColumn<QStringList>("texts");
+        const QString segoe = QStringLiteral("Segoe UI");
+        QTest::newRow("English") << 1 << "en" << segoe << "english"
+                                 << QStringList{"Settings", "System", "Date and time", "Language"};
+        QTest::newRow("Spanish") << 2 << "sp" << segoe << "english"
+                                 << QStringList{"Ajustes", "Sistema", "Fecha y hora", "Idioma"};
+        QTest::newRow("Simplified Chinese") << 3 << "zh_jt" << "Microsoft YaHei" << "chinese"
+                                            << QStringList{"设置", "系统设置", "日期时间设置", "语言设置"};
+        QTest::newRow("Portuguese") << 4 << "por" << segoe << "english"
+                                    << QStringList{"Configurações", "Sistema", "Data e hora", "Idioma"};
+        QTest::newRow("Japanese") << 5 << "jp" << segoe << "english"
+                                  << QStringList{"設定", "システム設定", "日付と時刻", "言語設定"};
+    }
+
+    // With the files the build makes: saving a language turns the window's title, the menus shown afterwards and
+    // this screen, opened again, into that language, with its font family and input type.
+    void languageChangeTranslatesTheWindowAndLaterScreens()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        QFETCH(QString, family);
+        QFETCH(QString, inputType);
+        QFETCH(QStringList, texts);
+        const QString name = QStringLiteral("lan/Ostlin_%1.qm").arg(file);
+        f->env->writeFile(name, TestEnv::readFile(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file)));
+        QCOMPARE(SystemConfig::GetInstance()->getSystemLanguage(), 0);
+
+        QVERIFY(f->open<QWidget>(IFunWidget::WGT_SETTING));
+        QCOMPARE(f->label("nameLabel_1")->text(), QStringLiteral("設定"));
+        SystemSetWidget *screen = openScreen();
+        chooseLanguage(screen, language);
+        f->leave("saveBtn");
+
+        QCOMPARE(QApplication::font().family(), family);
+        QCOMPARE(frmInput2019::Instance()->getInputType(), inputType);
+        QCOMPARE(f->label("nameLabel_1")->text(), texts[0]);
+        QCOMPARE(f->window->currentFunWidget()->findChild<QToolButton *>(QStringLiteral("btnSysSet"))->text(), texts[1]);
+        QVERIFY(f->open<QWidget>(IFunWidget::WGT_DATE_SET));
+        QCOMPARE(f->window->currentFunWidget()->findChild<QGroupBox *>(QStringLiteral("titleGroupBox"))->title(), texts[2]);
+        f->leave();
+        screen = openScreen();
+        QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), texts[3]);
     }
 
     void translationFiles_data()

@@ -141,6 +141,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("0") << 0 << QStringLiteral("logo_ch.png");
         QTest::newRow("1") << 1 << QStringLiteral("logo_en.png");
+        QTest::newRow("2") << 2 << QStringLiteral("logo_en.png");
+        QTest::newRow("3") << 3 << QStringLiteral("logo_en.png");
+        QTest::newRow("4") << 4 << QStringLiteral("logo_en.png");
         QTest::newRow("5") << 5 << QStringLiteral("logo_en.png");
     }
     void logoFollowsLanguage()

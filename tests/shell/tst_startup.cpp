@@ -243,6 +243,44 @@ private Q_SLOTS:
         QVERIFY(registered);
     }
 
+    void applyLanguageWithTheBuiltFiles_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("expected"); // the start-up's own notice
+        const QString yahei = QStringLiteral("Microsoft YaHei"), segoe = QStringLiteral("Segoe UI");
+        QTest::newRow("0") << 0 << "zh" << yahei << "數據庫密碼錯誤或者已損壞,原文件已備份";
+        QTest::newRow("1") << 1 << "en" << segoe
+                           << "Wrong database password or damaged database; the original file was backed up";
+        QTest::newRow("2") << 2 << "sp" << segoe
+                           << "Contraseña de base de datos errónea o base dañada; se guardó una copia del archivo original";
+        QTest::newRow("3") << 3 << "zh_jt" << yahei << "数据库密码错误或者已损坏,原文件已备份";
+        QTest::newRow("4") << 4 << "por" << segoe
+                           << "Senha do banco de dados errada ou banco danificado; o arquivo original foi copiado";
+        QTest::newRow("5") << 5 << "jp" << segoe
+                           << "データベースのパスワードが誤っているか破損しています。元のファイルはバックアップしました";
+    }
+
+    // Each language with the file the build makes, installed where start-up looks for it.
+    void applyLanguageWithTheBuiltFiles()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        QFETCH(QString, family);
+        QFETCH(QString, expected);
+        QDir().mkpath(env->app(QStringLiteral("lan")));
+        QVERIFY(QFile::copy(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file),
+                            env->app(QStringLiteral("lan/Ostlin_%1.qm").arg(file))));
+        setLanguage(language);
+
+        Startup::applyLanguage();
+
+        QCOMPARE(QApplication::font().family(), family);
+        QCOMPARE(QApplication::font().pointSize(), 10);
+        QCOMPARE(Startup::tr("数据库密码错误或者已损坏,原文件已备份"), expected);
+    }
+
     // ---- input panel ----
 
     void inputPanel_data()
@@ -256,6 +294,9 @@ private Q_SLOTS:
         QTest::newRow("0") << 0 << "zhuyin" << 5 << "英" << true;
         QTest::newRow("3") << 3 << "chinese" << 1 << "英" << false;
         QTest::newRow("1") << 1 << "english" << 1 << "中" << true;
+        QTest::newRow("2") << 2 << "english" << 1 << "中" << true;
+        QTest::newRow("4") << 4 << "english" << 1 << "中" << true;
+        QTest::newRow("5") << 5 << "english" << 1 << "中" << true;
     }
 
     void inputPanel()

@@ -1,0 +1,5259 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja" sourcelanguage="zh_TW">
+<context>
+    <name>AgentManageWidget</name>
+    <message>
+        <source>網址管理</source>
+        <translation>サーバーアドレス</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>ポート:</translation>
+    </message>
+    <message>
+        <source>綁定</source>
+        <translation>登録</translation>
+    </message>
+    <message>
+        <source>數據管理</source>
+        <translation>データ管理</translation>
+    </message>
+    <message>
+        <source>清空儀器數據</source>
+        <translation>装置データ消去</translation>
+    </message>
+    <message>
+        <source>清空伺服器數據</source>
+        <translation>サーバーデータ消去</translation>
+    </message>
+    <message>
+        <source>檢測項目</source>
+        <translation>検査項目</translation>
+    </message>
+    <message>
+        <source>寵物</source>
+        <translation>ペット</translation>
+    </message>
+    <message>
+        <source>異寵</source>
+        <translation>エキゾチック</translation>
+    </message>
+    <message>
+        <source>大動物</source>
+        <translation>大動物</translation>
+    </message>
+    <message>
+        <source>未綁定伺服器，请綁定</source>
+        <translation>サーバー未登録です。登録してください</translation>
+    </message>
+    <message>
+        <source>刪除了數據庫文件，儀器即將重啓！</source>
+        <translation>データベースファイルを削除しました。装置を再起動します!</translation>
+    </message>
+    <message>
+        <source>檢測項目至少選擇一個</source>
+        <translation>検査項目を1つ以上選択してください</translation>
+    </message>
+    <message>
+        <source>維護</source>
+        <translation>メンテナンス</translation>
+    </message>
+    <message>
+        <source>清除服務器數據成功!</source>
+        <translation>サーバーデータを消去しました!</translation>
+    </message>
+    <message>
+        <source>是否刪除數據庫!</source>
+        <translation>データベースを削除しますか?</translation>
+    </message>
+    <message>
+        <source>是否刪除服務器實驗數據!</source>
+        <translation>サーバー上の測定データを削除しますか?</translation>
+    </message>
+    <message>
+        <source>伺服器IP地址輸入錯誤！</source>
+        <translation>サーバーのIPアドレスが正しくありません!</translation>
+    </message>
+    <message>
+        <source>伺服器端口號輸入錯誤！</source>
+        <translation>サーバーのポート番号が正しくありません!</translation>
+    </message>
+    <message>
+        <source>已綁定伺服器！</source>
+        <translation>サーバーに接続登録しました!</translation>
+    </message>
+</context>
+<context>
+    <name>ButtunTest</name>
+    <message>
+        <source>返回</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>Common</name>
+    <message>
+        <source>繁體中文</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>Português</source>
+        <translation>Português</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>記錄儀</source>
+        <translation>内蔵プリンタ</translation>
+    </message>
+    <message>
+        <source>印表機</source>
+        <translation>プリンタ</translation>
+    </message>
+    <message>
+        <source>PCL列印機</source>
+        <translation>PCLプリンタ</translation>
+    </message>
+    <message>
+        <source>手動列印</source>
+        <translation>手動印刷</translation>
+    </message>
+    <message>
+        <source>即時列印</source>
+        <translation>即時印刷</translation>
+    </message>
+    <message>
+        <source>貓冠狀病毒</source>
+        <translation>猫コロナウイルス</translation>
+    </message>
+    <message>
+        <source>貓小病毒</source>
+        <translation>猫パルボウイルス</translation>
+    </message>
+    <message>
+        <source>貓卡里西病毒</source>
+        <translation>猫カリシウイルス</translation>
+    </message>
+    <message>
+        <source>貓皰疹病毒</source>
+        <translation>猫ヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>貓呼吸道黴漿菌</source>
+        <translation>猫呼吸器マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>貓披衣菌</source>
+        <translation>猫クラミジア</translation>
+    </message>
+    <message>
+        <source>弓蟲</source>
+        <translation>トキソプラズマ</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲</source>
+        <translation>ジアルジア</translation>
+    </message>
+    <message>
+        <source>隱孢子蟲</source>
+        <translation>クリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>貓抓熱</source>
+        <translation>バルトネラ</translation>
+    </message>
+    <message>
+        <source>貓免疫不全病毒</source>
+        <translation>猫免疫不全ウイルス</translation>
+    </message>
+    <message>
+        <source>貓免疫不全
+病毒</source>
+        <translation>猫免疫不全
+ウイルス</translation>
+    </message>
+    <message>
+        <source>貓白血病病毒</source>
+        <translation>猫白血病ウイルス</translation>
+    </message>
+    <message>
+        <source>貓白血病
+病毒</source>
+        <translation>猫白血病
+ウイルス</translation>
+    </message>
+    <message>
+        <source>萊姆病</source>
+        <translation>ライム病</translation>
+    </message>
+    <message>
+        <source>貓卡里西病毒
+貓皰疹病毒</source>
+        <translation>猫カリシウイルス
+猫ヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>貓小病毒
+貓冠狀病毒</source>
+        <translation>猫パルボウイルス
+猫コロナウイルス</translation>
+    </message>
+    <message>
+        <source>犬冠狀病毒</source>
+        <translation>犬コロナウイルス</translation>
+    </message>
+    <message>
+        <source>犬小病毒</source>
+        <translation>犬パルボウイルス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道黴漿菌</source>
+        <translation>犬呼吸器マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>焦蟲不分型</source>
+        <translation>バベシア(型別なし)</translation>
+    </message>
+    <message>
+        <source>犬瘟熱病毒</source>
+        <translation>犬ジステンパーウイルス</translation>
+    </message>
+    <message>
+        <source>犬副流感病毒</source>
+        <translation>犬パラインフルエンザウイルス</translation>
+    </message>
+    <message>
+        <source>鉤端螺旋體</source>
+        <translation>レプトスピラ</translation>
+    </message>
+    <message>
+        <source>犬輪狀病毒</source>
+        <translation>犬ロタウイルス</translation>
+    </message>
+    <message>
+        <source>犬腺病毒I型</source>
+        <translation>犬アデノウイルス1型</translation>
+    </message>
+    <message>
+        <source>犬腺病毒II型</source>
+        <translation>犬アデノウイルス2型</translation>
+    </message>
+    <message>
+        <source>心絲蟲</source>
+        <translation>犬糸状虫</translation>
+    </message>
+    <message>
+        <source>艾利希體</source>
+        <translation>エーリキア</translation>
+    </message>
+    <message>
+        <source>犬小病毒
+犬冠狀病毒</source>
+        <translation>犬パルボウイルス
+犬コロナウイルス</translation>
+    </message>
+    <message>
+        <source>貓披衣菌
+貓呼吸道黴漿菌</source>
+        <translation>猫クラミジア
+猫呼吸器マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>鉤端螺旋體
+弓蟲</source>
+        <translation>レプトスピラ
+トキソプラズマ</translation>
+    </message>
+    <message>
+        <source>布氏桿菌</source>
+        <translation>ブルセラ</translation>
+    </message>
+    <message>
+        <source>博德氏菌</source>
+        <translation>ボルデテラ</translation>
+    </message>
+    <message>
+        <source>犬披衣菌
+犬呼吸道黴漿菌</source>
+        <translation>犬クラミジア
+犬呼吸器マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>犬披衣菌</source>
+        <translation>犬クラミジア</translation>
+    </message>
+    <message>
+        <source>狂犬病毒</source>
+        <translation>狂犬病ウイルス</translation>
+    </message>
+    <message>
+        <source>毛滴蟲</source>
+        <translation>トリコモナス</translation>
+    </message>
+    <message>
+        <source>貓免疫不全病毒
+貓白血病病毒</source>
+        <translation>猫免疫不全ウイルス
+猫白血病ウイルス</translation>
+    </message>
+    <message>
+        <source>非洲豬瘟病毒</source>
+        <translation>アフリカ豚熱ウイルス</translation>
+    </message>
+    <message>
+        <source>豬僞狂犬病毒(gB基因)</source>
+        <translation>オーエスキー病(gB遺伝子)</translation>
+    </message>
+    <message>
+        <source>豬僞狂犬病毒
+(gB基因)</source>
+        <translation>オーエスキー病ウイルス
+(gB遺伝子)</translation>
+    </message>
+    <message>
+        <source>口蹄疫病毒(通用型)</source>
+        <translation>口蹄疫ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>口蹄疫病毒
+(通用型)</source>
+        <translation>口蹄疫ウイルス
+(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬圓環病毒2型</source>
+        <translation>豚サーコウイルス2型</translation>
+    </message>
+    <message>
+        <source>猪繁殖与呼吸综合征(通用型)</source>
+        <translation>PRRSウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬繁殖與呼吸
+綜合徵(通用型)</source>
+        <translation>PRRSウイルス
+(汎用型)</translation>
+    </message>
+    <message>
+        <source>貓抓熱
+弓蟲</source>
+        <translation>バルトネラ
+トキソプラズマ</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲
+毛滴蟲</source>
+        <translation>ジアルジア
+トリコモナス</translation>
+    </message>
+    <message>
+        <source>犬焦蟲
+吉布森焦蟲</source>
+        <translation>バベシア・カニス
+バベシア・ギブソニ</translation>
+    </message>
+    <message>
+        <source>犬焦蟲</source>
+        <translation>バベシア・カニス</translation>
+    </message>
+    <message>
+        <source>吉布森焦蟲</source>
+        <translation>バベシア・ギブソニ</translation>
+    </message>
+    <message>
+        <source>幽門螺旋桿菌</source>
+        <translation>ヘリコバクター・ピロリ</translation>
+    </message>
+    <message>
+        <source>貓抓熱
+心絲蟲</source>
+        <translation>バルトネラ
+犬糸状虫</translation>
+    </message>
+    <message>
+        <source>犬貧血六項</source>
+        <translation>犬貧血6項目</translation>
+    </message>
+    <message>
+        <source>萊姆病/艾利希體</source>
+        <translation>ライム病/エーリキア</translation>
+    </message>
+    <message>
+        <source>萊姆病
+艾利希體</source>
+        <translation>ライム病
+エーリキア</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體/犬血巴東</source>
+        <translation>アナプラズマ/犬ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體
+犬血巴東</source>
+        <translation>A.ファゴサイトフィルム
+犬ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體</source>
+        <translation>A.ファゴサイトフィルム</translation>
+    </message>
+    <message>
+        <source>犬血巴東</source>
+        <translation>犬ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>犬血液寄生蟲四項</source>
+        <translation>犬血液寄生虫4項目</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體/心絲蟲</source>
+        <translation>アナプラズマ/犬糸状虫</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體
+心絲蟲</source>
+        <translation>A.ファゴサイトフィルム
+犬糸状虫</translation>
+    </message>
+    <message>
+        <source>犬消化道四項</source>
+        <translation>犬消化器4項目</translation>
+    </message>
+    <message>
+        <source>犬消化道四项</source>
+        <translation>犬消化器4項目</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲/隱孢子蟲</source>
+        <translation>ジアルジア/クリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲
+隱孢子蟲</source>
+        <translation>ジアルジア
+クリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲/毛滴蟲</source>
+        <translation>ジアルジア/トリコモナス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道四項</source>
+        <translation>犬呼吸器4項目</translation>
+    </message>
+    <message>
+        <source>犬呼吸道四项</source>
+        <translation>犬呼吸器4項目</translation>
+    </message>
+    <message>
+        <source>犬瘟熱病毒/犬腺病毒II型</source>
+        <translation>犬ジステンパー/犬アデノ2型</translation>
+    </message>
+    <message>
+        <source>犬瘟熱病毒
+犬腺病毒II型</source>
+        <translation>犬ジステンパーウイルス
+犬アデノウイルス2型</translation>
+    </message>
+    <message>
+        <source>犬副流感病毒/博德氏菌</source>
+        <translation>パラインフルエンザ/ボルデテラ</translation>
+    </message>
+    <message>
+        <source>犬副流感病毒
+博德氏菌</source>
+        <translation>犬パラインフルエンザ
+ボルデテラ</translation>
+    </message>
+    <message>
+        <source>鸚鵡博爾納病毒</source>
+        <translation>鳥ボルナウイルス</translation>
+    </message>
+    <message>
+        <source>鸚鵡
+博爾納病毒</source>
+        <translation>鳥
+ボルナウイルス</translation>
+    </message>
+    <message>
+        <source>鸚鵡啄羽症病毒</source>
+        <translation>オウム類嘴羽毛病ウイルス</translation>
+    </message>
+    <message>
+        <source>鸚鵡
+喙羽病病毒</source>
+        <translation>オウム類
+嘴羽毛病ウイルス</translation>
+    </message>
+    <message>
+        <source>法蘭西斯掉羽症</source>
+        <translation>フレンチモルト</translation>
+    </message>
+    <message>
+        <source>貓貧血四項</source>
+        <translation>猫貧血4項目</translation>
+    </message>
+    <message>
+        <source>貓抓熱/血液微漿菌</source>
+        <translation>バルトネラ/ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>貓抓熱
+血液黴漿菌</source>
+        <translation>バルトネラ
+ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>血液黴漿菌</source>
+        <translation>ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>鸚鵡熱披衣菌</source>
+        <translation>オウム病クラミジア</translation>
+    </message>
+    <message>
+        <source>鸚鵡皰疹病毒</source>
+        <translation>オウムヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>鴿副黏液病毒</source>
+        <translation>ハトパラミクソウイルス</translation>
+    </message>
+    <message>
+        <source>鴿腺病毒Ⅰ型</source>
+        <translation>ハトアデノウイルス1型</translation>
+    </message>
+    <message>
+        <source>鳥毛滴蟲</source>
+        <translation>ハトトリコモナス</translation>
+    </message>
+    <message>
+        <source>鴿圓環病毒</source>
+        <translation>ハトサーコウイルス</translation>
+    </message>
+    <message>
+        <source>龜黴漿菌</source>
+        <translation>カメマイコプラズマ</translation>
+    </message>
+    <message>
+        <source>鴿腺病毒Ⅱ型</source>
+        <translation>ハトアデノウイルス2型</translation>
+    </message>
+    <message>
+        <source>海龜疱疹病毒</source>
+        <translation>ウミガメヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>副黏病毒/黃病毒</source>
+        <translation>パラミクソ/フラビウイルス</translation>
+    </message>
+    <message>
+        <source>副黏病毒
+黃病毒</source>
+        <translation>パラミクソウイルス
+フラビウイルス</translation>
+    </message>
+    <message>
+        <source>副黏病毒</source>
+        <translation>パラミクソウイルス</translation>
+    </message>
+    <message>
+        <source>黃病毒</source>
+        <translation>フラビウイルス</translation>
+    </message>
+    <message>
+        <source>兔腦孢子蟲</source>
+        <translation>エンセファリトゾーン・クニクリ</translation>
+    </message>
+    <message>
+        <source>兔病毒性出血症</source>
+        <translation>ウサギ出血病</translation>
+    </message>
+    <message>
+        <source>貂腸炎病毒毒</source>
+        <translation>ミンク腸炎ウイルス</translation>
+    </message>
+    <message>
+        <source>貂瘟熱病毒</source>
+        <translation>ミンクジステンパーウイルス</translation>
+    </message>
+    <message>
+        <source>豬繁殖與呼吸綜合徵(變異株)</source>
+        <translation>PRRSウイルス(変異株)</translation>
+    </message>
+    <message>
+        <source>豬繁殖與呼吸
+綜合徵(變異株)</source>
+        <translation>PRRSウイルス
+(変異株)</translation>
+    </message>
+    <message>
+        <source>豬瘟病毒(通用型)</source>
+        <translation>豚熱ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬瘟病毒
+(通用型)</source>
+        <translation>豚熱ウイルス
+(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬僞狂犬病毒(gE基因)</source>
+        <translation>オーエスキー病(gE遺伝子)</translation>
+    </message>
+    <message>
+        <source>豬僞狂犬病毒
+(gE基因)</source>
+        <translation>オーエスキー病ウイルス
+(gE遺伝子)</translation>
+    </message>
+    <message>
+        <source>豬流行性腹瀉病毒(通用型)</source>
+        <translation>豚流行性下痢ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬流行性腹瀉
+病毒(通用型)</source>
+        <translation>豚流行性下痢
+ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬傳染性胃腸炎病毒</source>
+        <translation>豚伝染性胃腸炎ウイルス</translation>
+    </message>
+    <message>
+        <source>豬傳染性
+胃腸炎病毒</source>
+        <translation>豚伝染性
+胃腸炎ウイルス</translation>
+    </message>
+    <message>
+        <source>豬鏈球菌2型</source>
+        <translation>豚レンサ球菌2型</translation>
+    </message>
+    <message>
+        <source>乙型腦炎病毒(通用型)</source>
+        <translation>日本脳炎ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>乙型腦炎
+病毒(通用型)</source>
+        <translation>日本脳炎
+ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬細小病毒</source>
+        <translation>豚パルボウイルス</translation>
+    </message>
+    <message>
+        <source>豬Delta冠狀病毒</source>
+        <translation>豚デルタコロナウイルス</translation>
+    </message>
+    <message>
+        <source>豬Delta
+冠状病毒</source>
+        <translation>豚デルタ
+コロナウイルス</translation>
+    </message>
+    <message>
+        <source>副豬嗜血桿菌</source>
+        <translation>グレーサー病菌</translation>
+    </message>
+    <message>
+        <source>小反芻獸疫病毒</source>
+        <translation>小反芻獣疫ウイルス</translation>
+    </message>
+    <message>
+        <source>牛結節性皮膚病病毒</source>
+        <translation>ランピースキン病ウイルス</translation>
+    </message>
+    <message>
+        <source>牛結節性
+皮膚病病毒</source>
+        <translation>ランピースキン病
+ウイルス</translation>
+    </message>
+    <message>
+        <source>絲狀支原體絲狀亞種SC型</source>
+        <translation>M.マイコイデスSC型</translation>
+    </message>
+    <message>
+        <source>絲狀支原體
+絲狀亞種SC型</source>
+        <translation>マイコプラズマ・マイコイデス
+マイコイデス亜種SC型</translation>
+    </message>
+    <message>
+        <source>鸚鵡啄羽症病毒
+法蘭西斯掉羽症</source>
+        <translation>オウム類嘴羽毛病ウイルス
+フレンチモルト</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體
+艾利希體</source>
+        <translation>A.ファゴサイトフィルム
+エーリキア</translation>
+    </message>
+    <message>
+        <source>片狀邊蟲</source>
+        <translation>アナプラズマ・プラティス</translation>
+    </message>
+    <message>
+        <source>利什曼原蟲</source>
+        <translation>リーシュマニア</translation>
+    </message>
+    <message>
+        <source>貂阿留申病病毒</source>
+        <translation>ミンクアリューシャン病ウイルス</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌(加州型)</source>
+        <translation>猫ヘモプラズマ(カリフォルニア型)</translation>
+    </message>
+    <message>
+        <source>新孢子蟲</source>
+        <translation>ネオスポラ</translation>
+    </message>
+    <message>
+        <source>蛇副黏病毒</source>
+        <translation>ヘビパラミクソウイルス</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌(俄亥俄州型)</source>
+        <translation>猫ヘモプラズマ(オハイオ型)</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌(蘇黎世型)</source>
+        <translation>猫ヘモプラズマ(チューリッヒ型)</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌</source>
+        <translation>猫ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>嗜肝DNA病毒</source>
+        <translation>ヘパドナウイルス</translation>
+    </message>
+    <message>
+        <source>發熱伴血小板減少綜合症</source>
+        <translation>SFTSウイルス</translation>
+    </message>
+    <message>
+        <source>犬流感病毒</source>
+        <translation>犬インフルエンザウイルス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道冠狀病毒</source>
+        <translation>犬呼吸器コロナウイルス</translation>
+    </message>
+    <message>
+        <source>犬疱疹病毒1型</source>
+        <translation>犬ヘルペスウイルス1型</translation>
+    </message>
+    <message>
+        <source>犬肺炎病毒</source>
+        <translation>犬ニューモウイルス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道病原六項</source>
+        <translation>犬呼吸器病原体6項目</translation>
+    </message>
+    <message>
+        <source>犬瘟熱病毒
+犬副流感病毒</source>
+        <translation>犬ジステンパーウイルス
+犬パラインフルエンザ</translation>
+    </message>
+    <message>
+        <source>犬呼吸道黴漿菌
+犬流感病毒</source>
+        <translation>犬呼吸器マイコプラズマ
+犬インフルエンザウイルス</translation>
+    </message>
+    <message>
+        <source>肝簇蟲</source>
+        <translation>ヘパトゾーン</translation>
+    </message>
+    <message>
+        <source>禽胃酵母</source>
+        <translation>鳥類胃酵母</translation>
+    </message>
+    <message>
+        <source>錦鯉疱疹病毒</source>
+        <translation>コイヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>蜥蜴隱孢子蟲</source>
+        <translation>トカゲクリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>蛇隱孢子蟲
+蜥蜴隱孢子蟲</source>
+        <translation>ヘビクリプトスポリジウム
+トカゲクリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>蛇隱孢子蟲</source>
+        <translation>ヘビクリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>陸龜疱疹病毒</source>
+        <translation>リクガメヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>沙門氏菌</source>
+        <translation>サルモネラ</translation>
+    </message>
+    <message>
+        <source>貓貧血六項</source>
+        <translation>猫貧血6項目</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌加州型
+貓黴漿菌蘇黎世型</source>
+        <translation>猫ヘモプラズマ(カリフォルニア型)
+猫ヘモプラズマ(チューリッヒ型)</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌加州型</source>
+        <translation>猫ヘモプラズマ(カリフォルニア型)</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌蘇黎世型</source>
+        <translation>猫ヘモプラズマ(チューリッヒ型)</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌俄亥俄州型
+貓抓熱</source>
+        <translation>猫ヘモプラズマ(オハイオ型)
+バルトネラ</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌俄亥俄州型</source>
+        <translation>猫ヘモプラズマ(オハイオ型)</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌不分型</source>
+        <translation>猫ヘモプラズマ(型別なし)</translation>
+    </message>
+    <message>
+        <source>犬皰疹病毒1型</source>
+        <translation>犬ヘルペスウイルス1型</translation>
+    </message>
+    <message>
+        <source>蛇巢状病毒</source>
+        <translation>ヘビニドウイルス</translation>
+    </message>
+    <message>
+        <source>兔梅毒</source>
+        <translation>ウサギ梅毒</translation>
+    </message>
+    <message>
+        <source>白蛋白</source>
+        <translation>アルブミン</translation>
+    </message>
+    <message>
+        <source>鹼性磷酸酶</source>
+        <translation>アルカリホスファターゼ</translation>
+    </message>
+    <message>
+        <source>谷丙轉氨酶</source>
+        <translation>ALT</translation>
+    </message>
+    <message>
+        <source>澱粉酶</source>
+        <translation>アミラーゼ</translation>
+    </message>
+    <message>
+        <source>谷草转氨酶</source>
+        <translation>AST</translation>
+    </message>
+</context>
+<context>
+    <name>CommunicationSetWidget</name>
+    <message>
+        <source>IP地址</source>
+        <translation>IPアドレス</translation>
+    </message>
+    <message>
+        <source>子網路遮罩</source>
+        <translation>マスク</translation>
+    </message>
+    <message>
+        <source>預設閘道</source>
+        <translation>デフォルトゲートウェイ</translation>
+    </message>
+    <message>
+        <source>wifi連接</source>
+        <translation>Wi-Fi接続</translation>
+    </message>
+    <message>
+        <source>掃描wifi</source>
+        <translation>Wi-Fiスキャン</translation>
+    </message>
+    <message>
+        <source>wifi名稱</source>
+        <translation>Wi-Fi名</translation>
+    </message>
+    <message>
+        <source>wifi密碼</source>
+        <translation>Wi-Fiパスワード</translation>
+    </message>
+    <message>
+        <source>連接wifi</source>
+        <translation>接続</translation>
+    </message>
+    <message>
+        <source>獲取本機wifi IP</source>
+        <translation>Wi-Fi IP取得</translation>
+    </message>
+    <message>
+        <source>網路</source>
+        <translation>ネットワーク</translation>
+    </message>
+    <message>
+        <source>%1
+%2
+%3</source>
+        <translation>%1
+%2
+%3</translation>
+    </message>
+    <message>
+        <source>WiFi名: </source>
+        <translation>Wi-Fi名: </translation>
+    </message>
+    <message>
+        <source>WiFi閘道: </source>
+        <translation>Wi-Fiゲートウェイ: </translation>
+    </message>
+    <message>
+        <source>WiFi IP: </source>
+        <translation>Wi-Fi IP: </translation>
+    </message>
+    <message>
+        <source>獲取網卡信息失敗！</source>
+        <translation>ネットワークアダプタの情報を取得できません!</translation>
+    </message>
+    <message>
+        <source>通信設置已修改，是否保存？</source>
+        <translation>通信設定が変更されました。保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>CoolingTempCheck</name>
+    <message>
+        <source>第一轮升温</source>
+        <translation>1回目 昇温</translation>
+    </message>
+    <message>
+        <source>第一轮降温</source>
+        <translation>1回目 降温</translation>
+    </message>
+    <message>
+        <source>第二轮升温</source>
+        <translation>2回目 昇温</translation>
+    </message>
+    <message>
+        <source>第二轮降温</source>
+        <translation>2回目 降温</translation>
+    </message>
+    <message>
+        <source>第三轮升温</source>
+        <translation>3回目 昇温</translation>
+    </message>
+    <message>
+        <source>第三轮降温</source>
+        <translation>3回目 降温</translation>
+    </message>
+    <message>
+        <source>平均速率</source>
+        <translation>平均速度</translation>
+    </message>
+    <message>
+        <source>平均速率标准</source>
+        <translation>平均速度基準</translation>
+    </message>
+    <message>
+        <source>最大速率</source>
+        <translation>最大速度</translation>
+    </message>
+    <message>
+        <source>制冷片</source>
+        <translation>ペルチェ</translation>
+    </message>
+    <message>
+        <source>热盖</source>
+        <translation>リッド</translation>
+    </message>
+    <message>
+        <source>散热片</source>
+        <translation>ヒートシンク</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>データ</translation>
+    </message>
+    <message>
+        <source>当前次数   : </source>
+        <translation>現在の回数: </translation>
+    </message>
+    <message>
+        <source>制冷片温度 : </source>
+        <translation>ペルチェ温度: </translation>
+    </message>
+    <message>
+        <source>实验次数 :  </source>
+        <translation>試験回数:  </translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>制冷片、热盖、散热片温度曲线</source>
+        <translation>ペルチェ・リッド・ヒートシンク温度</translation>
+    </message>
+    <message>
+        <source>制冷片检测</source>
+        <translation>ペルチェ検査</translation>
+    </message>
+    <message>
+        <source>制冷片傳感器異常！</source>
+        <translation>ペルチェセンサー異常!</translation>
+    </message>
+    <message>
+        <source>熱蓋傳感器異常！</source>
+        <translation>リッドセンサー異常!</translation>
+    </message>
+    <message>
+        <source>所有轮次制冷片性能检测已完成！</source>
+        <translation>全ラウンドのペルチェ検査が完了しました!</translation>
+    </message>
+</context>
+<context>
+    <name>DaSetWidget</name>
+    <message>
+        <source>通道1</source>
+        <translation>チャンネル1</translation>
+    </message>
+    <message>
+        <source>通道2</source>
+        <translation>チャンネル2</translation>
+    </message>
+    <message>
+        <source>通道3</source>
+        <translation>チャンネル3</translation>
+    </message>
+    <message>
+        <source>DA设置</source>
+        <translation>DA設定</translation>
+    </message>
+    <message>
+        <source>更新PD失败!</source>
+        <translation>PD更新失敗!</translation>
+    </message>
+    <message>
+        <source>测试PD失败!</source>
+        <translation>PDテスト失敗!</translation>
+    </message>
+    <message>
+        <source>测试超时!</source>
+        <translation>テストタイムアウト!</translation>
+    </message>
+    <message>
+        <source>测试中...</source>
+        <translation>テスト中...</translation>
+    </message>
+    <message>
+        <source>更新PD中...</source>
+        <translation>PD更新中...</translation>
+    </message>
+    <message>
+        <source>测试成功!</source>
+        <translation>テスト成功!</translation>
+    </message>
+    <message>
+        <source>更新PD成功!</source>
+        <translation>PD更新成功!</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>PD通道ADC</source>
+        <translation>PDチャンネルADC</translation>
+    </message>
+    <message>
+        <source>PD通道</source>
+        <translation>PDチャンネル</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>テスト</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+</context>
+<context>
+    <name>DataManageWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>伺服器上傳下載</source>
+        <translation>サーバー送受信</translation>
+    </message>
+    <message>
+        <source>      上傳數據</source>
+        <translation>      データ送信</translation>
+    </message>
+    <message>
+        <source>      下載數據</source>
+        <translation>      データ受信</translation>
+    </message>
+    <message>
+        <source>yyyy-MM-dd</source>
+        <translation>yyyy-MM-dd</translation>
+    </message>
+    <message>
+        <source>選擇日期</source>
+        <translation>日付選択</translation>
+    </message>
+    <message>
+        <source>USB隨身碟匯入匯出</source>
+        <translation>USBメモリ入出力</translation>
+    </message>
+    <message>
+        <source>      匯入數據</source>
+        <translation>      インポート</translation>
+    </message>
+    <message>
+        <source>      匯出數據</source>
+        <translation>      エクスポート</translation>
+    </message>
+    <message>
+        <source>      匯出日誌</source>
+        <translation>      ログ出力</translation>
+    </message>
+    <message>
+        <source>      其他</source>
+        <translation>      その他</translation>
+    </message>
+    <message>
+        <source>數據</source>
+        <translation>データ</translation>
+    </message>
+    <message>
+        <source>未檢測到USB！</source>
+        <translation>USBメモリが見つかりません!</translation>
+    </message>
+    <message>
+        <source>未檢測到AppDatabase.db!</source>
+        <translation>AppDatabase.dbが見つかりません!</translation>
+    </message>
+    <message>
+        <source>是否導入AppDatabase.db</source>
+        <translation>AppDatabase.dbをインポートしますか?</translation>
+    </message>
+    <message>
+        <source>正在導入數據中...</source>
+        <translation>データインポート中...</translation>
+    </message>
+    <message>
+        <source>AppDatabase.db導入失敗!</source>
+        <translation>AppDatabase.dbのインポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>AppDatabase.db導入成功!</source>
+        <translation>AppDatabase.dbをインポートしました!</translation>
+    </message>
+    <message>
+        <source>未檢測到導出文件夾！</source>
+        <translation>エクスポートフォルダが見つかりません!</translation>
+    </message>
+    <message>
+        <source>是否進行數據導出？</source>
+        <translation>データをエクスポートしますか?</translation>
+    </message>
+    <message>
+        <source>正在導出數據中...</source>
+        <translation>データエクスポート中...</translation>
+    </message>
+    <message>
+        <source>數據導出成功!</source>
+        <translation>データをエクスポートしました!</translation>
+    </message>
+    <message>
+        <source>數據導出失敗！</source>
+        <translation>データのエクスポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>是否導出日誌文件？</source>
+        <translation>ログファイルをエクスポートしますか?</translation>
+    </message>
+    <message>
+        <source>正在導出日誌文件...</source>
+        <translation>ログファイルエクスポート中...</translation>
+    </message>
+    <message>
+        <source>日誌文件導出成功！</source>
+        <translation>ログをエクスポートしました!</translation>
+    </message>
+    <message>
+        <source>日誌文件導出失敗！</source>
+        <translation>ログのエクスポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>是否進行數據導入？</source>
+        <translation>データをインポートしますか?</translation>
+    </message>
+    <message>
+        <source>數據腳本驗證失敗，未執行！</source>
+        <translation>データスクリプトの検証に失敗したため実行しませんでした!</translation>
+    </message>
+    <message>
+        <source>數據導入失敗！</source>
+        <translation>データのインポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>數據導入成功！</source>
+        <translation>データをインポートしました!</translation>
+    </message>
+    <message>
+        <source>時間編輯</source>
+        <translation>時刻編集</translation>
+    </message>
+    <message>
+        <source>是否上傳一個月數據？</source>
+        <translation>1か月分のデータを送信しますか?</translation>
+    </message>
+    <message>
+        <source>上傳數據%p%...</source>
+        <translation>データ送信中 %p%...</translation>
+    </message>
+    <message>
+        <source>是否下載數據？</source>
+        <translation>データを受信しますか?</translation>
+    </message>
+    <message>
+        <source>下載數據%p%...</source>
+        <translation>データ受信中 %p%...</translation>
+    </message>
+    <message>
+        <source>上傳成功</source>
+        <translation>送信完了</translation>
+    </message>
+    <message>
+        <source>下載成功</source>
+        <translation>受信完了</translation>
+    </message>
+    <message>
+        <source>下載數據完成%p%</source>
+        <translation>データ受信完了 %p%</translation>
+    </message>
+</context>
+<context>
+    <name>DateSetWidget</name>
+    <message>
+        <source>東11區 澳大利亞東部標準夏時制</source>
+        <translation>UTC+11 オーストラリア東部夏時間</translation>
+    </message>
+    <message>
+        <source>東10區 澳大利亞東部標準時間</source>
+        <translation>UTC+10 オーストラリア東部標準時</translation>
+    </message>
+    <message>
+        <source>東9區 日本標準時間</source>
+        <translation>UTC+9 日本標準時</translation>
+    </message>
+    <message>
+        <source>東8區 中國北京時間</source>
+        <translation>UTC+8 中国標準時(北京)</translation>
+    </message>
+    <message>
+        <source>東7區 澳大利亞聖誕島時間</source>
+        <translation>UTC+7 クリスマス島時間</translation>
+    </message>
+    <message>
+        <source>東6區 哈薩克斯坦阿拉木圖時間</source>
+        <translation>UTC+6 カザフスタン・アルマトイ時間</translation>
+    </message>
+    <message>
+        <source>東5區 馬爾代夫時間</source>
+        <translation>UTC+5 モルディブ時間</translation>
+    </message>
+    <message>
+        <source>東4區 毛里求斯時間</source>
+        <translation>UTC+4 モーリシャス時間</translation>
+    </message>
+    <message>
+        <source>東3區 希臘地中海時間</source>
+        <translation>UTC+3 ギリシャ地中海時間</translation>
+    </message>
+    <message>
+        <source>東2區 以色列標準時間</source>
+        <translation>UTC+2 イスラエル標準時</translation>
+    </message>
+    <message>
+        <source>東1區 挪威標準時間</source>
+        <translation>UTC+1 ノルウェー標準時</translation>
+    </message>
+    <message>
+        <source>中時區 格林尼治標準時間</source>
+        <translation>UTC グリニッジ標準時</translation>
+    </message>
+    <message>
+        <source>西1區 西非時間</source>
+        <translation>UTC-1 西アフリカ時間</translation>
+    </message>
+    <message>
+        <source>西2區 巴西利亞夏令時</source>
+        <translation>UTC-2 ブラジリア夏時間</translation>
+    </message>
+    <message>
+        <source>西3區 巴西利亞時間</source>
+        <translation>UTC-3 ブラジリア時間</translation>
+    </message>
+    <message>
+        <source>西4區 大西洋標準時間</source>
+        <translation>UTC-4 大西洋標準時</translation>
+    </message>
+    <message>
+        <source>西5區 東部標準時間</source>
+        <translation>UTC-5 東部標準時</translation>
+    </message>
+    <message>
+        <source>西6區 中部標準時間</source>
+        <translation>UTC-6 中部標準時</translation>
+    </message>
+    <message>
+        <source>西7區 太平洋夏時制</source>
+        <translation>UTC-7 太平洋夏時間</translation>
+    </message>
+    <message>
+        <source>西8區 太平洋標準時間</source>
+        <translation>UTC-8 太平洋標準時</translation>
+    </message>
+    <message>
+        <source>西9區 阿拉斯加標準時間</source>
+        <translation>UTC-9 アラスカ標準時</translation>
+    </message>
+    <message>
+        <source>西10區 夏威夷標準時間</source>
+        <translation>UTC-10 ハワイ標準時</translation>
+    </message>
+    <message>
+        <source>西11區 阿拉斯加諾姆時間</source>
+        <translation>UTC-11 アラスカ・ノーム時間</translation>
+    </message>
+    <message>
+        <source>東西12區 新西蘭標準時間</source>
+        <translation>UTC±12 ニュージーランド標準時</translation>
+    </message>
+    <message>
+        <source>日期時間設置</source>
+        <translation>日付と時刻</translation>
+    </message>
+    <message>
+        <source>日期:</source>
+        <translation>日付:</translation>
+    </message>
+    <message>
+        <source>時間:</source>
+        <translation>時刻:</translation>
+    </message>
+    <message>
+        <source>選擇</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>自動獲取時間</source>
+        <translation>時刻を自動取得</translation>
+    </message>
+    <message>
+        <source>較時</source>
+        <translation>時刻同期</translation>
+    </message>
+    <message>
+        <source>時區選擇:</source>
+        <translation>タイムゾーン:</translation>
+    </message>
+    <message>
+        <source>較時服務器選擇:</source>
+        <translation>時刻サーバー:</translation>
+    </message>
+    <message>
+        <source>日期格式</source>
+        <translation>日付形式</translation>
+    </message>
+    <message>
+        <source>日期格式:</source>
+        <translation>日付形式:</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>日付</translation>
+    </message>
+    <message>
+        <source>校時服務器保存成功！</source>
+        <translation>時刻サーバーを保存しました!</translation>
+    </message>
+    <message>
+        <source>系統時區已修改，是否保存？</source>
+        <translation>タイムゾーンが変更されました。保存しますか?</translation>
+    </message>
+    <message>
+        <source>日期格式已修改，是否保存？</source>
+        <translation>日付形式が変更されました。保存しますか?</translation>
+    </message>
+    <message>
+        <source>系統時間已修改，是否保存？</source>
+        <translation>システム時刻が変更されました。保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>DateTimeCommon</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DatetimeEditDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>時間編輯</source>
+        <translation>時刻編集</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoWidget</name>
+    <message>
+        <source>儀器序號：</source>
+        <translation>シリアル番号:</translation>
+    </message>
+    <message>
+        <source>儀器名稱：</source>
+        <translation>装置名:</translation>
+    </message>
+    <message>
+        <source>完整版本：</source>
+        <translation>フルバージョン:</translation>
+    </message>
+    <message>
+        <source>發布版本：</source>
+        <translation>リリースバージョン:</translation>
+    </message>
+    <message>
+        <source>溫度傳感器版本：</source>
+        <translation>温度センサーバージョン:</translation>
+    </message>
+    <message>
+        <source>風扇版本：</source>
+        <translation>ファンバージョン:</translation>
+    </message>
+    <message>
+        <source>熱蓋溫度傳感器版本：</source>
+        <translation>リッド温度センサーバージョン:</translation>
+    </message>
+    <message>
+        <source>擴增程式：</source>
+        <translation>増幅プログラム:</translation>
+    </message>
+    <message>
+        <source>      程式更新</source>
+        <translation>      ソフト更新</translation>
+    </message>
+    <message>
+        <source>檢查壓縮文件完成</source>
+        <translation>パッケージ確認完了</translation>
+    </message>
+    <message>
+        <source>檢查未通過，壓縮文件錯誤！</source>
+        <translation>確認失敗:パッケージが破損しています!</translation>
+    </message>
+    <message>
+        <source>程式是最新版本！</source>
+        <translation>ソフトウェアは最新です!</translation>
+    </message>
+    <message>
+        <source>檢查壓縮文件</source>
+        <translation>パッケージ確認中</translation>
+    </message>
+    <message>
+        <source>系統升級進度</source>
+        <translation>システム更新の進捗</translation>
+    </message>
+    <message>
+        <source>系統升級完成</source>
+        <translation>システム更新完了</translation>
+    </message>
+    <message>
+        <source>設備升級進度</source>
+        <translation>デバイス更新の進捗</translation>
+    </message>
+    <message>
+        <source>設備升級完成</source>
+        <translation>デバイス更新完了</translation>
+    </message>
+    <message>
+        <source>升级文件系统</source>
+        <translation>ファイルシステム更新</translation>
+    </message>
+    <message>
+        <source>APP升級進度</source>
+        <translation>アプリ更新の進捗</translation>
+    </message>
+    <message>
+        <source>APP升級完成</source>
+        <translation>アプリ更新完了</translation>
+    </message>
+    <message>
+        <source>升級完成，準備重啓</source>
+        <translation>アップデート完了、再起動します</translation>
+    </message>
+    <message>
+        <source>主MCU升級完成！校驗數據中...</source>
+        <translation>メインMCU更新完了!データ検証中...</translation>
+    </message>
+    <message>
+        <source>次MCU升級完成！校驗數據中...</source>
+        <translation>サブMCU更新完了!データ検証中...</translation>
+    </message>
+    <message>
+        <source>MCU升級完成！</source>
+        <translation>MCU更新完了!</translation>
+    </message>
+    <message>
+        <source>次MCU升級完成！</source>
+        <translation>サブMCU更新完了!</translation>
+    </message>
+    <message>
+        <source>通信錯誤！</source>
+        <translation>通信エラー!</translation>
+    </message>
+    <message>
+        <source>升级MCU</source>
+        <translation>MCU更新</translation>
+    </message>
+    <message>
+        <source>升级次MCU</source>
+        <translation>サブMCU更新</translation>
+    </message>
+    <message>
+        <source>MCU固件文件錯誤！</source>
+        <translation>MCUファームウェアファイルエラー!</translation>
+    </message>
+    <message>
+        <source>未检测到USB!</source>
+        <translation>USBメモリが見つかりません!</translation>
+    </message>
+    <message>
+        <source>是否进行主MCU升级？</source>
+        <translation>メインMCUを更新しますか?</translation>
+    </message>
+    <message>
+        <source>是否进行次MCU升级？</source>
+        <translation>サブMCUを更新しますか?</translation>
+    </message>
+    <message>
+        <source>是否进行系统升级？</source>
+        <translation>システムを更新しますか?</translation>
+    </message>
+    <message>
+        <source>是否进行APP升级？</source>
+        <translation>アプリを更新しますか?</translation>
+    </message>
+    <message>
+        <source>是否进行文件系统升级？</source>
+        <translation>ファイルシステムを更新しますか?</translation>
+    </message>
+    <message>
+        <source>是否进行时序文件升级？</source>
+        <translation>タイミングファイルを更新しますか?</translation>
+    </message>
+    <message>
+        <source>是否进行设备树升级？</source>
+        <translation>デバイスツリーを更新しますか?</translation>
+    </message>
+    <message>
+        <source>拷贝文件到系统中去</source>
+        <translation>ファイルをシステムにコピー中</translation>
+    </message>
+    <message>
+        <source>解压缩文件VN_UPDATE.OTA</source>
+        <translation>VN_UPDATE.OTA展開中</translation>
+    </message>
+    <message>
+        <source>升级内核</source>
+        <translation>カーネル更新</translation>
+    </message>
+    <message>
+        <source>升级APP</source>
+        <translation>アプリ更新</translation>
+    </message>
+    <message>
+        <source>升级完成,准备重启</source>
+        <translation>アップデート完了、再起動します</translation>
+    </message>
+    <message>
+        <source>升级设备树</source>
+        <translation>デバイスツリー更新</translation>
+    </message>
+    <message>
+        <source>升级时序文件</source>
+        <translation>タイミングファイル更新</translation>
+    </message>
+    <message>
+        <source>正常程式</source>
+        <translation>通常プログラム</translation>
+    </message>
+    <message>
+        <source>老化程式</source>
+        <translation>エージングプログラム</translation>
+    </message>
+    <message>
+        <source>45個循環</source>
+        <translation>45サイクル</translation>
+    </message>
+    <message>
+        <source>資訊</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>升級包下載成功</source>
+        <translation>アップデートパッケージをダウンロードしました</translation>
+    </message>
+    <message>
+        <source>升級包下載成功，是否進行升級？</source>
+        <translation>ダウンロードしました。アップデートしますか?</translation>
+    </message>
+    <message>
+        <source>正在下載升級包%1%...</source>
+        <translation>アップデートパッケージ受信中 %1%...</translation>
+    </message>
+    <message>
+        <source>升級提示：
+1.升級時請勿斷電;
+2.使用USB升級，升級時請勿拔出;
+3.升級完成後，儀器會自動重啓;
+4.預計耗時3分鍾;</source>
+        <translation>アップデートの注意:
+1.アップデート中は電源を切らないでください;
+2.USBでのアップデート中はUSBメモリを抜かないでください;
+3.完了後、装置は自動的に再起動します;
+4.所要時間は約3分です;</translation>
+    </message>
+    <message>
+        <source>系統更新</source>
+        <translation>システム更新</translation>
+    </message>
+    <message>
+        <source>檢測到網絡升級包，是否進行升級？</source>
+        <translation>ネットワークにアップデートパッケージがあります。アップデートしますか?</translation>
+    </message>
+    <message>
+        <source>未檢測到USB！</source>
+        <translation>USBメモリが見つかりません!</translation>
+    </message>
+    <message>
+        <source>未檢測到升級包！</source>
+        <translation>アップデートパッケージが見つかりません!</translation>
+    </message>
+    <message>
+        <source>檢測到USB升級包，是否進行升級？</source>
+        <translation>USBにアップデートパッケージがあります。アップデートしますか?</translation>
+    </message>
+    <message>
+        <source>複製壓縮文件</source>
+        <translation>パッケージコピー中</translation>
+    </message>
+    <message>
+        <source>USB異常拔出</source>
+        <translation>USBメモリが取り外されました</translation>
+    </message>
+    <message>
+        <source>複製壓縮文件完成</source>
+        <translation>パッケージコピー完了</translation>
+    </message>
+    <message>
+        <source>正在下載升級包... 0%</source>
+        <translation>アップデートパッケージ受信中... 0%</translation>
+    </message>
+</context>
+<context>
+    <name>FamHexCrossSet</name>
+    <message>
+        <source>FAM1</source>
+        <translation>FAM1</translation>
+    </message>
+    <message>
+        <source>FAM2</source>
+        <translation>FAM2</translation>
+    </message>
+    <message>
+        <source>FAM3</source>
+        <translation>FAM3</translation>
+    </message>
+    <message>
+        <source>FAM4</source>
+        <translation>FAM4</translation>
+    </message>
+    <message>
+        <source>FAM5</source>
+        <translation>FAM5</translation>
+    </message>
+    <message>
+        <source>FAM6</source>
+        <translation>FAM6</translation>
+    </message>
+    <message>
+        <source>FAM7</source>
+        <translation>FAM7</translation>
+    </message>
+    <message>
+        <source>FAM8</source>
+        <translation>FAM8</translation>
+    </message>
+    <message>
+        <source>HEX1</source>
+        <translation>HEX1</translation>
+    </message>
+    <message>
+        <source>HEX2</source>
+        <translation>HEX2</translation>
+    </message>
+    <message>
+        <source>HEX3</source>
+        <translation>HEX3</translation>
+    </message>
+    <message>
+        <source>HEX4</source>
+        <translation>HEX4</translation>
+    </message>
+    <message>
+        <source>HEX5</source>
+        <translation>HEX5</translation>
+    </message>
+    <message>
+        <source>HEX6</source>
+        <translation>HEX6</translation>
+    </message>
+    <message>
+        <source>HEX7</source>
+        <translation>HEX7</translation>
+    </message>
+    <message>
+        <source>HEX8</source>
+        <translation>HEX8</translation>
+    </message>
+    <message>
+        <source>扩增模式</source>
+        <translation>増幅モード</translation>
+    </message>
+    <message>
+        <source>调试模式</source>
+        <translation>デバッグモード</translation>
+    </message>
+    <message>
+        <source>串扰</source>
+        <translation>クロストーク</translation>
+    </message>
+    <message>
+        <source>计算中...</source>
+        <translation>計算中...</translation>
+    </message>
+    <message>
+        <source>计算失败，扩增系数未改变！</source>
+        <translation>計算失敗。係数は変更されていません!</translation>
+    </message>
+    <message>
+        <source>部分扩增系数超出范围，未保存！</source>
+        <translation>範囲外の係数があるため保存しませんでした!</translation>
+    </message>
+    <message>
+        <source>是否初始化所有系数？</source>
+        <translation>すべての係数を初期化しますか?</translation>
+    </message>
+    <message>
+        <source>录入系统中...</source>
+        <translation>システムに書き込み中...</translation>
+    </message>
+    <message>
+        <source>串扰系数设置</source>
+        <translation>クロストーク係数設定</translation>
+    </message>
+    <message>
+        <source>FAM通道</source>
+        <translation>FAMチャンネル</translation>
+    </message>
+    <message>
+        <source>HEX通道</source>
+        <translation>HEXチャンネル</translation>
+    </message>
+    <message>
+        <source>扩增系数设置</source>
+        <translation>増幅係数設定</translation>
+    </message>
+    <message>
+        <source>模式选择</source>
+        <translation>モード選択</translation>
+    </message>
+    <message>
+        <source>样本数据</source>
+        <translation>検体データ</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>计算</source>
+        <translation>計算</translation>
+    </message>
+    <message>
+        <source>录入系统</source>
+        <translation>システムに書き込み</translation>
+    </message>
+    <message>
+        <source>一键归1</source>
+        <translation>一括で1に戻す</translation>
+    </message>
+</context>
+<context>
+    <name>HelpAndFAQ</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>常見問題
+
+Tarvo如何與電腦連結?
+    A：1. 在「通訊設定」畫面掃描Wi-Fi，從下拉清單選擇網路，輸入密碼後連線；連線成功後，頂部欄右側會顯示Wi-Fi圖示。
+    2. 在同一畫面查看儀器的Wi-Fi IP位址。
+    3. 在電腦程式中選擇連線，輸入該IP位址後連線；底部指示燈變為藍綠色即表示連線成功。
+
+檢體樣本如何處理?
+    A：血液、腹水、胸水等液體樣本：取200 μL加入保存液稀釋，再取200 μL稀釋液加入LB管裂解。
+    尿液樣本：取200 μL直接加入LB管。
+    拭子樣本：將拭子頭折斷放入保存液中，搖晃使病原體溶出。
+
+採集的樣品如果暫時不做，該怎麼保存？能存放多久？常溫放置後影響多大？
+    A：樣品採集後請盡快檢測。
+
+萃取完成之核酸，可以放置多久？
+    A：請盡快進行PCR擴增。如無法立即進行，請於萃取完成後1小時內，將核酸移至乾淨無菌的微量離心管，或保留在萃取盒中，
+    以隨附的封膜貼紙密封後置於4 °C保存；需加做的項目請於當天完成。
+
+萃取儀在進行核酸萃取結束後，不小心再次點擊運行，怎麼辦？
+    A：可在重新運行後3分鐘內長按RUN鍵強制停止，或讓萃取儀完成第二次運行；兩種做法均不影響結果。
+
+擴增試劑管，能在蓋子上做標記嗎？
+    A：不能，請只在試劑管的側壁做標記。
+
+PCR擴增時，凍乾粉擴增試劑管忘記蓋了，有什麼影響？
+    A：擴增時試劑管必須蓋緊；未蓋的試劑管會蒸發，檢測結果無效。
+    發生後有核酸污染的風險，下次檢測前請先清潔並消毒檢測環境，尤其是PCR儀。
+
+Tarvo是否可連接多台設備？
+    A：電腦程式一次只能連接一台PCR儀；如有多台儀器，請使用多台電腦，或以USB隨身碟傳輸資料。
+
+實驗步驟:
+    A：1. 按OPEN鍵打開上蓋，將樣本放入孔位。
+    2. 在主畫面點擊孔位的位置按鈕開啟樣本編輯，選擇物種（貓、狗或特寵），再選擇檢測項目。
+    3. 重複上一步，最多可設定8個樣本。
+    4. 按運行鍵開始檢測。</source>
+        <translation>Tarvo リアルタイムPCR よくある質問
+
+PCとの接続方法は?
+    A:1.「通信設定」画面でWi-Fiをスキャンし、リストからネットワークを選んでパスワードを入力し接続します。
+    接続すると上部バー右側にWi-Fiアイコンが表示されます。
+    2.同じ画面で装置のWi-Fi IPアドレスを確認します。
+    3.PCプログラムで接続を選び、そのIPアドレスを入力して接続します。下部のインジケーターが青緑になれば接続完了です。
+
+検体の扱い方は?
+    A:血液、腹水、胸水などの液体検体:200 μLを保存液で希釈し、希釈液200 μLをLBチューブに入れて溶解します。
+    尿検体:200 μLをそのままLBチューブに入れます。
+    スワブ検体:スワブの先端を保存液に折り入れ、振って病原体を溶出させます。
+
+採取した検体をすぐに検査しない場合、どう保存しますか?どのくらい保存できますか?常温放置の影響は?
+    A:検体は採取後できるだけ早く検査してください。
+
+抽出した核酸はどのくらい保存できますか?
+    A:できるだけ早くPCR増幅を行ってください。すぐにできない場合は、抽出後1時間以内に核酸を清潔な滅菌
+    マイクロチューブに移すか抽出カートリッジに残したまま、付属のシールで密封して4 °Cで保存し、
+    追加項目はその日のうちに検査してください。
+
+核酸抽出の終了後、誤って抽出装置をもう一度運転してしまったら?
+    A:再運転から3分以内にRUNボタンを長押しして強制停止するか、2回目の運転を終了させてください。
+    どちらの場合も結果に影響はありません。
+
+増幅試薬チューブのふたに印を付けてもよいですか?
+    A:いいえ。印はチューブの側面にだけ付けてください。
+
+PCR増幅時に凍結乾燥試薬チューブのふたを閉め忘れた場合の影響は?
+    A:増幅時はふたを確実に閉めてください。開いたチューブは蒸発し、結果は無効になります。
+    核酸汚染のおそれがあるため、次の検査の前に検査環境、特にPCR装置を清掃・消毒してください。
+
+Tarvoは複数の装置に接続できますか?
+    A:PCプログラムは一度に1台のPCR装置にのみ接続できます。複数の装置がある場合は、複数のPCを使うか、
+    USBメモリでデータを移してください。
+
+検査手順:
+    A:1.OPENボタンを押してふたを開け、検体をウェルに入れます。
+    2.メイン画面でウェルの位置ボタンをタップして検体編集を開き、動物種(猫、犬、エキゾチック)を選び、
+    検査項目を選びます。
+    3.前の手順を繰り返し、最大8検体まで設定できます。
+    4.実行ボタンを押して検査を開始します。</translation>
+    </message>
+    <message>
+        <source>Preguntas frecuentes sobre Tarvo Real-time PCR
+
+Cómo conectar con la PC:
+    R: 1. En la pantalla de configuración de comunicación, busque redes Wi-Fi, elija su red en la lista desplegable, introduzca
+    la contraseña y conecte; el icono de Wi-Fi aparece entonces a la derecha de la barra superior.
+    2. Lea en la misma pantalla la dirección IP Wi-Fi del instrumento.
+    3. En el programa de la PC elija conectar, introduzca esa dirección IP y conecte; el indicador inferior se vuelve verde azulado.
+
+Requisitos de muestreo:
+    R: Sangre, derrame abdominal o pleural y otras muestras líquidas: diluya 200 μL en el tampón de conservación y luego
+    ponga 200 μL de la dilución en el tubo LB para la lisis.
+    Para muestra de hisopo:
+    rompa la cabeza del hisopo dentro del tampón de conservación y agítelo para disolver el patógeno.
+
+Si las muestras recolectadas no se procesan inmediatamente, ¿cómo deben almacenarse? ¿Cuánto tiempo pueden almacenarse?
+    R: Analice las muestras lo antes posible. Si no puede evitar almacenarlas, manténgalas refrigeradas y analícelas
+    dentro de los tres días.
+
+¿Cuánto tiempo se puede almacenar el ácido nucleico extraído?
+    R: Realice la PCR lo antes posible. Si no es posible, dentro de 1 hora después de la extracción guárdelo a 4 °C o a −20 °C,
+    sellado con la etiqueta de sellado incluida.
+
+¿Qué debo hacer si el instrumento de extracción se reinicia accidentalmente después de completarse la extracción de ácido nucleico?
+    R: Dentro de los 3 minutos posteriores al reinicio, mantenga pulsado el botón RUN para forzar la parada, o deje que el
+    extractor termine la segunda ejecución; los resultados no se ven afectados.
+
+¿Se puede marcar la tapa de los tubos de reactivo de amplificación?
+    R: No. Marque solo la pared lateral del tubo.
+
+¿Si el tubo de amplificación de polvo liofilizado no está tapado durante la amplificación por PCR, afectará la prueba?
+    R: Sí. El tubo debe estar cerrado; un tubo abierto se evapora y el resultado no es válido.
+    Por el riesgo de contaminación con ácido nucleico, limpie y desinfecte el entorno de prueba, sobre todo el instrumento
+    de PCR, antes de la siguiente prueba.
+
+¿Puede la PC conectarse a múltiples instrumentos Tarvo?
+    R: El programa de la PC se conecta a un solo instrumento de PCR a la vez. Con varios instrumentos, use varias
+    computadoras o transfiera los datos por USB.
+
+Procedimiento de Prueba:
+    R: 1. Pulse el botón OPEN para abrir la tapa y coloque las muestras en los pocillos.
+    2. En la pantalla principal toque el botón de posición de un pocillo para abrir el editor de muestras; elija la especie
+    (gato, perro o exótico) y luego el elemento de prueba.
+    3. Repita el paso anterior para hasta 8 muestras.
+    4. Inicie la prueba con el botón de ejecución.</source>
+        <translation>Tarvo リアルタイムPCR よくある質問
+
+PCとの接続方法は?
+    A:1.「通信設定」画面でWi-Fiをスキャンし、リストからネットワークを選んでパスワードを入力し接続します。
+    接続すると上部バー右側にWi-Fiアイコンが表示されます。
+    2.同じ画面で装置のWi-Fi IPアドレスを確認します。
+    3.PCプログラムで接続を選び、そのIPアドレスを入力して接続します。下部のインジケーターが青緑になれば接続完了です。
+
+検体の扱い方は?
+    A:血液、腹水、胸水などの液体検体:200 μLを保存液で希釈し、希釈液200 μLをLBチューブに入れて溶解します。
+    尿検体:200 μLをそのままLBチューブに入れます。
+    スワブ検体:スワブの先端を保存液に折り入れ、振って病原体を溶出させます。
+
+採取した検体をすぐに検査しない場合、どう保存しますか?どのくらい保存できますか?常温放置の影響は?
+    A:検体は採取後できるだけ早く検査してください。
+
+抽出した核酸はどのくらい保存できますか?
+    A:できるだけ早くPCR増幅を行ってください。すぐにできない場合は、抽出後1時間以内に核酸を清潔な滅菌
+    マイクロチューブに移すか抽出カートリッジに残したまま、付属のシールで密封して4 °Cで保存し、
+    追加項目はその日のうちに検査してください。
+
+核酸抽出の終了後、誤って抽出装置をもう一度運転してしまったら?
+    A:再運転から3分以内にRUNボタンを長押しして強制停止するか、2回目の運転を終了させてください。
+    どちらの場合も結果に影響はありません。
+
+増幅試薬チューブのふたに印を付けてもよいですか?
+    A:いいえ。印はチューブの側面にだけ付けてください。
+
+PCR増幅時に凍結乾燥試薬チューブのふたを閉め忘れた場合の影響は?
+    A:増幅時はふたを確実に閉めてください。開いたチューブは蒸発し、結果は無効になります。
+    核酸汚染のおそれがあるため、次の検査の前に検査環境、特にPCR装置を清掃・消毒してください。
+
+Tarvoは複数の装置に接続できますか?
+    A:PCプログラムは一度に1台のPCR装置にのみ接続できます。複数の装置がある場合は、複数のPCを使うか、
+    USBメモリでデータを移してください。
+
+検査手順:
+    A:1.OPENボタンを押してふたを開け、検体をウェルに入れます。
+    2.メイン画面でウェルの位置ボタンをタップして検体編集を開き、動物種(猫、犬、エキゾチック)を選び、
+    検査項目を選びます。
+    3.前の手順を繰り返し、最大8検体まで設定できます。
+    4.実行ボタンを押して検査を開始します。</translation>
+    </message>
+    <message>
+        <source>Tarvo Real-time PCR FAQs
+
+How to connect with PC?
+    A: 1. On the communication settings screen, scan for Wi-Fi, pick your network from the drop-down list, enter its password
+    and connect; the Wi-Fi icon then shows at the right of the top bar.
+    2. Read the instrument&apos;s Wi-Fi IP address on the same screen.
+    3. In the PC program choose to connect, enter that IP address and connect; the indicator at the bottom turns blue-green.
+
+Sampling requirements?
+    A: Blood, abdominal or pleural effusion and other liquid samples: dilute 200 μL in the preservation buffer, then put
+    200 μL of the dilution into the LB tube for lysis.
+    Swabs: snap the swab head off into the preservation buffer and shake it to dissolve the pathogen.
+
+If the collected samples are not processed immediately, how should they be stored? How long can they be stored?
+    A: Test the samples as soon as possible. If storage cannot be avoided, keep them refrigerated and test them within
+    three days.
+
+How long can the extracted nucleic acid be stored?
+    A: Run the PCR as soon as possible. Otherwise, within 1 hour of the extraction store it at 4 °C or −20 °C, sealed with
+    the enclosed sealing sticker.
+
+What should I do if the extraction instrument accidentally restart again after the nucleic acid extraction is completed?
+    A: Within 3 minutes of the restart, hold the RUN button to force a stop, or let the extractor finish the second run;
+    the results are not affected.
+
+Can the cap of amplification reagent tubes be marked?
+    A: No. Mark only the side wall of the tube.
+
+If the lyophilized powder amplification tube is not capped during PCR amplification, will it affect the testing?
+    A: Yes. The tube must be closed: an open tube evaporates and the result is invalid.
+    Because of the risk of nucleic-acid contamination, clean and disinfect the test environment, above all the PCR
+    instrument, before the next test.
+
+Can PC connect to multiple Tarvoinstruments?
+    A: The PC program connects to one PCR instrument at a time. With several instruments, use several computers or
+    transfer the data by USB.
+
+Test Procedure:
+    A: 1. Press the OPEN button to open the lid and put the samples into the wells.
+    2. On the main screen tap the position button of a well to open the sample editor; choose the species (cat, dog or
+    exotic), then the test item.
+    3. Repeat the step above for up to 8 samples.
+    4. Start the test with the run button.</source>
+        <translation>Tarvo リアルタイムPCR よくある質問
+
+PCとの接続方法は?
+    A:1.「通信設定」画面でWi-Fiをスキャンし、リストからネットワークを選んでパスワードを入力し接続します。
+    接続すると上部バー右側にWi-Fiアイコンが表示されます。
+    2.同じ画面で装置のWi-Fi IPアドレスを確認します。
+    3.PCプログラムで接続を選び、そのIPアドレスを入力して接続します。下部のインジケーターが青緑になれば接続完了です。
+
+検体の扱い方は?
+    A:血液、腹水、胸水などの液体検体:200 μLを保存液で希釈し、希釈液200 μLをLBチューブに入れて溶解します。
+    尿検体:200 μLをそのままLBチューブに入れます。
+    スワブ検体:スワブの先端を保存液に折り入れ、振って病原体を溶出させます。
+
+採取した検体をすぐに検査しない場合、どう保存しますか?どのくらい保存できますか?常温放置の影響は?
+    A:検体は採取後できるだけ早く検査してください。
+
+抽出した核酸はどのくらい保存できますか?
+    A:できるだけ早くPCR増幅を行ってください。すぐにできない場合は、抽出後1時間以内に核酸を清潔な滅菌
+    マイクロチューブに移すか抽出カートリッジに残したまま、付属のシールで密封して4 °Cで保存し、
+    追加項目はその日のうちに検査してください。
+
+核酸抽出の終了後、誤って抽出装置をもう一度運転してしまったら?
+    A:再運転から3分以内にRUNボタンを長押しして強制停止するか、2回目の運転を終了させてください。
+    どちらの場合も結果に影響はありません。
+
+増幅試薬チューブのふたに印を付けてもよいですか?
+    A:いいえ。印はチューブの側面にだけ付けてください。
+
+PCR増幅時に凍結乾燥試薬チューブのふたを閉め忘れた場合の影響は?
+    A:増幅時はふたを確実に閉めてください。開いたチューブは蒸発し、結果は無効になります。
+    核酸汚染のおそれがあるため、次の検査の前に検査環境、特にPCR装置を清掃・消毒してください。
+
+Tarvoは複数の装置に接続できますか?
+    A:PCプログラムは一度に1台のPCR装置にのみ接続できます。複数の装置がある場合は、複数のPCを使うか、
+    USBメモリでデータを移してください。
+
+検査手順:
+    A:1.OPENボタンを押してふたを開け、検体をウェルに入れます。
+    2.メイン画面でウェルの位置ボタンをタップして検体編集を開き、動物種(猫、犬、エキゾチック)を選び、
+    検査項目を選びます。
+    3.前の手順を繰り返し、最大8検体まで設定できます。
+    4.実行ボタンを押して検査を開始します。</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>よくある質問</translation>
+    </message>
+</context>
+<context>
+    <name>HttpFun</name>
+    <message>
+        <source>伺服器異常</source>
+        <translation>サーバー異常</translation>
+    </message>
+    <message>
+        <source>未知錯誤</source>
+        <translation>不明なエラー</translation>
+    </message>
+    <message>
+        <source>代理錯誤</source>
+        <translation>プロキシエラー</translation>
+    </message>
+    <message>
+        <source>報文數據錯誤</source>
+        <translation>電文データエラー</translation>
+    </message>
+    <message>
+        <source>協議錯誤</source>
+        <translation>プロトコルエラー</translation>
+    </message>
+    <message>
+        <source>伺服器無法識別請求命令</source>
+        <translation>サーバーが要求を認識できません</translation>
+    </message>
+    <message>
+        <source>伺服器校驗數據長度失敗</source>
+        <translation>サーバーのデータ長検証に失敗しました</translation>
+    </message>
+    <message>
+        <source>清除服務器數據失敗</source>
+        <translation>サーバーデータの消去に失敗しました</translation>
+    </message>
+    <message>
+        <source>儀器解析json數據失敗</source>
+        <translation>装置がJSONデータを解析できません</translation>
+    </message>
+    <message>
+        <source>儀器接受到錯誤的返回結果</source>
+        <translation>装置がエラー応答を受信しました</translation>
+    </message>
+    <message>
+        <source>儀器校驗數據長度失敗</source>
+        <translation>装置のデータ長検証に失敗しました</translation>
+    </message>
+    <message>
+        <source>儀器請求伺服器超時</source>
+        <translation>サーバー要求がタイムアウトしました</translation>
+    </message>
+    <message>
+        <source>下載出錯，正在重試...</source>
+        <translation>ダウンロードエラー、再試行中...</translation>
+    </message>
+    <message>
+        <source>校驗下載文件長度錯誤</source>
+        <translation>ダウンロードファイルの長さ検証エラー</translation>
+    </message>
+    <message>
+        <source>下載文件校驗md5錯誤</source>
+        <translation>ダウンロードファイルのMD5検証エラー</translation>
+    </message>
+    <message>
+        <source>不存在版本更新</source>
+        <translation>更新はありません</translation>
+    </message>
+    <message>
+        <source>伺服器沒有匹配到數據</source>
+        <translation>サーバーに該当データがありません</translation>
+    </message>
+    <message>
+        <source>數據庫沒有匹配到數據</source>
+        <translation>データベースに該当データがありません</translation>
+    </message>
+    <message>
+        <source>軟件是最新版本！</source>
+        <translation>ソフトウェアは最新です!</translation>
+    </message>
+    <message>
+        <source>網絡錯誤：</source>
+        <translation>ネットワークエラー:</translation>
+    </message>
+</context>
+<context>
+    <name>ISNSetWidget</name>
+    <message>
+        <source>仪器序列号</source>
+        <translation>装置シリアル番号</translation>
+    </message>
+    <message>
+        <source>    清空仪器数据</source>
+        <translation>    装置データ消去</translation>
+    </message>
+    <message>
+        <source>清空服务器数据</source>
+        <translation>サーバーデータ消去</translation>
+    </message>
+    <message>
+        <source>温度传感器版本</source>
+        <translation>温度センサーバージョン</translation>
+    </message>
+    <message>
+        <source>风扇版本</source>
+        <translation>ファンバージョン</translation>
+    </message>
+    <message>
+        <source>检测项目</source>
+        <translation>検査項目</translation>
+    </message>
+    <message>
+        <source>热盖传感器版本号</source>
+        <translation>リッドセンサーバージョン</translation>
+    </message>
+    <message>
+        <source>版本号</source>
+        <translation>バージョン</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>宠物</source>
+        <translation>ペット</translation>
+    </message>
+    <message>
+        <source>异宠</source>
+        <translation>エキゾチック</translation>
+    </message>
+    <message>
+        <source>大动物</source>
+        <translation>大動物</translation>
+    </message>
+    <message>
+        <source>版本1</source>
+        <translation>バージョン1</translation>
+    </message>
+    <message>
+        <source>版本2</source>
+        <translation>バージョン2</translation>
+    </message>
+    <message>
+        <source>版本3</source>
+        <translation>バージョン3</translation>
+    </message>
+    <message>
+        <source>仪器序列号已经更改，是否保存？</source>
+        <translation>シリアル番号が変更されました。保存しますか?</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>シリアル番号</translation>
+    </message>
+    <message>
+        <source>清除服务器数据成功</source>
+        <translation>サーバーデータを消去しました</translation>
+    </message>
+    <message>
+        <source>是否要删除数据库</source>
+        <translation>データベースを削除しますか?</translation>
+    </message>
+    <message>
+        <source>是否要删除服务器仪器数据</source>
+        <translation>サーバー上の装置データを削除しますか?</translation>
+    </message>
+    <message>
+        <source>檢測項目至少選擇一個</source>
+        <translation>検査項目を1つ以上選択してください</translation>
+    </message>
+</context>
+<context>
+    <name>LedSetWidget</name>
+    <message>
+        <source>PCR光源调控系统</source>
+        <translation>PCR光源制御</translation>
+    </message>
+    <message>
+        <source>光源</source>
+        <translation>光源</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>テスト</translation>
+    </message>
+    <message>
+        <source>数据个数不能小于31！</source>
+        <translation>データは31個以上必要です!</translation>
+    </message>
+    <message>
+        <source>停止测试</source>
+        <translation>テスト停止</translation>
+    </message>
+    <message>
+        <source>数据个数</source>
+        <translation>データ数</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>平均値</translation>
+    </message>
+    <message>
+        <source>扩增曲线系数</source>
+        <translation>増幅曲線係数</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>蓝全亮</source>
+        <translation>青全点灯</translation>
+    </message>
+    <message>
+        <source>绿全亮</source>
+        <translation>緑全点灯</translation>
+    </message>
+    <message>
+        <source>全灭</source>
+        <translation>全消灯</translation>
+    </message>
+    <message>
+        <source>孔位:</source>
+        <translation>ウェル:</translation>
+    </message>
+    <message>
+        <source>通道:</source>
+        <translation>チャンネル:</translation>
+    </message>
+    <message>
+        <source>电流强度:</source>
+        <translation>電流:</translation>
+    </message>
+</context>
+<context>
+    <name>LocalSetWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>风扇测试</source>
+        <translation>ファンテスト</translation>
+    </message>
+    <message>
+        <source>占空比</source>
+        <translation>デューティ比</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>運転</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>散热器温度</source>
+        <translation>ヒートシンク温度</translation>
+    </message>
+    <message>
+        <source>指示灯测试</source>
+        <translation>インジケーターテスト</translation>
+    </message>
+    <message>
+        <source>灯光颜色</source>
+        <translation>点灯色</translation>
+    </message>
+    <message>
+        <source>开灯</source>
+        <translation>点灯</translation>
+    </message>
+    <message>
+        <source>关灯</source>
+        <translation>消灯</translation>
+    </message>
+    <message>
+        <source>老化测试程序</source>
+        <translation>エージングテストプログラム</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>导出数据到USB</source>
+        <translation>USBへデータエクスポート</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>删除数据</source>
+        <translation>データ削除</translation>
+    </message>
+    <message>
+        <source>數據導出失敗！</source>
+        <translation>データのエクスポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>确定删除数据?</source>
+        <translation>データを削除しますか?</translation>
+    </message>
+    <message>
+        <source>红</source>
+        <translation>赤</translation>
+    </message>
+    <message>
+        <source>绿</source>
+        <translation>緑</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>青</translation>
+    </message>
+    <message>
+        <source>正常程式</source>
+        <translation>通常プログラム</translation>
+    </message>
+    <message>
+        <source>老化程式</source>
+        <translation>エージングプログラム</translation>
+    </message>
+    <message>
+        <source>45個循環</source>
+        <translation>45サイクル</translation>
+    </message>
+</context>
+<context>
+    <name>LogOpt</name>
+    <message>
+        <source>序号</source>
+        <translation>番号</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>日時</translation>
+    </message>
+    <message>
+        <source>概要信息</source>
+        <translation>概要</translation>
+    </message>
+    <message>
+        <source>详细信息</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <source>未检测到U盘!</source>
+        <translation>USBメモリが見つかりません!</translation>
+    </message>
+    <message>
+        <source>保存数据失败!</source>
+        <translation>データの保存に失敗しました!</translation>
+    </message>
+    <message>
+        <source>U盘剩余空间不足!</source>
+        <translation>USBメモリの空き容量が不足しています!</translation>
+    </message>
+    <message>
+        <source>导出成功!</source>
+        <translation>エクスポートしました!</translation>
+    </message>
+    <message>
+        <source>导出失败!</source>
+        <translation>エクスポートに失敗しました!</translation>
+    </message>
+</context>
+<context>
+    <name>MainManu</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>
+测量</source>
+        <translation>
+測定</translation>
+    </message>
+    <message>
+        <source>
+数据</source>
+        <translation>
+データ</translation>
+    </message>
+    <message>
+        <source>
+设置</source>
+        <translation>
+設定</translation>
+    </message>
+    <message>
+        <source>质控</source>
+        <translation>精度管理</translation>
+    </message>
+    <message>
+        <source>主菜单</source>
+        <translation>メインメニュー</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MainWindow</source>
+        <translation>MainWindow</translation>
+    </message>
+    <message>
+        <source>主菜單</source>
+        <translation>メインメニュー</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/measuring);</source>
+        <translation>background-image: url(:/measuring);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/DataIcon);</source>
+        <translation>background-image: url(:/DataIcon);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/infoCorner);</source>
+        <translation>background-image: url(:/infoCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/dateCorner);</source>
+        <translation>background-image: url(:/dateCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/printCorner);</source>
+        <translation>background-image: url(:/printCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/networkCorner);</source>
+        <translation>background-image: url(:/networkCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/dataCorner);</source>
+        <translation>background-image: url(:/dataCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/maintainCorner);</source>
+        <translation>background-image: url(:/maintainCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/HelpCorner);</source>
+        <translation>background-image: url(:/HelpCorner);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/settingCorner);</source>
+        <translation>background-image: url(:/settingCorner);</translation>
+    </message>
+    <message>
+        <source>數據庫密碼錯誤或者已損壞，源文件已備份！</source>
+        <translation>データベースのパスワードが誤っているか破損しています。元のファイルはバックアップしました!</translation>
+    </message>
+    <message>
+        <source>非法帧类型!</source>
+        <translation>不正なフレームタイプ!</translation>
+    </message>
+    <message>
+        <source>非本单元指令!</source>
+        <translation>このユニット宛のコマンドではありません!</translation>
+    </message>
+    <message>
+        <source>非法命令标识!</source>
+        <translation>不正なコマンド識別子!</translation>
+    </message>
+    <message>
+        <source>参数高位错误!</source>
+        <translation>パラメータ上位バイトエラー!</translation>
+    </message>
+    <message>
+        <source>指令长度错误!</source>
+        <translation>コマンド長エラー!</translation>
+    </message>
+    <message>
+        <source>样本位错误!</source>
+        <translation>検体位置エラー!</translation>
+    </message>
+    <message>
+        <source>其它错误!</source>
+        <translation>その他のエラー!</translation>
+    </message>
+    <message>
+        <source>伺服器存在軟件更新，請及時更新！</source>
+        <translation>サーバーにソフトウェア更新があります。早めに更新してください!</translation>
+    </message>
+    <message>
+        <source>是否退出程序並關機？</source>
+        <translation>終了して電源を切りますか?</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenanceWidget</name>
+    <message>
+        <source>光源测试</source>
+        <translation>光源テスト</translation>
+    </message>
+    <message>
+        <source>仪器序列号</source>
+        <translation>装置シリアル番号</translation>
+    </message>
+    <message>
+        <source>温控系统参数配置</source>
+        <translation>温度制御パラメータ設定</translation>
+    </message>
+    <message>
+        <source>风扇与指示灯</source>
+        <translation>ファンとインジケーター</translation>
+    </message>
+    <message>
+        <source>串扰系数校正</source>
+        <translation>クロストーク補正</translation>
+    </message>
+    <message>
+        <source>其它测试</source>
+        <translation>その他のテスト</translation>
+    </message>
+    <message>
+        <source>制冷片性能检查</source>
+        <translation>ペルチェ検査</translation>
+    </message>
+    <message>
+        <source>调试</source>
+        <translation>デバッグ</translation>
+    </message>
+</context>
+<context>
+    <name>MeasureWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>      開始檢測</source>
+        <translation>      測定開始</translation>
+    </message>
+    <message>
+        <source>      歷史記錄</source>
+        <translation>      履歴</translation>
+    </message>
+    <message>
+        <source>℃</source>
+        <translation>℃</translation>
+    </message>
+    <message>
+        <source>熱蓋溫度15℃</source>
+        <translation>リッド15℃</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>查看結果</source>
+        <translation>結果表示</translation>
+    </message>
+    <message>
+        <source>實驗</source>
+        <translation>測定</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/Channel_Unselection);</source>
+        <translation>background-image: url(:/Channel_Unselection);</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/btnstop);</source>
+        <translation>background-image: url(:/btnstop);</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>室溫過低！</source>
+        <translation>室温が低すぎます!</translation>
+    </message>
+    <message>
+        <source>制冷片傳感器異常！</source>
+        <translation>ペルチェセンサー異常!</translation>
+    </message>
+    <message>
+        <source>制冷片超溫！</source>
+        <translation>ペルチェ過熱!</translation>
+    </message>
+    <message>
+        <source>熱蓋傳感器異常！</source>
+        <translation>リッドセンサー異常!</translation>
+    </message>
+    <message>
+        <source>熱蓋超溫！</source>
+        <translation>リッド過熱!</translation>
+    </message>
+    <message>
+        <source>儀器製冷片升溫異常!!!</source>
+        <translation>ペルチェ昇温異常!!!</translation>
+    </message>
+    <message>
+        <source>儀器製冷片降溫異常!!!</source>
+        <translation>ペルチェ降温異常!!!</translation>
+    </message>
+    <message>
+        <source>儀器熱蓋升溫異常!!!</source>
+        <translation>リッド昇温異常!!!</translation>
+    </message>
+    <message>
+        <source>儀器熱蓋降溫異常!!!</source>
+        <translation>リッド降温異常!!!</translation>
+    </message>
+    <message>
+        <source>background-image: url(:/back_unChecked);</source>
+        <translation>background-image: url(:/back_unChecked);</translation>
+    </message>
+    <message>
+        <source>是否停止實驗？ 若停止，試劑將作廢！</source>
+        <translation>測定を停止しますか?停止すると試薬は使用できなくなります!</translation>
+    </message>
+    <message>
+        <source>實驗完成！</source>
+        <translation>測定完了!</translation>
+    </message>
+    <message>
+        <source>部分結果儲存失敗！</source>
+        <translation>一部の結果を保存できませんでした!</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>陰性</source>
+        <translation>陰性</translation>
+    </message>
+    <message>
+        <source>陽性</source>
+        <translation>陽性</translation>
+    </message>
+</context>
+<context>
+    <name>MessageDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>いいえ</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>はい</translation>
+    </message>
+</context>
+<context>
+    <name>NetAddrEditDlg</name>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存に失敗しました!</translation>
+    </message>
+    <message>
+        <source>保存成功！</source>
+        <translation>保存しました!</translation>
+    </message>
+</context>
+<context>
+    <name>NetAddressWidget</name>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+</context>
+<context>
+    <name>NetWorkProc</name>
+    <message>
+        <source>传送文件%1成功</source>
+        <translation>ファイル%1を送信しました</translation>
+    </message>
+</context>
+<context>
+    <name>OtherTest</name>
+    <message>
+        <source>屏幕三色测试</source>
+        <translation>画面3色テスト</translation>
+    </message>
+    <message>
+        <source>屏幕按键测试</source>
+        <translation>画面タッチテスト</translation>
+    </message>
+    <message>
+        <source>其它测试</source>
+        <translation>その他のテスト</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordWidget</name>
+    <message>
+        <source>密碼輸入</source>
+        <translation>パスワード入力</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>維護</source>
+        <translation>メンテナンス</translation>
+    </message>
+    <message>
+        <source>密碼不能爲空！</source>
+        <translation>パスワードを入力してください!</translation>
+    </message>
+    <message>
+        <source>密碼錯誤！</source>
+        <translation>パスワードが違います!</translation>
+    </message>
+</context>
+<context>
+    <name>PinYinChar</name>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>~</source>
+        <translation>~</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>￥</source>
+        <translation>￥</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>_</source>
+        <translation>_</translation>
+    </message>
+    <message>
+        <source>/</source>
+        <translation>/</translation>
+    </message>
+    <message>
+        <source>\</source>
+        <translation>\</translation>
+    </message>
+    <message>
+        <source>|</source>
+        <translation>|</translation>
+    </message>
+    <message>
+        <source>&quot;</source>
+        <translation>&quot;</translation>
+    </message>
+    <message>
+        <source>&apos;</source>
+        <translation>&apos;</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>;</source>
+        <translation>;</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>!</source>
+        <translation>!</translation>
+    </message>
+    <message>
+        <source>=</source>
+        <translation>=</translation>
+    </message>
+    <message>
+        <source>$</source>
+        <translation>$</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>^</source>
+        <translation>^</translation>
+    </message>
+    <message>
+        <source>&amp;&amp;</source>
+        <translation>&amp;&amp;</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>(</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>)</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>[</source>
+        <translation>[</translation>
+    </message>
+    <message>
+        <source>]</source>
+        <translation>]</translation>
+    </message>
+    <message>
+        <source>{</source>
+        <translation>{</translation>
+    </message>
+    <message>
+        <source>}</source>
+        <translation>}</translation>
+    </message>
+    <message>
+        <source>&lt;</source>
+        <translation>&lt;</translation>
+    </message>
+    <message>
+        <source>&gt;</source>
+        <translation>&gt;</translation>
+    </message>
+    <message>
+        <source>…</source>
+        <translation>…</translation>
+    </message>
+    <message>
+        <source>`</source>
+        <translation>`</translation>
+    </message>
+    <message>
+        <source>“</source>
+        <translation>“</translation>
+    </message>
+    <message>
+        <source>‘</source>
+        <translation>‘</translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>。</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>，</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>：</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>；</translation>
+    </message>
+    <message>
+        <source>？</source>
+        <translation>？</translation>
+    </message>
+    <message>
+        <source>！</source>
+        <translation>！</translation>
+    </message>
+    <message>
+        <source>＞</source>
+        <translation>＞</translation>
+    </message>
+    <message>
+        <source>【</source>
+        <translation>【</translation>
+    </message>
+    <message>
+        <source>】</source>
+        <translation>】</translation>
+    </message>
+    <message>
+        <source>｛</source>
+        <translation>｛</translation>
+    </message>
+    <message>
+        <source>｝</source>
+        <translation>｝</translation>
+    </message>
+    <message>
+        <source>《</source>
+        <translation>《</translation>
+    </message>
+    <message>
+        <source>》</source>
+        <translation>》</translation>
+    </message>
+    <message>
+        <source>（</source>
+        <translation>（</translation>
+    </message>
+    <message>
+        <source>）</source>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>＜</source>
+        <translation>＜</translation>
+    </message>
+    <message>
+        <source>↑</source>
+        <translation>↑</translation>
+    </message>
+    <message>
+        <source>↓</source>
+        <translation>↓</translation>
+    </message>
+    <message>
+        <source>←</source>
+        <translation>←</translation>
+    </message>
+    <message>
+        <source>→</source>
+        <translation>→</translation>
+    </message>
+    <message>
+        <source>^_^</source>
+        <translation>^_^</translation>
+    </message>
+    <message>
+        <source>*_*</source>
+        <translation>*_*</translation>
+    </message>
+    <message>
+        <source>^▽^</source>
+        <translation>^▽^</translation>
+    </message>
+    <message>
+        <source>∩_∩</source>
+        <translation>∩_∩</translation>
+    </message>
+    <message>
+        <source>√</source>
+        <translation>√</translation>
+    </message>
+    <message>
+        <source>×</source>
+        <translation>×</translation>
+    </message>
+    <message>
+        <source>﹍</source>
+        <translation>﹍</translation>
+    </message>
+    <message>
+        <source>△</source>
+        <translation>△</translation>
+    </message>
+    <message>
+        <source>☆</source>
+        <translation>☆</translation>
+    </message>
+    <message>
+        <source>±</source>
+        <translation>±</translation>
+    </message>
+    <message>
+        <source>1 / 3</source>
+        <translation>1 / 3</translation>
+    </message>
+    <message>
+        <source>2 / 3</source>
+        <translation>2 / 3</translation>
+    </message>
+    <message>
+        <source>3 / 3</source>
+        <translation>3 / 3</translation>
+    </message>
+</context>
+<context>
+    <name>PrintSettingWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>報告標題:</source>
+        <translation>レポートタイトル:</translation>
+    </message>
+    <message>
+        <source>列印設備:</source>
+        <translation>プリンタ:</translation>
+    </message>
+    <message>
+        <source>列印方式:</source>
+        <translation>印刷方法:</translation>
+    </message>
+    <message>
+        <source>列印</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <source>列印設置已修改，是否保存？</source>
+        <translation>印刷設定が変更されました。保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>PromptDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>檢驗報告單</source>
+        <translation>検査報告書</translation>
+    </message>
+    <message>
+        <source>系统配置只读文件损坏，请联系厂家！</source>
+        <translation>読み取り専用のシステム設定ファイルが破損しています。メーカーに連絡してください!</translation>
+    </message>
+</context>
+<context>
+    <name>QSQLiteResult</name>
+    <message>
+        <source>Unable to fetch row</source>
+        <translation>行を取得できません</translation>
+    </message>
+    <message>
+        <source>No query</source>
+        <translation>クエリがありません</translation>
+    </message>
+    <message>
+        <source>Unable to execute statement</source>
+        <translation>文を実行できません</translation>
+    </message>
+    <message>
+        <source>Unable to execute multiple statements at a time</source>
+        <translation>複数の文を同時に実行できません</translation>
+    </message>
+    <message>
+        <source>Unable to reset statement</source>
+        <translation>文をリセットできません</translation>
+    </message>
+    <message>
+        <source>Parameter count mismatch</source>
+        <translation>パラメータ数が一致しません</translation>
+    </message>
+    <message>
+        <source>Unable to bind parameters</source>
+        <translation>パラメータをバインドできません</translation>
+    </message>
+</context>
+<context>
+    <name>ReportSetWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>PushButton</source>
+        <translation>PushButton</translation>
+    </message>
+    <message>
+        <source>报告设置</source>
+        <translation>レポート設定</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>頁/總頁</source>
+        <translation>ページ/総数</translation>
+    </message>
+    <message>
+        <source>0/0</source>
+        <translation>0/0</translation>
+    </message>
+    <message>
+        <source>      查詢</source>
+        <translation>      検索</translation>
+    </message>
+    <message>
+        <source>      導出數據</source>
+        <translation>      データエクスポート</translation>
+    </message>
+    <message>
+        <source>     擴增曲線</source>
+        <translation>     増幅曲線</translation>
+    </message>
+    <message>
+        <source>报告</source>
+        <translation>レポート</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>上傳實驗數據</source>
+        <translation>測定データ送信</translation>
+    </message>
+    <message>
+        <source>实验数/总数</source>
+        <translation>測定数/総数</translation>
+    </message>
+    <message>
+        <source>記錄</source>
+        <translation>記録</translation>
+    </message>
+    <message>
+        <source>樣本ID</source>
+        <translation>検体ID</translation>
+    </message>
+    <message>
+        <source>檢測品項</source>
+        <translation>検査項目</translation>
+    </message>
+    <message>
+        <source>Ct值</source>
+        <translation>Ct値</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>日期/時間</source>
+        <translation>日付/時刻</translation>
+    </message>
+    <message>
+        <source>陽性</source>
+        <translation>陽性</translation>
+    </message>
+    <message>
+        <source>陰性</source>
+        <translation>陰性</translation>
+    </message>
+    <message>
+        <source>弱陽</source>
+        <translation>弱陽性</translation>
+    </message>
+    <message>
+        <source>強陽</source>
+        <translation>強陽性</translation>
+    </message>
+    <message>
+        <source>臨界</source>
+        <translation>判定保留</translation>
+    </message>
+    <message>
+        <source>      取消查詢</source>
+        <translation>      検索解除</translation>
+    </message>
+    <message>
+        <source>未檢測到USB!</source>
+        <translation>USBメモリが見つかりません!</translation>
+    </message>
+    <message>
+        <source>是否進行數據導出？</source>
+        <translation>データをエクスポートしますか?</translation>
+    </message>
+    <message>
+        <source>正在導出數據中...</source>
+        <translation>データエクスポート中...</translation>
+    </message>
+    <message>
+        <source>數據導出完成！</source>
+        <translation>データのエクスポートが完了しました!</translation>
+    </message>
+    <message>
+        <source>數據導出失敗！</source>
+        <translation>データのエクスポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>是否刪除?</source>
+        <translation>削除しますか?</translation>
+    </message>
+    <message>
+        <source>是否上傳最近三個實驗數據到雲端？</source>
+        <translation>直近3回の測定データをクラウドに送信しますか?</translation>
+    </message>
+    <message>
+        <source>上傳中</source>
+        <translation>送信中</translation>
+    </message>
+    <message>
+        <source>上傳成功</source>
+        <translation>送信完了</translation>
+    </message>
+</context>
+<context>
+    <name>SampleEditDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>樣本ID:</source>
+        <translation>検体ID:</translation>
+    </message>
+    <message>
+        <source>儲存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>清除資料</source>
+        <translation>消去</translation>
+    </message>
+    <message>
+        <source>      貓</source>
+        <translation>      猫</translation>
+    </message>
+    <message>
+        <source>      犬</source>
+        <translation>      犬</translation>
+    </message>
+    <message>
+        <source>      大動物</source>
+        <translation>      大動物</translation>
+    </message>
+    <message>
+        <source>      異寵</source>
+        <translation>      エキゾチック</translation>
+    </message>
+    <message>
+        <source>貓呼吸道五項</source>
+        <translation>猫呼吸器5項目</translation>
+    </message>
+    <message>
+        <source>貓冠狀病毒</source>
+        <translation>猫コロナウイルス</translation>
+    </message>
+    <message>
+        <source>貓卡里西病毒</source>
+        <translation>猫カリシウイルス</translation>
+    </message>
+    <message>
+        <source>貓卡里西病毒/貓皰疹病毒</source>
+        <translation>猫カリシ/猫ヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>貓呼吸道四項</source>
+        <translation>猫呼吸器4項目</translation>
+    </message>
+    <message>
+        <source>貓小病毒</source>
+        <translation>猫パルボウイルス</translation>
+    </message>
+    <message>
+        <source>貓皰疹病毒</source>
+        <translation>猫ヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>貓披衣菌/貓呼吸道黴漿菌</source>
+        <translation>猫クラミジア/マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>貓消化道四項</source>
+        <translation>猫消化器4項目</translation>
+    </message>
+    <message>
+        <source>弓蟲</source>
+        <translation>トキソプラズマ</translation>
+    </message>
+    <message>
+        <source>貓呼吸道黴漿菌</source>
+        <translation>猫呼吸器マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>貓小病毒/貓冠狀病毒</source>
+        <translation>猫パルボ/猫コロナウイルス</translation>
+    </message>
+    <message>
+        <source>人寵共通六項</source>
+        <translation>人獣共通感染症6項目</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲</source>
+        <translation>ジアルジア</translation>
+    </message>
+    <message>
+        <source>貓披衣菌</source>
+        <translation>猫クラミジア</translation>
+    </message>
+    <message>
+        <source>梨形鞭毛蟲/毛滴蟲</source>
+        <translation>ジアルジア/トリコモナス</translation>
+    </message>
+    <message>
+        <source>貓口炎四項</source>
+        <translation>猫口内炎4項目</translation>
+    </message>
+    <message>
+        <source>幽門螺旋桿菌</source>
+        <translation>ヘリコバクター・ピロリ</translation>
+    </message>
+    <message>
+        <source>貓毛滴蟲</source>
+        <translation>猫トリコモナス</translation>
+    </message>
+    <message>
+        <source>博德氏菌</source>
+        <translation>ボルデテラ</translation>
+    </message>
+    <message>
+        <source>貓貧血四項</source>
+        <translation>猫貧血4項目</translation>
+    </message>
+    <message>
+        <source>貓免疫不全病毒</source>
+        <translation>猫免疫不全ウイルス</translation>
+    </message>
+    <message>
+        <source>貓白血病病毒</source>
+        <translation>猫白血病ウイルス</translation>
+    </message>
+    <message>
+        <source>貓抓熱/弓蟲</source>
+        <translation>バルトネラ/トキソプラズマ</translation>
+    </message>
+    <message>
+        <source>貓貧血六項</source>
+        <translation>猫貧血6項目</translation>
+    </message>
+    <message>
+        <source>萊姆病</source>
+        <translation>ライム病</translation>
+    </message>
+    <message>
+        <source>心絲蟲</source>
+        <translation>犬糸状虫</translation>
+    </message>
+    <message>
+        <source>鉤端螺旋體/弓蟲</source>
+        <translation>レプトスピラ/トキソプラズマ</translation>
+    </message>
+    <message>
+        <source>貓免疫不全病毒
+貓白血病病毒</source>
+        <translation>猫免疫不全ウイルス
+猫白血病ウイルス</translation>
+    </message>
+    <message>
+        <source>隱孢子蟲</source>
+        <translation>クリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>貓抓熱</source>
+        <translation>バルトネラ</translation>
+    </message>
+    <message>
+        <source>鉤端螺旋體</source>
+        <translation>レプトスピラ</translation>
+    </message>
+    <message>
+        <source>布氏桿菌</source>
+        <translation>ブルセラ</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌(俄亥俄州型)</source>
+        <translation>猫ヘモプラズマ(オハイオ型)</translation>
+    </message>
+    <message>
+        <source>貓黴漿菌(加州型)</source>
+        <translation>猫ヘモプラズマ(カリフォルニア型)</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌(蘇黎世型)</source>
+        <translation>猫ヘモプラズマ(チューリッヒ型)</translation>
+    </message>
+    <message>
+        <source>狂犬病毒</source>
+        <translation>狂犬病ウイルス</translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌</source>
+        <translation>猫ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>嗜肝DNA病毒</source>
+        <translation>ヘパドナウイルス</translation>
+    </message>
+    <message>
+        <source>肝簇蟲</source>
+        <translation>ヘパトゾーン</translation>
+    </message>
+    <message>
+        <source>貓抓熱/血液黴漿菌 </source>
+        <translation>バルトネラ/ヘモプラズマ </translation>
+    </message>
+    <message>
+        <source>貓血液黴漿菌不分型</source>
+        <translation>猫ヘモプラズマ(型別なし)</translation>
+    </message>
+    <message>
+        <source>沙門氏菌</source>
+        <translation>サルモネラ</translation>
+    </message>
+    <message>
+        <source>貓艾滋/白血/傳腹</source>
+        <translation>FIV/FeLV/FCoV</translation>
+    </message>
+    <message>
+        <source>犬消化道四項</source>
+        <translation>犬消化器4項目</translation>
+    </message>
+    <message>
+        <source>犬瘟熱病毒</source>
+        <translation>犬ジステンパーウイルス</translation>
+    </message>
+    <message>
+        <source>犬小病毒</source>
+        <translation>犬パルボウイルス</translation>
+    </message>
+    <message>
+        <source>犬焦蟲/吉布森焦蟲</source>
+        <translation>バベシア・カニス/ギブソニ</translation>
+    </message>
+    <message>
+        <source>犬血液寄生蟲四項</source>
+        <translation>犬血液寄生虫4項目</translation>
+    </message>
+    <message>
+        <source>犬副流感病毒</source>
+        <translation>犬パラインフルエンザウイルス</translation>
+    </message>
+    <message>
+        <source>犬冠狀病毒</source>
+        <translation>犬コロナウイルス</translation>
+    </message>
+    <message>
+        <source>犬小病毒/犬冠狀病毒</source>
+        <translation>犬パルボ/犬コロナウイルス</translation>
+    </message>
+    <message>
+        <source>犬貧血六項</source>
+        <translation>犬貧血6項目</translation>
+    </message>
+    <message>
+        <source>焦蟲不分型</source>
+        <translation>バベシア(型別なし)</translation>
+    </message>
+    <message>
+        <source>犬毛滴蟲</source>
+        <translation>犬トリコモナス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道四項</source>
+        <translation>犬呼吸器4項目</translation>
+    </message>
+    <message>
+        <source>艾利希體</source>
+        <translation>エーリキア</translation>
+    </message>
+    <message>
+        <source>犬腺病毒Ⅱ型</source>
+        <translation>犬アデノウイルス2型</translation>
+    </message>
+    <message>
+        <source>犬呼吸道黴漿菌</source>
+        <translation>犬呼吸器マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>壁蝨套組</source>
+        <translation>マダニ媒介セット</translation>
+    </message>
+    <message>
+        <source>犬腺病毒Ⅰ型</source>
+        <translation>犬アデノウイルス1型</translation>
+    </message>
+    <message>
+        <source>吉布森焦蟲</source>
+        <translation>バベシア・ギブソニ</translation>
+    </message>
+    <message>
+        <source>犬焦蟲</source>
+        <translation>バベシア・カニス</translation>
+    </message>
+    <message>
+        <source>嗜吞噬球無形體</source>
+        <translation>A.ファゴサイトフィルム</translation>
+    </message>
+    <message>
+        <source>片狀邊蟲</source>
+        <translation>アナプラズマ・プラティス</translation>
+    </message>
+    <message>
+        <source>利什曼原蟲</source>
+        <translation>リーシュマニア</translation>
+    </message>
+    <message>
+        <source>犬血巴東</source>
+        <translation>犬ヘモプラズマ</translation>
+    </message>
+    <message>
+        <source>新孢子蟲</source>
+        <translation>ネオスポラ</translation>
+    </message>
+    <message>
+        <source>發熱伴血小板減少綜合症</source>
+        <translation>SFTSウイルス</translation>
+    </message>
+    <message>
+        <source>犬流感病毒</source>
+        <translation>犬インフルエンザウイルス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道冠狀病毒</source>
+        <translation>犬呼吸器コロナウイルス</translation>
+    </message>
+    <message>
+        <source>犬疱疹病毒1型</source>
+        <translation>犬ヘルペスウイルス1型</translation>
+    </message>
+    <message>
+        <source>犬肺炎病毒</source>
+        <translation>犬ニューモウイルス</translation>
+    </message>
+    <message>
+        <source>犬呼吸道病原六項</source>
+        <translation>犬呼吸器病原体6項目</translation>
+    </message>
+    <message>
+        <source>犬瘟熱病毒
+犬副流感病毒</source>
+        <translation>犬ジステンパーウイルス
+犬パラインフルエンザ</translation>
+    </message>
+    <message>
+        <source>犬呼吸道黴漿菌
+犬流感病毒</source>
+        <translation>犬呼吸器マイコプラズマ
+犬インフルエンザウイルス</translation>
+    </message>
+    <message>
+        <source>犬皰疹病毒1型</source>
+        <translation>犬ヘルペスウイルス1型</translation>
+    </message>
+    <message>
+        <source>犬輪狀病毒</source>
+        <translation>犬ロタウイルス</translation>
+    </message>
+    <message>
+        <source>犬披衣菌/犬呼吸道黴漿菌</source>
+        <translation>犬クラミジア/マイコプラズマ</translation>
+    </message>
+    <message>
+        <source>犬披衣菌</source>
+        <translation>犬クラミジア</translation>
+    </message>
+    <message>
+        <source>非洲豬瘟病毒</source>
+        <translation>アフリカ豚熱ウイルス</translation>
+    </message>
+    <message>
+        <source>豬僞狂犬病毒(gB基因)</source>
+        <translation>オーエスキー病(gB遺伝子)</translation>
+    </message>
+    <message>
+        <source>豬僞狂犬病毒(gE基因)</source>
+        <translation>オーエスキー病(gE遺伝子)</translation>
+    </message>
+    <message>
+        <source>豬圓環病毒2型</source>
+        <translation>豚サーコウイルス2型</translation>
+    </message>
+    <message>
+        <source>豬繁殖與呼吸綜合徵(通用型)</source>
+        <translation>PRRSウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬繁殖與呼吸綜合徵(變異株)</source>
+        <translation>PRRSウイルス(変異株)</translation>
+    </message>
+    <message>
+        <source>豬瘟病毒(通用型)</source>
+        <translation>豚熱ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>口蹄疫病毒(通用型)</source>
+        <translation>口蹄疫ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬流行性腹瀉病毒(通用型)</source>
+        <translation>豚流行性下痢ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬鏈球菌2型</source>
+        <translation>豚レンサ球菌2型</translation>
+    </message>
+    <message>
+        <source>豬傳染性胃腸炎病毒</source>
+        <translation>豚伝染性胃腸炎ウイルス</translation>
+    </message>
+    <message>
+        <source>乙型腦炎病毒(通用型)</source>
+        <translation>日本脳炎ウイルス(汎用型)</translation>
+    </message>
+    <message>
+        <source>豬小病毒</source>
+        <translation>豚パルボウイルス</translation>
+    </message>
+    <message>
+        <source>豬Delta冠狀病毒</source>
+        <translation>豚デルタコロナウイルス</translation>
+    </message>
+    <message>
+        <source>副豬嗜血桿菌</source>
+        <translation>グレーサー病菌</translation>
+    </message>
+    <message>
+        <source>小反芻獸疫病毒</source>
+        <translation>小反芻獣疫ウイルス</translation>
+    </message>
+    <message>
+        <source>牛結節性皮膚病病毒</source>
+        <translation>ランピースキン病ウイルス</translation>
+    </message>
+    <message>
+        <source>絲狀支原體絲狀亞種SC型</source>
+        <translation>M.マイコイデスSC型</translation>
+    </message>
+    <message>
+        <source>鸚鵡博爾納病毒</source>
+        <translation>鳥ボルナウイルス</translation>
+    </message>
+    <message>
+        <source>鸚鵡啄羽症病毒</source>
+        <translation>オウム類嘴羽毛病ウイルス</translation>
+    </message>
+    <message>
+        <source>法蘭西斯掉羽症</source>
+        <translation>フレンチモルト</translation>
+    </message>
+    <message>
+        <source>鸚鵡熱披衣菌</source>
+        <translation>オウム病クラミジア</translation>
+    </message>
+    <message>
+        <source>鸚鵡皰疹病毒</source>
+        <translation>オウムヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>鴿副黏液病毒</source>
+        <translation>ハトパラミクソウイルス</translation>
+    </message>
+    <message>
+        <source>鴿腺病毒Ⅰ型</source>
+        <translation>ハトアデノウイルス1型</translation>
+    </message>
+    <message>
+        <source>鳥毛滴蟲</source>
+        <translation>ハトトリコモナス</translation>
+    </message>
+    <message>
+        <source>鴿圓環病毒</source>
+        <translation>ハトサーコウイルス</translation>
+    </message>
+    <message>
+        <source>龜黴漿菌</source>
+        <translation>カメマイコプラズマ</translation>
+    </message>
+    <message>
+        <source>鴿腺病毒Ⅱ型</source>
+        <translation>ハトアデノウイルス2型</translation>
+    </message>
+    <message>
+        <source>海龜疱疹病毒</source>
+        <translation>ウミガメヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>副黏病毒/黃病毒</source>
+        <translation>パラミクソ/フラビウイルス</translation>
+    </message>
+    <message>
+        <source>兔腦孢子蟲</source>
+        <translation>エンセファリトゾーン・クニクリ</translation>
+    </message>
+    <message>
+        <source>兔病毒性出血症</source>
+        <translation>ウサギ出血病</translation>
+    </message>
+    <message>
+        <source>貂腸炎病毒</source>
+        <translation>ミンク腸炎ウイルス</translation>
+    </message>
+    <message>
+        <source>貂瘟熱病毒</source>
+        <translation>ミンクジステンパーウイルス</translation>
+    </message>
+    <message>
+        <source>鳥類雙病毒</source>
+        <translation>鳥類2ウイルスセット</translation>
+    </message>
+    <message>
+        <source>貂阿留申病病毒</source>
+        <translation>ミンクアリューシャン病ウイルス</translation>
+    </message>
+    <message>
+        <source>蛇副黏病毒</source>
+        <translation>ヘビパラミクソウイルス</translation>
+    </message>
+    <message>
+        <source>禽胃酵母</source>
+        <translation>鳥類胃酵母</translation>
+    </message>
+    <message>
+        <source>錦鯉疱疹病毒</source>
+        <translation>コイヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>蜥蜴隱孢子蟲</source>
+        <translation>トカゲクリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>蛇隱孢子蟲
+蜥蜴隱孢子蟲</source>
+        <translation>ヘビクリプトスポリジウム
+トカゲクリプトスポリジウム</translation>
+    </message>
+    <message>
+        <source>陸龜疱疹病毒</source>
+        <translation>リクガメヘルペスウイルス</translation>
+    </message>
+    <message>
+        <source>蛇巢状病毒</source>
+        <translation>ヘビニドウイルス</translation>
+    </message>
+    <message>
+        <source>兔梅毒</source>
+        <translation>ウサギ梅毒</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用呼吸道四項！</source>
+        <translation>このウェルでは呼吸器4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用呼吸道五項！</source>
+        <translation>このウェルでは呼吸器5項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用貓艾滋/白血/傳腹項目！</source>
+        <translation>このウェルではFIV/FeLV/FCoVを使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用貓消化道四項！</source>
+        <translation>このウェルでは猫消化器4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用人寵共通六項！</source>
+        <translation>このウェルでは人獣共通感染症6項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用犬貧血六項！</source>
+        <translation>このウェルでは犬貧血6項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用犬血液寄生蟲四項！</source>
+        <translation>このウェルでは犬血液寄生虫4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用犬消化道四項！</source>
+        <translation>このウェルでは犬消化器4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用犬呼吸道四項！</source>
+        <translation>このウェルでは犬呼吸器4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用貓口炎四項！</source>
+        <translation>このウェルでは猫口内炎4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用貓貧血四項！</source>
+        <translation>このウェルでは猫貧血4項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用壁蝨套組！</source>
+        <translation>このウェルではマダニ媒介セットを使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用犬呼吸道病原六項！</source>
+        <translation>このウェルでは犬呼吸器病原体6項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>該孔位不能使用貓貧血六項！</source>
+        <translation>このウェルでは猫貧血6項目を使用できません!</translation>
+    </message>
+    <message>
+        <source>樣本名不能爲空！</source>
+        <translation>検体名を入力してください!</translation>
+    </message>
+    <message>
+        <source>樣本名不能全是空格！</source>
+        <translation>検体名を空白だけにはできません!</translation>
+    </message>
+    <message>
+        <source>是否保存更改?</source>
+        <translation>変更を保存しますか?</translation>
+    </message>
+    <message>
+        <source>是否清除數據並退出?</source>
+        <translation>データを消去して終了しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>SampleExportDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>SampleQcqaQueryDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>样本ID</source>
+        <translation>検体ID</translation>
+    </message>
+    <message>
+        <source>病人ID</source>
+        <translation>患者ID</translation>
+    </message>
+    <message>
+        <source>测量起止日期</source>
+        <translation>測定期間</translation>
+    </message>
+    <message>
+        <source>--</source>
+        <translation>--</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>検索</translation>
+    </message>
+    <message>
+        <source>起止日期输入错误，请重新输入!</source>
+        <translation>期間の入力が正しくありません。再入力してください!</translation>
+    </message>
+    <message>
+        <source>未查询到满足条件的数据!</source>
+        <translation>条件に一致するデータがありません!</translation>
+    </message>
+</context>
+<context>
+    <name>SampleQueryDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>樣本和時間</source>
+        <translation>検体と時刻</translation>
+    </message>
+    <message>
+        <source>樣本ID</source>
+        <translation>検体ID</translation>
+    </message>
+    <message>
+        <source>測量開始日期</source>
+        <translation>測定開始日</translation>
+    </message>
+    <message>
+        <source>選擇</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>測量結束日期</source>
+        <translation>測定終了日</translation>
+    </message>
+    <message>
+        <source>樣本</source>
+        <translation>検体</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>時刻</translation>
+    </message>
+    <message>
+        <source>查詢</source>
+        <translation>検索</translation>
+    </message>
+    <message>
+        <source>日期编辑</source>
+        <translation>日付編集</translation>
+    </message>
+    <message>
+        <source>起止日期輸入錯誤，請重新輸入!</source>
+        <translation>期間の入力が正しくありません。再入力してください!</translation>
+    </message>
+    <message>
+        <source>樣本ID輸入錯誤，請重新輸入!</source>
+        <translation>検体IDが正しくありません。再入力してください!</translation>
+    </message>
+    <message>
+        <source>未查詢到滿足條件的數據!</source>
+        <translation>条件に一致するデータがありません!</translation>
+    </message>
+</context>
+<context>
+    <name>SampleReportDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>        项目                     Ct值                   结果</source>
+        <translation>        検査項目                     Ct値                   結果</translation>
+    </message>
+    <message>
+        <source>打印预览</source>
+        <translation>印刷プレビュー</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>样本名</source>
+        <translation>検体名</translation>
+    </message>
+    <message>
+        <source>检测项</source>
+        <translation>検査項目</translation>
+    </message>
+    <message>
+        <source>Ct值</source>
+        <translation>Ct値</translation>
+    </message>
+    <message>
+        <source>结果判断</source>
+        <translation>判定</translation>
+    </message>
+    <message>
+        <source>sample ID</source>
+        <translation>検体ID</translation>
+    </message>
+    <message>
+        <source>Test item</source>
+        <translation>検査項目</translation>
+    </message>
+    <message>
+        <source>Ct Value</source>
+        <translation>Ct値</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>临床表现:</source>
+        <translation>臨床症状:</translation>
+    </message>
+    <message>
+        <source>呕吐拉稀</source>
+        <translation>嘔吐・下痢</translation>
+    </message>
+    <message>
+        <source>Clinical symptom</source>
+        <translation>臨床症状</translation>
+    </message>
+    <message>
+        <source>检测项目:</source>
+        <translation>検査項目:</translation>
+    </message>
+    <message>
+        <source>样本类型:</source>
+        <translation>検体種類:</translation>
+    </message>
+    <message>
+        <source>Sample type</source>
+        <translation>検体種類</translation>
+    </message>
+    <message>
+        <source>貓细小病毒</source>
+        <translation>猫パルボウイルス</translation>
+    </message>
+    <message>
+        <source>粪便拭纸</source>
+        <translation>糞便スワブ</translation>
+    </message>
+    <message>
+        <source>扩增曲线:</source>
+        <translation>増幅曲線:</translation>
+    </message>
+    <message>
+        <source>Curve</source>
+        <translation>曲線</translation>
+    </message>
+    <message>
+        <source>结果:</source>
+        <translation>結果:</translation>
+    </message>
+    <message>
+        <source>结果判定说明:
+当Ct&lt;35时，结果判定为阳性;
+当Ct&gt;=35或无Ct值时，结果判定为阴性;</source>
+        <translation>判定基準:
+Ct&lt;35のとき陽性と判定;
+Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>結果</translation>
+    </message>
+    <message>
+        <source>Ct值：11.92
+阳性</source>
+        <translation>Ct値:11.92
+陽性</translation>
+    </message>
+    <message>
+        <source>结果说明:
+1.阳性结果：样本中检测到相关病原体核酸;
+2.阴性结果：样本中无相关病原体核酸或超出了检测方法的下限;
+3.检测结果不直接做为临床确诊或排除病例的依据，仅供医生参考辅助诊断。</source>
+        <translation>結果の説明:
+1.陽性:検体から対象病原体の核酸が検出されました;
+2.陰性:検体に対象病原体の核酸がないか、検出限界未満です;
+3.検査結果のみで確定診断や除外診断はできません。獣医師の診断の参考としてください。</translation>
+    </message>
+    <message>
+        <source>医院：</source>
+        <translation>病院:</translation>
+    </message>
+    <message>
+        <source>报告时间：</source>
+        <translation>報告日時:</translation>
+    </message>
+    <message>
+        <source>Hospital</source>
+        <translation>病院</translation>
+    </message>
+    <message>
+        <source>Report Date</source>
+        <translation>報告日</translation>
+    </message>
+    <message>
+        <source>检验员：</source>
+        <translation>検査員:</translation>
+    </message>
+    <message>
+        <source>主治医生：</source>
+        <translation>主治医:</translation>
+    </message>
+    <message>
+        <source>Inspector</source>
+        <translation>検査員</translation>
+    </message>
+    <message>
+        <source>Doctor</source>
+        <translation>医師</translation>
+    </message>
+    <message>
+        <source>XX宠物医院</source>
+        <translation>XX動物病院</translation>
+    </message>
+    <message>
+        <source>2020.01.01</source>
+        <translation>2020.01.01</translation>
+    </message>
+    <message>
+        <source>XXX</source>
+        <translation>XXX</translation>
+    </message>
+    <message>
+        <source>声明：</source>
+        <translation>声明:</translation>
+    </message>
+    <message>
+        <source>该检测报告仅对本次样本负责，结果仅供临床参考。如对检测结果有疑问，请于收到报告后7个工作日与本院联系。</source>
+        <translation>本報告書は今回の検体のみを対象とし、結果は臨床上の参考です。ご不明な点は報告書受領後7営業日以内に当院までご連絡ください。</translation>
+    </message>
+    <message>
+        <source>Notice：</source>
+        <translation>注意:</translation>
+    </message>
+    <message>
+        <source>This report is only responsible for the sample and for clinical reference only. If you have any doubt in the results, 
+ please contact with us within 7 working days after the report received.</source>
+        <translation>本報告書は今回の検体のみを対象とし、結果は臨床上の参考です。結果に疑問がある場合は、
+報告書受領後7営業日以内にご連絡ください。</translation>
+    </message>
+    <message>
+        <source>医院地址：</source>
+        <translation>病院住所:</translation>
+    </message>
+    <message>
+        <source>联系电话：</source>
+        <translation>電話:</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>住所</translation>
+    </message>
+    <message>
+        <source>Telephone</source>
+        <translation>電話</translation>
+    </message>
+    <message>
+        <source>XX市XX区XX路XX号</source>
+        <translation>XX市XX区XX路XX号</translation>
+    </message>
+    <message>
+        <source>000-00000000</source>
+        <translation>000-00000000</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>阴性</source>
+        <translation>陰性</translation>
+    </message>
+    <message>
+        <source>阳性</source>
+        <translation>陽性</translation>
+    </message>
+</context>
+<context>
+    <name>SampleSplineDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Ct:</source>
+        <translation>Ct値:</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>FAM</source>
+        <translation>FAM</translation>
+    </message>
+    <message>
+        <source>VIC</source>
+        <translation>VIC</translation>
+    </message>
+    <message>
+        <source>原始数据</source>
+        <translation>生データ</translation>
+    </message>
+    <message>
+        <source>陰性</source>
+        <translation>陰性</translation>
+    </message>
+    <message>
+        <source>陽性</source>
+        <translation>陽性</translation>
+    </message>
+    <message>
+        <source>樣本ID</source>
+        <translation>検体ID</translation>
+    </message>
+    <message>
+        <source>品類</source>
+        <translation>検査項目</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>結果</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenTestWidget</name>
+    <message>
+        <source> </source>
+        <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>設備資訊</source>
+        <translation>装置情報</translation>
+    </message>
+    <message>
+        <source>日期時間</source>
+        <translation>日付と時刻</translation>
+    </message>
+    <message>
+        <source>系統設定</source>
+        <translation>システム設定</translation>
+    </message>
+    <message>
+        <source>數據管理</source>
+        <translation>データ管理</translation>
+    </message>
+    <message>
+        <source>通訊設定</source>
+        <translation>通信設定</translation>
+    </message>
+    <message>
+        <source>儀器維護</source>
+        <translation>装置メンテナンス</translation>
+    </message>
+    <message>
+        <source>廠商維護</source>
+        <translation>メーカーメンテナンス</translation>
+    </message>
+    <message>
+        <source>常見問題</source>
+        <translation>よくある質問</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>設定</translation>
+    </message>
+</context>
+<context>
+    <name>ShutdownWidget</name>
+    <message>
+        <source>請關閉電源!</source>
+        <translation>電源を切ってください!</translation>
+    </message>
+    <message>
+        <source>关机</source>
+        <translation>シャットダウン</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>数据库密码错误或者已损坏,原文件已备份</source>
+        <translation>データベースのパスワードが誤っているか破損しています。元のファイルはバックアップしました</translation>
+    </message>
+</context>
+<context>
+    <name>SystemInitWidget</name>
+    <message>
+        <source>初始化</source>
+        <translation>初期化中</translation>
+    </message>
+    <message>
+        <source>下位机初始化失败!</source>
+        <translation>コントローラの初期化に失敗しました!</translation>
+    </message>
+</context>
+<context>
+    <name>SystemSetWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>聲音設定</source>
+        <translation>サウンド設定</translation>
+    </message>
+    <message>
+        <source>提示音</source>
+        <translation>操作音</translation>
+    </message>
+    <message>
+        <source>靜音</source>
+        <translation>ミュート</translation>
+    </message>
+    <message>
+        <source>語言設定</source>
+        <translation>言語設定</translation>
+    </message>
+    <message>
+        <source>熒幕亮度調節</source>
+        <translation>画面の明るさ</translation>
+    </message>
+    <message>
+        <source>儀器名稱</source>
+        <translation>装置名</translation>
+    </message>
+    <message>
+        <source>系統</source>
+        <translation>システム</translation>
+    </message>
+    <message>
+        <source>系統設定已修改，是否保存？</source>
+        <translation>システム設定が変更されました。保存しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>TempArgSetWidget</name>
+    <message>
+        <source>PID参数设置</source>
+        <translation>PIDパラメータ設定</translation>
+    </message>
+    <message>
+        <source>制冷片</source>
+        <translation>ペルチェ</translation>
+    </message>
+    <message>
+        <source>热盖</source>
+        <translation>リッド</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>テスト</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>PCR温控调控系统</source>
+        <translation>PCR温度制御</translation>
+    </message>
+    <message>
+        <source>温控</source>
+        <translation>温度制御</translation>
+    </message>
+    <message>
+        <source>参数超出范围！</source>
+        <translation>パラメータが範囲外です!</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>制冷片傳感器異常！</source>
+        <translation>ペルチェセンサー異常!</translation>
+    </message>
+    <message>
+        <source>熱蓋傳感器異常！</source>
+        <translation>リッドセンサー異常!</translation>
+    </message>
+</context>
+<context>
+    <name>TouchCalibration</name>
+    <message>
+        <source>请点击十字叉校准触摸屏</source>
+        <translation>十字をタップしてタッチパネルを校正してください</translation>
+    </message>
+    <message>
+        <source>是否确认修改</source>
+        <translation>変更を確定しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>TouchCalibrationWidget</name>
+    <message>
+        <source>开始校准</source>
+        <translation>校正開始</translation>
+    </message>
+    <message>
+        <source>触摸屏校准</source>
+        <translation>タッチパネル校正</translation>
+    </message>
+</context>
+<context>
+    <name>TumblerDateTime</name>
+    <message>
+        <source>%1 年</source>
+        <translation>%1 年</translation>
+    </message>
+    <message>
+        <source>%1 月</source>
+        <translation>%1 月</translation>
+    </message>
+    <message>
+        <source>%1 日</source>
+        <translation>%1 日</translation>
+    </message>
+    <message>
+        <source>%1 時</source>
+        <translation>%1 時</translation>
+    </message>
+    <message>
+        <source>%1 分</source>
+        <translation>%1 分</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 秒</translation>
+    </message>
+</context>
+<context>
+    <name>WaitWidget</name>
+    <message>
+        <source>Done!</source>
+        <translation>完了!</translation>
+    </message>
+</context>
+<context>
+    <name>WaveChart</name>
+    <message>
+        <source>曲线图</source>
+        <translation>グラフ</translation>
+    </message>
+</context>
+<context>
+    <name>WindTestWidget</name>
+    <message>
+        <source>风口测试</source>
+        <translation>通気口テスト</translation>
+    </message>
+    <message>
+        <source>测试成功!</source>
+        <translation>テスト成功!</translation>
+    </message>
+    <message>
+        <source>非法帧类型!</source>
+        <translation>不正なフレームタイプ!</translation>
+    </message>
+    <message>
+        <source>非法命令标识!</source>
+        <translation>不正なコマンド識別子!</translation>
+    </message>
+    <message>
+        <source>指令长度错误!</source>
+        <translation>コマンド長エラー!</translation>
+    </message>
+    <message>
+        <source>校验和错误!</source>
+        <translation>チェックサムエラー!</translation>
+    </message>
+    <message>
+        <source>测试失败!</source>
+        <translation>テスト失敗!</translation>
+    </message>
+    <message>
+        <source>數據導出失敗！</source>
+        <translation>データのエクスポートに失敗しました!</translation>
+    </message>
+    <message>
+        <source>测试超时!</source>
+        <translation>テストタイムアウト!</translation>
+    </message>
+    <message>
+        <source>测试中...</source>
+        <translation>テスト中...</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>开关量测试</source>
+        <translation>スイッチテスト</translation>
+    </message>
+    <message>
+        <source>测试出风口</source>
+        <translation>排気口テスト</translation>
+    </message>
+    <message>
+        <source>测试进风口</source>
+        <translation>吸気口テスト</translation>
+    </message>
+    <message>
+        <source>测试开盖锁</source>
+        <translation>リッドロックテスト</translation>
+    </message>
+    <message>
+        <source>测试电阻丝</source>
+        <translation>ヒーター線テスト</translation>
+    </message>
+</context>
+<context>
+    <name>ZSQLiteCipherDriver</name>
+    <message>
+        <source>Error opening database</source>
+        <translation>データベースを開く際のエラー</translation>
+    </message>
+    <message>
+        <source>Error closing database</source>
+        <translation>データベースを閉じる際のエラー</translation>
+    </message>
+    <message>
+        <source>Unable to begin transaction</source>
+        <translation>トランザクションを開始できません</translation>
+    </message>
+    <message>
+        <source>Unable to commit transaction</source>
+        <translation>トランザクションをコミットできません</translation>
+    </message>
+    <message>
+        <source>Unable to rollback transaction</source>
+        <translation>トランザクションをロールバックできません</translation>
+    </message>
+</context>
+<context>
+    <name>frmInput2019</name>
+    <message>
+        <source>英</source>
+        <translation>英</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>中</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>空格</source>
+        <translation>スペース</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>q</source>
+        <translation>q</translation>
+    </message>
+    <message>
+        <source>w</source>
+        <translation>w</translation>
+    </message>
+    <message>
+        <source>e</source>
+        <translation>e</translation>
+    </message>
+    <message>
+        <source>r</source>
+        <translation>r</translation>
+    </message>
+    <message>
+        <source>t</source>
+        <translation>t</translation>
+    </message>
+    <message>
+        <source>y</source>
+        <translation>y</translation>
+    </message>
+    <message>
+        <source>u</source>
+        <translation>u</translation>
+    </message>
+    <message>
+        <source>i</source>
+        <translation>i</translation>
+    </message>
+    <message>
+        <source>o</source>
+        <translation>o</translation>
+    </message>
+    <message>
+        <source>p</source>
+        <translation>p</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>d</translation>
+    </message>
+    <message>
+        <source>f</source>
+        <translation>f</translation>
+    </message>
+    <message>
+        <source>g</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>j</source>
+        <translation>j</translation>
+    </message>
+    <message>
+        <source>k</source>
+        <translation>k</translation>
+    </message>
+    <message>
+        <source>l</source>
+        <translation>l</translation>
+    </message>
+    <message>
+        <source>z</source>
+        <translation>z</translation>
+    </message>
+    <message>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <source>c</source>
+        <translation>c</translation>
+    </message>
+    <message>
+        <source>v</source>
+        <translation>v</translation>
+    </message>
+    <message>
+        <source>b</source>
+        <translation>b</translation>
+    </message>
+    <message>
+        <source>n</source>
+        <translation>n</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>&amp;&amp;123</source>
+        <translation>&amp;&amp;123</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>~</source>
+        <translation>~</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>￥</source>
+        <translation>￥</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>_</source>
+        <translation>_</translation>
+    </message>
+    <message>
+        <source>/</source>
+        <translation>/</translation>
+    </message>
+    <message>
+        <source>\</source>
+        <translation>\</translation>
+    </message>
+    <message>
+        <source>|</source>
+        <translation>|</translation>
+    </message>
+    <message>
+        <source>&quot;</source>
+        <translation>&quot;</translation>
+    </message>
+    <message>
+        <source>&apos;</source>
+        <translation>&apos;</translation>
+    </message>
+    <message>
+        <source>1 / 3</source>
+        <translation>1 / 3</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>;</source>
+        <translation>;</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>!</source>
+        <translation>!</translation>
+    </message>
+    <message>
+        <source>ㄅ</source>
+        <translation>ㄅ</translation>
+    </message>
+    <message>
+        <source>ㄉ</source>
+        <translation>ㄉ</translation>
+    </message>
+    <message>
+        <source>ˇ</source>
+        <translation>ˇ</translation>
+    </message>
+    <message>
+        <source>ˋ</source>
+        <translation>ˋ</translation>
+    </message>
+    <message>
+        <source>ㄓ</source>
+        <translation>ㄓ</translation>
+    </message>
+    <message>
+        <source>ˊ</source>
+        <translation>ˊ</translation>
+    </message>
+    <message>
+        <source>˙</source>
+        <translation>˙</translation>
+    </message>
+    <message>
+        <source>ㄚ</source>
+        <translation>ㄚ</translation>
+    </message>
+    <message>
+        <source>ㄞ</source>
+        <translation>ㄞ</translation>
+    </message>
+    <message>
+        <source>ㄢ</source>
+        <translation>ㄢ</translation>
+    </message>
+    <message>
+        <source>ㄦ</source>
+        <translation>ㄦ</translation>
+    </message>
+    <message>
+        <source>ㄆ</source>
+        <translation>ㄆ</translation>
+    </message>
+    <message>
+        <source>ㄊ</source>
+        <translation>ㄊ</translation>
+    </message>
+    <message>
+        <source>ㄍ</source>
+        <translation>ㄍ</translation>
+    </message>
+    <message>
+        <source>ㄐ</source>
+        <translation>ㄐ</translation>
+    </message>
+    <message>
+        <source>ㄔ</source>
+        <translation>ㄔ</translation>
+    </message>
+    <message>
+        <source>ㄗ</source>
+        <translation>ㄗ</translation>
+    </message>
+    <message>
+        <source>一</source>
+        <translation>一</translation>
+    </message>
+    <message>
+        <source>ㄛ</source>
+        <translation>ㄛ</translation>
+    </message>
+    <message>
+        <source>ㄟ</source>
+        <translation>ㄟ</translation>
+    </message>
+    <message>
+        <source>ㄣ</source>
+        <translation>ㄣ</translation>
+    </message>
+    <message>
+        <source>ㄇ</source>
+        <translation>ㄇ</translation>
+    </message>
+    <message>
+        <source>ㄋ</source>
+        <translation>ㄋ</translation>
+    </message>
+    <message>
+        <source>ㄎ</source>
+        <translation>ㄎ</translation>
+    </message>
+    <message>
+        <source>ㄑ</source>
+        <translation>ㄑ</translation>
+    </message>
+    <message>
+        <source>ㄕ</source>
+        <translation>ㄕ</translation>
+    </message>
+    <message>
+        <source>ㄘ</source>
+        <translation>ㄘ</translation>
+    </message>
+    <message>
+        <source>ㄨ</source>
+        <translation>ㄨ</translation>
+    </message>
+    <message>
+        <source>ㄜ</source>
+        <translation>ㄜ</translation>
+    </message>
+    <message>
+        <source>ㄠ</source>
+        <translation>ㄠ</translation>
+    </message>
+    <message>
+        <source>ㄤ</source>
+        <translation>ㄤ</translation>
+    </message>
+    <message>
+        <source>ㄈ</source>
+        <translation>ㄈ</translation>
+    </message>
+    <message>
+        <source>ㄌ</source>
+        <translation>ㄌ</translation>
+    </message>
+    <message>
+        <source>ㄏ</source>
+        <translation>ㄏ</translation>
+    </message>
+    <message>
+        <source>ㄒ</source>
+        <translation>ㄒ</translation>
+    </message>
+    <message>
+        <source>ㄖ</source>
+        <translation>ㄖ</translation>
+    </message>
+    <message>
+        <source>ㄙ</source>
+        <translation>ㄙ</translation>
+    </message>
+    <message>
+        <source>ㄩ</source>
+        <translation>ㄩ</translation>
+    </message>
+    <message>
+        <source>ㄝ</source>
+        <translation>ㄝ</translation>
+    </message>
+    <message>
+        <source>ㄡ</source>
+        <translation>ㄡ</translation>
+    </message>
+    <message>
+        <source>ㄥ</source>
+        <translation>ㄥ</translation>
+    </message>
+</context>
+<context>
+    <name>frmInputNumber</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>空格</source>
+        <translation>スペース</translation>
+    </message>
+    <message>
+        <source>回车</source>
+        <translation>改行</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+</TS>
