@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "platform/HostEnvironment.h"
 
 #include "FatalSignalReport.h"
 #include "MainWindow.h"
@@ -93,7 +94,7 @@ int Startup::exec()
 
 void Startup::startSimulatedInstrument()
 {
-    if (qEnvironmentVariable("VETPCR_HW") != QLatin1String("sim"))
+    if (!HostEnvironment::simulated())
         return;
     SimInstrument::startOnHost(qApp);
     // The link opens this device once its thread runs; a peer already standing at the path keeps it.

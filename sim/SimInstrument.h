@@ -60,11 +60,9 @@ public:
     explicit SimInstrument(const SimScenario &scenario = SimScenario::builtIn(), QObject *parent = nullptr);
     ~SimInstrument() override;
 
-    // On a host: the clock speed from VETPCR_SIM_SPEED, the board tree, the scenario of VETPCR_SIM_SCENARIO and the
-    // trace of VETPCR_SIM_TRACE.
+    // On a host: the instrument's paced clock at the speed the environment asks for, the board tree, the
+    // scenario and the trace the environment names (HostEnvironment).
     static SimInstrument *startOnHost(QObject *parent);
-    // VETPCR_SIM_SPEED: a number from 1 to 1000, else a debug line and 1.
-    static double speedFromEnvironment();
 
     // The model's state now (it first catches up with the clock).
     State state();

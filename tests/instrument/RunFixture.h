@@ -1,7 +1,7 @@
 #pragma once
 
-// One run of the engine on the simulated instrument, on the stepped clock (or, for a demonstration in wall time,
-// the real clock sped up by RunSettings::speed): fresh app dir and sys root with the
+// One run of the engine on the simulated instrument, on the stepped clock (or, in wall time, on the instrument's
+// paced clock at RunSettings::speed): fresh app dir and sys root with the
 // board tree and the settings, the sim with a scenario, an engine made in this (GUI) thread and connected as the
 // measurement screen connects it, a stop thread that calls MachineStop(), and a recorder of every signal with
 // its virtual time. Debug lines are counted, and only the few the tests look for are kept (a run writes
@@ -65,7 +65,7 @@ struct RunSettings
     int sensorVer = 0;
     int lidSensorVer = 0;
     int funVer = 0;
-    double speed = 0;  // 0: the stepped clock; otherwise the real clock this many times faster
+    double speed = 0;  // 0: the stepped clock; otherwise the instrument's paced clock at this speed
 };
 
 class RunFixture
@@ -86,8 +86,8 @@ public:
         SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         if (settings.speed > 0) {
-            scaledClock = std::make_unique<SystemClock>(settings.speed);
-            Clock::setInstance(scaledClock.get());
+            pacedClock = std::make_unique<PacedClock>(settings.speed);
+            Clock::setInstance(pacedClock.get());
         } else {
             clock = &env->steppedClock();
         }
@@ -274,7 +274,7 @@ public:
     }
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<SystemClock> scaledClock;  // the sped-up real clock; it outlives the engine
+    std::unique_ptr<PacedClock> pacedClock;    // the paced clock; it outlives the engine
     SteppedClock *clock = nullptr;             // the stepped clock, null on the real one
     std::unique_ptr<SimInstrument> sim;
     std::unique_ptr<MachineControl> engine;
