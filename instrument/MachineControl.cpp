@@ -1,6 +1,7 @@
 #include "MachineControl.h"
 
 #include "GpioController.h"
+#include "Instrument.h"
 #include "LEDController.h"
 #include "PidController.h"
 #include "TemperatureController.h"
@@ -60,10 +61,13 @@ MachineControl::MachineControl(PCR_ARG_t program, QObject *parent) : QObject(par
     tempnow1 = 19.0;
     qRegisterMetaType<QVariant>("QVariant");
 
-    m_tempCtrl = new TemperatureController;
+    // The board's drivers are the instrument's, lent for the run; a fresh raw log is this run's own.
+    Instrument *instrument = Instrument::instance();
+    m_tempCtrl = &instrument->temperatures();
+    m_tempCtrl->newRawFile();
+    m_gpio = &instrument->gpio();
+    m_led = &instrument->led();
     m_pid = new PidController;
-    m_gpio = new GpioController;
-    m_led = new LEDController;
 
     connect(this, &MachineControl::sendLidSig, this, &MachineControl::switchLidSlot);
     m_holdTimer = new ClockTimer;
@@ -119,14 +123,12 @@ MachineControl::~MachineControl()
     }
     delete m_holdTimer;
     delete m_lidTempTimer;
-    delete m_tempCtrl;
     delete m_pid;
-    delete m_gpio;
-    delete m_led;
 }
 
 void MachineControl::MachineStart(unsigned short mask)
 {
+    Instrument::instance()->beginRun();
     updateTimeline();
     m_channelMask = mask;
     m_fluoreValues.clear();

@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "instrument/Instrument.h"
 #include "platform/HostEnvironment.h"
 
 #include "FatalSignalReport.h"
@@ -86,6 +87,7 @@ int Startup::exec()
     stopPsplash();
     checkRootfsUpdate();
     startSimulatedInstrument();
+    prepareInstrument();
     showMainWindow();
     flashInputPanel();
     noticeRecreatedDatabase();
@@ -96,7 +98,7 @@ void Startup::startSimulatedInstrument()
 {
     if (!HostEnvironment::simulated())
         return;
-    SimInstrument::startOnHost(qApp);
+    Instrument::instance()->adoptSimulation(SimInstrument::startOnHost(qApp));
     // The link opens this device once its thread runs; a peer already standing at the path keeps it.
     const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(SystemConfig::GetInstance()->getCom()));
     SimControllerPty::start(device, qApp);
@@ -106,6 +108,8 @@ void Startup::startSimulatedInstrument()
     ThermalPrinterLibrary::setInstance(&thermalPrinter);
     PclLibrary::setInstance(&pclPrinter);
 }
+
+void Startup::prepareInstrument() { Instrument::instance()->prepareOutputs(); }
 
 LanguageSettings Startup::languageSettings(int language) { return ::languageSettings(language); }
 

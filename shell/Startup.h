@@ -53,6 +53,8 @@ public:
     // On a host (VETPCR_HW=sim): the instrument's paced clock, the board tree and the simulated instrument with its
     // devices, before the main window opens them.
     static void startSimulatedInstrument();
+    // The instrument object with its drivers, and the outputs the program exports itself.
+    static void prepareInstrument();
     // Screens and dialogs, the notice box behind the lower layers, the main window with its first screen.
     void showMainWindow();
     static void flashInputPanel();

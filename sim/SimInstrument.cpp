@@ -3,6 +3,7 @@
 #include "SimSensors.h"
 
 #include "core/SystemConfig.h"
+#include "instrument/Instrument.h"
 #include "platform/HostEnvironment.h"
 #include "platform/SteppedClock.h"
 #include "platform/Paths.h"
@@ -186,6 +187,7 @@ SimInstrument::SimInstrument(const SimScenario &scenario, QObject *parent)
         judgeFaultsLocked(m_block);
     }
     SpiBus::setInstance(m_bus.get());
+    connect(Instrument::instance(), &Instrument::runBegins, this, &SimInstrument::newPlate, Qt::DirectConnection);
     m_observer = Sysfs::addObserver([this](const QString &path, const QByteArray &text) { observe(path, text); });
 }
 
@@ -214,6 +216,15 @@ SimInstrument *SimInstrument::startOnHost(QObject *parent)
 }
 
 // ---- outside calls ----
+
+void SimInstrument::newPlate()
+{
+    QMutexLocker l(&m_lock);
+    advanceLocked();
+    m_cycles = 0;
+    m_denatured = false;
+    m_coolSeconds = 0;
+}
 
 SimInstrument::State SimInstrument::state()
 {

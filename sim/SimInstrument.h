@@ -52,7 +52,7 @@ public:
         int channel = 1;         // the photodiode multiplexer's channel, 1..16
         double currentMa = 0;    // the LED current the potentiometer sets
         bool blanking = false;   // the blanking PWM runs
-        int cycles = 0;          // completed thermal cycles
+        int cycles = 0;          // thermal cycles completed since the plate went in
         // The status lamps: red (GPIO 114), green (116) and blue (113) lit.
         bool lampRed = false, lampGreen = false, lampBlue = false;
     };
@@ -66,6 +66,9 @@ public:
 
     // The model's state now (it first catches up with the clock).
     State state();
+    // A new plate goes into the block: its wells are unamplified, the cycle count starts again. The instrument
+    // calls it at the beginning of every run and service test (Instrument::runBegins).
+    void newPlate();
     // Sets the true temperatures at once (a test's or a service check's starting point).
     void setTemperatures(double block, double lid, double sink);
     // Injects a fault; its trigger is judged from now on, like the scenario's.

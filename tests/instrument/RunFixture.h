@@ -11,6 +11,7 @@
 
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
+#include "instrument/Instrument.h"
 #include "instrument/MachineControl.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
@@ -92,6 +93,8 @@ public:
             clock = &env->steppedClock();
         }
         Sysfs::layBoardTree();
+        // As start-up leaves the board: the outputs the program exports itself are there before the first run.
+        Instrument::instance()->prepareOutputs();
         // The installed instrument has these folders; the engine and the debug log write into them, never make them.
         for (const char *dir : {"Rawdata", "debugLog"})
             QDir().mkpath(env->app(QString::fromLatin1(dir)));
@@ -141,7 +144,10 @@ public:
         QObject::connect(e, &MachineControl::readFluoreSig, &context, [this](QVariant v) { record("readFluoreSig", v); });
         QObject::connect(e, &MachineControl::stopMachine, &context, [this](bool b) { record("stopMachine", b); });
         QObject::connect(e, &MachineControl::sendHeatTemp, &context, [this](double t) { record("sendHeatTemp", t); });
-        QObject::connect(e, &MachineControl::sendLidTemp, &context, [this](double t) { record("sendLidTemp", t); });
+        QObject::connect(e, &MachineControl::sendLidTemp, &context, [this](double t) {
+            record("sendLidTemp", t);
+            sinkMax = qMax(sinkMax, sim->state().sink);
+        });
         QObject::connect(e, &MachineControl::sendTestState, &context, [this](QVariant v) { record("sendTestState", v); });
         QObject::connect(e, &MachineControl::sendLidSig, &context, [this](bool b) { record("sendLidSig", b); });
         return e;
@@ -216,6 +222,13 @@ public:
 
     qint64 now() const { return Clock::instance()->monotonicMs() - t0; }
 
+    // A further run in the same fixture starts with no events of the one before.
+    void forgetEvents()
+    {
+        recorded.clear();
+        counts.clear();
+    }
+
     QList<Event> events(const QString &name) const
     {
         QList<Event> out;
@@ -283,6 +296,7 @@ public:
     QList<Event> recorded;
     qint64 t0 = 0;
     qint64 startMs = 0;
+    double sinkMax = -273.0;  // the heat sink's warmest, looked at every 500 ms
     std::atomic<qint64> stopCalledMs{-1}, stopReturnedMs{-1};
 
 private:

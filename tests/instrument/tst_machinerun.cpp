@@ -98,10 +98,40 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("sendLidSig")), 1);
         QVERIFY(heat.first().ms >= fx.events(QStringLiteral("sendLidSig")).first().ms);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        // The fan turns from the first run after start-up on: the heat sink stays cool.
+        QVERIFY2(fx.sinkMax < 40.0, qPrintable(QString::number(fx.sinkMax)));
 
         const double minutes = (stops[0].ms - fx.startMs) / 60000.0;
         QVERIFY2(minutes >= 45 && minutes <= 65, qPrintable(QString::number(minutes)));
         qInfo("run: %.1f virtual minutes, %lld debug lines", minutes, RunFixture::debugLines());
+    }
+
+    // The simulated instrument starts each run with a new plate: a second run in the same application amplifies
+    // like the first, at the same cycles.
+    void secondRunAmplifiesLikeTheFirst()
+    {
+        SimScenario scenario = SimScenario::builtIn();
+        scenario.wells[0].fam.ct = 13;
+        scenario.wells[1].fam.ct = 15;
+        RunSettings settings;
+        settings.runMode = 20;
+        RunFixture fx(settings, scenario);
+        QList<double> crossings[2];
+        for (int run = 0; run < 2; ++run) {
+            fx.forgetEvents();
+            fx.make(PCR_ARG_DNA);
+            fx.start(0xFFFF);
+            QVERIFY(fx.runToEnd(60 * 60 * 1000));
+            const QList<QVector<int>> v = fx.vectors();
+            QCOMPARE(v.size(), 20);
+            for (int curve : {0, 1})
+                crossings[run] << crossing(v, curve, 40);
+        }
+        for (int curve : {0, 1}) {
+            QVERIFY2(crossings[0][curve] > 0 && qAbs(crossings[1][curve] - crossings[0][curve]) <= 0.5,
+                     qPrintable(QStringLiteral("curve %1 crosses at %2, then at %3")
+                                    .arg(curve).arg(crossings[0][curve]).arg(crossings[1][curve])));
+        }
     }
 
     // Short runs on each hardware variant end normally.
