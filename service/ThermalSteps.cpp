@@ -81,8 +81,15 @@ QString formatRate(double rate) { return QStringLiteral("%1 C/S").arg(rate, 0, '
 
 void driveBlock(GpioController &gpio, unsigned int period, const BlockDrive &drive)
 {
-    gpio.ProcGpio(41, drive.line41);
-    gpio.ProcGpio(40, drive.line40);
+    // The line that goes low is written first, so that both H-bridge inputs never stand high together (which
+    // would short the bridge) when the direction changes.
+    if (drive.line41) {
+        gpio.ProcGpio(40, drive.line40);
+        gpio.ProcGpio(41, drive.line41);
+    } else {
+        gpio.ProcGpio(41, drive.line41);
+        gpio.ProcGpio(40, drive.line40);
+    }
     gpio.procPWM(period, drive.duty);
 }
 

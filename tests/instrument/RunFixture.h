@@ -105,6 +105,17 @@ public:
         config->setFunVer(settings.funVer);
         config->setRunMode(settings.runMode);
         sim = std::make_unique<SimInstrument>(scenario);
+        // The H-bridge's two inputs, looked at after every write of either: both high would short the bridge.
+        bridgeObserver = Sysfs::addObserver([this](const QString &path, const QByteArray &text) {
+            std::atomic_bool *line = path == QLatin1String("/sys/class/gpio/gpio40/value")   ? &line40
+                                     : path == QLatin1String("/sys/class/gpio/gpio41/value") ? &line41
+                                                                                              : nullptr;
+            if (!line)
+                return;
+            *line = text.trimmed() == "1";
+            if (line40 && line41)
+                ++bridgeBothHigh;
+        });
         t0 = Clock::instance()->monotonicMs();
     }
 
@@ -115,6 +126,7 @@ public:
             delete stopThread;
         }
         engine.reset();
+        Sysfs::removeObserver(bridgeObserver);
         sim.reset();
         qInstallMessageHandler(nullptr);
         DebugLog::resetInstanceForTests();
@@ -297,9 +309,13 @@ public:
     qint64 t0 = 0;
     qint64 startMs = 0;
     double sinkMax = -273.0;  // the heat sink's warmest, looked at every 500 ms
+    std::atomic_int bridgeBothHigh{0};  // writes after which both H-bridge inputs stood high
     std::atomic<qint64> stopCalledMs{-1}, stopReturnedMs{-1};
 
 private:
+    int bridgeObserver = -1;
+    std::atomic_bool line40{false}, line41{false};
+
     void record(const char *name, const QVariant &value)
     {
         const QString n = QString::fromLatin1(name);

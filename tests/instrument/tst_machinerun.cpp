@@ -98,6 +98,7 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("sendLidSig")), 1);
         QVERIFY(heat.first().ms >= fx.events(QStringLiteral("sendLidSig")).first().ms);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        QCOMPARE(fx.bridgeBothHigh.load(), 0);
         // The fan turns from the first run after start-up on: the heat sink stays cool.
         QVERIFY2(fx.sinkMax < 40.0, qPrintable(QString::number(fx.sinkMax)));
 
@@ -180,6 +181,7 @@ private:
         QCOMPARE(fx.vectors().size(), cycles);
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), 1);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        QCOMPARE(fx.bridgeBothHigh.load(), 0);
         QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray(funVer == 0 ? "30600" : "40000"));
         // The lid settles at its own target: 103.0 for the older sensor, 106.0 for the newer.
         const double lid = fx.events(QStringLiteral("sendLidTemp")).last().value.toDouble();
