@@ -141,7 +141,8 @@ public:
         log.kept.clear();
         log.keptMs.clear();
         log.keep = QRegularExpression(QStringLiteral(
-            "^(switchLidSlot|=~=~=~=~|headHandleTimeout|MachineStop|this ctsum is|MachineHeat(Up|Down) QTime start)"));
+            "^(switchLidSlot|=~=~=~=~|headHandleTimeout|MachineStop|this ctsum is|MachineHeat(Up|Down) QTime start"
+            "|MachineHeat(Up|Down) TEST_ERR: heat_(up|down)_temp_detection)"));
         log.toFile = false;
         qInstallMessageHandler(RunDebugLog::handler);
     }

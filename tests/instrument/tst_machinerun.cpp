@@ -3,6 +3,7 @@
 #include "RunFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -105,6 +106,59 @@ private slots:
         const double minutes = (stops[0].ms - fx.startMs) / 60000.0;
         QVERIFY2(minutes >= 45 && minutes <= 65, qPrintable(QString::number(minutes)));
         qInfo("run: %.1f virtual minutes, %lld debug lines", minutes, RunFixture::debugLines());
+    }
+
+    // The whole run on the instrument's paced clock, with a thread that keeps instrument time waiting in wall time
+    // now and then (as a busy host would): no fault, every hold as long as the program says, no overshoot.
+    void wholeRunOnThePacedClock()
+    {
+        RunSettings settings;
+        settings.speed = 1000;
+        RunFixture fx(settings);
+        std::atomic_bool stop{false};
+        std::unique_ptr<QThread> slow(QThread::create([&] {
+            while (!stop) {
+                Clock::instance()->sleepMs(1000);
+                QElapsedTimer burn;
+                burn.start();
+                while (burn.elapsed() < 5) {
+                }
+            }
+        }));
+        slow->setObjectName(QStringLiteral("slow"));
+        Clock::instance()->startThread(slow.get());
+        fx.make(PCR_ARG_DNA);
+        fx.start(0xFFFF);
+        QVERIFY(fx.runToEnd());
+        stop = true;
+        QVERIFY(Clock::instance()->join(slow.get(), 10000));
+
+        QCOMPARE(fx.vectors().size(), 40);
+        QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        double hottest = 0;
+        for (const RunFixture::Event &e : fx.events(QStringLiteral("sendHeatTemp")))
+            hottest = qMax(hottest, e.value.toDouble());
+        // The highest temperature the program asks of the block is its regular heating threshold.
+        QVERIFY2(hottest <= 107.0 + 1.0, qPrintable(QString::number(hottest)));
+
+        // Holds, from the crossing of the threshold to the step's end: 195 and 40 s in the first cycle, then 15
+        // and 35 s.
+        const QList<qint64> starts = fx.linesAt(QStringLiteral("MachineHeat"));
+        const QStringList lines = RunFixture::keptLines().filter(QRegularExpression(QStringLiteral(
+            "^MachineHeat(Up|Down) (QTime start|TEST_ERR: heat_(up|down)_temp_detection)")));
+        QList<qint64> begun, holds;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(QLatin1String("QTime start")))
+                begun << starts[i];
+            else if (begun.size() > holds.size())
+                holds << starts[i] - begun.last();
+        }
+        QCOMPARE(holds.size(), 80);
+        for (int i = 0; i < holds.size(); ++i) {
+            const qint64 expected = i == 0 ? 195000 : i == 1 ? 40000 : i % 2 == 0 ? 15000 : 35000;
+            QVERIFY2(qAbs(holds[i] - expected) <= 100,
+                     qPrintable(QStringLiteral("hold %1: %2 ms for %3").arg(i).arg(holds[i]).arg(expected)));
+        }
     }
 
     // The simulated instrument starts each run with a new plate: a second run in the same application amplifies
