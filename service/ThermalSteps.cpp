@@ -77,6 +77,18 @@ double largestStep(const QList<double> &samples)
     return largest;
 }
 
+double largestRate(const QList<double> &samples, const QList<qint64> &ticks)
+{
+    double largest = 0;
+    for (int i = 1; i < samples.size() && i < ticks.size(); ++i) {
+        const qint64 apart = qMax<qint64>(1, ticks[i] - ticks[i - 1]);
+        const double rate = std::fabs(samples[i] - samples[i - 1]) / double(apart);
+        if (rate > largest)
+            largest = rate;
+    }
+    return largest;
+}
+
 QString formatRate(double rate) { return QStringLiteral("%1 C/S").arg(rate, 0, 'f', 1); }
 
 void driveBlock(GpioController &gpio, unsigned int period, const BlockDrive &drive)
