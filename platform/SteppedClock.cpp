@@ -40,8 +40,12 @@ constexpr qint64 Never = std::numeric_limits<qint64>::max();
 constexpr auto StallWarning = std::chrono::seconds(5);
 
 // A hand-over between two threads is a few microseconds of work; blocking in the kernel and being woken costs
-// more than that, so both sides spin briefly before they block.
-constexpr int SpinRounds = 1000;
+// more than that, so both sides spin briefly before they block. A waiting thread is answered within microseconds
+// by a driving thread that is awake, so it spins a little longer; the driving thread waits for a thread's own work
+// (a control pass between two sleeps, often tens of microseconds), and spinning through that only burns the CPU
+// the work needs, so it spins only long enough to catch a thread that waits again at once.
+constexpr int SpinRounds = 300;
+constexpr int DriverSpinRounds = 60;
 
 inline void relax()
 {
@@ -377,12 +381,12 @@ bool SteppedClock::busyLocked() const
 void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
 {
     const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted) || m_closing; };
-    for (int spins = 0; spins < SpinRounds;) {
+    for (int spins = 0; spins < DriverSpinRounds;) {
         if (quiet())
             return;
         const quint64 epoch = m_epoch;
         l.unlock();
-        while (spins < SpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
+        while (spins < DriverSpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
             relax();
             ++spins;
         }
