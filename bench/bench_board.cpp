@@ -73,8 +73,13 @@ private Q_SLOTS:
     {
         TestEnv env;
         SteppedClock &clock = env.steppedClock();
-        std::printf("stepped clock, 1 thread:  %.0f sleep hand-overs/s\n", handOvers(clock, 1, 200000));
-        std::printf("stepped clock, 2 threads: %.0f sleep hand-overs/s\n", handOvers(clock, 2, 100000));
+        // Goal: at least 50,000 hand-overs a second with one thread and with two.
+        const double one = handOvers(clock, 1, 200000);
+        const double two = handOvers(clock, 2, 100000);
+        std::printf("stepped clock, 1 thread:  %.0f sleep hand-overs/s (goal 50000: %s)\n", one, one >= 50000 ? "met" : "MISSED");
+        std::printf("stepped clock, 2 threads: %.0f sleep hand-overs/s (goal 50000: %s)\n", two, two >= 50000 ? "met" : "MISSED");
+        QVERIFY2(one >= 50000, "one thread below 50,000 hand-overs a second");
+        QVERIFY2(two >= 50000, "two threads below 50,000 hand-overs a second");
     }
 };
 

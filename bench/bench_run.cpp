@@ -110,6 +110,10 @@ int main(int argc, char *argv[])
                 ended ? "ended" : "stopped", fx.now() / 60000.0, int(vectors.size()), qPrintable(codes.join(',')),
                 RunFixture::debugLines());
     std::printf("wall %.1f s, CPU %.1f s%s\n", wallS, cpuS, settings.speed > 0 ? "" : " (stepped clock)");
+    // Goal of the stepped run: the whole of it in at most 20 s of CPU.
+    const bool cpuMet = settings.speed > 0 || cpuS <= 20.0;
+    if (settings.speed <= 0)
+        std::printf("goal: at most 20 s of CPU for the whole stepped run: %s\n", cpuMet ? "met" : "MISSED");
 
     if (!out.isEmpty()) {
         QString v, s;
@@ -136,5 +140,5 @@ int main(int argc, char *argv[])
         if (!saved)
             std::fprintf(stderr, "could not save everything in %s\n", qPrintable(out));
     }
-    return joined ? 0 : 1;
+    return joined && cpuMet ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "platform/Paths.h"
+#include "platform/SteppedClock.h"
 #include "platform/Sysfs.h"
 #include "sim/SimInstrument.h"
 
@@ -22,8 +23,8 @@ private Q_SLOTS:
     {
         TestEnv env;
         Clock::setInstance(nullptr);
-        SystemClock scaled(30);
-        Clock::setInstance(&scaled);
+        PacedClock paced(30);
+        Clock::setInstance(&paced);
         Sysfs::layBoardTree();
         double seconds = 0;
         int rows = 0;

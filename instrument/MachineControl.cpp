@@ -1,6 +1,7 @@
 #include "MachineControl.h"
 
 #include "GpioController.h"
+#include "Instrument.h"
 #include "LEDController.h"
 #include "PidController.h"
 #include "TemperatureController.h"
@@ -60,10 +61,13 @@ MachineControl::MachineControl(PCR_ARG_t program, QObject *parent) : QObject(par
     tempnow1 = 19.0;
     qRegisterMetaType<QVariant>("QVariant");
 
-    m_tempCtrl = new TemperatureController;
+    // The board's drivers are the instrument's, lent for the run; a fresh raw log is this run's own.
+    Instrument *instrument = Instrument::instance();
+    m_tempCtrl = &instrument->temperatures();
+    m_tempCtrl->newRawFile();
+    m_gpio = &instrument->gpio();
+    m_led = &instrument->led();
     m_pid = new PidController;
-    m_gpio = new GpioController;
-    m_led = new LEDController;
 
     connect(this, &MachineControl::sendLidSig, this, &MachineControl::switchLidSlot);
     m_holdTimer = new ClockTimer;
@@ -119,14 +123,12 @@ MachineControl::~MachineControl()
     }
     delete m_holdTimer;
     delete m_lidTempTimer;
-    delete m_tempCtrl;
     delete m_pid;
-    delete m_gpio;
-    delete m_led;
 }
 
 void MachineControl::MachineStart(unsigned short mask)
 {
+    Instrument::instance()->beginRun();
     updateTimeline();
     m_channelMask = mask;
     m_fluoreValues.clear();
@@ -237,16 +239,38 @@ void MachineControl::readBlockInto(const char *where)
 {
     const double t = readBlock();
     if (failed(t)) {
+        ++m_blockFailures;
         qDebug() << "=~=~=~=~" << where << tempnow.load();
         return;
     }
+    m_blockFailures = 0;
     tempnow = t;
+}
+
+// A sensor that keeps failing leaves the loop blind: the kept value would drive its heater for ever. The heater goes
+// off and the fault is reported on every pass until the run is stopped.
+bool MachineControl::blockSensorLost()
+{
+    if (m_blockFailures < FailedReadingsInARow)
+        return false;
+    qDebug() << "MachineControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "block sensor failed" << m_blockFailures
+             << "times";
+    peltierOff();
+    emit sendTestState(QVariant(1));
+    return true;
 }
 
 void MachineControl::peltier(bool cooling, unsigned duty)
 {
-    m_gpio->ProcGpio(41, cooling ? 0 : 1);
-    m_gpio->ProcGpio(40, cooling ? 1 : 0);
+    // The line that goes low is written first, so that both H-bridge inputs never stand high together (which
+    // would short the bridge) when the direction changes.
+    if (cooling) {
+        m_gpio->ProcGpio(41, 0);
+        m_gpio->ProcGpio(40, 1);
+    } else {
+        m_gpio->ProcGpio(40, 0);
+        m_gpio->ProcGpio(41, 1);
+    }
     m_gpio->procPWM(PeltierPeriod, duty);
 }
 
@@ -281,10 +305,13 @@ void MachineControl::MachineLidStart()
 void MachineControl::MachineLidControl(double target)
 {
     const double reading = readLid();
-    if (failed(reading))
+    if (failed(reading)) {
+        ++m_lidFailures;
         qDebug() << "=~=~=~=~" << __FILE__ << __LINE__ << tempnow1.load();
-    else
+    } else {
+        m_lidFailures = 0;
         tempnow1 = reading;
+    }
     const double t = tempnow1;
     if (refreshPass())
         qDebug().noquote() << "MachineLidControl temp is--------" << QStringLiteral("\"%1\"").arg(t, 0, 'g', 6);
@@ -331,6 +358,13 @@ void MachineControl::MachineLidControl(double target)
         }
     }
 
+    if (m_lidFailures >= FailedReadingsInARow) {
+        qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "lid sensor failed" << m_lidFailures
+                 << "times";
+        m_gpio->procLidPWM(LidPeriod, 0);
+        emit sendTestState(QVariant(3));
+        return;
+    }
     const double out = m_pid->computelid(target, t);
     int duty;
     if (out <= 0)
@@ -347,6 +381,11 @@ void MachineControl::MachineLidControl(double target)
 void MachineControl::Machine_cold_ctl(double target, double sinkTarget, double)
 {
     const double reading = readBlock();
+    m_blockFailures = failed(reading) ? m_blockFailures + 1 : 0;
+    if (blockSensorLost()) {
+        MachineHeatSinkControl(sinkTarget);
+        return;
+    }
     if (refreshPass())
         qDebug() << "MachineHeat Up tempis ======        " << reading;
     qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << m_coldTarget << target;
@@ -393,6 +432,8 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
             ramping = false;
         }
         readBlockInto("MachineHeatUp");
+        if (blockSensorLost())
+            continue;
         const double t = tempnow;
         if (refreshPass())
             qDebug() << "MachineHeat Up tempis ======        " << t;
@@ -454,6 +495,8 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
             ramping = false;
         }
         readBlockInto("MachineHeatDown");
+        if (blockSensorLost())
+            continue;
         const double t = tempnow;
         if (refreshPass())
             qDebug() << "MachineHeat Down tempis     " << t;

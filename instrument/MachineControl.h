@@ -86,6 +86,8 @@ public:
     static constexpr unsigned PeltierPeriod = 20000;
     static constexpr unsigned FanPeriod = 40000;
     static constexpr int LidPeriod = 10000000;
+    // Failed readings of the block or lid sensor in a row that turn its heater off and raise its fault code.
+    static constexpr int FailedReadingsInARow = 3;
 
     explicit MachineControl(PCR_ARG_t program, QObject *parent = nullptr);
     ~MachineControl() override;
@@ -169,6 +171,7 @@ private:
     double readBlock();
     double readLid();
     void readBlockInto(const char *where);
+    bool blockSensorLost();
     void peltier(bool cooling, unsigned duty);
     void peltierOff();
     void dnaCycles(int heatHold);
@@ -194,6 +197,8 @@ private:
     bool m_isOldLidSensor = true;
     bool m_isOldFan = true;
     int m_lidPassCount = 0;
+    int m_blockFailures = 0;  // failed block readings in a row
+    int m_lidFailures = 0;    // failed lid readings in a row
     TemperatureController *m_tempCtrl = nullptr;
     PidController *m_pid = nullptr;
     GpioController *m_gpio = nullptr;

@@ -35,6 +35,11 @@ void reportRange(TemperatureController::Range range)
 TemperatureController::TemperatureController(QObject *parent)
     : QObject(parent)
 {
+    newRawFile();
+}
+
+void TemperatureController::newRawFile()
+{
     m_rawFile.setFileName(Paths::app(QStringLiteral("%1/RawData_%2.txt")
                                          .arg(QStringLiteral("Rawdata"),
                                               Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss")))));

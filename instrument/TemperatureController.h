@@ -64,6 +64,8 @@ public:
     static int fluorescenceAverage(const QVector<int> &codes);
 
     QString rawFileName() const { return m_rawFile.fileName(); }
+    // The raw fluorescence log from now on: a new file named by the time now (one per run).
+    void newRawFile();
 
 Q_SIGNALS:
     void sendLidSig2(int32_t value);

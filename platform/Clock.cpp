@@ -113,61 +113,27 @@ void Clock::deliverPosted(ClockTimer *timer, quint64 generation, quint64) { emit
 
 // ---------------------------------------------------------------------------------------------------------------
 
-SystemClock::SystemClock(double speed) : m_speed(speed > 0 && std::isfinite(speed) ? speed : 1.0) {}
-
-double SystemClock::speedFromEnvironment()
-{
-    bool ok = false;
-    const double v = qEnvironmentVariable("VETPCR_SIM_SPEED").toDouble(&ok);
-    return ok && v > 0 && std::isfinite(v) ? v : 1.0;
-}
-
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
 qint64 SystemClock::monotonicMs() const { return monotonicUs() / 1000; }
 
-qint64 SystemClock::monotonicUs() const
-{
-    const qint64 ns = processStart().elapsed.nsecsElapsed();
-    if (m_speed == 1.0)
-        return ns / 1000;
-    return qint64(double(ns) * m_speed / 1000.0);
-}
+qint64 SystemClock::monotonicUs() const { return processStart().elapsed.nsecsElapsed() / 1000; }
 
-QDateTime SystemClock::controlNow() const
-{
-    if (m_speed == 1.0)
-        return QDateTime::currentDateTime().addMSecs(m_shiftMs.load());
-    return processStart().wall.addMSecs(monotonicMs() + m_shiftMs.load());
-}
+QDateTime SystemClock::controlNow() const { return QDateTime::currentDateTime().addMSecs(m_shiftMs.load()); }
 
 void SystemClock::shiftWall(qint64 ms) { m_shiftMs += ms; }
-
-qint64 SystemClock::scaled(qint64 ms) const
-{
-    if (ms <= 0)
-        return 0;
-    if (m_speed == 1.0)
-        return ms;
-    // A timer that would round to nothing still waits a little, so a periodic one cannot spin.
-    return qMax<qint64>(1, qRound64(double(ms) / m_speed));
-}
 
 void SystemClock::sleepMs(qint64 ms)
 {
     recordWait("sleep", ms);
-    if (ms <= 0)
-        return;
-    if (m_speed == 1.0)
+    if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
-    else
-        QThread::usleep(static_cast<unsigned long>(double(ms) * 1000.0 / m_speed));
 }
 
 void SystemClock::waitProcessingEvents(qint64 ms)
 {
     recordWait("wait", ms);
-    QDeadlineTimer deadline(qint64(double(qMax<qint64>(ms, 0)) / m_speed));
+    QDeadlineTimer deadline(qMax<qint64>(ms, 0));
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         QThread::msleep(1);
@@ -177,7 +143,7 @@ void SystemClock::waitProcessingEvents(qint64 ms)
 void SystemClock::timerStart(ClockTimer *timer, qint64 intervalMs)
 {
     QTimer *q = qtimerOf(timer);
-    const int real = int(qMin<qint64>(scaled(intervalMs), std::numeric_limits<int>::max()));
+    const int real = int(qBound(qint64(0), intervalMs, qint64(std::numeric_limits<int>::max())));
     const bool single = timer->isSingleShot();
     setActive(timer, true);
     if (QThread::currentThread() == timer->thread()) {

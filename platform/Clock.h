@@ -21,8 +21,8 @@ struct SteppedWait;
 // - now(): wall time for stamps (debug log, title bar, file names, stored rows); real wall time on the board,
 //   also when the demo runs faster.
 // - monotonicMs()/monotonicUs(): durations; never goes back, not moved by a set wall clock.
-// - controlNow(): the wall-shaped time that run timing reads. It equals now() on the real clock at normal speed
-//   and on the test clocks; it runs faster with the speed factor and jumps with a wall shift.
+// - controlNow(): the wall-shaped time that run timing reads. It equals now() on the real clock and on the test
+//   clocks; on the instrument's paced clock (PacedClock) it is event time; it jumps with a wall shift.
 //
 // Waits that count on the stepped clock go through here: sleeps, clock timers (ClockTimer), clock locks
 // (ClockMutex) and joins (join()). On the real clocks they are plain sleeps, QTimer, QMutex and QThread::wait.
@@ -43,7 +43,7 @@ public:
     // A set clock, for fault injection: control time jumps by ms (on the test clocks now() with it); monotonic
     // time never moves.
     virtual void shiftWall(qint64 ms) = 0;
-    // How many times faster than real time the control and monotonic clocks run (1 but for the demo).
+    // How many times faster than real time the control and monotonic clocks may run (1 but for the demo).
     virtual double speed() const { return 1.0; }
 
     // Starts a thread that takes part in the clock's time: on the stepped clock, time does not move while it can
@@ -82,34 +82,25 @@ protected:
     virtual void deliverPosted(ClockTimer *timer, quint64 generation, quint64 ticket);
 };
 
-// The real clock, optionally running N times faster for the demo ("VETPCR_SIM_SPEED"): monotonic and control
-// time run N times faster from process start, sleeps, waits and timer intervals are divided by N. now() stays
-// real wall time.
+// The real clock of the board.
 class SystemClock : public Clock
 {
 public:
-    explicit SystemClock(double speed = 1.0);
+    SystemClock() = default;
 
     QDateTime now() const override;
     qint64 monotonicMs() const override;
     qint64 monotonicUs() const override;
     QDateTime controlNow() const override;
     void shiftWall(qint64 ms) override;
-    double speed() const override { return m_speed; }
     void sleepMs(qint64 ms) override;
     void waitProcessingEvents(qint64 ms) override;
-
-    // The speed a host demo asks for in VETPCR_SIM_SPEED; 1 when unset or not a positive number.
-    static double speedFromEnvironment();
 
 protected:
     void timerStart(ClockTimer *timer, qint64 intervalMs) override;
     void timerStop(ClockTimer *timer) override;
 
 private:
-    qint64 scaled(qint64 ms) const;
-
-    double m_speed;
     std::atomic<qint64> m_shiftMs{0};
 };
 

@@ -1,4 +1,5 @@
 #include "CommandRunner.h"
+#include "HostEnvironment.h"
 
 #include "Paths.h"
 #include "SeamJournal.h"
@@ -19,7 +20,7 @@ CommandRunner *defaultRunner()
 {
     static ProcessCommandRunner board;
     static HostCommandRunner host;
-    if (qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim"))
+    if (HostEnvironment::simulated())
         return &host;
     return &board;
 }

@@ -5,6 +5,8 @@
 #include "SeamJournal.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <cmath>
 #include <QStringList>
 #include <chrono>
 #include <deque>
@@ -38,8 +40,12 @@ constexpr qint64 Never = std::numeric_limits<qint64>::max();
 constexpr auto StallWarning = std::chrono::seconds(5);
 
 // A hand-over between two threads is a few microseconds of work; blocking in the kernel and being woken costs
-// more than that, so both sides spin briefly before they block.
-constexpr int SpinRounds = 1000;
+// more than that, so both sides spin briefly before they block. A waiting thread is answered within microseconds
+// by a driving thread that is awake, so it spins a little longer; the driving thread waits for a thread's own work
+// (a control pass between two sleeps, often tens of microseconds), and spinning through that only burns the CPU
+// the work needs, so it spins only long enough to catch a thread that waits again at once.
+constexpr int SpinRounds = 300;
+constexpr int DriverSpinRounds = 60;
 
 inline void relax()
 {
@@ -346,8 +352,14 @@ bool SteppedClock::runUntil(const std::function<bool()> &done, qint64 limitMs)
 
 bool SteppedClock::busyLocked() const
 {
-    if (!m_posted.empty())
-        return true;
+    if (!m_posted.empty()) {
+        if (!isPaced())
+            return true;
+        const WallClock::time_point now = WallClock::now();
+        for (const Posted &p : m_posted)
+            if (now - p.at < PacedClock::PostedGrace)
+                return true;
+    }
     for (const auto &entry : m_threads) {
         const SteppedParticipant &p = *entry.second;
         if (p.counts() && p.active)
@@ -368,17 +380,24 @@ bool SteppedClock::busyLocked() const
 
 void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
 {
-    const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted); };
-    for (int spins = 0; spins < SpinRounds;) {
+    const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted) || m_closing; };
+    for (int spins = 0; spins < DriverSpinRounds;) {
         if (quiet())
             return;
         const quint64 epoch = m_epoch;
         l.unlock();
-        while (spins < SpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
+        while (spins < DriverSpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
             relax();
             ++spins;
         }
         l.lock();
+    }
+    if (isPaced()) {
+        // A thread may run as long as it likes; a posted timeout stops counting after its grace, which only a
+        // look now and then can see.
+        while (!m_driverCv.wait_for(l, std::chrono::milliseconds(50), quiet)) {
+        }
+        return;
     }
     if (m_driverCv.wait_for(l, StallWarning, quiet))
         return;
@@ -414,6 +433,8 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
 {
     Lock l(m_lock);
     for (;;) {
+        if (m_closing)
+            return false;
         if (g.wait && g.wait->granted)
             return true;
         if (busyLocked()) {
@@ -445,6 +466,10 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
         if (next == Never) {
             // Nothing on the clock can end this wait; only a thread outside it can.
             const quint64 epoch = m_epoch;
+            if (isPaced()) {
+                m_driverCv.wait(l, [&] { return m_epoch != epoch || m_closing; });
+                continue;
+            }
             if (!m_driverCv.wait_for(l, StallWarning, [&] { return m_epoch != epoch; })) {
                 l.unlock();
                 qWarning("SteppedClock: waiting for ever: no deadline is left and no thread can run");
@@ -453,9 +478,86 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
             }
             continue;
         }
+        if (isPaced() && !paceLocked(l, next))
+            continue;
         m_nowUs = qMax(m_nowUs, next);
         fireDueLocked(l);
     }
+}
+
+// True when time may move to targetUs now; otherwise waits (in wall time) until it may or anything changed, and
+// answers false so that the caller looks at everything again.
+bool SteppedClock::paceLocked(Lock &l, qint64 targetUs)
+{
+    const WallClock::time_point now = WallClock::now();
+    const double wallUs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_anchorWall).count()) / 1000.0;
+    const double allowedUs = double(m_anchorUs) + m_speed * wallUs;
+    if (double(targetUs) <= allowedUs) {
+        // Behind the pace: a short way is caught up, a longer one is lost, so a slow spell never turns into a
+        // burst of time afterwards.
+        const double catchUpUs = m_speed * double(std::chrono::duration_cast<std::chrono::microseconds>(PacedClock::CatchUp).count());
+        const double lagUs = allowedUs - double(targetUs);
+        if (lagUs > catchUpUs) {
+            m_held += std::chrono::duration_cast<WallClock::duration>(
+                std::chrono::duration<double, std::micro>((lagUs - catchUpUs) / m_speed));
+            m_anchorUs = targetUs;
+            m_anchorWall = now - std::chrono::duration_cast<WallClock::duration>(PacedClock::CatchUp);
+        }
+        return true;
+    }
+    const WallClock::time_point due = m_anchorWall
+        + std::chrono::duration_cast<WallClock::duration>(
+              std::chrono::duration<double, std::micro>(double(targetUs - m_anchorUs) / m_speed));
+    const quint64 epoch = m_epoch;
+    m_driverCv.wait_until(l, due, [&] { return m_epoch != epoch || m_closing; });
+    return false;
+}
+
+bool SteppedClock::callerTakesPart() const
+{
+    Lock l(m_lock);
+    const auto it = m_threads.find(QThread::currentThread());
+    return it != m_threads.end() && it->second->takesPart;
+}
+
+double SteppedClock::heldWallSeconds() const
+{
+    Lock l(m_lock);
+    return std::chrono::duration<double>(m_held).count();
+}
+
+void SteppedClock::startPacing(double speed)
+{
+    m_pacer = QThread::create([this] { pacer(); });
+    m_pacer->setObjectName(QStringLiteral("instrumentClock"));
+    {
+        Lock l(m_lock);
+        m_speed = speed;
+        m_driver = m_pacer;
+        m_anchorWall = WallClock::now();
+        m_anchorUs = m_nowUs;
+    }
+    m_pacer->start();
+}
+
+void SteppedClock::stopPacing()
+{
+    if (!m_pacer)
+        return;
+    {
+        Lock l(m_lock);
+        m_closing = true;
+        m_driverCv.notify_all();
+    }
+    m_pacer->wait();
+    delete m_pacer;
+    m_pacer = nullptr;
+}
+
+void SteppedClock::pacer()
+{
+    Goal unbounded;
+    drive(unbounded, false);
 }
 
 void SteppedClock::fireDueLocked(Lock &l)
@@ -501,7 +603,7 @@ void SteppedClock::fireDueLocked(Lock &l)
         const bool counted = owner && owner->isRunning();
         const quint64 ticket = counted ? ++m_ticket : 0;
         if (counted)
-            m_posted.push_back({ticket, timer});
+            m_posted.push_back({ticket, timer, WallClock::now()});
         postDelivery(timer, generation, ticket);
     }
     changedLocked();
@@ -596,4 +698,41 @@ void SteppedClock::mutexUnlock(ClockMutex *mutex)
         return;
     }
     grantLocked(mutex->m_waiters.takeFirst());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Paced
+
+PacedClock::PacedClock(double speed) : SteppedClock(QDateTime::currentDateTime()), m_origin(QDateTime::currentDateTime())
+{
+    startPacing(speed > 0 && std::isfinite(speed) ? speed : 1.0);
+}
+
+PacedClock::~PacedClock() { stopPacing(); }
+
+QDateTime PacedClock::now() const { return QDateTime::currentDateTime(); }
+
+QDateTime PacedClock::controlNow() const { return m_origin.addMSecs(monotonicMs() + m_shiftMs.load()); }
+
+void PacedClock::shiftWall(qint64 ms) { m_shiftMs += ms; }
+
+void PacedClock::waitProcessingEvents(qint64 ms)
+{
+    // A thread that takes part waits on the clock like any sleep; any other (the GUI thread) keeps handling its
+    // events until a clock timer of its own ends the wait.
+    if (callerTakesPart()) {
+        SteppedClock::waitProcessingEvents(ms);
+        return;
+    }
+    recordWait("wait", ms);
+    if (ms > 0) {
+        QEventLoop loop;
+        ClockTimer end;
+        end.setSingleShot(true);
+        QObject::connect(&end, &ClockTimer::timeout, &loop, &QEventLoop::quit);
+        end.start(ms);
+        if (end.isActive())
+            loop.exec();
+    }
+    QCoreApplication::processEvents();
 }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ struct SteppedWait
 // advance()/runUntil() and inside its own clock waits; between steps it handles the events posted to it, so
 // work that threads queue to it (a queued call that starts a timer) is done before time moves on. Timer
 // starts and stops from any thread are applied at once, under the clock's lock.
+//
+// Paced (PacedClock below): the same clock without a test to drive it. A thread of the clock's own moves time, by
+// the same rule, whenever no thread that takes part can run, and never faster than the speed times wall time.
 class SteppedClock : public Clock
 {
 public:
@@ -61,6 +65,18 @@ public:
     bool runUntil(const std::function<bool()> &done, qint64 limitMs);
 
 protected:
+    // Makes this a paced clock: a thread of its own drives time from now on. Called once, by the constructor of
+    // PacedClock, before any other thread uses the clock.
+    void startPacing(double speed);
+    void stopPacing();
+    bool isPaced() const { return m_speed > 0; }
+    // The calling thread takes part in the clock's time (started through it and not left).
+    bool callerTakesPart() const;
+    double pacedSpeed() const { return m_speed; }
+    // Wall seconds in which time could not keep its pace, because a thread that takes part was still running
+    // or a posted timeout was still being handled when time was due to move.
+    double heldWallSeconds() const;
+
     void timerStart(ClockTimer *timer, qint64 intervalMs) override;
     void timerStop(ClockTimer *timer) override;
     void mutexLock(ClockMutex *mutex) override;
@@ -76,16 +92,20 @@ private:
         const std::function<bool()> *done = nullptr;  // asked between steps, without the lock
         SteppedWait *wait = nullptr;                  // granted: reached
     };
+    using WallClock = std::chrono::steady_clock;
     struct Posted
     {
         quint64 ticket;
         ClockTimer *timer;
+        WallClock::time_point at;
     };
 
     bool isDriver() const;
     bool drive(Goal &goal, bool handleEvents);
     bool busyLocked() const;
     void waitQuietLocked(Lock &l, const Goal &goal);
+    bool paceLocked(Lock &l, qint64 targetUs);
+    void pacer();
     qint64 nextDeadlineLocked() const;
     void fireDueLocked(Lock &l);
     SteppedParticipant *enterLocked();
@@ -110,4 +130,43 @@ private:
     std::vector<VirtualTimer> m_timers;
     std::vector<Posted> m_posted;
     std::vector<SteppedWait *> m_joins;
+
+    // Pacing; m_speed 0 on the stepped clock.
+    double m_speed = 0;
+    QThread *m_pacer = nullptr;
+    bool m_closing = false;
+    WallClock::time_point m_anchorWall;  // time may reach m_anchorUs + speed x (wall - m_anchorWall)
+    qint64 m_anchorUs = 0;
+    WallClock::time_point m_heldSince;   // while time is held up (a zero time point: it is not)
+    WallClock::duration m_held{0};
+};
+
+// The instrument's clock on a host: event time paced to the wall. Time moves to the next due timer or wait only
+// when every thread that takes part waits (as on the stepped clock), and no faster than `speed` times wall time;
+// a slow host makes the run slower, never lets a thread see time pass that its own work did not let pass. At
+// speed 1 it keeps real time. now() stays real wall time, for stamps; monotonic and control time are event time.
+//
+// A thread that does not take part (the GUI thread) gets its clock timers through its event queue, and time waits
+// for it to handle them, but no longer than PostedGrace of wall time: a thread blocked outside the clock cannot
+// stop the instrument.
+class PacedClock : public SteppedClock
+{
+public:
+    static constexpr std::chrono::milliseconds PostedGrace{1000};
+    // How far behind its pace time may fall and still catch up; beyond this, the lost time stays lost.
+    static constexpr std::chrono::milliseconds CatchUp{10};
+
+    explicit PacedClock(double speed);
+    ~PacedClock() override;
+
+    QDateTime now() const override;
+    QDateTime controlNow() const override;
+    void shiftWall(qint64 ms) override;
+    double speed() const override { return pacedSpeed(); }
+    void waitProcessingEvents(qint64 ms) override;
+    using SteppedClock::heldWallSeconds;
+
+private:
+    QDateTime m_origin;  // wall time when the clock was made: control time starts there
+    std::atomic<qint64> m_shiftMs{0};
 };

@@ -1,4 +1,5 @@
 #include "Syncer.h"
+#include "HostEnvironment.h"
 
 #include "Paths.h"
 #include "SeamJournal.h"
@@ -21,7 +22,7 @@ void Syncer::sync()
     ++g_count;
     SeamJournal::record(QStringLiteral("sync"));
     if (g_real == -1)
-        g_real = qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim") ? 2 : 1;
+        g_real = HostEnvironment::simulated() ? 2 : 1;
     if (g_real == 0)
         return;
     if (g_real == 1) {

@@ -1,4 +1,5 @@
 #include "Sysfs.h"
+#include "HostEnvironment.h"
 
 #include "Paths.h"
 #include "SeamJournal.h"
@@ -210,8 +211,7 @@ void journal(const QString &boardPath, const QByteArray &text, int error)
 
 bool Sysfs::isSimulated()
 {
-    static const bool simulated = qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim");
-    return simulated;
+    return HostEnvironment::simulated();
 }
 
 int Sysfs::write(const QString &boardPath, const QByteArray &text)

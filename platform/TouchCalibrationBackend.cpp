@@ -1,4 +1,5 @@
 #include "TouchCalibrationBackend.h"
+#include "HostEnvironment.h"
 
 #include "Paths.h"
 
@@ -218,7 +219,7 @@ TouchCalibrationBackend *TouchCalibrationBackend::instance()
 {
     if (g_installed)
         return g_installed;
-    if (qEnvironmentVariable("VETPCR_HW") == QLatin1String("sim")) {
+    if (HostEnvironment::simulated()) {
         static SimulatedTouchCalibrationBackend simulated;
         return &simulated;
     }

@@ -251,9 +251,12 @@ void CoolingTempCheck::on_toolButton_Start_clicked()
     m_stage = 1;
     m_passNo = 1;
     m_samples.clear();
-    m_stageStart = Clock::instance()->monotonicMs();
+    m_sampleTicks.clear();
+    m_stageStart = 0;
     dealTempRun();
     // Started before the reading below, so that the ticks fall on whole seconds from Start.
+    m_timerStartMs = Clock::instance()->monotonicMs();
+    m_tickMs = m_timerStartMs;
     m_pTimer->start(1000);
     const double start = readBlock();
     m_awaitingStart = !ThermalSteps::sensorFailed(start) && start < CoolTarget;
@@ -317,10 +320,12 @@ void CoolingTempCheck::timerHandle()
 
     if (m_awaitingStart && t >= CoolTarget) {
         m_awaitingStart = false;
-        m_stageStart = m_tickMs;
+        m_stageStart = tickNumber();
     }
-    if (!m_awaitingStart)
+    if (!m_awaitingStart) {
         m_samples.append(t);
+        m_sampleTicks.append(tickNumber());
+    }
 
     if (!MachineHeatUp(m_blockTarget) || !MachineLidControl(m_lidTarget))
         return;
@@ -387,17 +392,20 @@ void CoolingTempCheck::updateStage()
         ServiceForm::notice(tr("所有轮次制冷片性能检测已完成！"));
         return;
     }
-    m_stageStart = m_tickMs;
+    m_stageStart = tickNumber();
     m_samples.clear();
+    m_sampleTicks.clear();
 }
+
+qint64 CoolingTempCheck::tickNumber() const { return qRound64(double(m_tickMs - m_timerStartMs) / 1000.0); }
 
 void CoolingTempCheck::calculateAndUpdateRates()
 {
-    const qint64 s = (m_tickMs - m_stageStart) / 1000;
+    const qint64 s = tickNumber() - m_stageStart;
     if (s < 1)
         return;
     const double average = Swing / double(s);
-    const double largest = ThermalSteps::largestStep(m_samples);
+    const double largest = ThermalSteps::largestRate(m_samples, m_sampleTicks);
     const double standard = standardOf(m_stage);
 
     QTableWidget *table = ui->tableWidget;

@@ -104,13 +104,18 @@ private:
     PidController *m_pPid;
     int m_stage = 0;
     QList<double> m_samples;
-    // Monotonic milliseconds, so that a set clock or midnight cannot falsify a stage's length.
-    qint64 m_stageStart = 0;
+    // The tick of each sample: a step over a tick that never came spans two seconds, not one.
+    QList<qint64> m_sampleTicks;
+    // Stages are timed in ticks of the check's timer, counted on monotonic time from Start: a set clock or
+    // midnight cannot falsify a stage's length, and a tick that comes late still counts as the second it stands for.
+    qint64 m_stageStart = 0;  // the tick the stage began at
+    qint64 m_timerStartMs = 0;
     int m_passNo = 1;
     // A block below the cooling threshold at Start is timed from its first reading at it: the average is 35 deg C
     // over the time, and a climb from room temperature would halve it.
     bool m_awaitingStart = false;
     qint64 m_tickMs = 0;
+    qint64 tickNumber() const;
 
     static double tempnow;
     static double templid;

@@ -77,12 +77,31 @@ double largestStep(const QList<double> &samples)
     return largest;
 }
 
+double largestRate(const QList<double> &samples, const QList<qint64> &ticks)
+{
+    double largest = 0;
+    for (int i = 1; i < samples.size() && i < ticks.size(); ++i) {
+        const qint64 apart = qMax<qint64>(1, ticks[i] - ticks[i - 1]);
+        const double rate = std::fabs(samples[i] - samples[i - 1]) / double(apart);
+        if (rate > largest)
+            largest = rate;
+    }
+    return largest;
+}
+
 QString formatRate(double rate) { return QStringLiteral("%1 C/S").arg(rate, 0, 'f', 1); }
 
 void driveBlock(GpioController &gpio, unsigned int period, const BlockDrive &drive)
 {
-    gpio.ProcGpio(41, drive.line41);
-    gpio.ProcGpio(40, drive.line40);
+    // The line that goes low is written first, so that both H-bridge inputs never stand high together (which
+    // would short the bridge) when the direction changes.
+    if (drive.line41) {
+        gpio.ProcGpio(40, drive.line40);
+        gpio.ProcGpio(41, drive.line41);
+    } else {
+        gpio.ProcGpio(41, drive.line41);
+        gpio.ProcGpio(40, drive.line40);
+    }
     gpio.procPWM(period, drive.duty);
 }
 

@@ -56,6 +56,9 @@ bool sensorFailed(double celsius);
 
 // The largest change between consecutive samples (0 with fewer than two); ties keep the earlier value.
 double largestStep(const QList<double> &samples);
+// The largest rate between consecutive samples taken at the given ticks of a one-second timer: the change over
+// the ticks between them (0 with fewer than two samples); ties keep the earlier value.
+double largestRate(const QList<double> &samples, const QList<qint64> &ticks);
 // A rate as the check's table shows it: "%1 C/S" with one decimal.
 QString formatRate(double rate);
 

@@ -1,4 +1,6 @@
 #include "Startup.h"
+#include "instrument/Instrument.h"
+#include "platform/HostEnvironment.h"
 
 #include "FatalSignalReport.h"
 #include "MainWindow.h"
@@ -87,6 +89,7 @@ int Startup::exec()
     stopPsplash();
     checkRootfsUpdate();
     startSimulatedInstrument();
+    prepareInstrument();
     showMainWindow();
     flashInputPanel();
     noticeRecreatedDatabase();
@@ -95,9 +98,9 @@ int Startup::exec()
 
 void Startup::startSimulatedInstrument()
 {
-    if (qEnvironmentVariable("VETPCR_HW") != QLatin1String("sim"))
+    if (!HostEnvironment::simulated())
         return;
-    SimInstrument::startOnHost(qApp);
+    Instrument::instance()->adoptSimulation(SimInstrument::startOnHost(qApp));
     // The link opens this device once its thread runs; a peer already standing at the path keeps it.
     const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(SystemConfig::GetInstance()->getCom()));
     SimControllerPty::start(device, qApp);
@@ -107,6 +110,8 @@ void Startup::startSimulatedInstrument()
     ThermalPrinterLibrary::setInstance(&thermalPrinter);
     PclLibrary::setInstance(&pclPrinter);
 }
+
+void Startup::prepareInstrument() { Instrument::instance()->prepareOutputs(); }
 
 LanguageSettings Startup::languageSettings(int language) { return ::languageSettings(language); }
 

@@ -53,9 +53,11 @@ public:
     // Hands over to the root-file-system updater when its flag is set.
     static void checkRootfsUpdate();
     static void handOverToRootfsUpdater();
-    // On a host (VETPCR_HW=sim): the clock speed, the board tree and the simulated instrument with its devices,
-    // before the main window opens them.
+    // On a host (VETPCR_HW=sim): the instrument's paced clock, the board tree and the simulated instrument with its
+    // devices, before the main window opens them.
     static void startSimulatedInstrument();
+    // The instrument object with its drivers, and the outputs the program exports itself.
+    static void prepareInstrument();
     // Screens and dialogs, the notice box behind the lower layers, the main window with its first screen.
     void showMainWindow();
     static void flashInputPanel();

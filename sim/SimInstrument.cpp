@@ -3,7 +3,9 @@
 #include "SimSensors.h"
 
 #include "core/SystemConfig.h"
-#include "platform/Clock.h"
+#include "instrument/Instrument.h"
+#include "platform/HostEnvironment.h"
+#include "platform/SteppedClock.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
 
@@ -185,6 +187,7 @@ SimInstrument::SimInstrument(const SimScenario &scenario, QObject *parent)
         judgeFaultsLocked(m_block);
     }
     SpiBus::setInstance(m_bus.get());
+    connect(Instrument::instance(), &Instrument::runBegins, this, &SimInstrument::newPlate, Qt::DirectConnection);
     m_observer = Sysfs::addObserver([this](const QString &path, const QByteArray &text) { observe(path, text); });
 }
 
@@ -195,38 +198,33 @@ SimInstrument::~SimInstrument()
         SpiBus::setInstance(nullptr);
 }
 
-double SimInstrument::speedFromEnvironment()
-{
-    const QString text = qEnvironmentVariable("VETPCR_SIM_SPEED");
-    if (text.isEmpty())
-        return 1.0;
-    bool ok = false;
-    const double speed = text.toDouble(&ok);
-    if (!ok || !(speed >= 1.0 && speed <= 1000.0)) {
-        qDebug().noquote() << "sim: VETPCR_SIM_SPEED" << text << "is not a number from 1 to 1000; speed 1";
-        return 1.0;
-    }
-    return speed;
-}
-
 SimInstrument *SimInstrument::startOnHost(QObject *parent)
 {
-    const double speed = speedFromEnvironment();
-    // A test's clock stays in place; only the system's own clock is replaced by the scaled one.
-    if (dynamic_cast<SystemClock *>(Clock::instance()) && Clock::instance()->speed() != speed) {
-        static SystemClock scaled(speed);
-        Clock::setInstance(&scaled);
-    }
+    if (!HostEnvironment::speedRefusal().isEmpty())
+        qDebug().noquote() << "sim:" << HostEnvironment::speedRefusal();
+    // A test's clock stays in place; only the system's own clock gives way to the instrument's paced one, which
+    // lives as long as the process (threads may still read it while the process ends).
+    if (dynamic_cast<SystemClock *>(Clock::instance()))
+        Clock::setInstance(new PacedClock(HostEnvironment::simSpeed()));
     qDebug().noquote() << "sim: clock speed" << Clock::instance()->speed();
     Sysfs::layBoardTree();
     auto *sim = new SimInstrument(SimScenario::fromEnvironment(), parent);
-    const QString trace = qEnvironmentVariable("VETPCR_SIM_TRACE");
+    const QString trace = HostEnvironment::simTraceFile();
     if (!trace.isEmpty() && !sim->startTrace(trace))
         qDebug().noquote() << "sim: trace file" << trace << "cannot be opened";
     return sim;
 }
 
 // ---- outside calls ----
+
+void SimInstrument::newPlate()
+{
+    QMutexLocker l(&m_lock);
+    advanceLocked();
+    m_cycles = 0;
+    m_denatured = false;
+    m_coolSeconds = 0;
+}
 
 SimInstrument::State SimInstrument::state()
 {

@@ -52,7 +52,7 @@ public:
         int channel = 1;         // the photodiode multiplexer's channel, 1..16
         double currentMa = 0;    // the LED current the potentiometer sets
         bool blanking = false;   // the blanking PWM runs
-        int cycles = 0;          // completed thermal cycles
+        int cycles = 0;          // thermal cycles completed since the plate went in
         // The status lamps: red (GPIO 114), green (116) and blue (113) lit.
         bool lampRed = false, lampGreen = false, lampBlue = false;
     };
@@ -60,14 +60,15 @@ public:
     explicit SimInstrument(const SimScenario &scenario = SimScenario::builtIn(), QObject *parent = nullptr);
     ~SimInstrument() override;
 
-    // On a host: the clock speed from VETPCR_SIM_SPEED, the board tree, the scenario of VETPCR_SIM_SCENARIO and the
-    // trace of VETPCR_SIM_TRACE.
+    // On a host: the instrument's paced clock at the speed the environment asks for, the board tree, the
+    // scenario and the trace the environment names (HostEnvironment).
     static SimInstrument *startOnHost(QObject *parent);
-    // VETPCR_SIM_SPEED: a number from 1 to 1000, else a debug line and 1.
-    static double speedFromEnvironment();
 
     // The model's state now (it first catches up with the clock).
     State state();
+    // A new plate goes into the block: its wells are unamplified, the cycle count starts again. The instrument
+    // calls it at the beginning of every run and service test (Instrument::runBegins).
+    void newPlate();
     // Sets the true temperatures at once (a test's or a service check's starting point).
     void setTemperatures(double block, double lid, double sink);
     // Injects a fault; its trigger is judged from now on, like the scenario's.

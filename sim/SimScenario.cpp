@@ -1,4 +1,5 @@
 #include "SimScenario.h"
+#include "platform/HostEnvironment.h"
 
 #include <QDebug>
 #include <QFile>
@@ -309,7 +310,7 @@ SimScenario SimScenario::fromJson(const QByteArray &json, QString *error)
 
 SimScenario SimScenario::fromEnvironment()
 {
-    const QString path = qEnvironmentVariable("VETPCR_SIM_SCENARIO");
+    const QString path = HostEnvironment::simScenarioFile();
     if (path.isEmpty())
         return builtIn();
     QFile f(path);

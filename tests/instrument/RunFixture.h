@@ -1,7 +1,7 @@
 #pragma once
 
-// One run of the engine on the simulated instrument, on the stepped clock (or, for a demonstration in wall time,
-// the real clock sped up by RunSettings::speed): fresh app dir and sys root with the
+// One run of the engine on the simulated instrument, on the stepped clock (or, in wall time, on the instrument's
+// paced clock at RunSettings::speed): fresh app dir and sys root with the
 // board tree and the settings, the sim with a scenario, an engine made in this (GUI) thread and connected as the
 // measurement screen connects it, a stop thread that calls MachineStop(), and a recorder of every signal with
 // its virtual time. Debug lines are counted, and only the few the tests look for are kept (a run writes
@@ -11,6 +11,7 @@
 
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
+#include "instrument/Instrument.h"
 #include "instrument/MachineControl.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
@@ -65,7 +66,7 @@ struct RunSettings
     int sensorVer = 0;
     int lidSensorVer = 0;
     int funVer = 0;
-    double speed = 0;  // 0: the stepped clock; otherwise the real clock this many times faster
+    double speed = 0;  // 0: the stepped clock; otherwise the instrument's paced clock at this speed
 };
 
 class RunFixture
@@ -86,12 +87,14 @@ public:
         SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         if (settings.speed > 0) {
-            scaledClock = std::make_unique<SystemClock>(settings.speed);
-            Clock::setInstance(scaledClock.get());
+            pacedClock = std::make_unique<PacedClock>(settings.speed);
+            Clock::setInstance(pacedClock.get());
         } else {
             clock = &env->steppedClock();
         }
         Sysfs::layBoardTree();
+        // As start-up leaves the board: the outputs the program exports itself are there before the first run.
+        Instrument::instance()->prepareOutputs();
         // The installed instrument has these folders; the engine and the debug log write into them, never make them.
         for (const char *dir : {"Rawdata", "debugLog"})
             QDir().mkpath(env->app(QString::fromLatin1(dir)));
@@ -102,6 +105,17 @@ public:
         config->setFunVer(settings.funVer);
         config->setRunMode(settings.runMode);
         sim = std::make_unique<SimInstrument>(scenario);
+        // The H-bridge's two inputs, looked at after every write of either: both high would short the bridge.
+        bridgeObserver = Sysfs::addObserver([this](const QString &path, const QByteArray &text) {
+            std::atomic_bool *line = path == QLatin1String("/sys/class/gpio/gpio40/value")   ? &line40
+                                     : path == QLatin1String("/sys/class/gpio/gpio41/value") ? &line41
+                                                                                              : nullptr;
+            if (!line)
+                return;
+            *line = text.trimmed() == "1";
+            if (line40 && line41)
+                ++bridgeBothHigh;
+        });
         t0 = Clock::instance()->monotonicMs();
     }
 
@@ -112,6 +126,7 @@ public:
             delete stopThread;
         }
         engine.reset();
+        Sysfs::removeObserver(bridgeObserver);
         sim.reset();
         qInstallMessageHandler(nullptr);
         DebugLog::resetInstanceForTests();
@@ -126,7 +141,8 @@ public:
         log.kept.clear();
         log.keptMs.clear();
         log.keep = QRegularExpression(QStringLiteral(
-            "^(switchLidSlot|=~=~=~=~|headHandleTimeout|MachineStop|this ctsum is|MachineHeat(Up|Down) QTime start)"));
+            "^(switchLidSlot|=~=~=~=~|headHandleTimeout|MachineStop|this ctsum is|MachineHeat(Up|Down) QTime start"
+            "|MachineHeat(Up|Down) TEST_ERR: heat_(up|down)_temp_detection)"));
         log.toFile = false;
         qInstallMessageHandler(RunDebugLog::handler);
     }
@@ -141,7 +157,10 @@ public:
         QObject::connect(e, &MachineControl::readFluoreSig, &context, [this](QVariant v) { record("readFluoreSig", v); });
         QObject::connect(e, &MachineControl::stopMachine, &context, [this](bool b) { record("stopMachine", b); });
         QObject::connect(e, &MachineControl::sendHeatTemp, &context, [this](double t) { record("sendHeatTemp", t); });
-        QObject::connect(e, &MachineControl::sendLidTemp, &context, [this](double t) { record("sendLidTemp", t); });
+        QObject::connect(e, &MachineControl::sendLidTemp, &context, [this](double t) {
+            record("sendLidTemp", t);
+            sinkMax = qMax(sinkMax, sim->state().sink);
+        });
         QObject::connect(e, &MachineControl::sendTestState, &context, [this](QVariant v) { record("sendTestState", v); });
         QObject::connect(e, &MachineControl::sendLidSig, &context, [this](bool b) { record("sendLidSig", b); });
         return e;
@@ -216,6 +235,13 @@ public:
 
     qint64 now() const { return Clock::instance()->monotonicMs() - t0; }
 
+    // A further run in the same fixture starts with no events of the one before.
+    void forgetEvents()
+    {
+        recorded.clear();
+        counts.clear();
+    }
+
     QList<Event> events(const QString &name) const
     {
         QList<Event> out;
@@ -274,7 +300,7 @@ public:
     }
 
     std::unique_ptr<TestEnv> env;
-    std::unique_ptr<SystemClock> scaledClock;  // the sped-up real clock; it outlives the engine
+    std::unique_ptr<PacedClock> pacedClock;    // the paced clock; it outlives the engine
     SteppedClock *clock = nullptr;             // the stepped clock, null on the real one
     std::unique_ptr<SimInstrument> sim;
     std::unique_ptr<MachineControl> engine;
@@ -283,9 +309,14 @@ public:
     QList<Event> recorded;
     qint64 t0 = 0;
     qint64 startMs = 0;
+    double sinkMax = -273.0;  // the heat sink's warmest, looked at every 500 ms
+    std::atomic_int bridgeBothHigh{0};  // writes after which both H-bridge inputs stood high
     std::atomic<qint64> stopCalledMs{-1}, stopReturnedMs{-1};
 
 private:
+    int bridgeObserver = -1;
+    std::atomic_bool line40{false}, line41{false};
+
     void record(const char *name, const QVariant &value)
     {
         const QString n = QString::fromLatin1(name);

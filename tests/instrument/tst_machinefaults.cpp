@@ -183,6 +183,59 @@ private slots:
         QVERIFY2(before >= fewest && before <= most, qPrintable(QString::number(before)));
         QVERIFY2(between >= fewest && between <= most, qPrintable(QString::number(between)));
     }
+
+    // A thermistor that shorts (its reading fails as 20001.0) leaves the loop blind: by the third failed reading in
+    // a row its heater is off and the sensor's fault code goes out; the heater stays off while the run goes on.
+    void lostSensorTurnsItsHeaterOff_data()
+    {
+        QTest::addColumn<int>("sensor");
+        QTest::addColumn<int>("code");
+        QTest::newRow("lid thermistor shorted in the preheat") << int(SimFault::Lid) << 3;
+        QTest::newRow("block thermistor shorted in the program") << int(SimFault::Block) << 1;
+    }
+    void lostSensorTurnsItsHeaterOff()
+    {
+        QFETCH(int, sensor);
+        QFETCH(int, code);
+        const bool lid = sensor == SimFault::Lid;
+        RunFixture fx;
+        RunDebugLog::instance().keep = QRegularExpression(QStringLiteral("^=~=~=~=~"));
+        fx.make();
+        fx.start();
+        // The block is read in every pass once the heat thread runs its steps.
+        if (!lid)
+            QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("sendHeatTemp")) > 100; }, 10 * 60 * 1000));
+        const double before = lid ? fx.sim->state().lid : fx.sim->state().block;
+        SimFault shorted;
+        shorted.kind = SimFault::SensorShort;
+        shorted.sensor = SimFault::Sensor(sensor);
+        fx.sim->injectFault(shorted);
+        const qsizetype failedBefore = RunFixture::keptLines().size();
+
+        QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("sendTestState")) > 0; }, 60000));
+        const qsizetype failed = RunFixture::keptLines().size() - failedBefore;
+        QVERIFY2(failed <= MachineControl::FailedReadingsInARow, qPrintable(QString::number(failed)));
+        QCOMPARE(fx.events(QStringLiteral("sendTestState")).first().value.toInt(), code);
+        const auto heaterOff = [&] {
+            const SimInstrument::State s = fx.sim->state();
+            return lid ? s.lidDuty == 0.0 : s.peltier == 0.0;
+        };
+        QVERIFY(heaterOff());
+
+        // The screen would stop the run now; the engine alone keeps its heater off and its code going.
+        const int codes = fx.count(QStringLiteral("sendTestState"));
+        fx.runUntil([] { return false; }, 20000);
+        QVERIFY(heaterOff());
+        QVERIFY(fx.count(QStringLiteral("sendTestState")) > codes);
+        for (const RunFixture::Event &e : fx.events(QStringLiteral("sendTestState")))
+            QCOMPARE(e.value.toInt(), code);
+        const double after = lid ? fx.sim->state().lid : fx.sim->state().block;
+        QVERIFY2(after <= before + 2.0, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+
+        fx.stopFromThread();
+        QVERIFY(fx.runUntil([&] { return fx.stopReturnedMs >= 0; }, 60000));
+        QVERIFY(fx.joinThreads());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMachineFaults)

@@ -3,6 +3,7 @@
 #include "RunFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -98,10 +99,95 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("sendLidSig")), 1);
         QVERIFY(heat.first().ms >= fx.events(QStringLiteral("sendLidSig")).first().ms);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        QCOMPARE(fx.bridgeBothHigh.load(), 0);
+        // The fan turns from the first run after start-up on: its loop holds the heat sink about its 40 deg C
+        // target (a fan that never turned let it reach 67 to 70 deg C).
+        QVERIFY2(fx.sinkMax < 42.0, qPrintable(QString::number(fx.sinkMax)));
 
         const double minutes = (stops[0].ms - fx.startMs) / 60000.0;
         QVERIFY2(minutes >= 45 && minutes <= 65, qPrintable(QString::number(minutes)));
         qInfo("run: %.1f virtual minutes, %lld debug lines", minutes, RunFixture::debugLines());
+    }
+
+    // The whole run on the instrument's paced clock, with a thread that keeps instrument time waiting in wall time
+    // now and then (as a busy host would): no fault, every hold as long as the program says, no overshoot.
+    void wholeRunOnThePacedClock()
+    {
+        RunSettings settings;
+        settings.speed = 1000;
+        RunFixture fx(settings);
+        std::atomic_bool stop{false};
+        std::unique_ptr<QThread> slow(QThread::create([&] {
+            while (!stop) {
+                Clock::instance()->sleepMs(1000);
+                QElapsedTimer burn;
+                burn.start();
+                while (burn.elapsed() < 5) {
+                }
+            }
+        }));
+        slow->setObjectName(QStringLiteral("slow"));
+        Clock::instance()->startThread(slow.get());
+        fx.make(PCR_ARG_DNA);
+        fx.start(0xFFFF);
+        QVERIFY(fx.runToEnd());
+        stop = true;
+        QVERIFY(Clock::instance()->join(slow.get(), 10000));
+
+        QCOMPARE(fx.vectors().size(), 40);
+        QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        double hottest = 0;
+        for (const RunFixture::Event &e : fx.events(QStringLiteral("sendHeatTemp")))
+            hottest = qMax(hottest, e.value.toDouble());
+        // The highest temperature the program asks of the block is its regular heating threshold.
+        QVERIFY2(hottest <= 107.0 + 1.0, qPrintable(QString::number(hottest)));
+
+        // Holds, from the crossing of the threshold to the step's end: 195 and 40 s in the first cycle, then 15
+        // and 35 s.
+        const QList<qint64> starts = fx.linesAt(QStringLiteral("MachineHeat"));
+        const QStringList lines = RunFixture::keptLines().filter(QRegularExpression(QStringLiteral(
+            "^MachineHeat(Up|Down) (QTime start|TEST_ERR: heat_(up|down)_temp_detection)")));
+        QList<qint64> begun, holds;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(QLatin1String("QTime start")))
+                begun << starts[i];
+            else if (begun.size() > holds.size())
+                holds << starts[i] - begun.last();
+        }
+        QCOMPARE(holds.size(), 80);
+        for (int i = 0; i < holds.size(); ++i) {
+            const qint64 expected = i == 0 ? 195000 : i == 1 ? 40000 : i % 2 == 0 ? 15000 : 35000;
+            QVERIFY2(qAbs(holds[i] - expected) <= 100,
+                     qPrintable(QStringLiteral("hold %1: %2 ms for %3").arg(i).arg(holds[i]).arg(expected)));
+        }
+    }
+
+    // The simulated instrument starts each run with a new plate: a second run in the same application amplifies
+    // like the first, at the same cycles.
+    void secondRunAmplifiesLikeTheFirst()
+    {
+        SimScenario scenario = SimScenario::builtIn();
+        scenario.wells[0].fam.ct = 13;
+        scenario.wells[1].fam.ct = 15;
+        RunSettings settings;
+        settings.runMode = 20;
+        RunFixture fx(settings, scenario);
+        QList<double> crossings[2];
+        for (int run = 0; run < 2; ++run) {
+            fx.forgetEvents();
+            fx.make(PCR_ARG_DNA);
+            fx.start(0xFFFF);
+            QVERIFY(fx.runToEnd(60 * 60 * 1000));
+            const QList<QVector<int>> v = fx.vectors();
+            QCOMPARE(v.size(), 20);
+            for (int curve : {0, 1})
+                crossings[run] << crossing(v, curve, 40);
+        }
+        for (int curve : {0, 1}) {
+            QVERIFY2(crossings[0][curve] > 0 && qAbs(crossings[1][curve] - crossings[0][curve]) <= 0.5,
+                     qPrintable(QStringLiteral("curve %1 crosses at %2, then at %3")
+                                    .arg(curve).arg(crossings[0][curve]).arg(crossings[1][curve])));
+        }
     }
 
     // Short runs on each hardware variant end normally.
@@ -150,6 +236,7 @@ private:
         QCOMPARE(fx.vectors().size(), cycles);
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), 1);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
+        QCOMPARE(fx.bridgeBothHigh.load(), 0);
         QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"), QByteArray(funVer == 0 ? "30600" : "40000"));
         // The lid settles at its own target: 103.0 for the older sensor, 106.0 for the newer.
         const double lid = fx.events(QStringLiteral("sendLidTemp")).last().value.toDouble();

@@ -1,4 +1,4 @@
-// The real and manual clocks: control time, the wall shift, the demo's speed factor and clock timers.
+// The real, manual and paced clocks: control time, the wall shift, the paced clock's speed and clock timers.
 #include "TestEnv.h"
 
 #include "platform/SeamJournal.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
 
     void fiftyTimesFasterSleepsAFiftiethInRealTime()
     {
-        SystemClock fast(50);
+        PacedClock fast(50);
         Clock::setInstance(&fast);
         SeamJournal::setEnabled(true);
         const qint64 mono = fast.monotonicMs();
@@ -71,7 +71,8 @@ private Q_SLOTS:
         real.start();
         fast.sleepMs(1000);
         const qint64 took = real.elapsed();
-        QVERIFY2(took >= 20 && took < 500, qPrintable(QString::number(took)));
+        // A fiftieth, but for the short way the paced clock may catch up when it fell behind.
+        QVERIFY2(took >= 20 - PacedClock::CatchUp.count() && took < 500, qPrintable(QString::number(took)));
         QVERIFY(fast.monotonicMs() - mono >= 1000);
         QVERIFY(control.msecsTo(fast.controlNow()) >= 1000);
         QVERIFY(qAbs(fast.now().msecsTo(QDateTime::currentDateTime())) < 1000); // stamps stay real

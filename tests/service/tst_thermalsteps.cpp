@@ -122,6 +122,24 @@ private Q_SLOTS:
         QCOMPARE(ThermalSteps::largestStep({94.0, 90.0, 92.0}), 4.0);
         QCOMPARE(ThermalSteps::formatRate(35.0 / 12), QStringLiteral("2.9 C/S"));
     }
+
+    // Rates over the ticks the samples were taken at: a tick that never came makes no one-second step of its own.
+    void largestRate_data()
+    {
+        QTest::addColumn<QList<double>>("samples");
+        QTest::addColumn<QList<qint64>>("ticks");
+        QTest::addColumn<double>("largest");
+        QTest::newRow("a sample a second") << QList<double>{60.0, 61.2, 63.0, 63.5} << QList<qint64>{1, 2, 3, 4} << 1.8;
+        QTest::newRow("a lost tick") << QList<double>{60.0, 65.5, 76.6, 82.0} << QList<qint64>{1, 2, 4, 5} << 5.55;
+        QTest::newRow("one sample") << QList<double>{60.0} << QList<qint64>{7} << 0.0;
+    }
+    void largestRate()
+    {
+        QFETCH(QList<double>, samples);
+        QFETCH(QList<qint64>, ticks);
+        QFETCH(double, largest);
+        QCOMPARE(ThermalSteps::largestRate(samples, ticks), largest);
+    }
 };
 
 VETPCR_TEST_MAIN(TestThermalSteps)

@@ -81,7 +81,9 @@ private Q_SLOTS:
         for (const QString &line : lines)
             QVERIFY2(log.contains(line), qPrintable(line + QStringLiteral("\n---\n") + log.right(3000)));
         for (const char *file : {"/sys/class/gpio/export", "/sys/class/pwm/pwmchip5/pwm0/period",
-                                 "/sys/class/pwm/pwmchip6/pwm0/enable", "/sys/class/pwm/pwmchip7/export"})
+                                 "/sys/class/pwm/pwmchip6/pwm0/enable", "/sys/class/pwm/pwmchip7/export",
+                                 // exported by the start-up, so that the first run's fan turns
+                                 "/sys/class/pwm/pwmchip7/pwm0/period"})
             QVERIFY2(QFileInfo::exists(Paths::sys(QLatin1String(file))), file);
         QVERIFY(TestEnv::readFile(env->app(QStringLiteral("trace.csv"))).startsWith("seconds,block,lid"));
     }
