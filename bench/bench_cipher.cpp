@@ -146,8 +146,12 @@ private Q_SLOTS:
                     full[Cipher] / full[SqlCipher], result[Cipher].newestMs / result[SqlCipher].newestMs,
                     result[Cipher].countMs / result[SqlCipher].countMs,
                     result[Cipher].scanMs / result[SqlCipher].scanMs);
+        const double insertRatio = off[Cipher] / off[Plain];
+        std::printf("cipher insert of %d rows, synchronous OFF: %.2f x plain SQLite (goal at most 1.10)\n",
+                    CipherBench::Rows, insertRatio);
         std::fflush(stdout);
         env = nullptr;
+        QVERIFY2(insertRatio <= 1.10, "the cipher's insert took more than 1.10 times plain SQLite's");
     }
 };
 
