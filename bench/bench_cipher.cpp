@@ -4,6 +4,7 @@
 // themselves) and FULL (what the device uses: every commit waits for the disk). SQLCipher runs in its own
 // executable (sqlcipher_bench, beside this one). The engines take turns slice by slice (10,000 rows, one round
 // of reads), so that a shared machine's busy spells fall on all of them alike.
+#include "BenchTools.h"
 #include "TestEnv.h"
 
 #include "../bench/CipherBenchWorkload.h"
@@ -61,9 +62,14 @@ class BenchCipher : public QObject
         };
     }
 
+    // The cipher's time over plain SQLite's for each slice of the last insertAll: the two engines ran one right
+    // after the other, so a busy spell of a shared machine shows in one slice, not in the median.
+    std::vector<double> sliceRatios;
+
     // Inserts every row into each engine's file, the engines alternating by slices; seconds per engine.
     std::array<double, Engines> insertAll(const char *sync)
     {
+        sliceRatios.clear();
         std::array<double, Engines> seconds{};
         std::array<sqlite3 *, 2> db{};
         for (Engine e : {Plain, Cipher}) {
@@ -74,12 +80,15 @@ class BenchCipher : public QObject
         if (runSqlCipher({file(SqlCipher, sync), QStringLiteral("create")}) != "CREATED")
             return {};
         for (int from = 0; from < CipherBench::Rows; from += SliceRows) {
+            double slice[2] = {};
             for (Engine e : {Plain, Cipher}) {
                 double s = 0;
                 if (!CipherBench::insertRows(db[e], sync, from, SliceRows, &s))
                     return {};
                 seconds[e] += s;
+                slice[e] = s;
             }
+            sliceRatios.push_back(slice[Cipher] / slice[Plain]);
             const QByteArray out = runSqlCipher({file(SqlCipher, sync), QStringLiteral("insert"),
                                                  QLatin1String(sync), QString::number(from),
                                                  QString::number(SliceRows)});
@@ -101,6 +110,7 @@ private Q_SLOTS:
 
         const std::array<double, Engines> off = insertAll("OFF");
         QVERIFY(off[Plain] > 0 && off[Cipher] > 0 && off[SqlCipher] > 0);
+        const std::vector<double> offSliceRatios = sliceRatios;
 
         for (int round = 0; round < ReadRounds; ++round) {
             for (Engine e : {Plain, Cipher}) {
@@ -146,8 +156,16 @@ private Q_SLOTS:
                     full[Cipher] / full[SqlCipher], result[Cipher].newestMs / result[SqlCipher].newestMs,
                     result[Cipher].countMs / result[SqlCipher].countMs,
                     result[Cipher].scanMs / result[SqlCipher].scanMs);
+        const double insertRatio = BenchTools::median(offSliceRatios);
+        QString slices;
+        for (double r : offSliceRatios)
+            slices += QString::number(r, 'f', 2) + QLatin1Char(' ');
+        std::printf("cipher insert of %d rows, synchronous OFF: %.2f x plain SQLite, the median of its slices' ratios "
+                    "(%s; goal at most 1.10)\n",
+                    CipherBench::Rows, insertRatio, qPrintable(slices.trimmed()));
         std::fflush(stdout);
         env = nullptr;
+        QVERIFY2(insertRatio <= 1.10, "the cipher's insert took more than 1.10 times plain SQLite's");
     }
 };
 

@@ -1,7 +1,13 @@
 // Curve analysis of a 16-curve run, timed single-threaded and compared with an independent reference
-// (scripts/curve_reference.py) on the same file. Usage: bench_curves [fixture] (default bench/data/curves16.txt).
+// (scripts/curve_reference.py) on the same file. Usage: bench_curves [--once] [fixture...] (default the typical
+// and the noisy fixture, bench/data/curves16.txt and curves16-noisy.txt, with their goals for the median).
 // Fixture: one run per 16 lines in curve-index order; a line is a panel and the 40 working-list values at the
 // fortieth reading; '#' lines and blank lines are skipped.
+//
+// Every result (Ct, verdict, P, L, S, analysed curve) of every run of a fixture goes into one SHA-256 digest of
+// their exact values; bench/data/curve-digests.txt holds the digest of each fixture as the analysis gave it when
+// the file was written, and every timed analysis must give it again. "--once" analyses each run once and prints
+// the rows and the digest only (no timing, no reference): the form to run under a profiler.
 
 #include "TestEnv.h"
 
@@ -9,6 +15,8 @@
 #include "measure/CurveAnalysis.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +24,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -88,8 +97,16 @@ struct Outcome
 {
     std::vector<CurveRow> rows;
     double totalMs = 0;
+    double cpuMs = 0; // the thread's processor time: what a busy machine's other work does not add to
     double curveMs[16] = {};
 };
+
+double threadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // One analysis of a run on freshly filled lists; only the analysis itself is timed.
 Outcome analyse(const Run &run)
@@ -115,9 +132,11 @@ Outcome analyse(const Run &run)
         outcome.curveMs[row.index] = (now - lastNs) / 1e6;
         lastNs = now;
     };
+    const double cpuStart = threadCpuMs();
     timer.start();
     outcome.rows = analysis.run();
     outcome.totalMs = timer.nsecsElapsed() / 1e6;
+    outcome.cpuMs = threadCpuMs() - cpuStart;
     return outcome;
 }
 
@@ -176,21 +195,59 @@ QString exact(double v)
     return QString::asprintf("%.17g", v);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+QByteArray loadAverage()
 {
-    QCoreApplication app(argc, argv);
-    const QString fixture = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                     : QStringLiteral(VETPCR_SOURCE_DIR "/bench/data/curves16.txt");
-    std::vector<Run> runs;
-    if (!readFixture(fixture, runs))
-        return 1;
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
+}
 
-    qInstallMessageHandler(discardMessages);
-    std::vector<std::vector<CurveRow>> results;
-    for (const Run &run : runs)
-        results.push_back(analyse(run).rows);
+// The exact values of a run's rows, in a digest: bits, not printed digits.
+void addToDigest(QCryptographicHash &hash, const std::vector<CurveRow> &rows)
+{
+    for (const CurveRow &row : rows) {
+        const int ints[] = {row.index, row.channel, row.panel, row.result};
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(ints), sizeof ints));
+        const double doubles[] = {row.ct, row.P, row.L, row.S};
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(doubles), sizeof doubles));
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(row.analysed), sizeof row.analysed));
+    }
+}
+
+QByteArray digestOf(const std::vector<std::vector<CurveRow>> &results)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::vector<CurveRow> &rows : results)
+        addToDigest(hash, rows);
+    return hash.result().toHex();
+}
+
+QByteArray recordedDigest(const QString &fixture)
+{
+    QFile file(QStringLiteral(VETPCR_SOURCE_DIR "/bench/data/curve-digests.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QByteArray name = QFileInfo(fixture).fileName().toUtf8();
+    while (!file.atEnd()) {
+        const QList<QByteArray> f = file.readLine().simplified().split(' ');
+        if (f.size() == 2 && f[0] == name)
+            return f[1];
+    }
+    return {};
+}
+
+// The goal for the median of a default fixture, 0 for any other file.
+double goalMs(const QString &fixture)
+{
+    const QString name = QFileInfo(fixture).fileName();
+    if (name == QLatin1String("curves16.txt"))
+        return 30;
+    if (name == QLatin1String("curves16-noisy.txt"))
+        return 60;
+    return 0;
+}
+
+void printRows(const std::vector<std::vector<CurveRow>> &results)
+{
     for (size_t r = 0; r < results.size(); ++r) {
         for (const CurveRow &row : results[r]) {
             std::printf("run %zu curve %2d ch %d panel %3d  Ct %6.2f  %s  P %.6g  L %.6g  S %.6g\n    %s\n", r,
@@ -199,15 +256,57 @@ int main(int argc, char **argv)
                         qPrintable(curveText(row.analysed)));
         }
     }
+}
+
+// One fixture: its rows, their digest, the timing of its first run and the reference comparison. Whether it met
+// everything.
+bool benchFixture(const QString &fixture, bool once)
+{
+    std::printf("== %s\n", qPrintable(QFileInfo(fixture).fileName()));
+    std::vector<Run> runs;
+    if (!readFixture(fixture, runs))
+        return false;
+
+    qInstallMessageHandler(discardMessages);
+    std::vector<std::vector<CurveRow>> results;
+    for (const Run &run : runs)
+        results.push_back(analyse(run).rows);
+    printRows(results);
+    const QByteArray digest = digestOf(results);
+    const QByteArray recorded = recordedDigest(fixture);
+    bool ok = true;
+    if (recorded.isEmpty()) {
+        std::printf("results digest %s (none recorded for this fixture)\n", digest.constData());
+    } else {
+        ok = digest == recorded;
+        std::printf("results digest %s: %s\n", digest.constData(),
+                    ok ? "the same as recorded" : qPrintable(QStringLiteral("DIFFERS from the recorded ") + recorded));
+    }
+    if (once)
+        return ok;
 
     // Timing of the first run: median and worst of 20, debug output discarded, then with the real debug log.
+    // Every timed analysis must give the first one's results bit for bit.
     const Run &timed = runs.front();
-    std::vector<double> totals;
+    QCryptographicHash firstHash(QCryptographicHash::Sha256);
+    addToDigest(firstHash, results.front());
+    const QByteArray first = firstHash.result();
+    int unequal = 0;
+    auto timedAnalysis = [&] {
+        const Outcome o = analyse(timed);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        addToDigest(hash, o.rows);
+        if (hash.result() != first)
+            ++unequal;
+        return o;
+    };
+    std::vector<double> totals, cpu;
     double slowestCurveMs = 0;
     int slowestCurve = -1;
     for (int k = 0; k < 20; ++k) {
-        const Outcome o = analyse(timed);
+        const Outcome o = timedAnalysis();
         totals.push_back(o.totalMs);
+        cpu.push_back(o.cpuMs);
         for (int i = 0; i < 16; ++i) {
             if (o.curveMs[i] > slowestCurveMs) {
                 slowestCurveMs = o.curveMs[i];
@@ -215,25 +314,38 @@ int main(int argc, char **argv)
             }
         }
     }
+    const double goal = goalMs(fixture);
+    const double med = median(totals);
     std::printf("\nanalysis of 16 curves, single thread, debug output discarded: median %.2f ms, worst %.2f ms "
-                "of 20 runs (required <= 100 ms, aim 60 ms); slowest curve %d at %.2f ms\n",
-                median(totals), *std::max_element(totals.begin(), totals.end()), slowestCurve, slowestCurveMs);
+                "of 20 runs (%s); slowest curve %d at %.2f ms\n",
+                med, *std::max_element(totals.begin(), totals.end()),
+                goal > 0 ? qPrintable(QStringLiteral("goal: median at most %1 ms").arg(goal))
+                         : "no goal for this fixture",
+                slowestCurve, slowestCurveMs);
+    std::printf("processor time of the analysing thread: median %.2f ms (load average now %s)\n", median(cpu),
+                loadAverage().constData());
+    if (goal > 0 && med > goal) {
+        std::printf("GOAL MISSED: median %.2f ms > %.0f ms\n", med, goal);
+        ok = false;
+    }
 
     {
         TestEnv env;
         qInstallMessageHandler(debugMessageHandler);
         std::vector<double> logged;
         for (int k = 0; k < 20; ++k)
-            logged.push_back(analyse(timed).totalMs);
+            logged.push_back(timedAnalysis().totalMs);
         qInstallMessageHandler(discardMessages);
         std::printf("with the real debug log: median %.2f ms, worst %.2f ms of 20 runs\n", median(logged),
                     *std::max_element(logged.begin(), logged.end()));
         DebugLog::resetInstanceForTests();
     }
+    std::printf("timed analyses whose results differ from the first: %d of 40\n", unequal);
+    ok = ok && unequal == 0;
 
     QMap<QPair<int, int>, ReferenceRow> reference;
     if (!runReference(fixture, reference))
-        return 1;
+        return false;
     int differences = 0;
     int compared = 0;
     for (size_t r = 0; r < results.size(); ++r) {
@@ -258,8 +370,26 @@ int main(int argc, char **argv)
             }
         }
     }
-    if (reference.size() != compared)
+    if (reference.size() != compared) {
         std::printf("DIFF: the reference has %lld rows, the analysis %d\n", qlonglong(reference.size()), compared);
-    std::printf("reference comparison: %d rows, %d differences\n", compared, differences);
-    return differences == 0 ? 0 : 2;
+        ++differences;
+    }
+    std::printf("reference comparison: %d rows, %d differences\n\n", compared, differences);
+    return ok && differences == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList fixtures = app.arguments().mid(1);
+    const bool once = fixtures.removeAll(QStringLiteral("--once")) > 0;
+    if (fixtures.isEmpty())
+        fixtures = {QStringLiteral(VETPCR_SOURCE_DIR "/bench/data/curves16.txt"),
+                    QStringLiteral(VETPCR_SOURCE_DIR "/bench/data/curves16-noisy.txt")};
+    bool ok = true;
+    for (const QString &fixture : std::as_const(fixtures))
+        ok = benchFixture(fixture, once) && ok;
+    return ok ? 0 : 2;
 }

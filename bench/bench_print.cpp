@@ -1,5 +1,6 @@
 // One report page through the printers: a simulated thermal job, and the USB filter path with the real programs
 // (each program, the copy into the device, and the whole job).
+#include "BenchTools.h"
 #include "TestEnv.h"
 
 #include "platform/CommandRunner.h"
@@ -28,6 +29,15 @@ QString reportPage(const QString &name)
     img.save(path, "BMP");
     return path;
 }
+
+// A printer stream without the time its job was made ("JobAttr4=" and yyyyMMddhhmmss), which foo2zjs stamps.
+QByteArray unstamped(QByteArray stream)
+{
+    const qsizetype at = stream.indexOf("JobAttr4=");
+    if (at >= 0)
+        stream.remove(at, 9 + 14);
+    return stream;
+}
 } // namespace
 
 class BenchPrint : public QObject
@@ -54,6 +64,9 @@ private Q_SLOTS:
         ThermalPrinterLibrary::setInstance(nullptr);
     }
 
+    // Today's whole job against the way the filter path went before: imagetops (which pipes imagetopdf into
+    // pdf2ps) and foo2zjs-wrapper. Rounds alternate the two, so that a busy spell of the machine weighs on both.
+    // The printer streams must be the same but for the job's time stamp ("JobAttr4=" and the time).
     void filterPath()
     {
         TestEnv env;
@@ -61,30 +74,50 @@ private Q_SLOTS:
         CommandRunner::setInstance(&host);
         QDir().mkpath(PrintFiles::folder());
         QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
+        const QString lp0 = Paths::sys(QStringLiteral("/dev/lp0"));
+        QFile device(lp0);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        device.close();
         const UsbPrint::FilterPrograms programs;
-        const QString page = reportPage(QStringLiteral("Sample1.bmp"));
         const QString ps = PrintFiles::file(QStringLiteral("bench.ps"));
         const QString stream = PrintFiles::file(QStringLiteral("bench.zjs"));
-        QElapsedTimer t;
-        t.start();
-        host.runRedirected(programs.imagetops, {"10", "", "", "1", "position=top", page},
-                           {ps, {"CUPS_SERVERBIN=" + programs.cupsServerBin}}, -1);
-        const qint64 imagetops = t.restart();
-        host.runRedirected(programs.foo2zjs, {"-z3", "-p9", "-u150x450", ps}, {stream, {}}, -1);
-        const qint64 foo2zjs = t.restart();
-        QFile::copy(stream, Paths::sys(QStringLiteral("/dev/lp0")));
-        const qint64 copy = t.restart();
-        std::printf("filter path: imagetops %lld ms (%lld bytes), foo2zjs-wrapper %lld ms (%lld bytes), copy %lld ms\n",
-                    imagetops, QFileInfo(ps).size(), foo2zjs, QFileInfo(stream).size(), copy);
-
-        QFile::resize(Paths::sys(QStringLiteral("/dev/lp0")), 0);
         UsbPrint printer;
         printer.setMode(2);
-        const QString again = reportPage(QStringLiteral("Sample2.bmp"));
-        t.restart();
-        const int result = printer.startPrint(PRINT_DATA_BITMAP, QStringList{again});
-        std::printf("filter path, whole job: %lld ms, result %d\n", t.elapsed(), result);
+        constexpr int Rounds = 3;
+        std::vector<double> before, now;
+        for (int round = 0; round < Rounds; ++round) {
+            const QString page = reportPage(QStringLiteral("Sample1.bmp"));
+            QElapsedTimer t;
+            t.start();
+            host.runRedirected(QStringLiteral("/usr/lib/cups/filter/imagetops"),
+                               {"10", "", "", "1", "position=top", page},
+                               {ps, {QStringLiteral("CUPS_SERVERBIN=/usr/lib/cups")}}, -1);
+            const qint64 imagetops = t.restart();
+            host.runRedirected(programs.foo2zjs, {"-z3", "-p9", "-u150x450", ps}, {stream, {}}, -1);
+            const qint64 foo2zjs = t.elapsed();
+            before.push_back(imagetops + foo2zjs);
+            std::printf("round %d, the pipe: imagetops %lld ms (%lld bytes), foo2zjs-wrapper %lld ms (%lld bytes)\n",
+                        round + 1, imagetops, QFileInfo(ps).size(), foo2zjs, QFileInfo(stream).size());
+
+            QVERIFY(QFile::resize(lp0, 0));
+            const QString again = reportPage(QStringLiteral("Sample2.bmp"));
+            t.restart();
+            const int result = printer.startPrint(PRINT_DATA_BITMAP, QStringList{again});
+            now.push_back(t.elapsed());
+            std::printf("round %d, the print job through files: %.0f ms, result %d\n", round + 1, now.back(), result);
+            std::fflush(stdout);
+            QCOMPARE(result, 0);
+            QCOMPARE(unstamped(TestEnv::readFile(lp0)), unstamped(TestEnv::readFile(stream)));
+        }
+        QCOMPARE(QDir(PrintFiles::folder()).entryList({"print*"}, QDir::Files), QStringList());
+        const double job = BenchTools::median(now), pipe = BenchTools::median(before);
+        std::printf("laser page through the filter path, medians of %d: %.0f ms (goal at most 1500 ms); the pipe "
+                    "%.0f ms; ratio %.3f (goal at most 0.2); the printer streams are the same but for the job's time\n",
+                    Rounds, job, pipe, job / pipe);
+        std::fflush(stdout);
         CommandRunner::setInstance(nullptr);
+        QVERIFY2(job <= 1500, "the page took longer than 1.5 s");
+        QVERIFY2(job <= pipe / 5, "the page took more than a fifth of the pipe's time");
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
 
 int SampleInfoAccess::m_count = -1;
@@ -91,6 +93,16 @@ QString earliestStoredKey()
     return statement("SELECT Key FROM %1 NOT INDEXED WHERE ISDONE != 0 LIMIT 1");
 }
 
+// The finished rows (isDone != 0 is true) counted as all rows less those where it is false (isDone = 0) or unknown
+// (isDone IS NULL). Counting every row walks only the leaf pages of the narrowest index, and the two others look up
+// a few entries of the isDone index: at half a million rows that is a few milliseconds, where testing isDone != 0
+// row by row took a hundred.
+QString finishedCount()
+{
+    return statement("SELECT (SELECT COUNT(*) FROM %1) - (SELECT COUNT(*) FROM %1 WHERE isDone = 0) "
+                     "- (SELECT COUNT(*) FROM %1 WHERE isDone IS NULL)");
+}
+
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
 // also nests inside a transaction a caller may already have open on this connection.
 const char *const AddSavepoint = "SAVEPOINT sample_add";
@@ -138,7 +150,7 @@ void SampleInfoAccess::ensureRowCount()
         return;
     QSqlQuery query(DbConnection::forThisThread());
     m_count = 0;
-    if (run(query, statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0"), {}) && query.next())
+    if (run(query, finishedCount(), {}) && query.next())
         m_count = query.value(0).toInt();
     s_countGeneration = generation;
 }
@@ -193,6 +205,16 @@ void SampleInfoAccess::ensureFinishedIndex()
     static const QString text = statement("CREATE INDEX IF NOT EXISTS %1_keydone ON %1(Key, isDone, date, time)");
     if (!runPlain(text))
         DB_INFO << "the finished-rows index could not be created";
+    // The narrowest index there is: what the row counts walk (see finishedCount).
+    static const QString done = statement("CREATE INDEX IF NOT EXISTS %1_done ON %1(isDone)");
+    if (!runPlain(done))
+        DB_INFO << "the isDone index could not be created";
+    // The rows in the order of their runs, with everything a search looks at: counting the runs walks this index
+    // once instead of sorting every row, and a search by date and sample id reads no row it does not list.
+    static const QString dated =
+        statement("CREATE INDEX IF NOT EXISTS %1_dated ON %1(date, time, isDone, SampleId, PatientId)");
+    if (!runPlain(dated))
+        DB_INFO << "the dated index could not be created";
 }
 
 // --- writes ---
@@ -440,6 +462,24 @@ int SampleInfoAccess::getModel(int offset, int count)
                    .arg(m_sqlQueryStr.clause);
         values = m_sqlQueryStr.values;
     } else {
+        // A page in the older half is read from the oldest end, where its offset is small, and turned round:
+        // skipping rows costs as many as are skipped. Keys are unique, so the two orders are each other's reverse.
+        // The count and the read see the same rows.
+        DbConnection::Locker locker(&DbConnection::lock());
+        const int total = offset > 0 && count > 0 ? countOf(finishedCount(), {}, "sqlStr: ") : 0;
+        if (offset > total / 2 && count > 0) {
+            const int end = total - offset; // rows after the page's in ascending order: up to it
+            if (end <= 0) {
+                clearModelList();
+                return 0;
+            }
+            const int from = qMax(0, end - count);
+            text = statement("SELECT * FROM %1 WHERE ISDONE != 0 ORDER BY Key ASC LIMIT ? OFFSET ?");
+            DB_INFO << "getModel sqlStr: " << describe(text);
+            const int n = readModels(text, {end - from, from});
+            std::reverse(m_modelLIst.begin(), m_modelLIst.end());
+            return n;
+        }
         text = statement("SELECT * FROM %1 WHERE ISDONE != 0 ORDER BY Key DESC LIMIT ? OFFSET ?");
     }
     values << count << offset;
@@ -563,15 +603,16 @@ int SampleInfoAccess::countOf(const QString &text, const QVariantList &values, c
 
 int SampleInfoAccess::getModelNum()
 {
-    return countOf(statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0;"), {}, "sqlStr: ");
+    return countOf(finishedCount(), {}, "sqlStr: ");
 }
 
 int SampleInfoAccess::runsOf(const Condition &condition)
 {
     if (condition.clause.isEmpty())
-        // "+": grouped over the key index, which holds date and time, rather than in the order of the date
-        // index, which would read every row for its time.
-        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY +DATE,+TIME);"),
+        // Grouped in the order of the dated index, which holds date, time and isDone: no row is read and nothing
+        // is sorted.
+        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 "
+                                 "GROUP BY DATE,TIME);"),
                        {}, "sqlStr: ");
     return countOf(
         statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) GROUP BY DATE,TIME);")

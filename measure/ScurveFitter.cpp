@@ -58,6 +58,17 @@ inline double det4(double (*a)[4])
     }
     return sum;
 }
+
+// The determinant as det4 gives it, from the minors of the first row already at hand.
+inline double det4FromFirstRowMinors(double (*a)[4], const double minors[4])
+{
+    double sum = 0;
+    for (int j = 0; j < 4; ++j) {
+        const double signedEntry = (j % 2 == 0) ? a[0][j] : -a[0][j];
+        sum += signedEntry * minors[j];
+    }
+    return sum;
+}
 } // namespace
 
 ScurveFitter::ScurveFitter(double *x, double *y)
@@ -283,20 +294,52 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
                 jt[2][i] = B * D * x * std::pow(u, D - 1.0) / (C * C * (den * den));
                 jt[3][i] = -B * std::log(u) * uD / (den * den);
             }
-            // H = JᵀJ as matrix_mut forms it, products and sums in the same order; the products of H[p][q]
-            // and H[q][p] are the same numbers, so each pair is summed once.
-            for (int p = 0; p < 4; ++p) {
-                for (int q = p; q < 4; ++q) {
-                    double sum = 0;
-                    for (int l = 0; l < N; ++l)
-                        sum += jt[p][l] * jt[q][l];
-                    h[p][q] = h[q][p] = sum;
-                }
-                g[p] = dot(jt[p], r, N);
+            // H = JᵀJ as matrix_mut forms it and g = Jᵀr as dot does, products and sums in the same order; the
+            // products of H[p][q] and H[q][p] are the same numbers, so each pair is summed once. The fifteen sums
+            // (with e = rᵀr) run side by side in one pass: each is still added up from l = 0 to 39 alone, but
+            // the processor need not wait for one addition before the next sum's.
+            double hs[10] = {};
+            double gs[4] = {};
+            double es = 0;
+            for (int l = 0; l < N; ++l) {
+                const double j0 = jt[0][l], j1 = jt[1][l], j2 = jt[2][l], j3 = jt[3][l], rl = r[l];
+                hs[0] += j0 * j0;
+                hs[1] += j0 * j1;
+                hs[2] += j0 * j2;
+                hs[3] += j0 * j3;
+                hs[4] += j1 * j1;
+                hs[5] += j1 * j2;
+                hs[6] += j1 * j3;
+                hs[7] += j2 * j2;
+                hs[8] += j2 * j3;
+                hs[9] += j3 * j3;
+                gs[0] += j0 * rl;
+                gs[1] += j1 * rl;
+                gs[2] += j2 * rl;
+                gs[3] += j3 * rl;
+                es += rl * rl;
+            }
+            for (int p = 0, k = 0; p < 4; ++p) {
+                for (int q = p; q < 4; ++q, ++k)
+                    h[p][q] = h[q][p] = hs[k];
+                g[p] = gs[p];
             }
             if (iteration == 0)
-                e = dot(r, r, N);
+                e = es;
             changed = false;
+            // A NaN in H or g (a power that overflowed in the Jacobian) reaches the determinant and every entry
+            // of the inverse whatever the damping, so every later step is NaN and rejected: the parameters stay
+            // as they are until the last iteration. That end is taken at once, with the same outcome.
+            bool nan = false;
+            for (int p = 0; p < 4; ++p) {
+                nan = nan || std::isnan(g[p]);
+                for (int q = p; q < 4; ++q)
+                    nan = nan || std::isnan(h[p][q]);
+            }
+            if (nan) {
+                iteration = kMaxIterations;
+                break;
+            }
         }
         double damped[4][4];
         for (int p = 0; p < 4; ++p)
@@ -601,6 +644,21 @@ void ScurveFitter::calculate_A_adjoint(double (*a)[4], double (*out)[4], int n)
 
 bool ScurveFitter::inv(double (*a)[4], double (*out)[4], int n)
 {
+    if (n == 4) {
+        // The same numbers as calculate_A and calculate_A_adjoint give, each 3 x 3 minor worked out once: the
+        // determinant's expansion along the first row uses the minors that the adjugate's first column needs.
+        double minors[4][4];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                minors[i][j] = det3(a, kOthers[i], kOthers[j]);
+        const double d = det4FromFirstRowMinors(a, minors[0]);
+        if (std::fabs(d) <= kSingular)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                out[j][i] = (((i + j) % 2 == 0) ? minors[i][j] : -minors[i][j]) / d;
+        return true;
+    }
     const double d = calculate_A(a, n);
     if (std::fabs(d) <= kSingular)
         return false;

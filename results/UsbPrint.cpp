@@ -182,13 +182,10 @@ int UsbPrint::sendPrintData(QString const &fileName)
     return m_model == HP_M252N ? printPcl(fileName) : printFiltered(fileName);
 }
 
-bool UsbPrint::runFilter(const QString &program, const QStringList &args, const QString &output, bool imagetops)
+bool UsbPrint::runFilter(const QString &program, const QStringList &args, const QString &output, bool cupsFilter)
 {
-    const FilterPrograms programs = filterPrograms();
     CommandRunner::Redirect redirect;
     redirect.outputFile = output;
-    if (imagetops)
-        redirect.environment << QStringLiteral("CUPS_SERVERBIN=") + programs.cupsServerBin;
     QStringList text;
     text << redirect.environment << program;
     for (const QString &a : args)
@@ -203,7 +200,7 @@ bool UsbPrint::runFilter(const QString &program, const QStringList &args, const 
         qDebug() << "stderr:" << r.errorOutput.left(400);
     if (!r.started || r.exitCode != 0)
         return false;
-    if (imagetops && r.errorOutput.contains("ERROR:"))
+    if (cupsFilter && r.errorOutput.contains("ERROR:"))
         return false;
     if (QFileInfo(output).size() <= 0) {
         qDebug() << output << "is not exists!!";
@@ -270,9 +267,11 @@ bool UsbPrint::copyToDevice(const QString &source, const QString &target)
 int UsbPrint::printFiltered(const QString &fileName)
 {
     const FilterPrograms programs = filterPrograms();
+    const QString pdf = PrintFiles::file(QStringLiteral("print.pdf"));
     const QString ps = PrintFiles::file(QStringLiteral("print.ps"));
     const QString stream = PrintFiles::file(QStringLiteral("printData"));
     auto done = [&](int result) {
+        QFile::remove(pdf);
         QFile::remove(ps);
         QFile::remove(stream);
         return result;
@@ -281,9 +280,12 @@ int UsbPrint::printFiltered(const QString &fileName)
         qDebug() << fileName << "is not a whole bitmap";
         return done(-1);
     }
-    if (!runFilter(programs.imagetops,
+    // imagetops's own two steps with its arguments, through files (see the class comment).
+    if (!runFilter(programs.imagetopdf,
                    {QStringLiteral("10"), QString(), QString(), QStringLiteral("1"), QStringLiteral("position=top"), fileName},
-                   ps, true))
+                   pdf, true))
+        return done(-1);
+    if (!runFilter(programs.pdf2ps, {pdf, QStringLiteral("-")}, ps, false))
         return done(-1);
     if (!runFilter(programs.foo2zjs, {QStringLiteral("-z3"), QStringLiteral("-p9"), QStringLiteral("-u150x450"), ps},
                    stream, false))

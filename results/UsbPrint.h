@@ -6,11 +6,15 @@
 // of USB devices: an "HP Color LaserJet Pro M252n" prints through the PCL library (PclPrinter), the P1106, P1108
 // and P1102 through the host's filter programs; any other mode takes the filter path without looking.
 //
-// Filter path: imagetops turns the bitmap into "<app>/print/print.ps", foo2zjs-wrapper that into
-// "<app>/print/printData", which is copied into the existing device (opened without waiting, written with a
-// time-out for a device that stops taking bytes). A step counts only when its program started, exited 0 and left an
-// output file that is not empty (imagetops also exits 0 when it fails, saying "ERROR:"), so no blank page reaches
-// the printer. A bitmap that is cut short is refused on either path.
+// Filter path: the two halves of the CUPS filter imagetops run one after the other, each writing a file of the
+// print folder: imagetopdf turns the bitmap into "<app>/print/print.pdf", pdf2ps that into "<app>/print/print.ps";
+// foo2zjs-wrapper turns the PostScript into "<app>/print/printData", which is copied into the existing device
+// (opened without waiting, written with a time-out for a device that stops taking bytes).
+// imagetops itself pipes imagetopdf into pdf2ps, and Ghostscript reads a PDF from a pipe more than ten times slower
+// than from a file (a page took 15 s instead of 1): the files give the same PostScript page, the same printer
+// stream, in a fraction of the time. A step counts only when its program started, exited 0 and left an output file
+// that is not empty (imagetopdf also says "ERROR:" when it fails), so no blank page reaches the printer. A bitmap
+// that is cut short is refused on either path.
 //
 // Threads: made by the print worker's constructor in the GUI thread, called only from "m_workThread", directly;
 // it has no timers. The singleton is made without a lock.
@@ -35,9 +39,9 @@ public:
     // The filter programs; tests point them elsewhere to see a program that cannot be started.
     struct FilterPrograms
     {
-        QString imagetops = QStringLiteral("/usr/lib/cups/filter/imagetops");
+        QString imagetopdf = QStringLiteral("/usr/lib/cups/filter/imagetopdf");
+        QString pdf2ps = QStringLiteral("pdf2ps");
         QString foo2zjs = QStringLiteral("foo2zjs-wrapper");
-        QString cupsServerBin = QStringLiteral("/usr/lib/cups");
     };
     static FilterPrograms filterPrograms();
     // The pages of a foo2zjs stream ("-z3" writes ZjStream).
@@ -56,7 +60,7 @@ public Q_SLOTS:
 private:
     int printFiltered(const QString &fileName);
     int printPcl(const QString &fileName);
-    bool runFilter(const QString &program, const QStringList &args, const QString &output, bool imagetops);
+    bool runFilter(const QString &program, const QStringList &args, const QString &output, bool cupsFilter);
     bool copyToDevice(const QString &source, const QString &device);
 
     int m_model = MODEL_NONE;

@@ -2,8 +2,8 @@
 """Writes the curve-analysis benchmark fixture: one run of 16 working curves at the fortieth reading.
 
 Eight wells with a dual panel, every curve amplifying: a baseline near 100, a logistic rise of 1000-6000 with its
-midpoint between cycles 15 and 35, seeded Gaussian noise, and the drop filter of the per-cycle collection applied,
-as the working lists hold them. Usage: make_curve_fixture.py [output] [seed]
+midpoint between cycles 15 and 35, seeded Gaussian noise (standard deviation 4 unless given), and the drop filter of the per-cycle collection
+applied, as the working lists hold them. Usage: make_curve_fixture.py [output] [seed] [noise]
 """
 import math
 import random
@@ -26,6 +26,7 @@ def drop_filtered(raw):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "bench/data/curves16.txt"
     rng = random.Random(int(sys.argv[2]) if len(sys.argv) > 2 else 2026)
+    noise = float(sys.argv[3]) if len(sys.argv) > 3 else 4
     lines = []
     for index in range(16):
         well = index % 8
@@ -36,7 +37,7 @@ def main():
         raw = []
         for cycle in range(1, 41):
             value = base + 0.5 * cycle + rise / (1 + math.exp(-(cycle - mid) / width))
-            raw.append(int(round(value + rng.gauss(0, 4))))
+            raw.append(int(round(value + rng.gauss(0, noise))))
         lines.append(" ".join(str(v) for v in [DUAL_PANELS[well]] + drop_filtered(raw)))
     with open(out, "w") as f:
         f.write("# panel, then the 40 working-list values; one run per 16 lines in curve-index order\n")

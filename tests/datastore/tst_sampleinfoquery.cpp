@@ -70,6 +70,43 @@ private Q_SLOTS:
         QCOMPARE(access.m_modelLIst.first()->m_sbtId, QStringLiteral("3"));
     }
 
+    // Whatever isDone holds (a program of another make may leave it empty or write text), the row count and every
+    // page, from either end of the listing, are those of the plain test "isDone != 0" in descending key order.
+    void pagesAndCountsFollowTheFinishedTest()
+    {
+        const QVariant values[] = {1, 2, 0, QVariant(), QStringLiteral("x"), 0.5, 1, 0, 2, QVariant(), 1};
+        int n = 0;
+        for (const QVariant &v : values) {
+            const QString k = key(QDate(2024, 3, 5), ++n);
+            QVERIFY(SampleInfoFixture::insert(k, QDate(2024, 3, 5)));
+            DbConnection::Locker locker(&DbConnection::lock());
+            QSqlQuery q(DbConnection::forThisThread());
+            QVERIFY(q.prepare(QStringLiteral("UPDATE SampleInfoTable SET isDone = ? WHERE Key = ?")));
+            q.addBindValue(v);
+            q.addBindValue(k);
+            QVERIFY(q.exec());
+        }
+        QStringList listing;
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QSqlQuery q(DbConnection::forThisThread());
+            QVERIFY(q.exec(QStringLiteral("SELECT Key FROM SampleInfoTable WHERE isDone != 0 ORDER BY Key DESC")));
+            while (q.next())
+                listing << q.value(0).toString();
+        }
+        QCOMPARE(listing.size(), 7);
+        SampleInfoAccess::resetRowCount();
+        SampleInfoAccess access;
+        QCOMPARE(access.getModelNum(), 7);
+        QCOMPARE(SampleInfoAccess::rowCount(), 7);
+        for (int size : {1, 3, 8}) {
+            for (int offset = 0; offset <= listing.size(); ++offset) {
+                access.getModel(offset, size);
+                QCOMPARE(SampleInfoFixture::keys(access), listing.mid(offset, size));
+            }
+        }
+    }
+
     void countsOfAnEmptyTable()
     {
         SampleInfoAccess access;

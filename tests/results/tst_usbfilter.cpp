@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <sys/resource.h>
 
-// The host filter path with the real programs: imagetops (cups-filters) and foo2zjs-wrapper
+// The host filter path with the real programs: imagetopdf (cups-filters), pdf2ps (ghostscript) and foo2zjs-wrapper
 // (printer-driver-foo2zjs) turn a report bitmap into the printer's stream, copied into "dev/lp0" under the sys
 // root, here a plain file.
 class TestUsbFilter : public QObject
@@ -27,7 +27,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         const UsbPrint::FilterPrograms programs;
-        const bool present = QFileInfo(programs.imagetops).isExecutable()
+        const bool present = QFileInfo(programs.imagetopdf).isExecutable()
+                             && !QStandardPaths::findExecutable(programs.pdf2ps).isEmpty()
                              && !QStandardPaths::findExecutable(programs.foo2zjs).isEmpty();
         if (!present) {
             const QString why = QStringLiteral("the filter programs are missing (install cups-filters and "
@@ -67,10 +68,11 @@ private Q_SLOTS:
             QVERIFY(stream.startsWith("\x1b%-12345X@PJL"));
             QCOMPARE(UsbPrint::zjsPageCount(stream), 1);
             QVERIFY(!QFile::exists(bitmap));
+            QVERIFY(!QFile::exists(PrintFiles::file("print.pdf")));
             QVERIFY(!QFile::exists(PrintFiles::file("print.ps")));
             QVERIFY(!QFile::exists(PrintFiles::file("printData")));
         }
-        QCOMPARE(DebugLines::countStarting("foocmd = "), 4);
+        QCOMPARE(DebugLines::countStarting("foocmd = "), 6);
     }
 
     void failures_data()
@@ -105,19 +107,19 @@ private Q_SLOTS:
             PrinterRig::makeDevice();
         }
         if (failure == "truncated") {
-            // Cut inside its header: imagetops cannot open it, says "ERROR:" and still exits 0 with a blank page.
+            // Cut inside its header: imagetopdf cannot open it and says "ERROR:".
             QFile::resize(bitmap, 20);
         } else if (failure == "cut pixels") {
             // The readers would print the rows that are there as a partial page.
             QFile::resize(bitmap, QFileInfo(bitmap).size() - 300 * 4 * 10);
         } else if (failure == "program") {
-            programs.imagetops = rig->env.app("no-such-folder/imagetops");
+            programs.imagetopdf = rig->env.app("no-such-folder/imagetopdf");
         } else if (failure == "emptyps") {
             // A filter that writes a valid PostScript file without a page.
             const QString fake = rig->env.app("emptyps");
             rig->env.writeFile("emptyps", "#!/bin/sh\nprintf '%%!PS-Adobe-3.0\\n%%%%EOF\\n'\n");
             QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            programs.imagetops = fake;
+            programs.pdf2ps = fake;
         }
         UsbPrint::setFilterPrograms(programs);
         if (failure == "fsize") {

@@ -20,7 +20,7 @@ class TestUsbPrint : public QObject
     bool ranFilters() const
     {
         for (const auto &c : rig->env.commands().calls())
-            if (c.program.endsWith("imagetops"))
+            if (c.program.endsWith("imagetopdf"))
                 return true;
         return false;
     }
