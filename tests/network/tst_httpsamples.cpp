@@ -587,8 +587,11 @@ private Q_SLOTS:
         QTest::newRow("not JSON three times") << QList<QByteArray>{html, html, html} << 1003 << QStringList{"0", "0", "0"};
         QTest::newRow("ack holds cmd") << QList<QByteArray>{R"({"ack":"cmd","result":"x"})", ok, ok, ok} << 0
                                        << QStringList{"0", "0", "20", "40"};
-        QTest::newRow("5 MB page") << QList<QByteArray>{page(QJsonArray{QString(5 << 20, QLatin1Char('x'))}), ok, ok, ok}
+        QTest::newRow("3 MB page") << QList<QByteArray>{page(QJsonArray{QString(3 << 20, QLatin1Char('x'))}), ok, ok, ok}
                                    << 0 << QStringList{"0", "0", "20", "40"};
+        // Past the 4 MiB an answer may hold: ended at once, not asked for again.
+        QTest::newRow("5 MB page") << QList<QByteArray>{page(QJsonArray{QString(5 << 20, QLatin1Char('x'))}), ok, ok, ok}
+                                   << 1005 << QStringList{"0"};
     }
     void pageFailures()
     {
