@@ -169,17 +169,20 @@ private Q_SLOTS:
         QVERIFY(journal.indexOf(QStringLiteral("sync")) < journal.indexOf(QStringLiteral("init %1").arg(next)));
     }
 
-    // A serial emptied on the identity screen reads as the marker; the backup keeps the last good serial then, so
-    // the next start can bring it back.
+    // A file that lost its serial (the marker stored in it) is one the next start must repair: the backup keeps the
+    // last good serial then, and the next start brings it back. A serial emptied on the identity screen is the
+    // user's setting: the backup follows the file, and the next start keeps the serial empty.
     void unsetSerialKeepsTheBackup_data()
     {
         QTest::addColumn<QString>("serial");
-        QTest::newRow("emptied") << "";
-        QTest::newRow("marker") << "1234567890";
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("emptied") << "" << false;
+        QTest::newRow("marker") << "1234567890" << true;
     }
     void unsetSerialKeepsTheBackup()
     {
         QFETCH(QString, serial);
+        QFETCH(bool, lost);
         openMenu();
         QTest::mouseClick(menuButton("isnBtn"), Qt::LeftButton);   // leaving makes a good backup
         const QByteArray good = fileBytes(SystemConfig::backupPath());
@@ -189,10 +192,16 @@ private Q_SLOTS:
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_MAINTENANCE));
         QTest::mouseClick(menuButton("ledBtn"), Qt::LeftButton);
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_LED_SET));
-        QCOMPARE(fileBytes(SystemConfig::backupPath()), good);
+        if (lost)
+            QCOMPARE(fileBytes(SystemConfig::backupPath()), good);
+        else
+            QVERIFY(fileBytes(SystemConfig::backupPath()).contains("\nISN=\n"));
 
         SystemConfig::resetInstanceForTests();
-        QCOMPARE(SystemConfig::GetInstance()->getISN(), Serial);
+        SystemConfig *config = SystemConfig::GetInstance();
+        QCOMPARE(config->getISN(), lost ? Serial : QStringLiteral("1234567890"));
+        if (!lost)
+            QVERIFY(fileBytes(SystemConfig::settingsPath()).contains("\nISN=\n"));
     }
 
     // Without a settings file the backup stays as it was and the menu is left all the same.
