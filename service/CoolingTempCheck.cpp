@@ -5,6 +5,7 @@
 
 #include "core/SystemConfig.h"
 #include "instrument/GpioController.h"
+#include "instrument/Instrument.h"
 #include "instrument/PidController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
@@ -248,6 +249,7 @@ void CoolingTempCheck::on_toolButton_Start_clicked()
     ui->widget->clearData();
     ClearTableData();
 
+    Instrument::instance()->beginRun();
     m_stage = 1;
     m_passNo = 1;
     m_samples.clear();

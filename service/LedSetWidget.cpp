@@ -4,6 +4,7 @@
 
 #include "core/SystemConfig.h"
 #include "instrument/GpioController.h"
+#include "instrument/Instrument.h"
 #include "instrument/LEDController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
@@ -231,6 +232,7 @@ void LedSetWidget::on_toolButton_clicked()
         return;
     }
     ui->toolButton->setText(tr("停止测试"));
+    Instrument::instance()->beginRun();
     ui->waveChart->clearData();
     ui->label_6->clear();
     m_maxValue = -8000000;

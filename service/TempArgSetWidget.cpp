@@ -5,6 +5,7 @@
 
 #include "core/SystemConfig.h"
 #include "instrument/GpioController.h"
+#include "instrument/Instrument.h"
 #include "instrument/PidController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
@@ -216,6 +217,7 @@ void TempArgSetWidget::on_btnPIDset_clicked()
         return;
     }
     ui->btnPIDset->setText(tr("停止"));
+    Instrument::instance()->beginRun();
     dealTempRun();
 }
 

@@ -3,6 +3,7 @@
 #include "ThermalScreenFixture.h"
 
 #include "platform/SpiDevice.h"
+#include "platform/Sysfs.h"
 #include "service/CoolingTempCheck.h"
 #include "service/ThermalSteps.h"
 #include "sim/SimSensors.h"
@@ -11,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -343,6 +345,19 @@ private Q_SLOTS:
             weak.value = heatFactor;
             sim->injectFault(weak);
         }
+        // The H-bridge's two inputs, looked at after every write of either: both high would short the bridge.
+        bool line40 = false, line41 = false;
+        int bothHigh = 0;
+        const int observer = Sysfs::addObserver([&](const QString &path, const QByteArray &text) {
+            bool *line = path == QLatin1String("/sys/class/gpio/gpio40/value")   ? &line40
+                         : path == QLatin1String("/sys/class/gpio/gpio41/value") ? &line41
+                                                                                  : nullptr;
+            if (!line)
+                return;
+            *line = text.trimmed() == "1";
+            bothHigh += line40 && line41;
+        });
+        const auto removeObserver = qScopeGuard([observer] { Sysfs::removeObserver(observer); });
         open();
         child<QSpinBox>("spinBox_testtimes")->setValue(passes);
         start();
@@ -374,6 +389,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(pass, passes + 1);
+        QCOMPARE(bothHigh, 0);
         const double lidNow = sim->state().lid;
         QVERIFY2(qAbs(lidNow - lidTarget) < 5.0, qPrintable(QString::number(lidNow)));
     }
