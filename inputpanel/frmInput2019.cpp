@@ -334,20 +334,17 @@ void frmInput2019::setFontInfo(QString fontName, int btnFontSize, int labFontSiz
     QFont labFont(fontName);
     labFont.setPixelSize(labFontSize);
 
-    // The CJK font draws the tone marks ˊ and ˋ as empty glyphs: the tone keys and the zhuyin line take their
-    // glyphs first from a font that draws the marks (it has no zhuyin or Chinese, which still come from fontName).
-    const QStringList toneFamilies = {QLatin1String(ToneMarkFamily), fontName};
+    // The CJK font draws the tone marks ˊ and ˋ as empty glyphs: the tone keys take theirs from a font that draws
+    // them (the font given stays behind it).
     QFont toneFont = btnFont;
-    toneFont.setFamilies(toneFamilies);
-    QFont lineFont = labFont;
-    lineFont.setFamilies(toneFamilies);
+    toneFont.setFamilies({QLatin1String(ToneMarkFamily), fontName});
 
     for (QPushButton *key : findChildren<QPushButton *>())
         key->setFont(key->text().size() == 1 && ToneMarks.contains(key->text()) ? toneFont : btnFont);
     ui->labType->setFont(btnFont);
     ui->labType2->setFont(btnFont);
 
-    ui->labPinYin->setFont(lineFont);
+    ui->labPinYin->setFont(labFont);
     for (const QList<QLabel *> *labels : {&labCh, &labCn, &labMore})
         for (QLabel *lab : *labels)
             lab->setFont(labFont);

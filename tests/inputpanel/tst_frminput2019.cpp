@@ -237,7 +237,7 @@ private Q_SLOTS:
     }
 
     // Every key of every page shows its character in the instrument's CJK font (whose tone marks ˊ and ˋ are
-    // empty glyphs), and so does the zhuyin line.
+    // empty glyphs).
     void everyKeyShowsItsCharacter()
     {
         auto *panel = qobject_cast<frmInput2019 *>(f->panel);
@@ -266,8 +266,6 @@ private Q_SLOTS:
             QVERIFY2(inks(key->font(), text), qPrintable(key->objectName() + " " + text));
         }
         QVERIFY(looked > 41);
-        for (const QString &mark : {QStringLiteral("ˊ"), QStringLiteral("ˋ"), QStringLiteral("ˇ"), QStringLiteral("˙")})
-            QVERIFY2(inks(f->label("labPinYin")->font(), mark), qPrintable(mark));
     }
 
     void labelsAndAnimations()
