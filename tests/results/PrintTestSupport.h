@@ -3,6 +3,7 @@
 // What the printer tests share: a fresh app dir and sys root with the simulated printer libraries installed,
 // report bitmaps in the print folder, and the debug lines of every thread.
 
+#include "EveryDebugLine.h"
 #include "TestEnv.h"
 
 #include "platform/Paths.h"
@@ -13,26 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMutex>
 #include <QPainter>
 #include <QStringList>
 #include <memory>
 
 // Debug lines of all threads, kept while one is alive.
-class DebugLines
+class DebugLines : public EveryDebugLine
 {
 public:
-    DebugLines()
-    {
-        lines().clear();
-        qInstallMessageHandler(handler);
-    }
-    ~DebugLines() { qInstallMessageHandler(nullptr); }
-    static QStringList all()
-    {
-        QMutexLocker l(&lock());
-        return lines();
-    }
     static bool has(const QString &line) { return all().contains(line); }
     static int countStarting(const QString &start)
     {
@@ -40,23 +29,6 @@ public:
         for (const QString &l : all())
             n += l.startsWith(start) ? 1 : 0;
         return n;
-    }
-
-private:
-    static QMutex &lock()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handler(QtMsgType, const QMessageLogContext &, const QString &msg)
-    {
-        QMutexLocker l(&lock());
-        lines() << msg;
     }
 };
 
