@@ -5,7 +5,7 @@
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "platform/Paths.h"
 #include "sim/SimController.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -9,7 +9,7 @@
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "datastore/SystemBackup.h"
 #include "measure/CurveAnalysis.h"
 #include "measure/MeasureWidget.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

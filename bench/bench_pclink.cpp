@@ -2,6 +2,7 @@
 // that goes to the PC, against copying and flushing the same file with the system's own tools, and the rate of the
 // transfer over loopback.
 #include "BenchSampleRows.h"
+#include "FakeNetworkInterfaces.h"
 #include "BenchTools.h"
 #include "TestEnv.h"
 

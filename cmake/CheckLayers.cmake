@@ -1,7 +1,9 @@
 # cmake -DFACTS=<build>/layer_facts.cmake -P cmake/CheckLayers.cmake
 # Fails, naming every offence, when a target links a library of its own layer or a higher one (the subsystems may
 # link each other), when anything but the application, a test or a benchmark links the shell, or when a target that
-# takes part (a vetpcr_ library, or anything linking one) states no layer or an unknown one.
+# takes part (a vetpcr_ library, or anything linking one) states no layer or an unknown one; and when a library's
+# source includes a file of another library's folder that it does not link, directly or through the libraries it
+# links (every library puts the source root on its include path, so the compiler alone lets that through).
 cmake_minimum_required(VERSION 3.25)
 if(NOT FACTS OR NOT EXISTS "${FACTS}")
   message(FATAL_ERROR "no layer facts: pass -DFACTS=<build dir>/layer_facts.cmake")
@@ -65,6 +67,78 @@ foreach(target ${members})
     else()
       list(APPEND offences "${target} (${layer}) links ${link} (${link_layer}): a library links only layers below its own")
     endif()
+  endforeach()
+endforeach()
+
+# The includes. A quoted or angled include is looked for beside the including file, then below the source root;
+# wherever it is found, the folder it lies in must belong to the including library or to one it reaches by links.
+# Includes found nowhere in the tree (Qt, the system) are none of the check's business.
+set(owners "")
+foreach(target ${members})
+  if(NOT "${VETPCR_DIR_${target}}" STREQUAL "")
+    list(APPEND owners ${target})
+  endif()
+endforeach()
+
+# The library a file of the tree belongs to: the one with the longest folder holding it, or none.
+function(owner_of file out)
+  file(RELATIVE_PATH rel "${VETPCR_SOURCE_ROOT}" "${file}")
+  set(best "")
+  set(best_length 0)
+  foreach(target ${owners})
+    set(dir "${VETPCR_DIR_${target}}")
+    string(LENGTH "${dir}" length)
+    if(rel MATCHES "^${dir}/" AND length GREATER best_length)
+      set(best ${target})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+foreach(target ${owners})
+  # Everything the library reaches by links, itself included.
+  set(reach ${target})
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    foreach(link ${VETPCR_LINKS_${current}})
+      if(NOT link IN_LIST reach)
+        list(APPEND reach ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+
+  set(root "${VETPCR_SOURCE_ROOT}/${VETPCR_DIR_${target}}")
+  file(GLOB_RECURSE sources "${root}/*.h" "${root}/*.hpp" "${root}/*.cpp" "${root}/*.c")
+  foreach(source ${sources})
+    owner_of("${source}" source_owner)
+    if(NOT source_owner STREQUAL target)
+      continue()   # a folder inside this one that is a library of its own
+    endif()
+    get_filename_component(here "${source}" DIRECTORY)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" included "${line}")
+      set(found "")
+      foreach(base "${here}" "${VETPCR_SOURCE_ROOT}")
+        get_filename_component(candidate "${base}/${included}" ABSOLUTE)
+        if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+          set(found "${candidate}")
+          break()
+        endif()
+      endforeach()
+      if(found STREQUAL "")
+        continue()
+      endif()
+      owner_of("${found}" included_owner)
+      if(NOT included_owner STREQUAL "" AND NOT included_owner IN_LIST reach)
+        file(RELATIVE_PATH rel "${VETPCR_SOURCE_ROOT}" "${source}")
+        list(APPEND offences
+             "${rel} includes ${included}, but ${target} does not link ${included_owner} (directly or through its links)")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

@@ -39,6 +39,9 @@ function(vetpcr_add_library name)
   target_link_libraries(${name} PUBLIC ${L_DEPENDS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   vetpcr_set_layer(${name} ${L_LAYER})
+  # The folder whose includes the layer check reads, relative to the source root.
+  file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES VETPCR_DIR "${dir}")
   set_property(GLOBAL APPEND PROPERTY VETPCR_LIBRARIES ${name})
 endfunction()
 
@@ -82,8 +85,9 @@ function(vetpcr_add_tests_here)
   endforeach()
 endfunction()
 
-# The facts the layer check reads: every target of the build with its stated layer and the targets it links
-# directly, as CMake itself holds them once every folder is read (aliases resolved, link-only wrappers removed).
+# The facts the layer check reads: every target of the build with its stated layer, the targets it links directly,
+# as CMake itself holds them once every folder is read (aliases resolved, link-only wrappers removed), and for each
+# library the folder of its sources.
 function(vetpcr_write_layer_facts)
   set(dirs ${CMAKE_SOURCE_DIR})
   set(targets "")
@@ -98,6 +102,7 @@ function(vetpcr_write_layer_facts)
   set(facts "# Written at configure time from the build's own targets; read by cmake/CheckLayers.cmake.\n")
   string(APPEND facts "set(VETPCR_LIBRARY_LAYERS \"${VETPCR_LIBRARY_LAYERS}\")\n")
   string(APPEND facts "set(VETPCR_TOP_LAYERS \"${VETPCR_TOP_LAYERS}\")\n")
+  string(APPEND facts "set(VETPCR_SOURCE_ROOT \"${CMAKE_SOURCE_DIR}\")\n")
   set(kept "")
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
@@ -126,6 +131,10 @@ function(vetpcr_write_layer_facts)
       endif()
     endforeach()
     string(APPEND facts "set(VETPCR_LAYER_${target} \"${layer}\")\n")
+    get_target_property(dir ${target} VETPCR_DIR)
+    if(dir)
+      string(APPEND facts "set(VETPCR_DIR_${target} \"${dir}\")\n")
+    endif()
     string(APPEND facts "set(VETPCR_LINKS_${target} \"${links}\")\n")
   endforeach()
   string(APPEND facts "set(VETPCR_TARGETS \"${kept}\")\n")

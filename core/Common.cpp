@@ -6,6 +6,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Paths.h"
+#include "platform/UsbStick.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,9 +50,6 @@ QString translatedEntry(const char *const (&table)[N], int index)
         return QString();
     return QCoreApplication::translate("Common", table[index]);
 }
-
-// The USB stick's mount point; the export folder is named after the serial number below it.
-const char UsbMountPoint[] = "/run/media/udisk11110";
 
 // The serial number as one folder name: it is taken literally, except for what would lead the path out of the
 // mount point or make it unusable as a name.
@@ -187,7 +185,7 @@ int Common::comparDoubleNum(float a, float b)
 QString Common::getExportDir()
 {
     const QString name = exportFolderName(SystemConfig::GetInstance()->getISN());
-    return Paths::resolve(QLatin1String(UsbMountPoint) + QLatin1Char('/') + name);
+    return UsbStick::mountDir() + QLatin1Char('/') + name;
 }
 
 void Common::delayMsecTimeIM(int msec)

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
+#include "platform/UsbStick.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -144,7 +145,7 @@ int FileOpt::getTmpFileSize(char const *path)
 
 bool FileOpt::isUdiskPresent()
 {
-    return QFileInfo::exists(Paths::resolve(QStringLiteral("/dev/udisk11110")));
+    return QFileInfo::exists(UsbStick::node());
 }
 
 bool FileOpt::exportToUdisk(QString folder, QString type, QString source)

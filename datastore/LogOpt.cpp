@@ -8,6 +8,7 @@
 #include "core/UserNotice.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/UsbStick.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -177,7 +178,7 @@ bool LogOpt::exportLog()
         return false;
     }
     const QString tmp = tmpFilePath();
-    const QString mount = Paths::resolve(QStringLiteral("/run/media/udisk11110"));
+    const QString mount = UsbStick::mountDir();
     // Compared in bytes and in 64 bits: KiB times 1024 overflows 32 bits once a stick has 2 GiB free.
     const qint64 fileBytes = FileOpt::getTmpFileSize(QFile::encodeName(tmp).constData());
     const qint64 freeBytes = qint64(FileOpt::getUdiskSize(QFile::encodeName(mount).constData())) * 1024;

@@ -1,6 +1,5 @@
 #include "frmInput2019.h"
 
-#include "frmInput2019Form.h"
 #include "frmInputNumber.h"
 #include "core/SystemConfig.h"
 #include "platform/Clock.h"
@@ -15,6 +14,10 @@
 #include <QMutexLocker>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void initInputPanelResources() { Q_INIT_RESOURCE(inputpanel); }
@@ -83,10 +86,10 @@ void frmInput2019::resetInstanceForTests()
     delete panel;
 }
 
-frmInput2019::frmInput2019(QWidget *parent) : QWidget(parent), ui(new Ui_frmInput2019)
+frmInput2019::frmInput2019(QWidget *parent) : QWidget(parent)
 {
     initInputPanelResources();
-    ui->setupUi(this);
+    buildForm();
     initForm();
     initServer();
     // The rest waits for the event loop, so that start-up's configuration comes first.
@@ -96,7 +99,7 @@ frmInput2019::frmInput2019(QWidget *parent) : QWidget(parent), ui(new Ui_frmInpu
     initTimer->start(100);
 }
 
-frmInput2019::~frmInput2019() { delete ui; }
+frmInput2019::~frmInput2019() = default;
 
 void frmInput2019::initForm()
 {
@@ -150,17 +153,17 @@ void frmInput2019::initServer()
 
 void frmInput2019::initBtn()
 {
-    for (QWidget *page : {ui->widgetLetter, ui->widgetChar}) {
+    for (QWidget *page : {m_widgetLetter, m_widgetChar}) {
         for (QPushButton *key : page->findChildren<QPushButton *>()) {
             key->setProperty("btnInput", true);
             connect(key, &QPushButton::clicked, this, &frmInput2019::btnClicked);
         }
     }
-    for (QPushButton *key : ui->widgetzhuyin->findChildren<QPushButton *>()) {
+    for (QPushButton *key : m_widgetzhuyin->findChildren<QPushButton *>()) {
         key->setProperty("btnZhuyin", true);
         connect(key, &QPushButton::clicked, this, &frmInput2019::zyBtnClicked);
     }
-    for (QWidget *row : {ui->widgetLetter1, ui->widgetLetter2})
+    for (QWidget *row : {m_widgetLetter1, m_widgetLetter2})
         for (QPushButton *key : row->findChildren<QPushButton *>())
             key->setProperty("btnLetter", true);
     btns = findChildren<QPushButton *>();
@@ -183,7 +186,7 @@ void frmInput2019::initLab()
     for (int i = 0; i < chCount; ++i) {
         auto *lab = new QLabel;
         lab->setProperty("labCh", true);
-        ui->layoutCh->addWidget(lab);
+        m_layoutCh->addWidget(lab);
         labCh << lab;
     }
 
@@ -192,7 +195,7 @@ void frmInput2019::initLab()
         auto *lab = new QLabel;
         lab->setProperty("labCn", true);
         lab->setAlignment(Qt::AlignCenter);
-        ui->layoutCn->addWidget(lab);
+        m_layoutCn->addWidget(lab);
         labCn << lab;
     }
 
@@ -202,24 +205,24 @@ void frmInput2019::initLab()
         auto *lab = new QLabel;
         lab->setProperty("labMore", true);
         lab->setAlignment(Qt::AlignCenter);
-        ui->layoutMore->addWidget(lab, row, i % columnCount);
+        m_layoutMore->addWidget(lab, row, i % columnCount);
         labMore << lab;
         if (i % columnCount == columnCount - 1)
             ++row;
     }
-    ui->layoutMore->addItem(new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
+    m_layoutMore->addItem(new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding), row, 0);
 
     // Display only; presses on the arrow still reach the panel's event filter.
-    for (QLabel *lab : {ui->lab1, ui->lab2, ui->labPinYin, ui->labMore})
+    for (QLabel *lab : {m_letterRow2LeftGap, m_letterRow2RightGap, m_labPinYin, m_labMore})
         lab->setEnabled(false);
 }
 
 void frmInput2019::initAnimation()
 {
-    animationCn = new QPropertyAnimation(ui->scrollAreaCn->horizontalScrollBar(), "value", this);
+    animationCn = new QPropertyAnimation(m_scrollAreaCn->horizontalScrollBar(), "value", this);
     animationCn->setEasingCurve(QEasingCurve::OutCirc);
     animationCn->setDuration(500);
-    animationMore = new QPropertyAnimation(ui->scrollAreaMore->verticalScrollBar(), "value", this);
+    animationMore = new QPropertyAnimation(m_scrollAreaMore->verticalScrollBar(), "value", this);
     animationMore->setEasingCurve(QEasingCurve::OutCirc);
     animationMore->setDuration(500);
 }
@@ -228,9 +231,9 @@ void frmInput2019::initInputNumber()
 {
     numberType = QStringLiteral("number");
     inputNumber = new frmInputNumber;
-    ui->gridLayout_2->addWidget(inputNumber, 5, 0);
+    m_panelLayout->addWidget(inputNumber, 5, 0);
     inputNumber->setInput(this);
-    inputNumber->setBtns({ui->btnDelete, ui->btnSpace, ui->btnEnter, ui->btnClose});
+    inputNumber->setBtns({m_btnDelete, m_btnSpace, m_btnEnter, m_btnClose});
     inputNumber->initClicked();
     inputNumber->setVisible(false);
 }
@@ -239,7 +242,7 @@ void frmInput2019::initClass()
 {
     pinyinCustom.setInput(this);
     pinyinChar.setInput(this);
-    pinyinChar.setBtns(ui->widgetChar->findChildren<QPushButton *>());
+    pinyinChar.setBtns(m_widgetChar->findChildren<QPushButton *>());
     pinyinHelper.setInput(this);
     pinyinHelper.setLabs(labCh, labCn, labMore);
 }
@@ -314,7 +317,7 @@ void frmInput2019::initData()
         connect(qApp, &QApplication::focusChanged, this, &frmInput2019::focusChanged);
         qApp->installEventFilter(this);
     } else {
-        QList<QObject *> watched{this, ui->labType, ui->labType2, ui->labMore, ui->widgetCn, ui->widgetMore};
+        QList<QObject *> watched{this, m_labType, m_labType2, m_labMore, m_widgetCn, m_widgetMore};
         for (const QList<QLabel *> *labels : {&labCh, &labCn, &labMore})
             for (QLabel *lab : *labels)
                 watched << lab;
@@ -341,10 +344,10 @@ void frmInput2019::setFontInfo(QString fontName, int btnFontSize, int labFontSiz
 
     for (QPushButton *key : findChildren<QPushButton *>())
         key->setFont(key->text().size() == 1 && ToneMarks.contains(key->text()) ? toneFont : btnFont);
-    ui->labType->setFont(btnFont);
-    ui->labType2->setFont(btnFont);
+    m_labType->setFont(btnFont);
+    m_labType2->setFont(btnFont);
 
-    ui->labPinYin->setFont(labFont);
+    m_labPinYin->setFont(labFont);
     for (const QList<QLabel *> *labels : {&labCh, &labCn, &labMore})
         for (QLabel *lab : *labels)
             lab->setFont(labFont);
@@ -374,13 +377,13 @@ void frmInput2019::setIconSize(int iconWidth, int iconHeight)
 
 void frmInput2019::setSpacing(int spacing)
 {
-    for (QWidget *row : {ui->widgetLetter1, ui->widgetLetter2, ui->widgetLetter3, ui->widgetChar1, ui->widgetChar2,
-                         ui->widgetChar3})
+    for (QWidget *row : {m_widgetLetter1, m_widgetLetter2, m_widgetLetter3, m_widgetChar1, m_widgetChar2,
+                         m_widgetChar3})
         row->layout()->setSpacing(spacing);
     inputNumber->setSpacing(spacing);
 }
 
-void frmInput2019::setTopHeight(int topHeight) { ui->widgetTop->setFixedHeight(topHeight); }
+void frmInput2019::setTopHeight(int topHeight) { m_widgetTop->setFixedHeight(topHeight); }
 
 void frmInput2019::setAutoRepeat(bool autoRepeat)
 {
@@ -416,9 +419,9 @@ void frmInput2019::setHideLabelNoText(bool hideLabelNoText)
 void frmInput2019::setUseHardKeyBoard(bool useHardKeyBoard)
 {
     this->useHardKeyBoard = useHardKeyBoard;
-    ui->widgetCh->setVisible(useHardKeyBoard);
-    ui->scrollAreaCn->setVisible(!useHardKeyBoard);
-    ui->labMore->setVisible(!useHardKeyBoard);
+    m_widgetCh->setVisible(useHardKeyBoard);
+    m_scrollAreaCn->setVisible(!useHardKeyBoard);
+    m_labMore->setVisible(!useHardKeyBoard);
     pinyinHelper.clearChinese();
 }
 
@@ -466,11 +469,11 @@ void frmInput2019::setStyleName(QString styleName)
     const QIcon deleteIcon(keyImage(QStringLiteral("delete")));
     const QIcon enterIcon(keyImage(QStringLiteral("enter")));
     const QIcon closeIcon(keyImage(QStringLiteral("close")));
-    for (QPushButton *key : {ui->btnDelete, ui->btnDelete_2, ui->btnDelete2})
+    for (QPushButton *key : {m_btnDelete, m_btnDeleteZhuyin, m_btnDelete2})
         key->setIcon(deleteIcon);
-    for (QPushButton *key : {ui->btnEnter, ui->btnEnter_2, ui->btnEnter2})
+    for (QPushButton *key : {m_btnEnter, m_btnEnterZhuyin, m_btnEnter2})
         key->setIcon(enterIcon);
-    for (QPushButton *key : {ui->btnClose, ui->btnClose_2, ui->btnClose2})
+    for (QPushButton *key : {m_btnClose, m_btnCloseZhuyin, m_btnClose2})
         key->setIcon(closeIcon);
 }
 
@@ -502,8 +505,8 @@ void frmInput2019::setColor(QString mainBackgroundColor, QString mainTextColor, 
     qss += QStringLiteral("QLabel:disabled{background:none;}");
     setStyleSheet(qss);
 
-    ui->labType->setText(tr("英"));
-    ui->labType2->setText(tr("返回"));
+    m_labType->setText(tr("英"));
+    m_labType2->setText(tr("返回"));
     QCoreApplication::processEvents();
 }
 
@@ -514,13 +517,13 @@ QString frmInput2019::keyImage(const QString &word) const
 
 void frmInput2019::setLabMoreImage()
 {
-    const QString word = ui->widgetMore->isVisible() ? QStringLiteral("up") : QStringLiteral("down");
-    ui->labMore->setPixmap(QPixmap(keyImage(word)));
+    const QString word = m_widgetMore->isVisible() ? QStringLiteral("up") : QStringLiteral("down");
+    m_labMore->setPixmap(QPixmap(keyImage(word)));
 }
 
 void frmInput2019::setUpperImage()
 {
-    ui->btnUpper->setIcon(QIcon(keyImage(isUpper ? QStringLiteral("upper") : QStringLiteral("lower"))));
+    m_btnUpper->setIcon(QIcon(keyImage(isUpper ? QStringLiteral("upper") : QStringLiteral("lower"))));
 }
 
 void frmInput2019::showEvent(QShowEvent *event)
@@ -536,12 +539,12 @@ void frmInput2019::showEvent(QShowEvent *event)
 
 void frmInput2019::initIconSize()
 {
-    ui->btnUpper->setIconSize(QSize(iconWidth + 3, iconHeight));
-    for (QPushButton *key : {ui->btnDelete, ui->btnDelete_2, ui->btnDelete2})
+    m_btnUpper->setIconSize(QSize(iconWidth + 3, iconHeight));
+    for (QPushButton *key : {m_btnDelete, m_btnDeleteZhuyin, m_btnDelete2})
         key->setIconSize(QSize(iconWidth + 10, iconHeight));
-    for (QPushButton *key : {ui->btnEnter, ui->btnEnter_2, ui->btnEnter2})
+    for (QPushButton *key : {m_btnEnter, m_btnEnterZhuyin, m_btnEnter2})
         key->setIconSize(QSize(iconWidth + 3, iconHeight));
-    for (QPushButton *key : {ui->btnClose, ui->btnClose_2, ui->btnClose2})
+    for (QPushButton *key : {m_btnClose, m_btnCloseZhuyin, m_btnClose2})
         key->setIconSize(QSize(iconWidth + 5, iconHeight + 3));
 }
 
@@ -551,7 +554,7 @@ void frmInput2019::setInputType(QString inputType)
 {
     clearScroll();
     pinyinHelper.clearChinese();
-    ui->labPinYin->clear();
+    m_labPinYin->clear();
     mousePressed = false;
     this->inputType = inputType;
 
@@ -561,40 +564,40 @@ void frmInput2019::setInputType(QString inputType)
         setWidgetVisible(2);
     } else if (inputType == QLatin1String("english")) {
         setWidgetVisible(1);
-        ui->labType->setText(tr("中"));
+        m_labType->setText(tr("中"));
     } else if (inputType == QLatin1String("chinese")) {
         setWidgetVisible(1);
-        ui->labType->setText(tr("英"));
+        m_labType->setText(tr("英"));
         isTraditional = false;
     } else if (inputType == QLatin1String("zhuyin")) {
         setWidgetVisible(5);
         isTraditional = true;
     }
 
-    ui->btnSpace->setText(tr("空格"));
-    ui->btnSpace2->setText(tr("空格"));
+    m_btnSpace->setText(tr("空格"));
+    m_btnSpace2->setText(tr("空格"));
     setLabMoreImage();
 }
 
 void frmInput2019::setWidgetVisible(int indexVisible)
 {
     currentPage = indexVisible;
-    if (indexVisible == 3 && ui->widgetChinese->isHidden()) {
+    if (indexVisible == 3 && m_widgetChinese->isHidden()) {
         // Showing it once lays the grid out before the labels get their height.
-        ui->widgetChinese->setVisible(true);
-        ui->widgetChinese->setVisible(false);
+        m_widgetChinese->setVisible(true);
+        m_widgetChinese->setVisible(false);
         // The label font is set in pixels, so its point size reads -1: the labels are 44 pixels high.
-        const int height = ui->labPinYin->font().pointSize() + 45;
+        const int height = m_labPinYin->font().pointSize() + 45;
         for (QLabel *lab : labMore)
             lab->setFixedHeight(height);
     }
 
-    ui->widgetLetter->setVisible(indexVisible == 1);
-    ui->widgetChar->setVisible(indexVisible == 2);
-    ui->widgetChinese->setVisible(indexVisible == 3);
+    m_widgetLetter->setVisible(indexVisible == 1);
+    m_widgetChar->setVisible(indexVisible == 2);
+    m_widgetChinese->setVisible(indexVisible == 3);
     inputNumber->setVisible(indexVisible == 4);
-    ui->widgetzhuyin->setVisible(indexVisible == 5);
-    ui->widgetTop->setVisible(indexVisible != 4);
+    m_widgetzhuyin->setVisible(indexVisible == 5);
+    m_widgetTop->setVisible(indexVisible != 4);
 
     if (position == QLatin1String("bottom"))
         return;
@@ -606,22 +609,22 @@ void frmInput2019::setWidgetVisible(int indexVisible)
 
 void frmInput2019::setUpper(bool isUpper)
 {
-    for (QPushButton *key : ui->widgetLetter->findChildren<QPushButton *>())
+    for (QPushButton *key : m_widgetLetter->findChildren<QPushButton *>())
         key->setText(isUpper ? key->text().toUpper() : key->text().toLower());
     setUpperImage();
 }
 
 void frmInput2019::reTranslateUI()
 {
-    ui->labType->setText(tr("英"));
-    ui->labType2->setText(tr("返回"));
-    ui->retranslateUi(this);
+    m_labType->setText(tr("英"));
+    m_labType2->setText(tr("返回"));
+    retranslateForm();
 }
 
 void frmInput2019::clearScroll()
 {
-    ui->scrollAreaCn->horizontalScrollBar()->setValue(0);
-    ui->scrollAreaMore->verticalScrollBar()->setValue(0);
+    m_scrollAreaCn->horizontalScrollBar()->setValue(0);
+    m_scrollAreaMore->verticalScrollBar()->setValue(0);
 }
 
 // ---- focus, showing and hiding ----
@@ -684,7 +687,7 @@ void frmInput2019::showPanel()
     if (!isEnabled() || !currentWidget)
         return;
     setWidgetVisible(currentPage);
-    ui->labMore->setPixmap(QPixmap(keyImage(QStringLiteral("down"))));
+    m_labMore->setPixmap(QPixmap(keyImage(QStringLiteral("down"))));
     if (inputType == numberType) {
         hide();
         const int language = SystemConfig::GetInstance()->getSystemLanguage();
@@ -701,10 +704,10 @@ void frmInput2019::hidePanel(bool clear)
         currentWidget = nullptr;
     if (!isVisible())
         return;
-    if (ui->widgetMore->isVisible())
+    if (m_widgetMore->isVisible())
         sendEvent(1);
     pinyinHelper.clearChinese();
-    ui->labPinYin->clear();
+    m_labPinYin->clear();
     hide();
 }
 
@@ -741,23 +744,23 @@ bool frmInput2019::eventFilter(QObject *watched, QEvent *event)
     if (watched == this) {
         if (filterPanel(event))
             return true;
-    } else if (watched == ui->labMore) {
+    } else if (watched == m_labMore) {
         if (type == QEvent::MouseButtonPress && isChineseMode() && pinyinHelper.getCount() > 0) {
             returnPage = inputType == QLatin1String("chinese") ? 1 : 5;
-            setWidgetVisible(ui->widgetChinese->isVisible() ? returnPage : 3);
+            setWidgetVisible(m_widgetChinese->isVisible() ? returnPage : 3);
             setLabMoreImage();
             return true;
         }
-    } else if (watched == ui->labType) {
+    } else if (watched == m_labType) {
         if (type == QEvent::MouseButtonPress)
             setInputType(inputType != QLatin1String("english") ? QStringLiteral("english") : chineseType());
-    } else if (watched == ui->labType2) {
+    } else if (watched == m_labType2) {
         if (type == QEvent::MouseButtonPress)
             setInputType(returnPage == 2 ? QStringLiteral("english") : chineseType());
-    } else if (watched == ui->widgetCn) {
+    } else if (watched == m_widgetCn) {
         if (filterSwipe(swipeCn, event, Qt::Horizontal))
             return true;
-    } else if (watched == ui->widgetMore) {
+    } else if (watched == m_widgetMore) {
         if (filterSwipe(swipeMore, event, Qt::Vertical))
             return true;
     } else if (auto *label = qobject_cast<QLabel *>(watched)) {
@@ -836,7 +839,7 @@ bool frmInput2019::filterSwipe(Swipe &swipe, QEvent *event, Qt::Orientation axis
         return false;
 
     const bool across = axis == Qt::Horizontal;
-    QScrollBar *bar = across ? ui->scrollAreaCn->horizontalScrollBar() : ui->scrollAreaMore->verticalScrollBar();
+    QScrollBar *bar = across ? m_scrollAreaCn->horizontalScrollBar() : m_scrollAreaMore->verticalScrollBar();
     QPropertyAnimation *animation = across ? animationCn : animationMore;
     const int fling = across ? 350 : 150;
     const QPoint point = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -874,10 +877,10 @@ void frmInput2019::filterCandidate(QLabel *label, QEvent *event)
     QScrollBar *bar = nullptr;
     Swipe *swipe = nullptr;
     if (label->property("labCn").toBool()) {
-        bar = ui->scrollAreaCn->horizontalScrollBar();
+        bar = m_scrollAreaCn->horizontalScrollBar();
         swipe = &swipeCn;
     } else if (label->property("labMore").toBool()) {
-        bar = ui->scrollAreaMore->verticalScrollBar();
+        bar = m_scrollAreaMore->verticalScrollBar();
         swipe = &swipeMore;
     } else {
         return;
@@ -899,15 +902,15 @@ void frmInput2019::commitCandidate(const QString &text)
     pressedText = text;
     insertValue(text);
     pinyinHelper.clearChinese();
-    ui->labPinYin->clear();
+    m_labPinYin->clear();
 }
 
 bool frmInput2019::hardKey(QKeyEvent *event)
 {
-    const QString composition = ui->labPinYin->text();
+    const QString composition = m_labPinYin->text();
     switch (event->key()) {
     case Qt::Key_Space:
-        ui->btnSpace->click();
+        m_btnSpace->click();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -916,20 +919,20 @@ bool frmInput2019::hardKey(QKeyEvent *event)
         } else {
             insertValue(composition);
             pinyinHelper.clearChinese();
-            ui->labPinYin->clear();
+            m_labPinYin->clear();
         }
         return false;
     case Qt::Key_Shift:
         sendEvent(0);
         return true;
     case Qt::Key_Alt:
-        (ui->btnChar->isVisible() ? ui->btnChar : ui->btnChar2)->click();
+        (m_btnChar->isVisible() ? m_btnChar : m_btnChar2)->click();
         return true;
     case Qt::Key_Escape:
-        ui->btnClose->click();
+        m_btnClose->click();
         return true;
     case Qt::Key_CapsLock:
-        ui->btnUpper->click();
+        m_btnUpper->click();
         return true;
     case Qt::Key_Backspace:
         if (inputType == QLatin1String("chinese") && !composition.isEmpty()) {
@@ -958,7 +961,7 @@ bool frmInput2019::hardKey(QKeyEvent *event)
         return false;
 
     bool handled = false;
-    for (QPushButton *key : ui->widgetLetter->findChildren<QPushButton *>()) {
+    for (QPushButton *key : m_widgetLetter->findChildren<QPushButton *>()) {
         if (!key->text().isEmpty() && key->text() == text) {
             key->click();
             handled = true;
@@ -981,9 +984,9 @@ bool frmInput2019::hardKey(QKeyEvent *event)
 
 void frmInput2019::shortenComposition()
 {
-    QString composition = ui->labPinYin->text();
+    QString composition = m_labPinYin->text();
     composition.chop(1);
-    ui->labPinYin->setText(composition);
+    m_labPinYin->setText(composition);
     pinyinHelper.selectChinese(composition, QStringList());
 }
 
@@ -995,22 +998,22 @@ void frmInput2019::btnClicked()
     clearScroll();
     const QString name = key->objectName();
     QString text = key->text();
-    const QString composition = ui->labPinYin->text();
+    const QString composition = m_labPinYin->text();
     const bool chinese = inputType == QLatin1String("chinese");
 
     if (name == QLatin1String("btnUpper")) {
         isUpper = !isUpper;
         setUpper(isUpper);
         pinyinHelper.clearChinese();
-        ui->labPinYin->clear();
+        m_labPinYin->clear();
     } else if (name == QLatin1String("btnChar")) {
         returnPage = chinese ? 1 : 2;
         setInputType(QStringLiteral("char"));
-        pinyinChar.setCharType(0, ui->btnChar2);
+        pinyinChar.setCharType(0, m_btnChar2);
     } else if (name == QLatin1String("btnChar2")) {
         const quint8 next = charType == 0 ? 1 : charType == 1 ? 2 : 0;
         charType = next;
-        pinyinChar.setCharType(next, ui->btnChar2);
+        pinyinChar.setCharType(next, m_btnChar2);
     } else if (name == QLatin1String("btnZy")) {
         setInputType(QStringLiteral("zhuyin"));
     } else if (name.startsWith(QLatin1String("btnDelete"))) {
@@ -1033,7 +1036,7 @@ void frmInput2019::btnClicked()
             insertValue(text);
         } else if (key->property("btnLetter").toBool()) {
             const QString longer = composition + text;
-            ui->labPinYin->setText(longer);
+            m_labPinYin->setText(longer);
             pinyinHelper.selectChinese(longer, QStringList());
         }
     }
@@ -1080,12 +1083,12 @@ void frmInput2019::zyBtnClicked()
     clearScroll();
     const QString name = key->objectName();
     const bool zhuyin = inputType == QLatin1String("zhuyin");
-    const QString composition = zhuyin ? ui->labPinYin->text() : QString();
+    const QString composition = zhuyin ? m_labPinYin->text() : QString();
 
     if (name == QLatin1String("btnChar_2")) {
         returnPage = zhuyin ? 5 : 2;
         setInputType(QStringLiteral("char"));
-        pinyinChar.setCharType(0, ui->btnChar2);
+        pinyinChar.setCharType(0, m_btnChar2);
     } else if (name == QLatin1String("btnYinType")) {
         setInputType(QStringLiteral("english"));
     } else if (name.startsWith(QLatin1String("btnDelete_2"))) {
@@ -1105,13 +1108,13 @@ void frmInput2019::zyBtnClicked()
         if (isMasked())
             insertValue(key->text());
         else
-            searchZhuyin(ui->labPinYin->text() + key->text());
+            searchZhuyin(m_labPinYin->text() + key->text());
     }
 }
 
 void frmInput2019::searchZhuyin(const QString &zhuyin)
 {
-    ui->labPinYin->setText(zhuyin);
+    m_labPinYin->setText(zhuyin);
     QStringList zhuyins;
     const QString pinyin = zhuyinToPinyin(zhuyin, zhuyins);
     pinyinHelper.selectChinese(pinyin, zhuyins);
@@ -1170,7 +1173,7 @@ void frmInput2019::insertValue(QString value)
     mousePressed = false;
     if (value != QLatin1String(" "))
         value = value.mid(value.lastIndexOf(QLatin1Char(' ')) + 1);
-    const QString composition = ui->labPinYin->text();
+    const QString composition = m_labPinYin->text();
 
     if (onlyControl) {
         pinyinCustom.saveChinese(value.trimmed(), composition);
@@ -1192,8 +1195,8 @@ void frmInput2019::insertValue(QString value)
 void frmInput2019::clearValue()
 {
     clearScroll();
-    ui->labPinYin->clear();
-    if (ui->widgetChinese->isVisible()) {
+    m_labPinYin->clear();
+    if (m_widgetChinese->isVisible()) {
         setWidgetVisible(returnPage);
         setLabMoreImage();
     }
@@ -1208,7 +1211,7 @@ void frmInput2019::deleteValue()
 void frmInput2019::sendEvent(quint8 type, QString text)
 {
     if (type == 0 || type == 1) {
-        QLabel *target = type == 1 ? ui->labMore : ui->labType->isVisibleTo(this) ? ui->labType : ui->labType2;
+        QLabel *target = type == 1 ? m_labMore : m_labType->isVisibleTo(this) ? m_labType : m_labType2;
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(0, 0), QPointF(0, 0), Qt::LeftButton, Qt::NoButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);

@@ -21,6 +21,10 @@
 #include <atomic>
 
 class ClockTimer;
+class QGridLayout;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
 
 // One syllable of the zhuyin table: its pinyin, and per tone mark ("˙", "ˊ", "ˇ", "ˋ") the characters that the
 // candidates of that tone are ordered by, in the table's order.
@@ -29,7 +33,6 @@ struct yinbiaoTable_t
     QByteArray head;
     QList<QByteArray> tones[4];
 };
-class Ui_frmInput2019;
 class frmInputNumber;
 
 // The on-screen keyboard: one frameless tool window above every screen. Start-up configures it once and the main
@@ -179,7 +182,98 @@ private:
 
     static std::atomic<frmInput2019 *> self;
 
-    Ui_frmInput2019 *ui = nullptr;
+    // The form (built in frmInput2019Form.cpp): the top bar over the pages of letters, symbols, more candidates and
+    // zhuyin.
+    void buildForm();
+    void retranslateForm();
+    QGridLayout *m_panelLayout = nullptr;
+    // Top bar: spelling, candidate strip, candidate row and the arrow that opens the more-candidates page.
+    QWidget *m_widgetTop = nullptr;
+    QHBoxLayout *m_topBarLayout = nullptr;
+    QLabel *m_labPinYin = nullptr;
+    QWidget *m_widgetCh = nullptr;
+    QHBoxLayout *m_layoutCh = nullptr;
+    QScrollArea *m_scrollAreaCn = nullptr;
+    QWidget *m_widgetCn = nullptr;
+    QHBoxLayout *m_candidateRowLayout = nullptr;
+    QHBoxLayout *m_layoutCn = nullptr;
+    QLabel *m_labMore = nullptr;
+    // Letters page.
+    QWidget *m_widgetLetter = nullptr;
+    QVBoxLayout *m_letterPageLayout = nullptr;
+    QWidget *m_widgetLetter1 = nullptr;
+    QHBoxLayout *m_letterRow1Layout = nullptr;
+    QPushButton *m_btnq = nullptr, *m_btnw = nullptr, *m_btne = nullptr, *m_btnr = nullptr, *m_btnt = nullptr;
+    QPushButton *m_btny = nullptr, *m_btnu = nullptr, *m_btni = nullptr, *m_btno = nullptr, *m_btnp = nullptr;
+    QWidget *m_widgetLetter2 = nullptr;
+    QGridLayout *m_letterRow2Layout = nullptr;
+    QLabel *m_letterRow2LeftGap = nullptr;
+    QPushButton *m_btna = nullptr, *m_btns = nullptr, *m_btnd = nullptr, *m_btnf = nullptr, *m_btng = nullptr;
+    QPushButton *m_btnh = nullptr, *m_btnj = nullptr, *m_btnk = nullptr, *m_btnl = nullptr;
+    QLabel *m_letterRow2RightGap = nullptr;
+    QPushButton *m_btnUpper = nullptr;
+    QPushButton *m_btnz = nullptr, *m_btnx = nullptr, *m_btnc = nullptr, *m_btnv = nullptr, *m_btnb = nullptr;
+    QPushButton *m_btnn = nullptr, *m_btnm = nullptr;
+    QPushButton *m_btnDelete = nullptr;
+    QWidget *m_widgetLetter3 = nullptr;
+    QHBoxLayout *m_letterRow3Layout = nullptr;
+    QPushButton *m_btnChar = nullptr;
+    QLabel *m_labType = nullptr;
+    QPushButton *m_btnSpace = nullptr, *m_btnEnter = nullptr, *m_btnClose = nullptr;
+    // Symbols page.
+    QWidget *m_widgetChar = nullptr;
+    QVBoxLayout *m_symbolPageLayout = nullptr;
+    QWidget *m_widgetChar1 = nullptr;
+    QGridLayout *m_symbolRows1Layout = nullptr;
+    QPushButton *m_btn0 = nullptr, *m_btn1 = nullptr, *m_btn2 = nullptr, *m_btn3 = nullptr, *m_btn4 = nullptr;
+    QPushButton *m_btn5 = nullptr, *m_btn6 = nullptr, *m_btn7 = nullptr, *m_btn8 = nullptr, *m_btn9 = nullptr;
+    QPushButton *m_btn10 = nullptr, *m_btn11 = nullptr, *m_btn12 = nullptr, *m_btn13 = nullptr, *m_btn14 = nullptr;
+    QPushButton *m_btn15 = nullptr, *m_btn16 = nullptr, *m_btn17 = nullptr, *m_btn18 = nullptr, *m_btn19 = nullptr;
+    QWidget *m_widgetChar2 = nullptr;
+    QHBoxLayout *m_symbolRow2Layout = nullptr;
+    QPushButton *m_btnChar2 = nullptr;
+    QPushButton *m_btn20 = nullptr, *m_btn21 = nullptr, *m_btn22 = nullptr, *m_btn23 = nullptr, *m_btn24 = nullptr;
+    QPushButton *m_btn25 = nullptr;
+    QPushButton *m_btnDelete2 = nullptr;
+    QWidget *m_widgetChar3 = nullptr;
+    QHBoxLayout *m_symbolRow3Layout = nullptr;
+    QLabel *m_labType2 = nullptr;
+    QPushButton *m_btnSpace2 = nullptr, *m_btnEnter2 = nullptr, *m_btnClose2 = nullptr;
+    // More-candidates page.
+    QWidget *m_widgetChinese = nullptr;
+    QVBoxLayout *m_morePageLayout = nullptr;
+    QScrollArea *m_scrollAreaMore = nullptr;
+    QWidget *m_widgetMore = nullptr;
+    QVBoxLayout *m_moreListLayout = nullptr;
+    QGridLayout *m_layoutMore = nullptr;
+    // Zhuyin page.
+    QWidget *m_widgetzhuyin = nullptr;
+    QVBoxLayout *m_zhuyinPageLayout = nullptr;
+    QWidget *m_zhuyinRow1 = nullptr;
+    QHBoxLayout *m_zhuyinRow1Layout = nullptr;
+    QPushButton *m_btnzy1 = nullptr, *m_btnzy2 = nullptr, *m_btnzy3 = nullptr, *m_btnzy4 = nullptr;
+    QPushButton *m_btnzy5 = nullptr, *m_btnzy6 = nullptr, *m_btnzy7 = nullptr, *m_btnzy8 = nullptr;
+    QPushButton *m_btnzy9 = nullptr, *m_btnzy10 = nullptr, *m_btnzy41 = nullptr;
+    QWidget *m_zhuyinRows2 = nullptr;
+    QGridLayout *m_zhuyinRows2Layout = nullptr;
+    QLabel *m_zhuyinIndent1 = nullptr, *m_zhuyinIndent3 = nullptr, *m_zhuyinIndent2 = nullptr;
+    QLabel *m_zhuyinIndent4 = nullptr;
+    QPushButton *m_btnzy11 = nullptr, *m_btnzy12 = nullptr, *m_btnzy13 = nullptr, *m_btnzy14 = nullptr;
+    QPushButton *m_btnzy15 = nullptr, *m_btnzy16 = nullptr, *m_btnzy17 = nullptr, *m_btnzy18 = nullptr;
+    QPushButton *m_btnzy19 = nullptr, *m_btnzy20 = nullptr;
+    QPushButton *m_btnzy21 = nullptr, *m_btnzy22 = nullptr, *m_btnzy23 = nullptr, *m_btnzy24 = nullptr;
+    QPushButton *m_btnzy25 = nullptr, *m_btnzy26 = nullptr, *m_btnzy27 = nullptr, *m_btnzy28 = nullptr;
+    QPushButton *m_btnzy29 = nullptr, *m_btnzy30 = nullptr;
+    QWidget *m_zhuyinRow3 = nullptr;
+    QHBoxLayout *m_zhuyinRow3Layout = nullptr;
+    QPushButton *m_btnzy31 = nullptr, *m_btnzy32 = nullptr, *m_btnzy33 = nullptr, *m_btnzy34 = nullptr;
+    QPushButton *m_btnzy35 = nullptr, *m_btnzy36 = nullptr, *m_btnzy37 = nullptr, *m_btnzy38 = nullptr;
+    QPushButton *m_btnzy39 = nullptr, *m_btnzy40 = nullptr;
+    QPushButton *m_btnDeleteZhuyin = nullptr;
+    QWidget *m_zhuyinBottomRow = nullptr;
+    QHBoxLayout *m_zhuyinBottomRowLayout = nullptr;
+    QPushButton *m_btnCharZhuyin = nullptr, *m_btnYinType = nullptr, *m_btnSpaceZhuyin = nullptr;
+    QPushButton *m_btnEnterZhuyin = nullptr, *m_btnCloseZhuyin = nullptr;
     ClockTimer *initTimer = nullptr;
     ClockTimer *hideTimer = nullptr;
     // Set while the panel delivers its own key events, which are no keyboard's keys.

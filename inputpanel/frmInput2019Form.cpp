@@ -1,4 +1,11 @@
-#include "frmInput2019Form.h"
+#include "frmInput2019.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -21,7 +28,7 @@ QLabel *label(QWidget *parent, const char *name)
     return l;
 }
 
-template <class Layout> Layout *layout(QWidget *on, const char *name, bool noMargins)
+template <class Layout> Layout *makeLayout(QWidget *on, const char *name, bool noMargins)
 {
     auto *l = new Layout(on);
     l->setObjectName(QLatin1String(name));
@@ -60,374 +67,374 @@ QScrollArea *scrollArea(QWidget *parent, const char *name)
 
 } // namespace
 
-void Ui_frmInput2019::setupUi(QWidget *frmInput2019)
+void frmInput2019::buildForm()
 {
-    if (frmInput2019->objectName().isEmpty())
-        frmInput2019->setObjectName(QLatin1String(Context));
-    frmInput2019->resize(650, 280);
-    gridLayout_2 = layout<QGridLayout>(frmInput2019, "gridLayout_2", true);
-    gridLayout_2->setSpacing(0);
+    if (objectName().isEmpty())
+        setObjectName(QLatin1String(Context));
+    resize(650, 280);
+    m_panelLayout = makeLayout<QGridLayout>(this, "gridLayout_2", true);
+    m_panelLayout->setSpacing(0);
 
     // ---- top bar ----
-    widgetTop = container(frmInput2019, "widgetTop");
-    widgetTop->setMinimumHeight(80);
-    widgetTop->setMaximumHeight(80);
-    horizontalLayout = layout<QHBoxLayout>(widgetTop, "horizontalLayout", false);
-    horizontalLayout->setSpacing(0);
-    labPinYin = label(widgetTop, "labPinYin");
-    labPinYin->setMinimumWidth(90);
-    horizontalLayout->addWidget(labPinYin);
-    widgetCh = container(widgetTop, "widgetCh");
-    layoutCh = layout<QHBoxLayout>(widgetCh, "layoutCh", true);
-    horizontalLayout->addWidget(widgetCh);
-    scrollAreaCn = scrollArea(widgetTop, "scrollAreaCn");
-    widgetCn = container(nullptr, "widgetCn");
-    horizontalLayout0 = layout<QHBoxLayout>(widgetCn, "horizontalLayout0", true);
-    layoutCn = new QHBoxLayout;
-    layoutCn->setObjectName(QStringLiteral("layoutCn"));
-    horizontalLayout0->addLayout(layoutCn);
-    scrollAreaCn->setWidget(widgetCn);
-    horizontalLayout->addWidget(scrollAreaCn);
-    labMore = label(widgetTop, "labMore");
-    labMore->setAlignment(Qt::AlignCenter);
-    horizontalLayout->addWidget(labMore);
-    gridLayout_2->addWidget(widgetTop, 0, 0);
+    m_widgetTop = container(this, "widgetTop");
+    m_widgetTop->setMinimumHeight(80);
+    m_widgetTop->setMaximumHeight(80);
+    m_topBarLayout = makeLayout<QHBoxLayout>(m_widgetTop, "horizontalLayout", false);
+    m_topBarLayout->setSpacing(0);
+    m_labPinYin = label(m_widgetTop, "labPinYin");
+    m_labPinYin->setMinimumWidth(90);
+    m_topBarLayout->addWidget(m_labPinYin);
+    m_widgetCh = container(m_widgetTop, "widgetCh");
+    m_layoutCh = makeLayout<QHBoxLayout>(m_widgetCh, "layoutCh", true);
+    m_topBarLayout->addWidget(m_widgetCh);
+    m_scrollAreaCn = scrollArea(m_widgetTop, "scrollAreaCn");
+    m_widgetCn = container(nullptr, "widgetCn");
+    m_candidateRowLayout = makeLayout<QHBoxLayout>(m_widgetCn, "horizontalLayout0", true);
+    m_layoutCn = new QHBoxLayout;
+    m_layoutCn->setObjectName(QStringLiteral("layoutCn"));
+    m_candidateRowLayout->addLayout(m_layoutCn);
+    m_scrollAreaCn->setWidget(m_widgetCn);
+    m_topBarLayout->addWidget(m_scrollAreaCn);
+    m_labMore = label(m_widgetTop, "labMore");
+    m_labMore->setAlignment(Qt::AlignCenter);
+    m_topBarLayout->addWidget(m_labMore);
+    m_panelLayout->addWidget(m_widgetTop, 0, 0);
 
     // ---- letters page ----
-    widgetLetter = container(frmInput2019, "widgetLetter");
-    widgetLetter->setMinimumHeight(180);
-    verticalLayout = layout<QVBoxLayout>(widgetLetter, "verticalLayout", false);
+    m_widgetLetter = container(this, "widgetLetter");
+    m_widgetLetter->setMinimumHeight(180);
+    m_letterPageLayout = makeLayout<QVBoxLayout>(m_widgetLetter, "verticalLayout", false);
 
-    widgetLetter1 = container(widgetLetter, "widgetLetter1");
-    horizontalLayout1 = layout<QHBoxLayout>(widgetLetter1, "horizontalLayout1", true);
+    m_widgetLetter1 = container(m_widgetLetter, "widgetLetter1");
+    m_letterRow1Layout = makeLayout<QHBoxLayout>(m_widgetLetter1, "horizontalLayout1", true);
     {
-        QPushButton **keys[] = {&btnq, &btnw, &btne, &btnr, &btnt, &btny, &btnu, &btni, &btno, &btnp};
+        QPushButton **keys[] = {&m_btnq, &m_btnw, &m_btne, &m_btnr, &m_btnt, &m_btny, &m_btnu, &m_btni, &m_btno, &m_btnp};
         const char *names[] = {"btnq", "btnw", "btne", "btnr", "btnt", "btny", "btnu", "btni", "btno", "btnp"};
         for (int i = 0; i < 10; ++i) {
-            *keys[i] = stretchKey(widgetLetter1, names[i]);
-            horizontalLayout1->addWidget(*keys[i]);
+            *keys[i] = stretchKey(m_widgetLetter1, names[i]);
+            m_letterRow1Layout->addWidget(*keys[i]);
         }
     }
-    verticalLayout->addWidget(widgetLetter1, 1);
+    m_letterPageLayout->addWidget(m_widgetLetter1, 1);
 
-    widgetLetter2 = container(widgetLetter, "widgetLetter2");
-    gridLayout1 = layout<QGridLayout>(widgetLetter2, "gridLayout1", true);
-    lab1 = label(widgetLetter2, "lab1");
-    gridLayout1->addWidget(lab1, 0, 0);
+    m_widgetLetter2 = container(m_widgetLetter, "widgetLetter2");
+    m_letterRow2Layout = makeLayout<QGridLayout>(m_widgetLetter2, "gridLayout1", true);
+    m_letterRow2LeftGap = label(m_widgetLetter2, "lab1");
+    m_letterRow2Layout->addWidget(m_letterRow2LeftGap, 0, 0);
     {
-        QPushButton **keys[] = {&btna, &btns, &btnd, &btnf, &btng, &btnh, &btnj, &btnk, &btnl};
+        QPushButton **keys[] = {&m_btna, &m_btns, &m_btnd, &m_btnf, &m_btng, &m_btnh, &m_btnj, &m_btnk, &m_btnl};
         const char *names[] = {"btna", "btns", "btnd", "btnf", "btng", "btnh", "btnj", "btnk", "btnl"};
         for (int i = 0; i < 9; ++i) {
-            *keys[i] = stretchKey(widgetLetter2, names[i]);
-            gridLayout1->addWidget(*keys[i], 0, i + 1);
+            *keys[i] = stretchKey(m_widgetLetter2, names[i]);
+            m_letterRow2Layout->addWidget(*keys[i], 0, i + 1);
         }
     }
-    lab2 = label(widgetLetter2, "lab2");
-    gridLayout1->addWidget(lab2, 0, 10);
-    btnUpper = stretchKey(widgetLetter2, "btnUpper");
-    gridLayout1->addWidget(btnUpper, 1, 0, 1, 2);
+    m_letterRow2RightGap = label(m_widgetLetter2, "lab2");
+    m_letterRow2Layout->addWidget(m_letterRow2RightGap, 0, 10);
+    m_btnUpper = stretchKey(m_widgetLetter2, "btnUpper");
+    m_letterRow2Layout->addWidget(m_btnUpper, 1, 0, 1, 2);
     {
-        QPushButton **keys[] = {&btnz, &btnx, &btnc, &btnv, &btnb, &btnn, &btnm};
+        QPushButton **keys[] = {&m_btnz, &m_btnx, &m_btnc, &m_btnv, &m_btnb, &m_btnn, &m_btnm};
         const char *names[] = {"btnz", "btnx", "btnc", "btnv", "btnb", "btnn", "btnm"};
         for (int i = 0; i < 7; ++i) {
-            *keys[i] = stretchKey(widgetLetter2, names[i]);
-            gridLayout1->addWidget(*keys[i], 1, i + 2);
+            *keys[i] = stretchKey(m_widgetLetter2, names[i]);
+            m_letterRow2Layout->addWidget(*keys[i], 1, i + 2);
         }
     }
-    btnDelete = stretchKey(widgetLetter2, "btnDelete");
-    gridLayout1->addWidget(btnDelete, 1, 9, 1, 2);
+    m_btnDelete = stretchKey(m_widgetLetter2, "btnDelete");
+    m_letterRow2Layout->addWidget(m_btnDelete, 1, 9, 1, 2);
     // Half-width outer columns indent the middle row by half a key on each side.
     for (int column = 0; column <= 10; ++column)
-        gridLayout1->setColumnStretch(column, column == 0 || column == 10 ? 1 : 2);
-    verticalLayout->addWidget(widgetLetter2, 2);
+        m_letterRow2Layout->setColumnStretch(column, column == 0 || column == 10 ? 1 : 2);
+    m_letterPageLayout->addWidget(m_widgetLetter2, 2);
 
-    widgetLetter3 = container(widgetLetter, "widgetLetter3");
-    horizontalLayout_3 = layout<QHBoxLayout>(widgetLetter3, "horizontalLayout_3", true);
-    btnChar = stretchKey(widgetLetter3, "btnChar");
-    horizontalLayout_3->addWidget(btnChar, 3);
-    labType = label(widgetLetter3, "labType");
-    labType->setAlignment(Qt::AlignCenter);
-    horizontalLayout_3->addWidget(labType, 3);
-    btnSpace = stretchKey(widgetLetter3, "btnSpace");
-    horizontalLayout_3->addWidget(btnSpace, 8);
-    btnEnter = stretchKey(widgetLetter3, "btnEnter");
-    horizontalLayout_3->addWidget(btnEnter, 3);
-    btnClose = stretchKey(widgetLetter3, "btnClose");
-    horizontalLayout_3->addWidget(btnClose, 3);
-    verticalLayout->addWidget(widgetLetter3, 1);
-    gridLayout_2->addWidget(widgetLetter, 1, 0);
+    m_widgetLetter3 = container(m_widgetLetter, "widgetLetter3");
+    m_letterRow3Layout = makeLayout<QHBoxLayout>(m_widgetLetter3, "horizontalLayout_3", true);
+    m_btnChar = stretchKey(m_widgetLetter3, "btnChar");
+    m_letterRow3Layout->addWidget(m_btnChar, 3);
+    m_labType = label(m_widgetLetter3, "labType");
+    m_labType->setAlignment(Qt::AlignCenter);
+    m_letterRow3Layout->addWidget(m_labType, 3);
+    m_btnSpace = stretchKey(m_widgetLetter3, "btnSpace");
+    m_letterRow3Layout->addWidget(m_btnSpace, 8);
+    m_btnEnter = stretchKey(m_widgetLetter3, "btnEnter");
+    m_letterRow3Layout->addWidget(m_btnEnter, 3);
+    m_btnClose = stretchKey(m_widgetLetter3, "btnClose");
+    m_letterRow3Layout->addWidget(m_btnClose, 3);
+    m_letterPageLayout->addWidget(m_widgetLetter3, 1);
+    m_panelLayout->addWidget(m_widgetLetter, 1, 0);
 
     // ---- symbols page ----
-    widgetChar = container(frmInput2019, "widgetChar");
-    widgetChar->setMinimumHeight(180);
-    verticalLayout2 = layout<QVBoxLayout>(widgetChar, "verticalLayout2", false);
+    m_widgetChar = container(this, "widgetChar");
+    m_widgetChar->setMinimumHeight(180);
+    m_symbolPageLayout = makeLayout<QVBoxLayout>(m_widgetChar, "verticalLayout2", false);
 
-    widgetChar1 = container(widgetChar, "widgetChar1");
-    gridLayout2 = layout<QGridLayout>(widgetChar1, "gridLayout2", true);
+    m_widgetChar1 = container(m_widgetChar, "widgetChar1");
+    m_symbolRows1Layout = makeLayout<QGridLayout>(m_widgetChar1, "gridLayout2", true);
     {
-        QPushButton **keys[] = {&btn0,  &btn1,  &btn2,  &btn3,  &btn4,  &btn5,  &btn6,  &btn7,  &btn8,  &btn9,
-                                &btn10, &btn11, &btn12, &btn13, &btn14, &btn15, &btn16, &btn17, &btn18, &btn19};
+        QPushButton **keys[] = {&m_btn0,  &m_btn1,  &m_btn2,  &m_btn3,  &m_btn4,  &m_btn5,  &m_btn6,  &m_btn7,  &m_btn8,  &m_btn9,
+                                &m_btn10, &m_btn11, &m_btn12, &m_btn13, &m_btn14, &m_btn15, &m_btn16, &m_btn17, &m_btn18, &m_btn19};
         for (int n = 0; n < 20; ++n) {
-            *keys[n] = stretchKey(widgetChar1, qPrintable(QStringLiteral("btn%1").arg(n)));
+            *keys[n] = stretchKey(m_widgetChar1, qPrintable(QStringLiteral("btn%1").arg(n)));
             // The top row runs 1 to 9 and then 0, as on a hardware keyboard.
             const int row = n / 10, column = n < 10 ? (n + 9) % 10 : n - 10;
-            gridLayout2->addWidget(*keys[n], row, column);
+            m_symbolRows1Layout->addWidget(*keys[n], row, column);
         }
     }
-    verticalLayout2->addWidget(widgetChar1, 2);
+    m_symbolPageLayout->addWidget(m_widgetChar1, 2);
 
-    widgetChar2 = container(widgetChar, "widgetChar2");
-    horizontalLayout3 = layout<QHBoxLayout>(widgetChar2, "horizontalLayout3", true);
-    btnChar2 = stretchKey(widgetChar2, "btnChar2");
-    horizontalLayout3->addWidget(btnChar2, 7);
+    m_widgetChar2 = container(m_widgetChar, "widgetChar2");
+    m_symbolRow2Layout = makeLayout<QHBoxLayout>(m_widgetChar2, "horizontalLayout3", true);
+    m_btnChar2 = stretchKey(m_widgetChar2, "btnChar2");
+    m_symbolRow2Layout->addWidget(m_btnChar2, 7);
     {
-        QPushButton **keys[] = {&btn20, &btn21, &btn22, &btn23, &btn24, &btn25};
+        QPushButton **keys[] = {&m_btn20, &m_btn21, &m_btn22, &m_btn23, &m_btn24, &m_btn25};
         for (int i = 0; i < 6; ++i) {
-            *keys[i] = stretchKey(widgetChar2, qPrintable(QStringLiteral("btn%1").arg(20 + i)));
-            horizontalLayout3->addWidget(*keys[i], 5);
+            *keys[i] = stretchKey(m_widgetChar2, qPrintable(QStringLiteral("btn%1").arg(20 + i)));
+            m_symbolRow2Layout->addWidget(*keys[i], 5);
         }
     }
-    btnDelete2 = stretchKey(widgetChar2, "btnDelete2");
-    horizontalLayout3->addWidget(btnDelete2, 7);
-    verticalLayout2->addWidget(widgetChar2, 1);
+    m_btnDelete2 = stretchKey(m_widgetChar2, "btnDelete2");
+    m_symbolRow2Layout->addWidget(m_btnDelete2, 7);
+    m_symbolPageLayout->addWidget(m_widgetChar2, 1);
 
-    widgetChar3 = container(widgetChar, "widgetChar3");
-    horizontalLayout4 = layout<QHBoxLayout>(widgetChar3, "horizontalLayout4", true);
-    labType2 = label(widgetChar3, "labType2");
-    labType2->setAlignment(Qt::AlignCenter);
-    labType2->setMinimumWidth(120);
-    horizontalLayout4->addWidget(labType2, 3);
-    btnSpace2 = stretchKey(widgetChar3, "btnSpace2");
-    horizontalLayout4->addWidget(btnSpace2, 11);
-    btnEnter2 = stretchKey(widgetChar3, "btnEnter2");
-    horizontalLayout4->addWidget(btnEnter2, 3);
-    btnClose2 = stretchKey(widgetChar3, "btnClose2");
-    horizontalLayout4->addWidget(btnClose2, 3);
-    verticalLayout2->addWidget(widgetChar3, 1);
-    gridLayout_2->addWidget(widgetChar, 2, 0);
+    m_widgetChar3 = container(m_widgetChar, "widgetChar3");
+    m_symbolRow3Layout = makeLayout<QHBoxLayout>(m_widgetChar3, "horizontalLayout4", true);
+    m_labType2 = label(m_widgetChar3, "labType2");
+    m_labType2->setAlignment(Qt::AlignCenter);
+    m_labType2->setMinimumWidth(120);
+    m_symbolRow3Layout->addWidget(m_labType2, 3);
+    m_btnSpace2 = stretchKey(m_widgetChar3, "btnSpace2");
+    m_symbolRow3Layout->addWidget(m_btnSpace2, 11);
+    m_btnEnter2 = stretchKey(m_widgetChar3, "btnEnter2");
+    m_symbolRow3Layout->addWidget(m_btnEnter2, 3);
+    m_btnClose2 = stretchKey(m_widgetChar3, "btnClose2");
+    m_symbolRow3Layout->addWidget(m_btnClose2, 3);
+    m_symbolPageLayout->addWidget(m_widgetChar3, 1);
+    m_panelLayout->addWidget(m_widgetChar, 2, 0);
 
     // ---- more-candidates page ----
-    widgetChinese = container(frmInput2019, "widgetChinese");
-    widgetChinese->setMinimumHeight(300);
-    widgetChinese->setMaximumHeight(300);
-    verticalLayout_3 = layout<QVBoxLayout>(widgetChinese, "verticalLayout_3", true);
-    verticalLayout_3->setSpacing(0);
-    scrollAreaMore = scrollArea(widgetChinese, "scrollAreaMore");
-    widgetMore = container(nullptr, "widgetMore");
-    verticalLayout_4 = layout<QVBoxLayout>(widgetMore, "verticalLayout_4", true);
-    verticalLayout_4->setSpacing(0);
-    layoutMore = new QGridLayout;
-    layoutMore->setObjectName(QStringLiteral("layoutMore"));
-    layoutMore->setContentsMargins(6, 6, 6, 6);
-    verticalLayout_4->addLayout(layoutMore);
-    scrollAreaMore->setWidget(widgetMore);
-    verticalLayout_3->addWidget(scrollAreaMore);
-    gridLayout_2->addWidget(widgetChinese, 3, 0);
+    m_widgetChinese = container(this, "widgetChinese");
+    m_widgetChinese->setMinimumHeight(300);
+    m_widgetChinese->setMaximumHeight(300);
+    m_morePageLayout = makeLayout<QVBoxLayout>(m_widgetChinese, "verticalLayout_3", true);
+    m_morePageLayout->setSpacing(0);
+    m_scrollAreaMore = scrollArea(m_widgetChinese, "scrollAreaMore");
+    m_widgetMore = container(nullptr, "widgetMore");
+    m_moreListLayout = makeLayout<QVBoxLayout>(m_widgetMore, "verticalLayout_4", true);
+    m_moreListLayout->setSpacing(0);
+    m_layoutMore = new QGridLayout;
+    m_layoutMore->setObjectName(QStringLiteral("layoutMore"));
+    m_layoutMore->setContentsMargins(6, 6, 6, 6);
+    m_moreListLayout->addLayout(m_layoutMore);
+    m_scrollAreaMore->setWidget(m_widgetMore);
+    m_morePageLayout->addWidget(m_scrollAreaMore);
+    m_panelLayout->addWidget(m_widgetChinese, 3, 0);
 
     // ---- zhuyin page ----
-    widgetzhuyin = container(frmInput2019, "widgetzhuyin");
-    widgetzhuyin->setMinimumHeight(180);
-    verticalLayout_2 = layout<QVBoxLayout>(widgetzhuyin, "verticalLayout_2", false);
+    m_widgetzhuyin = container(this, "widgetzhuyin");
+    m_widgetzhuyin->setMinimumHeight(180);
+    m_zhuyinPageLayout = makeLayout<QVBoxLayout>(m_widgetzhuyin, "verticalLayout_2", false);
 
-    widget = container(widgetzhuyin, "widget");
-    horizontalLayout_4 = layout<QHBoxLayout>(widget, "horizontalLayout_4", true);
+    m_zhuyinRow1 = container(m_widgetzhuyin, "widget");
+    m_zhuyinRow1Layout = makeLayout<QHBoxLayout>(m_zhuyinRow1, "horizontalLayout_4", true);
     {
-        QPushButton **keys[] = {&btnzy1, &btnzy2, &btnzy3, &btnzy4, &btnzy5, &btnzy6,
-                                &btnzy7, &btnzy8, &btnzy9, &btnzy10, &btnzy41};
+        QPushButton **keys[] = {&m_btnzy1, &m_btnzy2, &m_btnzy3, &m_btnzy4, &m_btnzy5, &m_btnzy6,
+                                &m_btnzy7, &m_btnzy8, &m_btnzy9, &m_btnzy10, &m_btnzy41};
         const int numbers[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 41};
         for (int i = 0; i < 11; ++i) {
-            *keys[i] = zhuyinKey(widget, qPrintable(QStringLiteral("btnzy%1").arg(numbers[i])));
+            *keys[i] = zhuyinKey(m_zhuyinRow1, qPrintable(QStringLiteral("btnzy%1").arg(numbers[i])));
             (*keys[i])->setMinimumWidth(42);
             (*keys[i])->setMaximumHeight(45);
-            horizontalLayout_4->addWidget(*keys[i]);
+            m_zhuyinRow1Layout->addWidget(*keys[i]);
         }
     }
-    verticalLayout_2->addWidget(widget);
+    m_zhuyinPageLayout->addWidget(m_zhuyinRow1);
 
-    widget_2 = container(widgetzhuyin, "widget_2");
-    gridLayout = layout<QGridLayout>(widget_2, "gridLayout", true);
+    m_zhuyinRows2 = container(m_widgetzhuyin, "widget_2");
+    m_zhuyinRows2Layout = makeLayout<QGridLayout>(m_zhuyinRows2, "gridLayout", true);
     {
-        QLabel **indents[] = {&label_2, &label_4, &label_3, &label_5};
+        QLabel **indents[] = {&m_zhuyinIndent1, &m_zhuyinIndent2, &m_zhuyinIndent3, &m_zhuyinIndent4};
         const char *names[] = {"label_2", "label_4", "label_3", "label_5"};
         for (int i = 0; i < 4; ++i) {
-            *indents[i] = label(widget_2, names[i]);
+            *indents[i] = label(m_zhuyinRows2, names[i]);
             (*indents[i])->setFixedWidth(20);
-            gridLayout->addWidget(*indents[i], i / 2, i % 2 == 0 ? 0 : 11);
+            m_zhuyinRows2Layout->addWidget(*indents[i], i / 2, i % 2 == 0 ? 0 : 11);
         }
-        QPushButton **keys[] = {&btnzy11, &btnzy12, &btnzy13, &btnzy14, &btnzy15, &btnzy16, &btnzy17,
-                                &btnzy18, &btnzy19, &btnzy20, &btnzy21, &btnzy22, &btnzy23, &btnzy24,
-                                &btnzy25, &btnzy26, &btnzy27, &btnzy28, &btnzy29, &btnzy30};
+        QPushButton **keys[] = {&m_btnzy11, &m_btnzy12, &m_btnzy13, &m_btnzy14, &m_btnzy15, &m_btnzy16, &m_btnzy17,
+                                &m_btnzy18, &m_btnzy19, &m_btnzy20, &m_btnzy21, &m_btnzy22, &m_btnzy23, &m_btnzy24,
+                                &m_btnzy25, &m_btnzy26, &m_btnzy27, &m_btnzy28, &m_btnzy29, &m_btnzy30};
         for (int i = 0; i < 20; ++i) {
-            *keys[i] = zhuyinKey(widget_2, qPrintable(QStringLiteral("btnzy%1").arg(11 + i)));
-            gridLayout->addWidget(*keys[i], i / 10, i % 10 + 1);
+            *keys[i] = zhuyinKey(m_zhuyinRows2, qPrintable(QStringLiteral("btnzy%1").arg(11 + i)));
+            m_zhuyinRows2Layout->addWidget(*keys[i], i / 10, i % 10 + 1);
         }
     }
-    verticalLayout_2->addWidget(widget_2);
-    btnzy41->setFixedWidth(42);
-    for (QPushButton *key : widget_2->findChildren<QPushButton *>()) {
+    m_zhuyinPageLayout->addWidget(m_zhuyinRows2);
+    m_btnzy41->setFixedWidth(42);
+    for (QPushButton *key : m_zhuyinRows2->findChildren<QPushButton *>()) {
         key->setFixedWidth(42);
         key->setMinimumHeight(30);
         key->setMaximumHeight(45);
     }
-    btnzy41->setMinimumHeight(30);
+    m_btnzy41->setMinimumHeight(30);
 
-    widget_3 = container(widgetzhuyin, "widget_3");
-    horizontalLayout_5 = layout<QHBoxLayout>(widget_3, "horizontalLayout_5", true);
+    m_zhuyinRow3 = container(m_widgetzhuyin, "widget_3");
+    m_zhuyinRow3Layout = makeLayout<QHBoxLayout>(m_zhuyinRow3, "horizontalLayout_5", true);
     {
-        QPushButton **keys[] = {&btnzy31, &btnzy32, &btnzy33, &btnzy34, &btnzy35,
-                                &btnzy36, &btnzy37, &btnzy38, &btnzy39, &btnzy40};
+        QPushButton **keys[] = {&m_btnzy31, &m_btnzy32, &m_btnzy33, &m_btnzy34, &m_btnzy35,
+                                &m_btnzy36, &m_btnzy37, &m_btnzy38, &m_btnzy39, &m_btnzy40};
         for (int i = 0; i < 10; ++i) {
-            *keys[i] = zhuyinKey(widget_3, qPrintable(QStringLiteral("btnzy%1").arg(31 + i)));
+            *keys[i] = zhuyinKey(m_zhuyinRow3, qPrintable(QStringLiteral("btnzy%1").arg(31 + i)));
             (*keys[i])->setMinimumSize(42, 30);
             (*keys[i])->setMaximumHeight(45);
-            horizontalLayout_5->addWidget(*keys[i]);
+            m_zhuyinRow3Layout->addWidget(*keys[i]);
         }
     }
-    btnDelete_2 = zhuyinKey(widget_3, "btnDelete_2");
-    btnDelete_2->setMinimumSize(42, 30);
-    btnDelete_2->setMaximumSize(50, 45);
-    horizontalLayout_5->addWidget(btnDelete_2);
-    verticalLayout_2->addWidget(widget_3);
+    m_btnDeleteZhuyin = zhuyinKey(m_zhuyinRow3, "btnDelete_2");
+    m_btnDeleteZhuyin->setMinimumSize(42, 30);
+    m_btnDeleteZhuyin->setMaximumSize(50, 45);
+    m_zhuyinRow3Layout->addWidget(m_btnDeleteZhuyin);
+    m_zhuyinPageLayout->addWidget(m_zhuyinRow3);
 
-    widgetzhuyin1 = container(widgetzhuyin, "widgetzhuyin1");
-    widgetzhuyin1->setMaximumHeight(45);
-    horizontalLayout_2 = layout<QHBoxLayout>(widgetzhuyin1, "horizontalLayout_2", true);
+    m_zhuyinBottomRow = container(m_widgetzhuyin, "widgetzhuyin1");
+    m_zhuyinBottomRow->setMaximumHeight(45);
+    m_zhuyinBottomRowLayout = makeLayout<QHBoxLayout>(m_zhuyinBottomRow, "horizontalLayout_2", true);
     {
-        QPushButton **keys[] = {&btnChar_2, &btnYinType, &btnSpace_2, &btnEnter_2, &btnClose_2};
+        QPushButton **keys[] = {&m_btnCharZhuyin, &m_btnYinType, &m_btnSpaceZhuyin, &m_btnEnterZhuyin, &m_btnCloseZhuyin};
         const char *names[] = {"btnChar_2", "btnYinType", "btnSpace_2", "btnEnter_2", "btnClose_2"};
         const int stretch[] = {3, 2, 8, 3, 3};
         for (int i = 0; i < 5; ++i) {
-            *keys[i] = stretchKey(widgetzhuyin1, names[i]);
-            horizontalLayout_2->addWidget(*keys[i], stretch[i]);
+            *keys[i] = stretchKey(m_zhuyinBottomRow, names[i]);
+            m_zhuyinBottomRowLayout->addWidget(*keys[i], stretch[i]);
         }
     }
-    verticalLayout_2->addWidget(widgetzhuyin1);
-    gridLayout_2->addWidget(widgetzhuyin, 4, 0);
+    m_zhuyinPageLayout->addWidget(m_zhuyinBottomRow);
+    m_panelLayout->addWidget(m_widgetzhuyin, 4, 0);
 
-    retranslateUi(frmInput2019);
-    QMetaObject::connectSlotsByName(frmInput2019);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_frmInput2019::retranslateUi(QWidget *frmInput2019)
+void frmInput2019::retranslateForm()
 {
     const auto translated = [](const char *text) { return QCoreApplication::translate(Context, text); };
-    frmInput2019->setWindowTitle(translated(QT_TRANSLATE_NOOP("frmInput2019", "Form")));
+    setWindowTitle(translated(QT_TRANSLATE_NOOP("frmInput2019", "Form")));
 
     const struct
     {
         QPushButton *key;
         const char *text;
     } keys[] = {
-        {btnq, QT_TRANSLATE_NOOP("frmInput2019", "q")},
-        {btnw, QT_TRANSLATE_NOOP("frmInput2019", "w")},
-        {btne, QT_TRANSLATE_NOOP("frmInput2019", "e")},
-        {btnr, QT_TRANSLATE_NOOP("frmInput2019", "r")},
-        {btnt, QT_TRANSLATE_NOOP("frmInput2019", "t")},
-        {btny, QT_TRANSLATE_NOOP("frmInput2019", "y")},
-        {btnu, QT_TRANSLATE_NOOP("frmInput2019", "u")},
-        {btni, QT_TRANSLATE_NOOP("frmInput2019", "i")},
-        {btno, QT_TRANSLATE_NOOP("frmInput2019", "o")},
-        {btnp, QT_TRANSLATE_NOOP("frmInput2019", "p")},
-        {btna, QT_TRANSLATE_NOOP("frmInput2019", "a")},
-        {btns, QT_TRANSLATE_NOOP("frmInput2019", "s")},
-        {btnd, QT_TRANSLATE_NOOP("frmInput2019", "d")},
-        {btnf, QT_TRANSLATE_NOOP("frmInput2019", "f")},
-        {btng, QT_TRANSLATE_NOOP("frmInput2019", "g")},
-        {btnh, QT_TRANSLATE_NOOP("frmInput2019", "h")},
-        {btnj, QT_TRANSLATE_NOOP("frmInput2019", "j")},
-        {btnk, QT_TRANSLATE_NOOP("frmInput2019", "k")},
-        {btnl, QT_TRANSLATE_NOOP("frmInput2019", "l")},
-        {btnz, QT_TRANSLATE_NOOP("frmInput2019", "z")},
-        {btnx, QT_TRANSLATE_NOOP("frmInput2019", "x")},
-        {btnc, QT_TRANSLATE_NOOP("frmInput2019", "c")},
-        {btnv, QT_TRANSLATE_NOOP("frmInput2019", "v")},
-        {btnb, QT_TRANSLATE_NOOP("frmInput2019", "b")},
-        {btnn, QT_TRANSLATE_NOOP("frmInput2019", "n")},
-        {btnm, QT_TRANSLATE_NOOP("frmInput2019", "m")},
-        {btnChar, QT_TRANSLATE_NOOP("frmInput2019", "&&123")},
-        {btnSpace, QT_TRANSLATE_NOOP("frmInput2019", "空格")},
+        {m_btnq, QT_TRANSLATE_NOOP("frmInput2019", "q")},
+        {m_btnw, QT_TRANSLATE_NOOP("frmInput2019", "w")},
+        {m_btne, QT_TRANSLATE_NOOP("frmInput2019", "e")},
+        {m_btnr, QT_TRANSLATE_NOOP("frmInput2019", "r")},
+        {m_btnt, QT_TRANSLATE_NOOP("frmInput2019", "t")},
+        {m_btny, QT_TRANSLATE_NOOP("frmInput2019", "y")},
+        {m_btnu, QT_TRANSLATE_NOOP("frmInput2019", "u")},
+        {m_btni, QT_TRANSLATE_NOOP("frmInput2019", "i")},
+        {m_btno, QT_TRANSLATE_NOOP("frmInput2019", "o")},
+        {m_btnp, QT_TRANSLATE_NOOP("frmInput2019", "p")},
+        {m_btna, QT_TRANSLATE_NOOP("frmInput2019", "a")},
+        {m_btns, QT_TRANSLATE_NOOP("frmInput2019", "s")},
+        {m_btnd, QT_TRANSLATE_NOOP("frmInput2019", "d")},
+        {m_btnf, QT_TRANSLATE_NOOP("frmInput2019", "f")},
+        {m_btng, QT_TRANSLATE_NOOP("frmInput2019", "g")},
+        {m_btnh, QT_TRANSLATE_NOOP("frmInput2019", "h")},
+        {m_btnj, QT_TRANSLATE_NOOP("frmInput2019", "j")},
+        {m_btnk, QT_TRANSLATE_NOOP("frmInput2019", "k")},
+        {m_btnl, QT_TRANSLATE_NOOP("frmInput2019", "l")},
+        {m_btnz, QT_TRANSLATE_NOOP("frmInput2019", "z")},
+        {m_btnx, QT_TRANSLATE_NOOP("frmInput2019", "x")},
+        {m_btnc, QT_TRANSLATE_NOOP("frmInput2019", "c")},
+        {m_btnv, QT_TRANSLATE_NOOP("frmInput2019", "v")},
+        {m_btnb, QT_TRANSLATE_NOOP("frmInput2019", "b")},
+        {m_btnn, QT_TRANSLATE_NOOP("frmInput2019", "n")},
+        {m_btnm, QT_TRANSLATE_NOOP("frmInput2019", "m")},
+        {m_btnChar, QT_TRANSLATE_NOOP("frmInput2019", "&&123")},
+        {m_btnSpace, QT_TRANSLATE_NOOP("frmInput2019", "空格")},
 
-        {btn1, QT_TRANSLATE_NOOP("frmInput2019", "1")},
-        {btn2, QT_TRANSLATE_NOOP("frmInput2019", "2")},
-        {btn3, QT_TRANSLATE_NOOP("frmInput2019", "3")},
-        {btn4, QT_TRANSLATE_NOOP("frmInput2019", "4")},
-        {btn5, QT_TRANSLATE_NOOP("frmInput2019", "5")},
-        {btn6, QT_TRANSLATE_NOOP("frmInput2019", "6")},
-        {btn7, QT_TRANSLATE_NOOP("frmInput2019", "7")},
-        {btn8, QT_TRANSLATE_NOOP("frmInput2019", "8")},
-        {btn9, QT_TRANSLATE_NOOP("frmInput2019", "9")},
-        {btn0, QT_TRANSLATE_NOOP("frmInput2019", "0")},
-        {btn10, QT_TRANSLATE_NOOP("frmInput2019", "~")},
-        {btn11, QT_TRANSLATE_NOOP("frmInput2019", "@")},
-        {btn12, QT_TRANSLATE_NOOP("frmInput2019", "￥")},
-        {btn13, QT_TRANSLATE_NOOP("frmInput2019", "-")},
-        {btn14, QT_TRANSLATE_NOOP("frmInput2019", "_")},
-        {btn15, QT_TRANSLATE_NOOP("frmInput2019", "/")},
-        {btn16, QT_TRANSLATE_NOOP("frmInput2019", "\\")},
-        {btn17, QT_TRANSLATE_NOOP("frmInput2019", "|")},
-        {btn18, QT_TRANSLATE_NOOP("frmInput2019", "\"")},
-        {btn19, QT_TRANSLATE_NOOP("frmInput2019", "'")},
-        {btnChar2, QT_TRANSLATE_NOOP("frmInput2019", "1 / 3")},
-        {btn20, QT_TRANSLATE_NOOP("frmInput2019", ".")},
-        {btn21, QT_TRANSLATE_NOOP("frmInput2019", ",")},
-        {btn22, QT_TRANSLATE_NOOP("frmInput2019", ":")},
-        {btn23, QT_TRANSLATE_NOOP("frmInput2019", ";")},
-        {btn24, QT_TRANSLATE_NOOP("frmInput2019", "?")},
-        {btn25, QT_TRANSLATE_NOOP("frmInput2019", "!")},
-        {btnSpace2, QT_TRANSLATE_NOOP("frmInput2019", "空格")},
+        {m_btn1, QT_TRANSLATE_NOOP("frmInput2019", "1")},
+        {m_btn2, QT_TRANSLATE_NOOP("frmInput2019", "2")},
+        {m_btn3, QT_TRANSLATE_NOOP("frmInput2019", "3")},
+        {m_btn4, QT_TRANSLATE_NOOP("frmInput2019", "4")},
+        {m_btn5, QT_TRANSLATE_NOOP("frmInput2019", "5")},
+        {m_btn6, QT_TRANSLATE_NOOP("frmInput2019", "6")},
+        {m_btn7, QT_TRANSLATE_NOOP("frmInput2019", "7")},
+        {m_btn8, QT_TRANSLATE_NOOP("frmInput2019", "8")},
+        {m_btn9, QT_TRANSLATE_NOOP("frmInput2019", "9")},
+        {m_btn0, QT_TRANSLATE_NOOP("frmInput2019", "0")},
+        {m_btn10, QT_TRANSLATE_NOOP("frmInput2019", "~")},
+        {m_btn11, QT_TRANSLATE_NOOP("frmInput2019", "@")},
+        {m_btn12, QT_TRANSLATE_NOOP("frmInput2019", "￥")},
+        {m_btn13, QT_TRANSLATE_NOOP("frmInput2019", "-")},
+        {m_btn14, QT_TRANSLATE_NOOP("frmInput2019", "_")},
+        {m_btn15, QT_TRANSLATE_NOOP("frmInput2019", "/")},
+        {m_btn16, QT_TRANSLATE_NOOP("frmInput2019", "\\")},
+        {m_btn17, QT_TRANSLATE_NOOP("frmInput2019", "|")},
+        {m_btn18, QT_TRANSLATE_NOOP("frmInput2019", "\"")},
+        {m_btn19, QT_TRANSLATE_NOOP("frmInput2019", "'")},
+        {m_btnChar2, QT_TRANSLATE_NOOP("frmInput2019", "1 / 3")},
+        {m_btn20, QT_TRANSLATE_NOOP("frmInput2019", ".")},
+        {m_btn21, QT_TRANSLATE_NOOP("frmInput2019", ",")},
+        {m_btn22, QT_TRANSLATE_NOOP("frmInput2019", ":")},
+        {m_btn23, QT_TRANSLATE_NOOP("frmInput2019", ";")},
+        {m_btn24, QT_TRANSLATE_NOOP("frmInput2019", "?")},
+        {m_btn25, QT_TRANSLATE_NOOP("frmInput2019", "!")},
+        {m_btnSpace2, QT_TRANSLATE_NOOP("frmInput2019", "空格")},
 
-        {btnzy1, QT_TRANSLATE_NOOP("frmInput2019", "ㄅ")},
-        {btnzy2, QT_TRANSLATE_NOOP("frmInput2019", "ㄉ")},
-        {btnzy3, QT_TRANSLATE_NOOP("frmInput2019", "ˇ")},
-        {btnzy4, QT_TRANSLATE_NOOP("frmInput2019", "ˋ")},
-        {btnzy5, QT_TRANSLATE_NOOP("frmInput2019", "ㄓ")},
-        {btnzy6, QT_TRANSLATE_NOOP("frmInput2019", "ˊ")},
-        {btnzy7, QT_TRANSLATE_NOOP("frmInput2019", "˙")},
-        {btnzy8, QT_TRANSLATE_NOOP("frmInput2019", "ㄚ")},
-        {btnzy9, QT_TRANSLATE_NOOP("frmInput2019", "ㄞ")},
-        {btnzy10, QT_TRANSLATE_NOOP("frmInput2019", "ㄢ")},
-        {btnzy41, QT_TRANSLATE_NOOP("frmInput2019", "ㄦ")},
-        {btnzy11, QT_TRANSLATE_NOOP("frmInput2019", "ㄆ")},
-        {btnzy12, QT_TRANSLATE_NOOP("frmInput2019", "ㄊ")},
-        {btnzy13, QT_TRANSLATE_NOOP("frmInput2019", "ㄍ")},
-        {btnzy14, QT_TRANSLATE_NOOP("frmInput2019", "ㄐ")},
-        {btnzy15, QT_TRANSLATE_NOOP("frmInput2019", "ㄔ")},
-        {btnzy16, QT_TRANSLATE_NOOP("frmInput2019", "ㄗ")},
+        {m_btnzy1, QT_TRANSLATE_NOOP("frmInput2019", "ㄅ")},
+        {m_btnzy2, QT_TRANSLATE_NOOP("frmInput2019", "ㄉ")},
+        {m_btnzy3, QT_TRANSLATE_NOOP("frmInput2019", "ˇ")},
+        {m_btnzy4, QT_TRANSLATE_NOOP("frmInput2019", "ˋ")},
+        {m_btnzy5, QT_TRANSLATE_NOOP("frmInput2019", "ㄓ")},
+        {m_btnzy6, QT_TRANSLATE_NOOP("frmInput2019", "ˊ")},
+        {m_btnzy7, QT_TRANSLATE_NOOP("frmInput2019", "˙")},
+        {m_btnzy8, QT_TRANSLATE_NOOP("frmInput2019", "ㄚ")},
+        {m_btnzy9, QT_TRANSLATE_NOOP("frmInput2019", "ㄞ")},
+        {m_btnzy10, QT_TRANSLATE_NOOP("frmInput2019", "ㄢ")},
+        {m_btnzy41, QT_TRANSLATE_NOOP("frmInput2019", "ㄦ")},
+        {m_btnzy11, QT_TRANSLATE_NOOP("frmInput2019", "ㄆ")},
+        {m_btnzy12, QT_TRANSLATE_NOOP("frmInput2019", "ㄊ")},
+        {m_btnzy13, QT_TRANSLATE_NOOP("frmInput2019", "ㄍ")},
+        {m_btnzy14, QT_TRANSLATE_NOOP("frmInput2019", "ㄐ")},
+        {m_btnzy15, QT_TRANSLATE_NOOP("frmInput2019", "ㄔ")},
+        {m_btnzy16, QT_TRANSLATE_NOOP("frmInput2019", "ㄗ")},
         // The CJK "one", not the bopomofo letter: the spelling conversion looks for this character.
-        {btnzy17, QT_TRANSLATE_NOOP("frmInput2019", "一")},
-        {btnzy18, QT_TRANSLATE_NOOP("frmInput2019", "ㄛ")},
-        {btnzy19, QT_TRANSLATE_NOOP("frmInput2019", "ㄟ")},
-        {btnzy20, QT_TRANSLATE_NOOP("frmInput2019", "ㄣ")},
-        {btnzy21, QT_TRANSLATE_NOOP("frmInput2019", "ㄇ")},
-        {btnzy22, QT_TRANSLATE_NOOP("frmInput2019", "ㄋ")},
-        {btnzy23, QT_TRANSLATE_NOOP("frmInput2019", "ㄎ")},
-        {btnzy24, QT_TRANSLATE_NOOP("frmInput2019", "ㄑ")},
-        {btnzy25, QT_TRANSLATE_NOOP("frmInput2019", "ㄕ")},
-        {btnzy26, QT_TRANSLATE_NOOP("frmInput2019", "ㄘ")},
-        {btnzy27, QT_TRANSLATE_NOOP("frmInput2019", "ㄨ")},
-        {btnzy28, QT_TRANSLATE_NOOP("frmInput2019", "ㄜ")},
-        {btnzy29, QT_TRANSLATE_NOOP("frmInput2019", "ㄠ")},
-        {btnzy30, QT_TRANSLATE_NOOP("frmInput2019", "ㄤ")},
-        {btnzy31, QT_TRANSLATE_NOOP("frmInput2019", "ㄈ")},
-        {btnzy32, QT_TRANSLATE_NOOP("frmInput2019", "ㄌ")},
-        {btnzy33, QT_TRANSLATE_NOOP("frmInput2019", "ㄏ")},
-        {btnzy34, QT_TRANSLATE_NOOP("frmInput2019", "ㄒ")},
-        {btnzy35, QT_TRANSLATE_NOOP("frmInput2019", "ㄖ")},
-        {btnzy36, QT_TRANSLATE_NOOP("frmInput2019", "ㄙ")},
-        {btnzy37, QT_TRANSLATE_NOOP("frmInput2019", "ㄩ")},
-        {btnzy38, QT_TRANSLATE_NOOP("frmInput2019", "ㄝ")},
-        {btnzy39, QT_TRANSLATE_NOOP("frmInput2019", "ㄡ")},
-        {btnzy40, QT_TRANSLATE_NOOP("frmInput2019", "ㄥ")},
-        {btnChar_2, QT_TRANSLATE_NOOP("frmInput2019", "&&123")},
-        {btnYinType, QT_TRANSLATE_NOOP("frmInput2019", "英")},
-        {btnSpace_2, QT_TRANSLATE_NOOP("frmInput2019", "空格")},
+        {m_btnzy17, QT_TRANSLATE_NOOP("frmInput2019", "一")},
+        {m_btnzy18, QT_TRANSLATE_NOOP("frmInput2019", "ㄛ")},
+        {m_btnzy19, QT_TRANSLATE_NOOP("frmInput2019", "ㄟ")},
+        {m_btnzy20, QT_TRANSLATE_NOOP("frmInput2019", "ㄣ")},
+        {m_btnzy21, QT_TRANSLATE_NOOP("frmInput2019", "ㄇ")},
+        {m_btnzy22, QT_TRANSLATE_NOOP("frmInput2019", "ㄋ")},
+        {m_btnzy23, QT_TRANSLATE_NOOP("frmInput2019", "ㄎ")},
+        {m_btnzy24, QT_TRANSLATE_NOOP("frmInput2019", "ㄑ")},
+        {m_btnzy25, QT_TRANSLATE_NOOP("frmInput2019", "ㄕ")},
+        {m_btnzy26, QT_TRANSLATE_NOOP("frmInput2019", "ㄘ")},
+        {m_btnzy27, QT_TRANSLATE_NOOP("frmInput2019", "ㄨ")},
+        {m_btnzy28, QT_TRANSLATE_NOOP("frmInput2019", "ㄜ")},
+        {m_btnzy29, QT_TRANSLATE_NOOP("frmInput2019", "ㄠ")},
+        {m_btnzy30, QT_TRANSLATE_NOOP("frmInput2019", "ㄤ")},
+        {m_btnzy31, QT_TRANSLATE_NOOP("frmInput2019", "ㄈ")},
+        {m_btnzy32, QT_TRANSLATE_NOOP("frmInput2019", "ㄌ")},
+        {m_btnzy33, QT_TRANSLATE_NOOP("frmInput2019", "ㄏ")},
+        {m_btnzy34, QT_TRANSLATE_NOOP("frmInput2019", "ㄒ")},
+        {m_btnzy35, QT_TRANSLATE_NOOP("frmInput2019", "ㄖ")},
+        {m_btnzy36, QT_TRANSLATE_NOOP("frmInput2019", "ㄙ")},
+        {m_btnzy37, QT_TRANSLATE_NOOP("frmInput2019", "ㄩ")},
+        {m_btnzy38, QT_TRANSLATE_NOOP("frmInput2019", "ㄝ")},
+        {m_btnzy39, QT_TRANSLATE_NOOP("frmInput2019", "ㄡ")},
+        {m_btnzy40, QT_TRANSLATE_NOOP("frmInput2019", "ㄥ")},
+        {m_btnCharZhuyin, QT_TRANSLATE_NOOP("frmInput2019", "&&123")},
+        {m_btnYinType, QT_TRANSLATE_NOOP("frmInput2019", "英")},
+        {m_btnSpaceZhuyin, QT_TRANSLATE_NOOP("frmInput2019", "空格")},
     };
     for (const auto &k : keys)
         k.key->setText(translated(k.text));
-    btnEnter_2->setText(QString());
+    m_btnEnterZhuyin->setText(QString());
 
-    labType->setText(translated(QT_TRANSLATE_NOOP("frmInput2019", "中")));
-    labType2->setText(translated(QT_TRANSLATE_NOOP("frmInput2019", "返回")));
-    for (QLabel *empty : {labPinYin, labMore, lab1, lab2, label_2, label_3, label_4, label_5})
+    m_labType->setText(translated(QT_TRANSLATE_NOOP("frmInput2019", "中")));
+    m_labType2->setText(translated(QT_TRANSLATE_NOOP("frmInput2019", "返回")));
+    for (QLabel *empty : {m_labPinYin, m_labMore, m_letterRow2LeftGap, m_letterRow2RightGap, m_zhuyinIndent1, m_zhuyinIndent3, m_zhuyinIndent2, m_zhuyinIndent4})
         empty->setText(QString());
 }

@@ -1,14 +1,15 @@
 #include "frmInputNumber.h"
 
 #include "frmInput2019.h"
-#include "frmInputNumberForm.h"
 
-frmInputNumber::frmInputNumber(QWidget *parent) : QWidget(parent), ui(new Ui_frmInputNumber)
+#include <QLayout>
+
+frmInputNumber::frmInputNumber(QWidget *parent) : QWidget(parent)
 {
-    ui->setupUi(this);
+    buildForm();
 }
 
-frmInputNumber::~frmInputNumber() { delete ui; }
+frmInputNumber::~frmInputNumber() = default;
 
 void frmInputNumber::setInput(frmInput2019 *input) { this->input = input; }
 
@@ -17,13 +18,13 @@ void frmInputNumber::setBtns(QList<QPushButton *> btns) { this->btns = btns; }
 void frmInputNumber::initClicked()
 {
     if (btns.size() >= 4) {
-        QPushButton *const own[] = {ui->btnDelete, ui->btnSpace, ui->btnEnter, ui->btnClose};
+        QPushButton *const own[] = {m_deleteKey, m_spaceKey, m_enterKey, m_closeKey};
         for (int i = 0; i < 4; ++i)
             connect(own[i], &QPushButton::clicked, btns.at(i), &QPushButton::click);
     }
     if (input)
-        input->initBtn(ui->widgetNumber->findChildren<QPushButton *>());
-    for (QPushButton *key : ui->widgetNumberLeft->findChildren<QPushButton *>())
+        input->initBtn(m_keyboard->findChildren<QPushButton *>());
+    for (QPushButton *key : m_numberKeys->findChildren<QPushButton *>())
         connect(key, &QPushButton::clicked, this, &frmInputNumber::btnClicked);
 }
 
@@ -36,12 +37,12 @@ void frmInputNumber::btnClicked()
 
 void frmInputNumber::setSpacing(int spacing)
 {
-    ui->widgetNumberLeft->layout()->setSpacing(spacing);
-    ui->widgetNumberRight->layout()->setSpacing(spacing);
+    m_numberKeys->layout()->setSpacing(spacing);
+    m_functionKeys->layout()->setSpacing(spacing);
 }
 
 void frmInputNumber::setAutoRepeat(bool autoRepeat)
 {
-    for (QPushButton *key : ui->widgetNumber->findChildren<QPushButton *>())
+    for (QPushButton *key : m_keyboard->findChildren<QPushButton *>())
         key->setAutoRepeat(autoRepeat);
 }

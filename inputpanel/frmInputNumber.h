@@ -4,8 +4,11 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QGridLayout;
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
 class frmInput2019;
-class Ui_frmInputNumber;
 
 // The number pad, the panel's page 4. It keeps no typing state: a digit key hands its text to the panel's key
 // delivery, and each function key clicks the panel's own key of the same role.
@@ -28,7 +31,23 @@ private Q_SLOTS:
     void btnClicked();
 
 private:
-    Ui_frmInputNumber *ui;
+
+    // The form (built in frmInputNumberForm.cpp): twelve number keys on the left, four function keys on the
+    // right, 5 : 2. Texts are translated in the context "frmInputNumber".
+    void buildForm();
+    void retranslateForm();
+    QVBoxLayout *m_panelLayout = nullptr;
+    QWidget *m_keyboard = nullptr;
+    QHBoxLayout *m_keyboardLayout = nullptr;
+    QWidget *m_numberKeys = nullptr;
+    QGridLayout *m_numberKeysLayout = nullptr;
+    QPushButton *m_key7 = nullptr, *m_key8 = nullptr, *m_key9 = nullptr;
+    QPushButton *m_key4 = nullptr, *m_key5 = nullptr, *m_key6 = nullptr;
+    QPushButton *m_key1 = nullptr, *m_key2 = nullptr, *m_key3 = nullptr;
+    QPushButton *m_key0 = nullptr, *m_keyDot = nullptr, *m_keyDash = nullptr;
+    QWidget *m_functionKeys = nullptr;
+    QVBoxLayout *m_functionKeysLayout = nullptr;
+    QPushButton *m_deleteKey = nullptr, *m_spaceKey = nullptr, *m_enterKey = nullptr, *m_closeKey = nullptr;
     frmInput2019 *input = nullptr;
     QList<QPushButton *> btns;
 };

@@ -1,4 +1,9 @@
-#include "frmInputNumberForm.h"
+#include "frmInputNumber.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -25,84 +30,84 @@ QWidget *container(QWidget *parent, const char *name, int horizontalStretch)
 
 } // namespace
 
-void Ui_frmInputNumber::setupUi(QWidget *frmInputNumber)
+void frmInputNumber::buildForm()
 {
-    if (frmInputNumber->objectName().isEmpty())
-        frmInputNumber->setObjectName(QStringLiteral("frmInputNumber"));
-    frmInputNumber->resize(400, 300);
-    verticalLayout = new QVBoxLayout(frmInputNumber);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("frmInputNumber"));
+    resize(400, 300);
+    m_panelLayout = new QVBoxLayout(this);
+    m_panelLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_panelLayout->setSpacing(0);
+    m_panelLayout->setContentsMargins(0, 0, 0, 0);
 
-    widgetNumber = new QWidget(frmInputNumber);
-    widgetNumber->setObjectName(QStringLiteral("widgetNumber"));
-    horizontalLayout = new QHBoxLayout(widgetNumber);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(0);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    m_keyboard = new QWidget(this);
+    m_keyboard->setObjectName(QStringLiteral("widgetNumber"));
+    m_keyboardLayout = new QHBoxLayout(m_keyboard);
+    m_keyboardLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_keyboardLayout->setSpacing(0);
+    m_keyboardLayout->setContentsMargins(0, 0, 0, 0);
 
-    widgetNumberLeft = container(widgetNumber, "widgetNumberLeft", 5);
-    gridLayout = new QGridLayout(widgetNumberLeft);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    const QMargins style = gridLayout->contentsMargins();
-    gridLayout->setContentsMargins(style.left(), style.top(), 6, style.bottom());
+    m_numberKeys = container(m_keyboard, "widgetNumberLeft", 5);
+    m_numberKeysLayout = new QGridLayout(m_numberKeys);
+    m_numberKeysLayout->setObjectName(QStringLiteral("gridLayout"));
+    const QMargins style = m_numberKeysLayout->contentsMargins();
+    m_numberKeysLayout->setContentsMargins(style.left(), style.top(), 6, style.bottom());
     {
-        QPushButton **keys[] = {&btn7, &btn8, &btn9, &btn4, &btn5, &btn6, &btn1, &btn2, &btn3, &btn0, &btnDot, &btnDash};
+        QPushButton **keys[] = {&m_key7, &m_key8, &m_key9, &m_key4, &m_key5, &m_key6, &m_key1, &m_key2, &m_key3, &m_key0, &m_keyDot, &m_keyDash};
         const char *names[] = {"btn7", "btn8", "btn9", "btn4", "btn5", "btn6",
                                "btn1", "btn2", "btn3", "btn0", "btnDot", "btnDash"};
         for (int i = 0; i < 12; ++i) {
-            *keys[i] = key(widgetNumberLeft, names[i]);
-            gridLayout->addWidget(*keys[i], i / 3, i % 3);
+            *keys[i] = key(m_numberKeys, names[i]);
+            m_numberKeysLayout->addWidget(*keys[i], i / 3, i % 3);
         }
     }
-    horizontalLayout->addWidget(widgetNumberLeft);
+    m_keyboardLayout->addWidget(m_numberKeys);
 
-    widgetNumberRight = container(widgetNumber, "widgetNumberRight", 2);
-    verticalLayout_2 = new QVBoxLayout(widgetNumberRight);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    const QMargins styleRight = verticalLayout_2->contentsMargins();
-    verticalLayout_2->setContentsMargins(0, styleRight.top(), styleRight.right(), styleRight.bottom());
+    m_functionKeys = container(m_keyboard, "widgetNumberRight", 2);
+    m_functionKeysLayout = new QVBoxLayout(m_functionKeys);
+    m_functionKeysLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    const QMargins styleRight = m_functionKeysLayout->contentsMargins();
+    m_functionKeysLayout->setContentsMargins(0, styleRight.top(), styleRight.right(), styleRight.bottom());
     {
-        QPushButton **keys[] = {&btnDelete, &btnSpace, &btnEnter, &btnClose};
+        QPushButton **keys[] = {&m_deleteKey, &m_spaceKey, &m_enterKey, &m_closeKey};
         const char *names[] = {"btnDelete", "btnSpace", "btnEnter", "btnClose"};
         for (int i = 0; i < 4; ++i) {
-            *keys[i] = key(widgetNumberRight, names[i]);
-            verticalLayout_2->addWidget(*keys[i]);
+            *keys[i] = key(m_functionKeys, names[i]);
+            m_functionKeysLayout->addWidget(*keys[i]);
         }
     }
-    horizontalLayout->addWidget(widgetNumberRight);
-    verticalLayout->addWidget(widgetNumber);
+    m_keyboardLayout->addWidget(m_functionKeys);
+    m_panelLayout->addWidget(m_keyboard);
 
-    retranslateUi(frmInputNumber);
-    QMetaObject::connectSlotsByName(frmInputNumber);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_frmInputNumber::retranslateUi(QWidget *frmInputNumber)
+void frmInputNumber::retranslateForm()
 {
     const auto translated = [](const char *text) { return QCoreApplication::translate("frmInputNumber", text); };
-    frmInputNumber->setWindowTitle(translated(QT_TRANSLATE_NOOP("frmInputNumber", "Form")));
+    setWindowTitle(translated(QT_TRANSLATE_NOOP("frmInputNumber", "Form")));
     const struct
     {
         QPushButton *key;
         const char *text;
     } keys[] = {
-        {btn7, QT_TRANSLATE_NOOP("frmInputNumber", "7")},
-        {btn8, QT_TRANSLATE_NOOP("frmInputNumber", "8")},
-        {btn9, QT_TRANSLATE_NOOP("frmInputNumber", "9")},
-        {btn4, QT_TRANSLATE_NOOP("frmInputNumber", "4")},
-        {btn5, QT_TRANSLATE_NOOP("frmInputNumber", "5")},
-        {btn6, QT_TRANSLATE_NOOP("frmInputNumber", "6")},
-        {btn1, QT_TRANSLATE_NOOP("frmInputNumber", "1")},
-        {btn2, QT_TRANSLATE_NOOP("frmInputNumber", "2")},
-        {btn3, QT_TRANSLATE_NOOP("frmInputNumber", "3")},
-        {btn0, QT_TRANSLATE_NOOP("frmInputNumber", "0")},
-        {btnDot, QT_TRANSLATE_NOOP("frmInputNumber", ".")},
-        {btnDash, QT_TRANSLATE_NOOP("frmInputNumber", "-")},
-        {btnDelete, QT_TRANSLATE_NOOP("frmInputNumber", "删除")},
-        {btnSpace, QT_TRANSLATE_NOOP("frmInputNumber", "空格")},
-        {btnEnter, QT_TRANSLATE_NOOP("frmInputNumber", "回车")},
-        {btnClose, QT_TRANSLATE_NOOP("frmInputNumber", "关闭")},
+        {m_key7, QT_TRANSLATE_NOOP("frmInputNumber", "7")},
+        {m_key8, QT_TRANSLATE_NOOP("frmInputNumber", "8")},
+        {m_key9, QT_TRANSLATE_NOOP("frmInputNumber", "9")},
+        {m_key4, QT_TRANSLATE_NOOP("frmInputNumber", "4")},
+        {m_key5, QT_TRANSLATE_NOOP("frmInputNumber", "5")},
+        {m_key6, QT_TRANSLATE_NOOP("frmInputNumber", "6")},
+        {m_key1, QT_TRANSLATE_NOOP("frmInputNumber", "1")},
+        {m_key2, QT_TRANSLATE_NOOP("frmInputNumber", "2")},
+        {m_key3, QT_TRANSLATE_NOOP("frmInputNumber", "3")},
+        {m_key0, QT_TRANSLATE_NOOP("frmInputNumber", "0")},
+        {m_keyDot, QT_TRANSLATE_NOOP("frmInputNumber", ".")},
+        {m_keyDash, QT_TRANSLATE_NOOP("frmInputNumber", "-")},
+        {m_deleteKey, QT_TRANSLATE_NOOP("frmInputNumber", "删除")},
+        {m_spaceKey, QT_TRANSLATE_NOOP("frmInputNumber", "空格")},
+        {m_enterKey, QT_TRANSLATE_NOOP("frmInputNumber", "回车")},
+        {m_closeKey, QT_TRANSLATE_NOOP("frmInputNumber", "关闭")},
     };
     for (const auto &k : keys)
         k.key->setText(translated(k.text));

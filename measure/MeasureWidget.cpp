@@ -7,7 +7,7 @@
 #include "datastore/SampleInfoModel.h"
 #include "instrument/MachineControl.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"

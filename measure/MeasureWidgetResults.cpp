@@ -10,7 +10,7 @@
 #include "datastore/SampleInfoModel.h"
 #include "measure/CurveAnalysis.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "platform/FileOps.h"
 #include "platform/NetworkConfigState.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/MyComboBox.h"

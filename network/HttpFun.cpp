@@ -11,7 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

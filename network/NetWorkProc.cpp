@@ -8,7 +8,7 @@
 #include "platform/FileOps.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDataStream>
 #include <QDebug>

@@ -25,17 +25,6 @@ CommandRunner *defaultRunner()
     return &board;
 }
 
-QString journalText(const QString &program, const QStringList &args, bool detached, bool started = false)
-{
-    QString t = QStringLiteral("run ") + program;
-    for (const QString &a : args)
-        t += QLatin1Char(' ') + a;
-    if (detached)
-        t += QStringLiteral(" (detached)");
-    if (started)
-        t += QStringLiteral(" (started)");
-    return t;
-}
 
 // A program of the board's runner, with standard output and error in one channel.
 class QProcessStarted : public StartedProcess
@@ -88,7 +77,6 @@ private:
     qint64 m_pid = 0;
 };
 
-QMutex g_recordLock;
 
 // Starts the prepared process and waits for it; a program that outlives the limit is killed.
 CommandRunner::Result runProcess(QProcess &p, const QString &program, const QStringList &args, int timeoutMs)
@@ -126,6 +114,18 @@ CommandRunner *CommandRunner::instance()
 }
 
 void CommandRunner::setInstance(CommandRunner *runner) { g_runner = runner; }
+
+QString CommandRunner::journalText(const QString &program, const QStringList &args, bool detached, bool started)
+{
+    QString t = QStringLiteral("run ") + program;
+    for (const QString &a : args)
+        t += QLatin1Char(' ') + a;
+    if (detached)
+        t += QStringLiteral(" (detached)");
+    if (started)
+        t += QStringLiteral(" (started)");
+    return t;
+}
 
 bool CommandRunner::changesHost(const QString &program)
 {
@@ -347,119 +347,4 @@ bool ScriptedProcess::wasStopped() const
 {
     QMutexLocker l(&m_lock);
     return m_stopped;
-}
-
-QString RecordingCommandRunner::Call::text() const
-{
-    return args.isEmpty() ? program : program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
-}
-
-CommandRunner::Result RecordingCommandRunner::run(const QString &program, const QStringList &args, int)
-{
-    SeamJournal::record(journalText(program, args, false));
-    QMutexLocker l(&g_recordLock);
-    m_calls.append({program, args, false});
-    return answerFor(program, args);
-}
-
-CommandRunner::Result RecordingCommandRunner::answerFor(const QString &program, const QStringList &args) const
-{
-    Result r;
-    r.started = true;
-    r.exitCode = 0;
-    const QString withFirst = args.isEmpty() ? program : program + QLatin1Char(' ') + args.first();
-    for (const QString &key : {withFirst, program}) {
-        for (const Answer &a : m_answers) {
-            if (a.key == key) {
-                r.output = a.output;
-                r.exitCode = a.exitCode;
-                return r;
-            }
-        }
-    }
-    return r;
-}
-
-bool RecordingCommandRunner::startDetached(const QString &program, const QStringList &args)
-{
-    SeamJournal::record(journalText(program, args, true));
-    QMutexLocker l(&g_recordLock);
-    m_calls.append({program, args, true});
-    return true;
-}
-
-std::shared_ptr<StartedProcess> RecordingCommandRunner::start(const QString &program, const QStringList &args)
-{
-    SeamJournal::record(journalText(program, args, false, true));
-    QMutexLocker l(&g_recordLock);
-    m_calls.append({program, args, false, true});
-    auto process = m_refused.contains(program) ? ScriptedProcess::refused()
-                                               : std::make_shared<ScriptedProcess>(90000 + m_started.size());
-    if (m_endStartsAtOnce && process->wasStarted()) {
-        const Result answer = answerFor(program, args);
-        process->addOutput(answer.output);
-        process->finish(answer.exitCode);
-    }
-    m_started.append(process);
-    return process;
-}
-
-void RecordingCommandRunner::endStartsAtOnce(bool on)
-{
-    QMutexLocker l(&g_recordLock);
-    m_endStartsAtOnce = on;
-}
-
-void RecordingCommandRunner::refuseStart(const QString &program)
-{
-    QMutexLocker l(&g_recordLock);
-    m_refused << program;
-}
-
-int RecordingCommandRunner::startedCount() const
-{
-    QMutexLocker l(&g_recordLock);
-    return int(m_started.size());
-}
-
-void RecordingCommandRunner::finishStarted(int index, int exitCode, const QByteArray &output)
-{
-    const QList<std::shared_ptr<ScriptedProcess>> started = startedProcesses();
-    if (index < 0 || index >= started.size() || !started.at(index)->isRunning())
-        return;
-    started.at(index)->addOutput(output);
-    started.at(index)->finish(exitCode);
-}
-
-QList<std::shared_ptr<ScriptedProcess>> RecordingCommandRunner::startedProcesses() const
-{
-    QMutexLocker l(&g_recordLock);
-    return m_started;
-}
-
-void RecordingCommandRunner::setOutput(const QString &programOrPrefix, const QByteArray &output, int exitCode)
-{
-    QMutexLocker l(&g_recordLock);
-    m_answers.prepend({programOrPrefix, output, exitCode});
-}
-
-QList<RecordingCommandRunner::Call> RecordingCommandRunner::calls() const
-{
-    QMutexLocker l(&g_recordLock);
-    return m_calls;
-}
-
-QStringList RecordingCommandRunner::callTexts() const
-{
-    QStringList out;
-    for (const Call &c : calls())
-        out << c.text();
-    return out;
-}
-
-void RecordingCommandRunner::clear()
-{
-    QMutexLocker l(&g_recordLock);
-    m_calls.clear();
-    m_started.clear();
 }

@@ -80,19 +80,6 @@ bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice:
     return commitReplacing(out, permissions);
 }
 
-bool moveReplacing(const QString &src, const QString &dst)
-{
-    if (!QFileInfo::exists(src))
-        return false;
-    if (!allowed(Step::Rename, dst))
-        return false;
-    if (::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) == 0)
-        return true;
-    if (!copyReplacing(src, dst))
-        return false;
-    return remove(src);
-}
-
 bool rename(const QString &src, const QString &dst)
 {
     if (!allowed(Step::Rename, dst))

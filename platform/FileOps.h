@@ -18,9 +18,6 @@ bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissi
 // Writes content to path the same way: a temporary file, flushed, renamed over path.
 bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions);
 
-// Renames src to dst, replacing dst; falls back to copy and delete across file systems.
-bool moveReplacing(const QString &src, const QString &dst);
-
 // Renames src to dst within one file system, replacing dst. One step: dst is either the old or the new file.
 bool rename(const QString &src, const QString &dst);
 

@@ -35,11 +35,3 @@ class SystemNetworkInterfaces : public NetworkInterfaces
 public:
     QList<Interface> all() const override;
 };
-
-// A list the test writes.
-class FakeNetworkInterfaces : public NetworkInterfaces
-{
-public:
-    QList<Interface> all() const override { return interfaces; }
-    QList<Interface> interfaces;
-};

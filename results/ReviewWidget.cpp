@@ -9,7 +9,8 @@
 #include "datastore/SampleInfoAccess.h"
 #include "platform/CheckedFile.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "platform/UsbStick.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char *const UdiskDir = "/run/media/udisk11110";
 constexpr double NoCt = 41;
 
 int notice(const QString &text)
@@ -267,7 +267,7 @@ void ReviewWidget::on_btnReport1_clicked()
 
 void ReviewWidget::on_btnExport_clicked()
 {
-    const QString folder = Paths::sys(QLatin1String(UdiskDir));
+    const QString folder = UsbStick::mountDir();
     if (!QDir(folder).exists()) {
         notice(tr("未檢測到USB!"));
         return;

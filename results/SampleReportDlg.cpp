@@ -5,7 +5,7 @@
 
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QPainter>

@@ -29,42 +29,42 @@ QString cellName(int index)
 }
 } // namespace
 
-void Ui_ButtunTest::setupUi(QWidget *ButtunTest)
+void ButtunTest::buildForm()
 {
-    if (ButtunTest->objectName().isEmpty())
-        ButtunTest->setObjectName(QStringLiteral("ButtunTest"));
-    ButtunTest->resize(1024, 600);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ButtunTest"));
+    resize(1024, 600);
 
     const int last = Rows * Columns - 1;
-    cells.clear();
-    cells.reserve(Rows * Columns);
+    m_cells.clear();
+    m_cells.reserve(Rows * Columns);
     for (int row = 0; row < Rows; ++row) {
         for (int column = 0; column < Columns; ++column) {
             const int index = row * Columns + column;
-            auto *button = new QToolButton(ButtunTest);
+            auto *button = new QToolButton(this);
             if (column < Columns - 1)
                 button->setGeometry(Cell * column, Cell * row, Cell, Cell);
             else
                 button->setGeometry(RightX, Cell * row, RightWidth, index == last ? Cell : Cell + 1);
             if (index == last) {
                 button->setObjectName(QStringLiteral("btntest_176"));
-                btntest_176 = button;
+                m_backCell = button;
             } else {
                 button->setObjectName(cellName(index));
                 button->setCheckable(true);
             }
-            cells << button;
+            m_cells << button;
         }
     }
 
-    retranslateUi(ButtunTest);
-    QMetaObject::connectSlotsByName(ButtunTest);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_ButtunTest::retranslateUi(QWidget *)
+void ButtunTest::retranslateForm()
 {
-    for (QToolButton *button : std::as_const(cells))
-        button->setText(button == btntest_176 ? QCoreApplication::translate("ButtunTest", "返回") : QString());
+    for (QToolButton *button : std::as_const(m_cells))
+        button->setText(button == m_backCell ? QCoreApplication::translate("ButtunTest", "返回") : QString());
 }
 
 ButtunTest *ButtunTest::GetInstance()
@@ -74,19 +74,18 @@ ButtunTest *ButtunTest::GetInstance()
     return m_pInstance;
 }
 
-ButtunTest::ButtunTest() : IFunWidget(nullptr), ui(new Ui_ButtunTest)
+ButtunTest::ButtunTest() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
+    buildForm();
 }
 
 ButtunTest::~ButtunTest()
 {
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
-void ButtunTest::initWidget() { ui->retranslateUi(this); }
+void ButtunTest::initWidget() { retranslateForm(); }
 
 void ButtunTest::updateWidget(QVariant) {}
 

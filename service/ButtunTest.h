@@ -6,21 +6,6 @@
 
 class QToolButton;
 
-// The widgets of the touch grid test: 15 rows of 25 tool buttons over the whole display.
-class Ui_ButtunTest
-{
-public:
-    static constexpr int Rows = 15;
-    static constexpr int Columns = 25;
-
-    QList<QToolButton *> cells;   // row by row from the top-left cell
-    QToolButton *btntest_176;     // the bottom-right cell, the way back
-
-    void setupUi(QWidget *ButtunTest);
-    void retranslateUi(QWidget *ButtunTest);
-    QToolButton *cell(int row, int column) const { return cells.at(row * Columns + column); }
-};
-
 // The touch grid test (screen 28), shown full screen: each tap on a cell toggles it, so the tester sees where the
 // touch panel answers; "返回" goes back to the factory test menu. Built on every entry and destroyed when left,
 // so every visit starts with a clear grid.
@@ -42,7 +27,14 @@ public Q_SLOTS:
 private:
     ButtunTest();
 
-    Ui_ButtunTest *ui;
+    // The form: a grid of touch cells; the bottom-right cell is the way back.
+    void buildForm();
+    void retranslateForm();
+    static constexpr int Rows = 15;
+    static constexpr int Columns = 25;
+    QList<QToolButton *> m_cells;   // row by row from the top-left cell
+    QToolButton *m_backCell = nullptr;     // the bottom-right cell, the way back
+    QToolButton *cell(int row, int column) const { return m_cells.at(row * Columns + column); }
 
     static ButtunTest *m_pInstance;
 };

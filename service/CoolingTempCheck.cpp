@@ -1,6 +1,6 @@
 #include "CoolingTempCheck.h"
 
-#include "ServiceForm.h"
+#include "ui/ServiceForm.h"
 #include "ThermalSteps.h"
 
 #include "core/SystemConfig.h"
@@ -70,59 +70,59 @@ QLineEdit *addField(QWidget *parent, const char *name, const QRect &geometry)
 }
 } // namespace
 
-void Ui_CoolingTempCheck::setupUi(QWidget *CoolingTempCheck)
+void CoolingTempCheck::buildForm()
 {
-    if (CoolingTempCheck->objectName().isEmpty())
-        CoolingTempCheck->setObjectName(QStringLiteral("CoolingTempCheck"));
-    CoolingTempCheck->resize(1024, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("CoolingTempCheck"));
+    resize(1024, 480);
 
-    widget = new WaveChart(CoolingTempCheck);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setGeometry(20, 20, 471, 411);
-    line = addLegendBar(CoolingTempCheck, "line", QRect(40, 448, 40, 6), "rgb(0, 0, 166)");
-    label_3 = ServiceForm::addLabel(CoolingTempCheck, "label_3", QRect(85, 436, 80, 30));
-    line_2 = addLegendBar(CoolingTempCheck, "line_2", QRect(190, 448, 40, 6), "rgb(255, 0, 0)");
-    label_4 = ServiceForm::addLabel(CoolingTempCheck, "label_4", QRect(235, 436, 80, 30));
-    line_3 = addLegendBar(CoolingTempCheck, "line_3", QRect(340, 448, 40, 6), "rgb(0, 255, 0)");
-    label_5 = ServiceForm::addLabel(CoolingTempCheck, "label_5", QRect(385, 436, 80, 30));
+    m_temperatureChart = new WaveChart(this);
+    m_temperatureChart->setObjectName(QStringLiteral("widget"));
+    m_temperatureChart->setGeometry(20, 20, 471, 411);
+    m_peltierLegendBar = addLegendBar(this, "line", QRect(40, 448, 40, 6), "rgb(0, 0, 166)");
+    m_peltierLegend = ServiceForm::addLabel(this, "label_3", QRect(85, 436, 80, 30));
+    m_lidLegendBar = addLegendBar(this, "line_2", QRect(190, 448, 40, 6), "rgb(255, 0, 0)");
+    m_lidLegend = ServiceForm::addLabel(this, "label_4", QRect(235, 436, 80, 30));
+    m_heatSinkLegendBar = addLegendBar(this, "line_3", QRect(340, 448, 40, 6), "rgb(0, 255, 0)");
+    m_heatSinkLegend = ServiceForm::addLabel(this, "label_5", QRect(385, 436, 80, 30));
 
-    groupBox = new QGroupBox(CoolingTempCheck);
-    groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setGeometry(500, 0, 521, 461);
-    tableWidget = new QTableWidget(groupBox);
-    tableWidget->setObjectName(QStringLiteral("tableWidget"));
-    tableWidget->setGeometry(10, 30, 501, 250);
-    label_7 = ServiceForm::addLabel(groupBox, "label_7", QRect(20, 295, 130, 35));
-    lineEdit_testtimes = addField(groupBox, "lineEdit_testtimes", QRect(150, 295, 100, 35));
-    label = ServiceForm::addLabel(groupBox, "label", QRect(270, 295, 130, 35));
-    lineEdit_coldTemp = addField(groupBox, "lineEdit_coldTemp", QRect(400, 295, 100, 35));
-    QFont small = lineEdit_coldTemp->font();
+    m_dataGroup = new QGroupBox(this);
+    m_dataGroup->setObjectName(QStringLiteral("groupBox"));
+    m_dataGroup->setGeometry(500, 0, 521, 461);
+    m_resultTable = new QTableWidget(m_dataGroup);
+    m_resultTable->setObjectName(QStringLiteral("tableWidget"));
+    m_resultTable->setGeometry(10, 30, 501, 250);
+    m_currentRunCaption = ServiceForm::addLabel(m_dataGroup, "label_7", QRect(20, 295, 130, 35));
+    m_currentRunField = addField(m_dataGroup, "lineEdit_testtimes", QRect(150, 295, 100, 35));
+    m_peltierTempCaption = ServiceForm::addLabel(m_dataGroup, "label", QRect(270, 295, 130, 35));
+    m_peltierTempField = addField(m_dataGroup, "lineEdit_coldTemp", QRect(400, 295, 100, 35));
+    QFont small = m_peltierTempField->font();
     small.setPointSize(11);
-    lineEdit_coldTemp->setFont(small);
-    label_6 = ServiceForm::addLabel(groupBox, "label_6", QRect(20, 345, 130, 35));
-    spinBox_testtimes = new QSpinBox(groupBox);
-    spinBox_testtimes->setObjectName(QStringLiteral("spinBox_testtimes"));
-    spinBox_testtimes->setGeometry(150, 345, 100, 35);
-    spinBox_testtimes->setMinimum(1);
-    spinBox_testtimes->setValue(3);
-    toolButton_Start = ServiceForm::addButton(groupBox, "toolButton_Start", QRect(150, 395, 120, 50));
-    toolButton_Stop = ServiceForm::addButton(groupBox, "toolButton_Stop", QRect(300, 395, 120, 50));
+    m_peltierTempField->setFont(small);
+    m_runCountCaption = ServiceForm::addLabel(m_dataGroup, "label_6", QRect(20, 345, 130, 35));
+    m_runCountBox = new QSpinBox(m_dataGroup);
+    m_runCountBox->setObjectName(QStringLiteral("spinBox_testtimes"));
+    m_runCountBox->setGeometry(150, 345, 100, 35);
+    m_runCountBox->setMinimum(1);
+    m_runCountBox->setValue(3);
+    m_startButton = ServiceForm::addButton(m_dataGroup, "toolButton_Start", QRect(150, 395, 120, 50));
+    m_stopButton = ServiceForm::addButton(m_dataGroup, "toolButton_Stop", QRect(300, 395, 120, 50));
 
-    retranslateUi(CoolingTempCheck);
-    QMetaObject::connectSlotsByName(CoolingTempCheck);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_CoolingTempCheck::retranslateUi(QWidget *)
+void CoolingTempCheck::retranslateForm()
 {
-    label_3->setText(tr("制冷片"));
-    label_4->setText(tr("热盖"));
-    label_5->setText(tr("散热片"));
-    groupBox->setTitle(tr("数据"));
-    label_7->setText(tr("当前次数   : "));
-    label->setText(tr("制冷片温度 : "));
-    label_6->setText(tr("实验次数 :  "));
-    toolButton_Start->setText(tr("开始"));
-    toolButton_Stop->setText(tr("停止"));
+    m_peltierLegend->setText(tr("制冷片"));
+    m_lidLegend->setText(tr("热盖"));
+    m_heatSinkLegend->setText(tr("散热片"));
+    m_dataGroup->setTitle(tr("数据"));
+    m_currentRunCaption->setText(tr("当前次数   : "));
+    m_peltierTempCaption->setText(tr("制冷片温度 : "));
+    m_runCountCaption->setText(tr("实验次数 :  "));
+    m_startButton->setText(tr("开始"));
+    m_stopButton->setText(tr("停止"));
 }
 
 CoolingTempCheck *CoolingTempCheck::GetInstance()
@@ -134,14 +134,13 @@ CoolingTempCheck *CoolingTempCheck::GetInstance()
 
 CoolingTempCheck::CoolingTempCheck()
     : IFunWidget(nullptr),
-      ui(new Ui_CoolingTempCheck),
       m_pwmPeriod(ThermalSteps::BlockPeriod),
       m_pTimer(new ClockTimer(this)),
       m_pTempCtrl(new TemperatureController),
       m_pGpio(new GpioController),
       m_pPid(new PidController)
 {
-    ui->setupUi(this);
+    buildForm();
     connect(m_pTimer, &ClockTimer::timeout, this, &CoolingTempCheck::timerHandle);
     initFan();
     init_tabWidget();
@@ -153,14 +152,13 @@ CoolingTempCheck::~CoolingTempCheck()
     delete m_pTempCtrl;
     delete m_pGpio;
     delete m_pPid;
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
 void CoolingTempCheck::initFan()
 {
-    WaveChart *chart = ui->widget;
+    WaveChart *chart = m_temperatureChart;
     chart->setTitle(tr("制冷片、热盖、散热片温度曲线"));
     chart->setMinValue(20);
     chart->setMaxValue(110);
@@ -172,7 +170,7 @@ void CoolingTempCheck::initFan()
 
 void CoolingTempCheck::init_tabWidget()
 {
-    QTableWidget *table = ui->tableWidget;
+    QTableWidget *table = m_resultTable;
     table->setRowCount(Stages + 1);
     table->setColumnCount(4);
     table->horizontalHeader()->setVisible(false);
@@ -212,12 +210,12 @@ void CoolingTempCheck::init_tabWidget()
 
 void CoolingTempCheck::initWidget()
 {
-    ui->retranslateUi(this);
+    retranslateForm();
     SystemConfig *config = SystemConfig::GetInstance();
     m_sensorVer = config->getSensorVer();
     m_isOldLidSensor = config->getLidSensorVer() == 0;
     m_isOldFan = config->getFunVer() == 0;
-    ui->toolButton_Stop->setEnabled(false);
+    m_stopButton->setEnabled(false);
     // Idled through the export as well: on a freshly started board nothing has exported the fan channel yet, and
     // every fan write of this screen would fail.
     m_pGpio->StopProcFunPWM();
@@ -244,9 +242,9 @@ QString CoolingTempCheck::getNameStr() { return tr("制冷片检测"); }
 
 void CoolingTempCheck::on_toolButton_Start_clicked()
 {
-    ui->toolButton_Start->setEnabled(false);
-    ui->toolButton_Stop->setEnabled(true);
-    ui->widget->clearData();
+    m_startButton->setEnabled(false);
+    m_stopButton->setEnabled(true);
+    m_temperatureChart->clearData();
     ClearTableData();
 
     Instrument::instance()->beginRun();
@@ -266,8 +264,8 @@ void CoolingTempCheck::on_toolButton_Start_clicked()
 
 void CoolingTempCheck::on_toolButton_Stop_clicked()
 {
-    ui->toolButton_Start->setEnabled(true);
-    ui->toolButton_Stop->setEnabled(false);
+    m_startButton->setEnabled(true);
+    m_stopButton->setEnabled(false);
     m_pTimer->stop();
     switchOff();
 }
@@ -315,8 +313,8 @@ void CoolingTempCheck::timerHandle()
         return;
     }
     tempnow = t;
-    ui->lineEdit_testtimes->setText(QString::number(m_passNo));
-    ui->lineEdit_coldTemp->setText(QStringLiteral("%1C").arg(t, 0, 'f', 1));
+    m_currentRunField->setText(QString::number(m_passNo));
+    m_peltierTempField->setText(QStringLiteral("%1C").arg(t, 0, 'f', 1));
     qDebug() << "timerHandle" << "制冷片温度:" << t;
     std::printf("制冷片温度:%.1f\n", t);
 
@@ -380,7 +378,7 @@ void CoolingTempCheck::updateStage()
     if (m_stage < Stages) {
         ++m_stage;
         m_blockTarget = isHeating(m_stage) ? HeatTarget : CoolTarget;
-    } else if (m_passNo < ui->spinBox_testtimes->value()) {
+    } else if (m_passNo < m_runCountBox->value()) {
         ++m_passNo;
         m_stage = 1;
         m_blockTarget = HeatTarget;
@@ -389,8 +387,8 @@ void CoolingTempCheck::updateStage()
         m_stage = Finished;
         m_pTimer->stop();
         switchOff();
-        ui->toolButton_Start->setEnabled(true);
-        ui->toolButton_Stop->setEnabled(false);
+        m_startButton->setEnabled(true);
+        m_stopButton->setEnabled(false);
         ServiceForm::notice(tr("所有轮次制冷片性能检测已完成！"));
         return;
     }
@@ -410,7 +408,7 @@ void CoolingTempCheck::calculateAndUpdateRates()
     const double largest = ThermalSteps::largestRate(m_samples, m_sampleTicks);
     const double standard = standardOf(m_stage);
 
-    QTableWidget *table = ui->tableWidget;
+    QTableWidget *table = m_resultTable;
     table->item(m_stage, 1)->setText(formatTemp(average));
     table->item(m_stage, 1)->setForeground(standard > average ? QColor(255, 0, 0) : QColor(Qt::black));
     table->item(m_stage, 2)->setText(formatTemp(standard));
@@ -426,9 +424,9 @@ void CoolingTempCheck::calculateAndUpdateRates()
 void CoolingTempCheck::updateGraph()
 {
     const double sink = m_pTempCtrl->currentTemperatureNTCALVG03();
-    ui->widget->addData(tempnow);
-    ui->widget->addData2(templid);
-    ui->widget->addData3(sink);
+    m_temperatureChart->addData(tempnow);
+    m_temperatureChart->addData2(templid);
+    m_temperatureChart->addData3(sink);
     qDebug() << "updateGraph" << tempnow << templid << sink;
     std::printf("制冷片温度:%.2f\n", tempnow);
     std::printf("热盖温度:%.2f\n", templid);
@@ -439,7 +437,7 @@ void CoolingTempCheck::ClearTableData()
 {
     for (int r = 1; r <= Stages; ++r) {
         for (int c = 1; c < 4; ++c) {
-            QTableWidgetItem *item = ui->tableWidget->item(r, c);
+            QTableWidgetItem *item = m_resultTable->item(r, c);
             item->setText(QString());
             item->setForeground(Qt::black);
         }

@@ -19,36 +19,6 @@ class QToolButton;
 class TemperatureController;
 class WaveChart;
 
-// The widgets of the Peltier rate check: the chart with its legend on the left, the result table, the pass
-// fields and the two buttons on the right.
-class Ui_CoolingTempCheck
-{
-    // The screen's own texts, under the screen's name.
-    Q_DECLARE_TR_FUNCTIONS(CoolingTempCheck)
-
-public:
-    WaveChart *widget;
-    QFrame *line;
-    QLabel *label_3;
-    QFrame *line_2;
-    QLabel *label_4;
-    QFrame *line_3;
-    QLabel *label_5;
-    QGroupBox *groupBox;
-    QTableWidget *tableWidget;
-    QLabel *label_7;
-    QLineEdit *lineEdit_testtimes;
-    QLabel *label;
-    QLineEdit *lineEdit_coldTemp;
-    QLabel *label_6;
-    QSpinBox *spinBox_testtimes;
-    QToolButton *toolButton_Start;
-    QToolButton *toolButton_Stop;
-
-    void setupUi(QWidget *CoolingTempCheck);
-    void retranslateUi(QWidget *CoolingTempCheck);
-};
-
 // Peltier heating and cooling rate check (screen 32): drives the block between 59 and 94 deg C, six stages a
 // pass, from a 1 s clock timer in the GUI thread, with the stored gains, and rates each stage: 35 deg C over its
 // whole seconds against its standard, and the largest one-second step. Holds the lid hot and the heat sink at
@@ -90,7 +60,27 @@ private:
     void switchOff();
     void sensorFault(const QString &notice);
 
-    Ui_CoolingTempCheck *ui;
+    // The form: the temperature chart with its legend; beside it the results table, the current run, the Peltier
+    // temperature, the number of runs and the buttons.
+    void buildForm();
+    void retranslateForm();
+    WaveChart *m_temperatureChart = nullptr;
+    QFrame *m_peltierLegendBar = nullptr;
+    QLabel *m_peltierLegend = nullptr;
+    QFrame *m_lidLegendBar = nullptr;
+    QLabel *m_lidLegend = nullptr;
+    QFrame *m_heatSinkLegendBar = nullptr;
+    QLabel *m_heatSinkLegend = nullptr;
+    QGroupBox *m_dataGroup = nullptr;
+    QTableWidget *m_resultTable = nullptr;
+    QLabel *m_currentRunCaption = nullptr;
+    QLineEdit *m_currentRunField = nullptr;
+    QLabel *m_peltierTempCaption = nullptr;
+    QLineEdit *m_peltierTempField = nullptr;
+    QLabel *m_runCountCaption = nullptr;
+    QSpinBox *m_runCountBox = nullptr;
+    QToolButton *m_startButton = nullptr;
+    QToolButton *m_stopButton = nullptr;
     QFont m_itemFont;
     int m_sensorVer = 0;
     bool m_isOldLidSensor = true;

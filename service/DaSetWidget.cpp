@@ -1,12 +1,12 @@
 #include "DaSetWidget.h"
 
-#include "ServiceForm.h"
+#include "ui/ServiceForm.h"
 #include "ServiceTestStatus.h"
 
 #include "core/SystemConfig.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QCoreApplication>
@@ -39,40 +39,40 @@ quint8 frameByte(const QByteArray &frame, int index) { return index < frame.size
 
 } // namespace
 
-void Ui_DaSetWidget::setupUi(QWidget *DaSetWidget)
+void DaSetWidget::buildForm()
 {
-    if (DaSetWidget->objectName().isEmpty())
-        DaSetWidget->setObjectName(QStringLiteral("DaSetWidget"));
-    DaSetWidget->resize(1024, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("DaSetWidget"));
+    resize(1024, 480);
 
-    titleGroupBox = ServiceForm::add<QGroupBox>(DaSetWidget, "titleGroupBox", QRect(20, 20, 984, 150));
-    pdLabel = ServiceForm::addLabel(titleGroupBox, "pdLabel", QRect(30, 60, 90, 40));
-    pdComboBox = ServiceForm::add<MyComboBox>(titleGroupBox, "pdComboBox", QRect(120, 60, 140, 40));
-    nu_pdSpinBox = ServiceForm::add<QSpinBox>(titleGroupBox, "nu_pdSpinBox", QRect(290, 60, 100, 40));
-    nu_pdSpinBox->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    nu_pdSpinBox->setRange(2, 9);
-    nu_pdSpinBox->setSingleStep(1);
-    nu_pdSpinBox->setValue(2);
-    pdLabel_1 = ServiceForm::addLabel(titleGroupBox, "pdLabel_1", QRect(400, 60, 130, 40));
-    pdLabel_1->setText(QStringLiteral("倍数 [2, 9]"));
-    btnTestPd = ServiceForm::addButton(titleGroupBox, "btnTestPd", QRect(550, 55, 100, 50));
-    pdLabel_2 = ServiceForm::addLabel(titleGroupBox, "pdLabel_2", QRect(690, 60, 60, 40));
-    pdLineEdit = ServiceForm::add<QLineEdit>(titleGroupBox, "pdLineEdit", QRect(750, 60, 200, 40));
-    pdLineEdit->setEnabled(false);
-    infoLabel = ServiceForm::addLabel(DaSetWidget, "infoLabel", QRect(20, 200, 984, 50), true);
+    m_pdGroup = ServiceForm::add<QGroupBox>(this, "titleGroupBox", QRect(20, 20, 984, 150));
+    m_channelCaption = ServiceForm::addLabel(m_pdGroup, "pdLabel", QRect(30, 60, 90, 40));
+    m_channelChoice = ServiceForm::add<MyComboBox>(m_pdGroup, "pdComboBox", QRect(120, 60, 140, 40));
+    m_gainBox = ServiceForm::add<QSpinBox>(m_pdGroup, "nu_pdSpinBox", QRect(290, 60, 100, 40));
+    m_gainBox->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    m_gainBox->setRange(2, 9);
+    m_gainBox->setSingleStep(1);
+    m_gainBox->setValue(2);
+    m_gainRangeCaption = ServiceForm::addLabel(m_pdGroup, "pdLabel_1", QRect(400, 60, 130, 40));
+    m_gainRangeCaption->setText(QStringLiteral("倍数 [2, 9]"));
+    m_testButton = ServiceForm::addButton(m_pdGroup, "btnTestPd", QRect(550, 55, 100, 50));
+    m_adcCaption = ServiceForm::addLabel(m_pdGroup, "pdLabel_2", QRect(690, 60, 60, 40));
+    m_adcValueField = ServiceForm::add<QLineEdit>(m_pdGroup, "pdLineEdit", QRect(750, 60, 200, 40));
+    m_adcValueField->setEnabled(false);
+    m_resultLine = ServiceForm::addLabel(this, "infoLabel", QRect(20, 200, 984, 50), true);
 
-    retranslateUi(DaSetWidget);
-    QMetaObject::connectSlotsByName(DaSetWidget);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_DaSetWidget::retranslateUi(QWidget *DaSetWidget)
+void DaSetWidget::retranslateForm()
 {
-    DaSetWidget->setWindowTitle(tr("Form"));
-    infoLabel->clear();
-    titleGroupBox->setTitle(tr("PD通道ADC"));
-    pdLabel->setText(tr("PD通道"));
-    btnTestPd->setText(tr("测试"));
-    pdLabel_2->setText(tr("ADC"));
+    setWindowTitle(tr("Form"));
+    m_resultLine->clear();
+    m_pdGroup->setTitle(tr("PD通道ADC"));
+    m_channelCaption->setText(tr("PD通道"));
+    m_testButton->setText(tr("测试"));
+    m_adcCaption->setText(tr("ADC"));
 }
 
 DaSetWidget *DaSetWidget::GetInstance()
@@ -82,26 +82,25 @@ DaSetWidget *DaSetWidget::GetInstance()
     return m_pInstance;
 }
 
-DaSetWidget::DaSetWidget() : IFunWidget(nullptr), ui(new Ui_DaSetWidget)
+DaSetWidget::DaSetWidget() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
-    m_status = new ServiceTestStatus(this, {TestIdle, TestError}, {ui->pdComboBox, ui->nu_pdSpinBox, ui->btnTestPd});
+    buildForm();
+    m_status = new ServiceTestStatus(this, {TestIdle, TestError}, {m_channelChoice, m_gainBox, m_testButton});
     connect(m_status->timer(), &ClockTimer::timeout, this, &DaSetWidget::timerHandle);
 }
 
 DaSetWidget::~DaSetWidget()
 {
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
 void DaSetWidget::initWidget()
 {
-    ui->retranslateUi(this);
+    retranslateForm();
     if (m_status->timer()->isActive())
         m_status->timer()->stop();
-    ui->infoLabel->clear();
+    m_resultLine->clear();
     m_adcValue = 0;
     // The status and the value on show carry over from the last visit.
     initPD();
@@ -142,14 +141,14 @@ void DaSetWidget::timerHandle()
 
 void DaSetWidget::on_btnTestPd_clicked()
 {
-    ui->infoLabel->clear();
+    m_resultLine->clear();
     m_status->startTimed(AdcResultAwaited);
-    testADC(static_cast<unsigned char>(ui->pdComboBox->currentData(Qt::UserRole).toInt()));
+    testADC(static_cast<unsigned char>(m_channelChoice->currentData(Qt::UserRole).toInt()));
 }
 
 void DaSetWidget::on_pdComboBox_activated(int index)
 {
-    const auto channel = static_cast<unsigned char>(ui->pdComboBox->itemData(index, Qt::UserRole).toInt());
+    const auto channel = static_cast<unsigned char>(m_channelChoice->itemData(index, Qt::UserRole).toInt());
     if (channel == m_loadedChannel)
         return;
     m_loadedChannel = channel;
@@ -164,13 +163,13 @@ void DaSetWidget::errStatusHandle()
 {
     switch (curStatus()) {
     case GainUpdateAwaited:
-        ui->infoLabel->setText(tr("更新PD失败!"));
+        m_resultLine->setText(tr("更新PD失败!"));
         break;
     case AdcResultAwaited:
-        ui->infoLabel->setText(tr("测试PD失败!"));
+        m_resultLine->setText(tr("测试PD失败!"));
         break;
     case TestTimeout:
-        ui->infoLabel->setText(tr("测试超时!"));
+        m_resultLine->setText(tr("测试超时!"));
         break;
     default:
         qDebug() << "void DaSetWidget::errStatusHandle()" << "curStatus err!";
@@ -181,32 +180,32 @@ void DaSetWidget::errStatusHandle()
 
 void DaSetWidget::initPD()
 {
-    ui->pdComboBox->clear();
+    m_channelChoice->clear();
     for (const auto &c : Channels)
-        ui->pdComboBox->addItem(text(c.text), c.channel);
-    ui->pdComboBox->setCurrentIndex(0);
+        m_channelChoice->addItem(text(c.text), c.channel);
+    m_channelChoice->setCurrentIndex(0);
     m_loadedChannel = 255;
     on_pdComboBox_activated(0);
 }
 
 void DaSetWidget::updatePDGain()
 {
-    const auto channel = static_cast<unsigned char>(ui->pdComboBox->currentData(Qt::UserRole).toInt());
+    const auto channel = static_cast<unsigned char>(m_channelChoice->currentData(Qt::UserRole).toInt());
     // The spin box holds the gain within 2 to 9, whatever the settings store.
-    ui->nu_pdSpinBox->setValue(SystemConfig::GetInstance()->getPdGain(channel));
+    m_gainBox->setValue(SystemConfig::GetInstance()->getPdGain(channel));
 }
 
 void DaSetWidget::testADC(unsigned char channel)
 {
-    ui->infoLabel->setText(tr("测试中..."));
+    m_resultLine->setText(tr("测试中..."));
     QByteArray params;
-    params.append(char(channel)).append(char(ui->nu_pdSpinBox->value()));
+    params.append(char(channel)).append(char(m_gainBox->value()));
     emit sendCmd(Cmd_testAdc, params);
 }
 
 void DaSetWidget::setPDGain(unsigned char a, unsigned char b)
 {
-    ui->infoLabel->setText(tr("更新PD中..."));
+    m_resultLine->setText(tr("更新PD中..."));
     QByteArray params;
     params.append(char(a)).append(char(b));
     emit sendCmd(Cmd_setPdGain, params);
@@ -216,8 +215,8 @@ bool DaSetWidget::dealADCResult(QByteArray frame)
 {
     qDebug() << "data: " << frame.toHex();
     m_adcValue = quint16(frameByte(frame, 7) * 256 + frameByte(frame, 8));
-    ui->infoLabel->setText(tr("测试成功!"));
-    ui->pdLineEdit->setText(QString::number(m_adcValue));
+    m_resultLine->setText(tr("测试成功!"));
+    m_adcValueField->setText(QString::number(m_adcValue));
     updateCurStatus(TestIdle);
     return true;
 }
@@ -229,7 +228,7 @@ bool DaSetWidget::dealPDSetResult(QByteArray frame)
         errStatusHandle();
         return false;
     }
-    ui->infoLabel->setText(tr("更新PD成功!"));
+    m_resultLine->setText(tr("更新PD成功!"));
     updateCurStatus(TestIdle);
     return true;
 }

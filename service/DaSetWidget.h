@@ -14,28 +14,6 @@ class QSpinBox;
 class QToolButton;
 class ServiceTestStatus;
 
-// The widgets of the photodiode ADC test: the channel, the gain and the test button in one group box, the value
-// the controller returned beside them, the result line below.
-class Ui_DaSetWidget
-{
-    // The screen's own texts, under the screen's name.
-    Q_DECLARE_TR_FUNCTIONS(DaSetWidget)
-
-public:
-    QLabel *infoLabel;
-    QGroupBox *titleGroupBox;
-    QLabel *pdLabel;
-    MyComboBox *pdComboBox;
-    QSpinBox *nu_pdSpinBox;
-    QLabel *pdLabel_1;
-    QToolButton *btnTestPd;
-    QLabel *pdLabel_2;
-    QLineEdit *pdLineEdit;
-
-    void setupUi(QWidget *DaSetWidget);
-    void retranslateUi(QWidget *DaSetWidget);
-};
-
 // The photodiode ADC test (screen 19): the second controller converts one of three photodiode channels at the
 // chosen gain and returns a 16-bit value, shown as it came. Nothing in the program leads here. Kept hidden between
 // visits; the status and the last value shown outlive a visit.
@@ -80,7 +58,18 @@ public:
 private:
     DaSetWidget();
 
-    Ui_DaSetWidget *ui;
+    // The form: the channel, its gain and the measured ADC value in one group box, the result line below.
+    void buildForm();
+    void retranslateForm();
+    QLabel *m_resultLine = nullptr;
+    QGroupBox *m_pdGroup = nullptr;
+    QLabel *m_channelCaption = nullptr;
+    MyComboBox *m_channelChoice = nullptr;
+    QSpinBox *m_gainBox = nullptr;
+    QLabel *m_gainRangeCaption = nullptr;
+    QToolButton *m_testButton = nullptr;
+    QLabel *m_adcCaption = nullptr;
+    QLineEdit *m_adcValueField = nullptr;
     ServiceTestStatus *m_status;
     quint16 m_adcValue = 0;
     unsigned char m_loadedChannel = 255;   // the channel whose gain the spin box was last loaded with; 255: none

@@ -1,7 +1,7 @@
 #include "FamHexCrossSet.h"
 
 #include "FamHexCalibration.h"
-#include "ServiceForm.h"
+#include "ui/ServiceForm.h"
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"
@@ -81,54 +81,54 @@ double shownValue(const QDoubleSpinBox *box) { return box->locale().toDouble(box
 
 } // namespace
 
-void Ui_FamHexCrossSet::setupUi(QWidget *FamHexCrossSet)
+void FamHexCrossSet::buildForm()
 {
-    if (FamHexCrossSet->objectName().isEmpty())
-        FamHexCrossSet->setObjectName(QStringLiteral("FamHexCrossSet"));
-    FamHexCrossSet->resize(1024, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("FamHexCrossSet"));
+    resize(1024, 480);
 
-    titleGroupBox = ServiceForm::add<QGroupBox>(FamHexCrossSet, "titleGroupBox", QRect(20, 5, 984, 105));
-    Row fam = makeRow(titleGroupBox, 20, 45, "label", "comboBox_2", "FamDoubleSpinBox", "toolButton_2", 0.1);
-    Row hex = makeRow(titleGroupBox, 510, 45, "label_2", "comboBox_3", "HexDoubleSpinBox", "toolButton_3", 0.1);
-    label = fam.label, comboBox_2 = fam.chooser, FamDoubleSpinBox = fam.box, toolButton_2 = fam.save;
-    label_2 = hex.label, comboBox_3 = hex.chooser, HexDoubleSpinBox = hex.box, toolButton_3 = hex.save;
+    m_crosstalkGroup = ServiceForm::add<QGroupBox>(this, "titleGroupBox", QRect(20, 5, 984, 105));
+    Row fam = makeRow(m_crosstalkGroup, 20, 45, "label", "comboBox_2", "FamDoubleSpinBox", "toolButton_2", 0.1);
+    Row hex = makeRow(m_crosstalkGroup, 510, 45, "label_2", "comboBox_3", "HexDoubleSpinBox", "toolButton_3", 0.1);
+    m_famCrosstalkCaption = fam.label, m_famCrosstalkChoice = fam.chooser, m_famCrosstalkBox = fam.box, m_famCrosstalkSave = fam.save;
+    m_hexCrosstalkCaption = hex.label, m_hexCrosstalkChoice = hex.chooser, m_hexCrosstalkBox = hex.box, m_hexCrosstalkSave = hex.save;
 
-    titleGroupBox_2 = ServiceForm::add<QGroupBox>(FamHexCrossSet, "titleGroupBox_2", QRect(20, 115, 984, 360));
-    Row famGain = makeRow(titleGroupBox_2, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4", 5);
-    Row hexGain = makeRow(titleGroupBox_2, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5", 5);
-    label_3 = famGain.label, comboBox_4 = famGain.chooser, FamDoubleSpinBox_2 = famGain.box;
-    toolButton_4 = famGain.save;
-    label_4 = hexGain.label, comboBox_5 = hexGain.chooser, HexDoubleSpinBox_2 = hexGain.box;
-    toolButton_5 = hexGain.save;
+    m_gainGroup = ServiceForm::add<QGroupBox>(this, "titleGroupBox_2", QRect(20, 115, 984, 360));
+    Row famGain = makeRow(m_gainGroup, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4", 5);
+    Row hexGain = makeRow(m_gainGroup, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5", 5);
+    m_famGainCaption = famGain.label, m_famGainChoice = famGain.chooser, m_famGainBox = famGain.box;
+    m_famGainSave = famGain.save;
+    m_hexGainCaption = hexGain.label, m_hexGainChoice = hexGain.chooser, m_hexGainBox = hexGain.box;
+    m_hexGainSave = hexGain.save;
 
-    label_5 = ServiceForm::add<QLabel>(titleGroupBox_2, "label_5", QRect(20, 115, 100, 40));
-    debugModeComboBox = ServiceForm::add<QComboBox>(titleGroupBox_2, "debugModeComboBox", QRect(120, 115, 225, 40));
-    saveModeBtn = ServiceForm::add<QToolButton>(titleGroupBox_2, "saveModeBtn", QRect(380, 115, 90, 40));
-    label_6 = ServiceForm::add<QLabel>(titleGroupBox_2, "label_6", QRect(20, 185, 100, 40));
-    SampleChooseComboBox = ServiceForm::add<QComboBox>(titleGroupBox_2, "SampleChooseComboBox", QRect(120, 185, 225, 40));
-    calculationBtn = ServiceForm::add<QToolButton>(titleGroupBox_2, "calculationBtn", QRect(380, 185, 90, 40));
-    toolButton_6 = ServiceForm::add<QToolButton>(titleGroupBox_2, "toolButton_6", QRect(120, 265, 150, 50));
-    toolButton_7 = ServiceForm::add<QToolButton>(titleGroupBox_2, "toolButton_7", QRect(320, 265, 150, 50));
+    m_modeCaption = ServiceForm::add<QLabel>(m_gainGroup, "label_5", QRect(20, 115, 100, 40));
+    m_modeChoice = ServiceForm::add<QComboBox>(m_gainGroup, "debugModeComboBox", QRect(120, 115, 225, 40));
+    m_modeSave = ServiceForm::add<QToolButton>(m_gainGroup, "saveModeBtn", QRect(380, 115, 90, 40));
+    m_sampleCaption = ServiceForm::add<QLabel>(m_gainGroup, "label_6", QRect(20, 185, 100, 40));
+    m_sampleChoice = ServiceForm::add<QComboBox>(m_gainGroup, "SampleChooseComboBox", QRect(120, 185, 225, 40));
+    m_calculateButton = ServiceForm::add<QToolButton>(m_gainGroup, "calculationBtn", QRect(380, 185, 90, 40));
+    m_enterButton = ServiceForm::add<QToolButton>(m_gainGroup, "toolButton_6", QRect(120, 265, 150, 50));
+    m_resetToOneButton = ServiceForm::add<QToolButton>(m_gainGroup, "toolButton_7", QRect(320, 265, 150, 50));
 
-    retranslateUi(FamHexCrossSet);
-    QMetaObject::connectSlotsByName(FamHexCrossSet);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_FamHexCrossSet::retranslateUi(QWidget *)
+void FamHexCrossSet::retranslateForm()
 {
-    titleGroupBox->setTitle(tr("串扰系数设置"));
-    label->setText(tr("FAM通道"));
-    label_2->setText(tr("HEX通道"));
-    titleGroupBox_2->setTitle(tr("扩增系数设置"));
-    label_3->setText(tr("FAM通道"));
-    label_4->setText(tr("HEX通道"));
-    label_5->setText(tr("模式选择"));
-    label_6->setText(tr("样本数据"));
-    for (QToolButton *save : {toolButton_2, toolButton_3, toolButton_4, toolButton_5, saveModeBtn})
+    m_crosstalkGroup->setTitle(tr("串扰系数设置"));
+    m_famCrosstalkCaption->setText(tr("FAM通道"));
+    m_hexCrosstalkCaption->setText(tr("HEX通道"));
+    m_gainGroup->setTitle(tr("扩增系数设置"));
+    m_famGainCaption->setText(tr("FAM通道"));
+    m_hexGainCaption->setText(tr("HEX通道"));
+    m_modeCaption->setText(tr("模式选择"));
+    m_sampleCaption->setText(tr("样本数据"));
+    for (QToolButton *save : {m_famCrosstalkSave, m_hexCrosstalkSave, m_famGainSave, m_hexGainSave, m_modeSave})
         save->setText(tr("保存"));
-    calculationBtn->setText(tr("计算"));
-    toolButton_6->setText(tr("录入系统"));
-    toolButton_7->setText(tr("一键归1"));
+    m_calculateButton->setText(tr("计算"));
+    m_enterButton->setText(tr("录入系统"));
+    m_resetToOneButton->setText(tr("一键归1"));
 }
 
 FamHexCrossSet *FamHexCrossSet::GetInstance()
@@ -138,43 +138,42 @@ FamHexCrossSet *FamHexCrossSet::GetInstance()
     return m_pInstance;
 }
 
-FamHexCrossSet::FamHexCrossSet() : IFunWidget(nullptr), ui(new Ui_FamHexCrossSet)
+FamHexCrossSet::FamHexCrossSet() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
+    buildForm();
     m_pSampleAccess = new SampleInfoAccess(this);
 }
 
 FamHexCrossSet::~FamHexCrossSet()
 {
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
 void FamHexCrossSet::initWidget()
 {
-    ui->retranslateUi(this);
-    fillCurves(ui->comboBox_2, FamItems, 0);
-    fillCurves(ui->comboBox_4, FamItems, 0);
-    fillCurves(ui->comboBox_3, HexItems, 8);
-    fillCurves(ui->comboBox_5, HexItems, 8);
+    retranslateForm();
+    fillCurves(m_famCrosstalkChoice, FamItems, 0);
+    fillCurves(m_famGainChoice, FamItems, 0);
+    fillCurves(m_hexCrosstalkChoice, HexItems, 8);
+    fillCurves(m_hexGainChoice, HexItems, 8);
 
-    ui->debugModeComboBox->clear();
-    ui->debugModeComboBox->addItem(tr("扩增模式"), 0);
-    ui->debugModeComboBox->addItem(tr("调试模式"), 1);
+    m_modeChoice->clear();
+    m_modeChoice->addItem(tr("扩增模式"), 0);
+    m_modeChoice->addItem(tr("调试模式"), 1);
     const int mode = SystemConfig::GetInstance()->getTestModel();
-    ui->debugModeComboBox->setCurrentIndex(mode < ui->debugModeComboBox->count() ? mode : -1);
+    m_modeChoice->setCurrentIndex(mode < m_modeChoice->count() ? mode : -1);
 
-    ui->SampleChooseComboBox->clear();
+    m_sampleChoice->clear();
     const QString datePattern = Common::getDateFormatStr(DateFormat(SystemConfig::GetInstance()->getDateFormat()));
     m_pSampleAccess->getAllModel();
     QStringList runs;
     runs.reserve(m_pSampleAccess->m_modelLIst.size());
     for (const SampleInfoModel *run : std::as_const(m_pSampleAccess->m_modelLIst))
         runs << run->m_date.toString(datePattern) + QLatin1Char(' ') + run->m_time.toString(QStringLiteral("hh:mm:ss"));
-    ui->SampleChooseComboBox->addItems(runs);
+    m_sampleChoice->addItems(runs);
 
-    ui->toolButton_6->hide();
+    m_enterButton->hide();
     LedCrossUpdate();
     LedAmplificationUpdate();
 }
@@ -188,19 +187,19 @@ QString FamHexCrossSet::getNameStr() { return tr("串扰"); }
 void FamHexCrossSet::LedCrossUpdate()
 {
     SystemConfig *config = SystemConfig::GetInstance();
-    if (const int fam = curveOf(ui->comboBox_2); fam >= 0)
-        ui->FamDoubleSpinBox->setValue(config->getFamHexCrosstalk(quint8(fam)));
-    if (const int hex = curveOf(ui->comboBox_3); hex >= 0)
-        ui->HexDoubleSpinBox->setValue(config->getFamHexCrosstalk(quint8(hex)));
+    if (const int fam = curveOf(m_famCrosstalkChoice); fam >= 0)
+        m_famCrosstalkBox->setValue(config->getFamHexCrosstalk(quint8(fam)));
+    if (const int hex = curveOf(m_hexCrosstalkChoice); hex >= 0)
+        m_hexCrosstalkBox->setValue(config->getFamHexCrosstalk(quint8(hex)));
 }
 
 void FamHexCrossSet::LedAmplificationUpdate()
 {
     SystemConfig *config = SystemConfig::GetInstance();
-    if (const int fam = curveOf(ui->comboBox_4); fam >= 0)
-        ui->FamDoubleSpinBox_2->setValue(config->getFamHexCorrectiontalk(quint8(fam)));
-    if (const int hex = curveOf(ui->comboBox_5); hex >= 0)
-        ui->HexDoubleSpinBox_2->setValue(config->getFamHexCorrectiontalk(quint8(hex)));
+    if (const int fam = curveOf(m_famGainChoice); fam >= 0)
+        m_famGainBox->setValue(config->getFamHexCorrectiontalk(quint8(fam)));
+    if (const int hex = curveOf(m_hexGainChoice); hex >= 0)
+        m_hexGainBox->setValue(config->getFamHexCorrectiontalk(quint8(hex)));
 }
 
 void FamHexCrossSet::on_comboBox_2_currentIndexChanged(int) { LedCrossUpdate(); }
@@ -210,31 +209,31 @@ void FamHexCrossSet::on_comboBox_5_activated(int) { LedAmplificationUpdate(); }
 
 void FamHexCrossSet::on_toolButton_2_clicked()
 {
-    if (const int curve = curveOf(ui->comboBox_2); curve >= 0)
-        SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(ui->FamDoubleSpinBox));
+    if (const int curve = curveOf(m_famCrosstalkChoice); curve >= 0)
+        SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(m_famCrosstalkBox));
 }
 
 void FamHexCrossSet::on_toolButton_3_clicked()
 {
-    if (const int curve = curveOf(ui->comboBox_3); curve >= 0)
-        SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(ui->HexDoubleSpinBox));
+    if (const int curve = curveOf(m_hexCrosstalkChoice); curve >= 0)
+        SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(m_hexCrosstalkBox));
 }
 
 void FamHexCrossSet::on_toolButton_4_clicked()
 {
-    if (const int curve = curveOf(ui->comboBox_4); curve >= 0)
-        SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(ui->FamDoubleSpinBox_2));
+    if (const int curve = curveOf(m_famGainChoice); curve >= 0)
+        SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(m_famGainBox));
 }
 
 void FamHexCrossSet::on_toolButton_5_clicked()
 {
-    if (const int curve = curveOf(ui->comboBox_5); curve >= 0)
-        SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(ui->HexDoubleSpinBox_2));
+    if (const int curve = curveOf(m_hexGainChoice); curve >= 0)
+        SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(m_hexGainBox));
 }
 
 void FamHexCrossSet::on_saveModeBtn_clicked()
 {
-    SystemConfig::GetInstance()->setTestModel(quint8(ui->debugModeComboBox->currentIndex()));
+    SystemConfig::GetInstance()->setTestModel(quint8(m_modeChoice->currentIndex()));
 }
 
 void FamHexCrossSet::on_calculationBtn_clicked()
@@ -242,7 +241,7 @@ void FamHexCrossSet::on_calculationBtn_clicked()
     MessageDialog *busy = MessageDialog::showBusy(tr("计算中..."));
 
     // The item names its run only by the text the user reads, so the moment is read back from that text.
-    const QString item = ui->SampleChooseComboBox->currentText();
+    const QString item = m_sampleChoice->currentText();
     const QString datePattern = Common::getDateFormatStr(DateFormat(SystemConfig::GetInstance()->getDateFormat()));
     const QDate date = QDate::fromString(item.section(QLatin1Char(' '), 0, 0), datePattern);
     const QTime time = QTime::fromString(item.section(QLatin1Char(' '), 1), QStringLiteral("hh:mm:ss"));

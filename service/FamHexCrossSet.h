@@ -11,46 +11,6 @@ class QLabel;
 class QToolButton;
 class SampleInfoAccess;
 
-// The widgets of the calibration screen: the crosstalk coefficients above, the gain factors, the analysis mode and
-// the calculation from a stored run below.
-class Ui_FamHexCrossSet
-{
-    // The screen's own texts, under the screen's name.
-    Q_DECLARE_TR_FUNCTIONS(FamHexCrossSet)
-
-public:
-    QGroupBox *titleGroupBox;
-    QLabel *label;
-    QComboBox *comboBox_2;
-    QDoubleSpinBox *FamDoubleSpinBox;
-    QToolButton *toolButton_2;
-    QLabel *label_2;
-    QComboBox *comboBox_3;
-    QDoubleSpinBox *HexDoubleSpinBox;
-    QToolButton *toolButton_3;
-
-    QGroupBox *titleGroupBox_2;
-    QLabel *label_3;
-    QComboBox *comboBox_4;
-    QDoubleSpinBox *FamDoubleSpinBox_2;
-    QToolButton *toolButton_4;
-    QLabel *label_4;
-    QComboBox *comboBox_5;
-    QDoubleSpinBox *HexDoubleSpinBox_2;
-    QToolButton *toolButton_5;
-    QLabel *label_5;
-    QComboBox *debugModeComboBox;
-    QToolButton *saveModeBtn;
-    QLabel *label_6;
-    QComboBox *SampleChooseComboBox;
-    QToolButton *calculationBtn;
-    QToolButton *toolButton_6;
-    QToolButton *toolButton_7;
-
-    void setupUi(QWidget *FamHexCrossSet);
-    void retranslateUi(QWidget *FamHexCrossSet);
-};
-
 // The crosstalk and gain calibration (screen 25): the crosstalk coefficient and the gain factor of each of the
 // sixteen curves and the analysis mode, edited one by one, the gain factors computed from a stored run so that its
 // curves end at their common mean, or all put back to 1. Kept hidden between visits; every visit reloads it.
@@ -85,7 +45,36 @@ public Q_SLOTS:
 private:
     FamHexCrossSet();
 
-    Ui_FamHexCrossSet *ui;
+    // The form: the crosstalk factors and the gain factors of each channel, the mode, the sample data and the
+    // calculation.
+    void buildForm();
+    void retranslateForm();
+    QGroupBox *m_crosstalkGroup = nullptr;
+    QLabel *m_famCrosstalkCaption = nullptr;
+    QComboBox *m_famCrosstalkChoice = nullptr;
+    QDoubleSpinBox *m_famCrosstalkBox = nullptr;
+    QToolButton *m_famCrosstalkSave = nullptr;
+    QLabel *m_hexCrosstalkCaption = nullptr;
+    QComboBox *m_hexCrosstalkChoice = nullptr;
+    QDoubleSpinBox *m_hexCrosstalkBox = nullptr;
+    QToolButton *m_hexCrosstalkSave = nullptr;
+    QGroupBox *m_gainGroup = nullptr;
+    QLabel *m_famGainCaption = nullptr;
+    QComboBox *m_famGainChoice = nullptr;
+    QDoubleSpinBox *m_famGainBox = nullptr;
+    QToolButton *m_famGainSave = nullptr;
+    QLabel *m_hexGainCaption = nullptr;
+    QComboBox *m_hexGainChoice = nullptr;
+    QDoubleSpinBox *m_hexGainBox = nullptr;
+    QToolButton *m_hexGainSave = nullptr;
+    QLabel *m_modeCaption = nullptr;
+    QComboBox *m_modeChoice = nullptr;
+    QToolButton *m_modeSave = nullptr;
+    QLabel *m_sampleCaption = nullptr;
+    QComboBox *m_sampleChoice = nullptr;
+    QToolButton *m_calculateButton = nullptr;
+    QToolButton *m_enterButton = nullptr;
+    QToolButton *m_resetToOneButton = nullptr;
     SampleInfoAccess *m_pSampleAccess;
 
     static FamHexCrossSet *m_pInstance;

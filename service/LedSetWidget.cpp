@@ -1,6 +1,6 @@
 #include "LedSetWidget.h"
 
-#include "ServiceForm.h"
+#include "ui/ServiceForm.h"
 
 #include "core/SystemConfig.h"
 #include "instrument/GpioController.h"
@@ -8,7 +8,7 @@
 #include "instrument/LEDController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/WaveChart.h"
 
@@ -47,59 +47,59 @@ void replaceValidator(QLineEdit *edit, int bottom, int top)
 
 } // namespace
 
-void Ui_LedSetWidget::setupUi(QWidget *LedSetWidget)
+void LedSetWidget::buildForm()
 {
-    if (LedSetWidget->objectName().isEmpty())
-        LedSetWidget->setObjectName(QStringLiteral("LedSetWidget"));
-    LedSetWidget->resize(1024, 480);
-    LedSetWidget->setFocusPolicy(Qt::ClickFocus);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("LedSetWidget"));
+    resize(1024, 480);
+    setFocusPolicy(Qt::ClickFocus);
 
-    waveChart = ServiceForm::add<WaveChart>(LedSetWidget, "waveChart", QRect(0, 0, 901, 421));
+    m_chart = ServiceForm::add<WaveChart>(this, "waveChart", QRect(0, 0, 901, 421));
 
-    label_4 = ServiceForm::add<QLabel>(LedSetWidget, "label_4", QRect(908, 2, 112, 30));
-    lineEdit = ServiceForm::add<QLineEdit>(LedSetWidget, "lineEdit", QRect(908, 34, 112, 40));
-    label_5 = ServiceForm::add<QLabel>(LedSetWidget, "label_5", QRect(908, 78, 112, 30));
-    label_6 = ServiceForm::add<QLabel>(LedSetWidget, "label_6", QRect(908, 110, 112, 40));
-    label_7 = ServiceForm::add<QLabel>(LedSetWidget, "label_7", QRect(908, 154, 112, 30));
-    ampereDoubleSpinBox_2 =
-        ServiceForm::add<QDoubleSpinBox>(LedSetWidget, "ampereDoubleSpinBox_2", QRect(908, 186, 112, 40));
-    ampereDoubleSpinBox_2->setDecimals(2);
-    ampereDoubleSpinBox_2->setMinimum(0.01);
-    ampereDoubleSpinBox_2->setSingleStep(0.1);
-    ampereDoubleSpinBox_2->setValue(1);
-    toolButton_2 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_2", QRect(908, 236, 112, 50));
-    toolButton_3 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_3", QRect(908, 294, 112, 50));
-    toolButton_4 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_4", QRect(908, 352, 112, 50));
-    toolButton_5 = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton_5", QRect(908, 410, 112, 50));
+    m_countCaption = ServiceForm::add<QLabel>(this, "label_4", QRect(908, 2, 112, 30));
+    m_countField = ServiceForm::add<QLineEdit>(this, "lineEdit", QRect(908, 34, 112, 40));
+    m_averageCaption = ServiceForm::add<QLabel>(this, "label_5", QRect(908, 78, 112, 30));
+    m_averageValue = ServiceForm::add<QLabel>(this, "label_6", QRect(908, 110, 112, 40));
+    m_curveFactorCaption = ServiceForm::add<QLabel>(this, "label_7", QRect(908, 154, 112, 30));
+    m_curveFactorBox =
+        ServiceForm::add<QDoubleSpinBox>(this, "ampereDoubleSpinBox_2", QRect(908, 186, 112, 40));
+    m_curveFactorBox->setDecimals(2);
+    m_curveFactorBox->setMinimum(0.01);
+    m_curveFactorBox->setSingleStep(0.1);
+    m_curveFactorBox->setValue(1);
+    m_saveFactorButton = ServiceForm::add<QToolButton>(this, "toolButton_2", QRect(908, 236, 112, 50));
+    m_allBlueButton = ServiceForm::add<QToolButton>(this, "toolButton_3", QRect(908, 294, 112, 50));
+    m_allGreenButton = ServiceForm::add<QToolButton>(this, "toolButton_4", QRect(908, 352, 112, 50));
+    m_allOffButton = ServiceForm::add<QToolButton>(this, "toolButton_5", QRect(908, 410, 112, 50));
 
-    label = ServiceForm::add<QLabel>(LedSetWidget, "label", QRect(20, 428, 60, 44));
-    comboBox = ServiceForm::add<QComboBox>(LedSetWidget, "comboBox", QRect(80, 428, 100, 44));
-    label_2 = ServiceForm::add<QLabel>(LedSetWidget, "label_2", QRect(210, 428, 60, 44));
-    comboBox_2 = ServiceForm::add<QComboBox>(LedSetWidget, "comboBox_2", QRect(270, 428, 110, 44));
-    label_3 = ServiceForm::add<QLabel>(LedSetWidget, "label_3", QRect(410, 428, 100, 44));
-    ampereSpinBox = ServiceForm::add<QSpinBox>(LedSetWidget, "ampereSpinBox", QRect(510, 428, 110, 44));
-    ampereSpinBox->setRange(10, 120);
-    ampereSpinBox->setValue(80);
-    toolButton = ServiceForm::add<QToolButton>(LedSetWidget, "toolButton", QRect(680, 428, 180, 44));
+    m_wellCaption = ServiceForm::add<QLabel>(this, "label", QRect(20, 428, 60, 44));
+    m_wellChoice = ServiceForm::add<QComboBox>(this, "comboBox", QRect(80, 428, 100, 44));
+    m_channelCaption = ServiceForm::add<QLabel>(this, "label_2", QRect(210, 428, 60, 44));
+    m_channelChoice = ServiceForm::add<QComboBox>(this, "comboBox_2", QRect(270, 428, 110, 44));
+    m_currentCaption = ServiceForm::add<QLabel>(this, "label_3", QRect(410, 428, 100, 44));
+    m_currentBox = ServiceForm::add<QSpinBox>(this, "ampereSpinBox", QRect(510, 428, 110, 44));
+    m_currentBox->setRange(10, 120);
+    m_currentBox->setValue(80);
+    m_testButton = ServiceForm::add<QToolButton>(this, "toolButton", QRect(680, 428, 180, 44));
 
-    retranslateUi(LedSetWidget);
-    QMetaObject::connectSlotsByName(LedSetWidget);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_LedSetWidget::retranslateUi(QWidget *)
+void LedSetWidget::retranslateForm()
 {
-    label_4->setText(tr("数据个数"));
-    label_5->setText(tr("平均值"));
-    label_6->setText(QString());
-    label_7->setText(tr("扩增曲线系数"));
-    toolButton_2->setText(tr("保存"));
-    toolButton_3->setText(tr("蓝全亮"));
-    toolButton_4->setText(tr("绿全亮"));
-    toolButton_5->setText(tr("全灭"));
-    label->setText(tr("孔位:"));
-    label_2->setText(tr("通道:"));
-    label_3->setText(tr("电流强度:"));
-    toolButton->setText(tr("测试"));
+    m_countCaption->setText(tr("数据个数"));
+    m_averageCaption->setText(tr("平均值"));
+    m_averageValue->setText(QString());
+    m_curveFactorCaption->setText(tr("扩增曲线系数"));
+    m_saveFactorButton->setText(tr("保存"));
+    m_allBlueButton->setText(tr("蓝全亮"));
+    m_allGreenButton->setText(tr("绿全亮"));
+    m_allOffButton->setText(tr("全灭"));
+    m_wellCaption->setText(tr("孔位:"));
+    m_channelCaption->setText(tr("通道:"));
+    m_currentCaption->setText(tr("电流强度:"));
+    m_testButton->setText(tr("测试"));
 }
 
 LedSetWidget::Route LedSetWidget::routeOf(int slot)
@@ -119,20 +119,18 @@ LedSetWidget::LedSetWidget()
       m_pTempCtrl(new TemperatureController),
       m_pGpio(new GpioController),
       m_pLedCtrl(new LEDController),
-      ui(new Ui_LedSetWidget),
       m_pTimer(new ClockTimer(this))
 {
-    ui->setupUi(this);
+    buildForm();
     connect(m_pTimer, &ClockTimer::timeout, this, &LedSetWidget::timerHandle);
     connect(m_pTempCtrl, &TemperatureController::sendLidSig2, this, &LedSetWidget::readLedValue);
-    replaceValidator(ui->lineEdit, 80, 100);
-    ui->lineEdit->setText(QStringLiteral("80"));
+    replaceValidator(m_countField, 80, 100);
+    m_countField->setText(QStringLiteral("80"));
 }
 
 LedSetWidget::~LedSetWidget()
 {
     releaseHardware();
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
@@ -149,26 +147,26 @@ void LedSetWidget::releaseHardware()
 
 void LedSetWidget::initWidget()
 {
-    ui->retranslateUi(this);
+    retranslateForm();
     if (m_pTimer->isActive())
         m_pTimer->stop();
 
-    ui->waveChart->setTitle(tr("PCR光源调控系统"));
-    ui->waveChart->setShowPointBg(false);
-    ui->waveChart->setShowPoint(false);
-    ui->waveChart->setSmooth(false);
+    m_chart->setTitle(tr("PCR光源调控系统"));
+    m_chart->setShowPointBg(false);
+    m_chart->setShowPoint(false);
+    m_chart->setSmooth(false);
 
-    ui->comboBox->clear();
+    m_wellChoice->clear();
     for (int well = 1; well <= 8; ++well)
-        ui->comboBox->addItem(QString::number(well), well);
-    ui->comboBox->setCurrentIndex(0);
-    ui->comboBox_2->clear();
-    ui->comboBox_2->addItem(QStringLiteral("FAM"), 1);
-    ui->comboBox_2->addItem(QStringLiteral("HEX"), 2);
-    ui->comboBox_2->setCurrentIndex(0);
+        m_wellChoice->addItem(QString::number(well), well);
+    m_wellChoice->setCurrentIndex(0);
+    m_channelChoice->clear();
+    m_channelChoice->addItem(QStringLiteral("FAM"), 1);
+    m_channelChoice->addItem(QStringLiteral("HEX"), 2);
+    m_channelChoice->setCurrentIndex(0);
     AmpereUpdate();
 
-    replaceValidator(ui->lineEdit, 130, 800);
+    replaceValidator(m_countField, 130, 800);
 }
 
 void LedSetWidget::updateWidget(QVariant) {}
@@ -200,21 +198,21 @@ void LedSetWidget::timerHandle() {}
 
 int LedSetWidget::slot() const
 {
-    if (ui->comboBox->currentIndex() < 0 || ui->comboBox_2->currentIndex() < 0)
+    if (m_wellChoice->currentIndex() < 0 || m_channelChoice->currentIndex() < 0)
         return 0;
-    return ui->comboBox->currentData().toInt() + (ui->comboBox_2->currentData().toInt() == 2 ? 8 : 0);
+    return m_wellChoice->currentData().toInt() + (m_channelChoice->currentData().toInt() == 2 ? 8 : 0);
 }
 
 int LedSetWidget::count() const
 {
-    const QString field = ui->lineEdit->text();
+    const QString field = m_countField->text();
     return field.isEmpty() ? EmptyFieldCount : field.toInt();
 }
 
 void LedSetWidget::AmpereUpdate()
 {
     if (const int s = slot(); s > 0)
-        ui->ampereSpinBox->setValue(SystemConfig::GetInstance()->getSetLedLevel(quint8(s)));
+        m_currentBox->setValue(SystemConfig::GetInstance()->getSetLedLevel(quint8(s)));
 }
 
 void LedSetWidget::on_comboBox_currentIndexChanged(int) { AmpereUpdate(); }
@@ -222,8 +220,8 @@ void LedSetWidget::on_comboBox_2_currentIndexChanged(int) { AmpereUpdate(); }
 
 void LedSetWidget::on_toolButton_clicked()
 {
-    if (ui->toolButton->text() != tr("测试")) {
-        ui->toolButton->setText(tr("测试"));
+    if (m_testButton->text() != tr("测试")) {
+        m_testButton->setText(tr("测试"));
         return;
     }
     // The field lets a short count stand as unfinished input; such a count has nothing to average.
@@ -231,13 +229,13 @@ void LedSetWidget::on_toolButton_clicked()
         ServiceForm::notice(tr("数据个数不能小于31！"));
         return;
     }
-    ui->toolButton->setText(tr("停止测试"));
+    m_testButton->setText(tr("停止测试"));
     Instrument::instance()->beginRun();
-    ui->waveChart->clearData();
-    ui->label_6->clear();
+    m_chart->clearData();
+    m_averageValue->clear();
     m_maxValue = -8000000;
     m_minValue = 8000000;
-    const int current = ui->ampereSpinBox->value();
+    const int current = m_currentBox->value();
     qDebug() << "this channel is" << slot();
     qDebug() << "this value is " << current;
     SystemConfig::GetInstance()->setSetLedLevel(quint8(slot()), quint8(current));
@@ -250,12 +248,12 @@ void LedSetWidget::ledTestRun()
     if (n < MinimumCount || !m_pLedCtrl)
         return;
     m_pLedCtrl->ledcontrollerInit();
-    m_pLedCtrl->setIntensity(ui->ampereSpinBox->value());
+    m_pLedCtrl->setIntensity(m_currentBox->value());
     const Route route = routeOf(slot());
     m_pLedCtrl->activateLED(route.led);
     m_pGpio->Controlchannel(route.channel);
     const int value = m_pTempCtrl->readADCtest(1, 0, 0, OSR_64, n);
-    ui->label_6->setText(QString::number(value));
+    m_averageValue->setText(QString::number(value));
     m_pLedCtrl->disableLEDs(true);
 }
 
@@ -263,12 +261,12 @@ void LedSetWidget::readLedValue(int32_t value)
 {
     m_maxValue = qMax(m_maxValue, int(value));
     m_minValue = qMin(m_minValue, int(value));
-    if (ui->waveChart->getSeries(5).size() == 120) {
-        ui->waveChart->setMinValue(m_minValue);
-        ui->waveChart->setMaxValue(m_maxValue);
-        ui->waveChart->setXStep((m_maxValue - m_minValue) / 10);
+    if (m_chart->getSeries(5).size() == 120) {
+        m_chart->setMinValue(m_minValue);
+        m_chart->setMaxValue(m_maxValue);
+        m_chart->setXStep((m_maxValue - m_minValue) / 10);
     }
-    ui->waveChart->addData5(value);
+    m_chart->addData5(value);
 }
 
 void LedSetWidget::lightAll(unsigned int mask)
@@ -276,7 +274,7 @@ void LedSetWidget::lightAll(unsigned int mask)
     if (!m_pLedCtrl)
         return;
     m_pLedCtrl->ledcontrollerInit();
-    m_pLedCtrl->setIntensity(ui->ampereSpinBox->value());
+    m_pLedCtrl->setIntensity(m_currentBox->value());
     m_pLedCtrl->activateLEDtest(mask);
 }
 

@@ -18,37 +18,6 @@ class QToolButton;
 class TemperatureController;
 class WaveChart;
 
-// The widgets of the light-source test: the chart on the left, the count, the result and the all-LED buttons on the
-// right, the well, channel, current and test button below.
-class Ui_LedSetWidget
-{
-    // The screen's own texts, under the screen's name.
-    Q_DECLARE_TR_FUNCTIONS(LedSetWidget)
-
-public:
-    WaveChart *waveChart;
-    QLabel *label_4;
-    QLineEdit *lineEdit;
-    QLabel *label_5;
-    QLabel *label_6;
-    QLabel *label_7;
-    QDoubleSpinBox *ampereDoubleSpinBox_2;
-    QToolButton *toolButton_2;
-    QToolButton *toolButton_3;
-    QToolButton *toolButton_4;
-    QToolButton *toolButton_5;
-    QLabel *label;
-    QComboBox *comboBox;
-    QLabel *label_2;
-    QComboBox *comboBox_2;
-    QLabel *label_3;
-    QSpinBox *ampereSpinBox;
-    QToolButton *toolButton;
-
-    void setupUi(QWidget *LedSetWidget);
-    void retranslateUi(QWidget *LedSetWidget);
-};
-
 // The light-source test (screen 20): lights the excitation LED of one curve at a chosen current, reads that curve's
 // photodiode channel and shows the mean; starting a test also stores the current that every later run uses for
 // the curve. Three buttons light all blue or all green LEDs, or none. The screen drives the LED driver, the
@@ -102,7 +71,29 @@ private:
     LEDController *m_pLedCtrl;
     int m_maxValue = -8000000;
     int m_minValue = 8000000;
-    Ui_LedSetWidget *ui;
+
+    // The form: the readings chart; beside it the count, the average and the curve factor with the LED buttons; below
+    // it the well, channel and current of a test.
+    void buildForm();
+    void retranslateForm();
+    WaveChart *m_chart = nullptr;
+    QLabel *m_countCaption = nullptr;
+    QLineEdit *m_countField = nullptr;
+    QLabel *m_averageCaption = nullptr;
+    QLabel *m_averageValue = nullptr;
+    QLabel *m_curveFactorCaption = nullptr;
+    QDoubleSpinBox *m_curveFactorBox = nullptr;
+    QToolButton *m_saveFactorButton = nullptr;
+    QToolButton *m_allBlueButton = nullptr;
+    QToolButton *m_allGreenButton = nullptr;
+    QToolButton *m_allOffButton = nullptr;
+    QLabel *m_wellCaption = nullptr;
+    QComboBox *m_wellChoice = nullptr;
+    QLabel *m_channelCaption = nullptr;
+    QComboBox *m_channelChoice = nullptr;
+    QLabel *m_currentCaption = nullptr;
+    QSpinBox *m_currentBox = nullptr;
+    QToolButton *m_testButton = nullptr;
     ClockTimer *m_pTimer;
 
     static LedSetWidget *m_pInstance;

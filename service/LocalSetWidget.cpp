@@ -9,7 +9,7 @@
 #include "instrument/GpioController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 
 #include <QColor>

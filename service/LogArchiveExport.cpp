@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/WallStopwatch.h"
+#include "platform/UsbStick.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ void LogArchiveExport::begin()
 {
     g_running = this;
     const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
-    m_archive = Paths::sys(QStringLiteral("/run/media/udisk11110")) + QStringLiteral("/Data") + stamp
+    m_archive = UsbStick::mountDir() + QStringLiteral("/Data") + stamp
                 + QStringLiteral(".tar.gz");
     const QStringList args = {QStringLiteral("-zcvf"), m_archive, Paths::app(QStringLiteral("Rawdata")),
                               Paths::app(QStringLiteral("debugLog"))};

@@ -20,31 +20,31 @@ QFrame *addLine(QWidget *parent, const char *name, const QRect &geometry, QFrame
 }
 } // namespace
 
-void Ui_OtherTest::setupUi(QWidget *OtherTest)
+void OtherTest::buildForm()
 {
-    if (OtherTest->objectName().isEmpty())
-        OtherTest->setObjectName(QStringLiteral("OtherTest"));
-    OtherTest->resize(1024, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OtherTest"));
+    resize(1024, 480);
 
-    rgbBtn = new QToolButton(OtherTest);
-    rgbBtn->setObjectName(QStringLiteral("rgbBtn"));
-    rgbBtn->setGeometry(40, 10, 315, 151);
-    btnpressBtn = new QToolButton(OtherTest);
-    btnpressBtn->setObjectName(QStringLiteral("btnpressBtn"));
-    btnpressBtn->setGeometry(360, 10, 315, 151);
-    line_5 = addLine(OtherTest, "line_5", QRect(39, 164, 956, 2), QFrame::HLine);
-    line_6 = addLine(OtherTest, "line_6", QRect(357, 10, 2, 464), QFrame::VLine);
-    line_7 = addLine(OtherTest, "line_7", QRect(39, 318, 956, 2), QFrame::HLine);
-    line_8 = addLine(OtherTest, "line_8", QRect(680, 10, 2, 464), QFrame::VLine);
+    m_colourTestTile = new QToolButton(this);
+    m_colourTestTile->setObjectName(QStringLiteral("rgbBtn"));
+    m_colourTestTile->setGeometry(40, 10, 315, 151);
+    m_touchGridTile = new QToolButton(this);
+    m_touchGridTile->setObjectName(QStringLiteral("btnpressBtn"));
+    m_touchGridTile->setGeometry(360, 10, 315, 151);
+    m_gridLineUpper = addLine(this, "line_5", QRect(39, 164, 956, 2), QFrame::HLine);
+    m_gridLineLeft = addLine(this, "line_6", QRect(357, 10, 2, 464), QFrame::VLine);
+    m_gridLineLower = addLine(this, "line_7", QRect(39, 318, 956, 2), QFrame::HLine);
+    m_gridLineRight = addLine(this, "line_8", QRect(680, 10, 2, 464), QFrame::VLine);
 
-    retranslateUi(OtherTest);
-    QMetaObject::connectSlotsByName(OtherTest);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_OtherTest::retranslateUi(QWidget *)
+void OtherTest::retranslateForm()
 {
-    rgbBtn->setText(QCoreApplication::translate("OtherTest", "屏幕三色测试"));
-    btnpressBtn->setText(QCoreApplication::translate("OtherTest", "屏幕按键测试"));
+    m_colourTestTile->setText(QCoreApplication::translate("OtherTest", "屏幕三色测试"));
+    m_touchGridTile->setText(QCoreApplication::translate("OtherTest", "屏幕按键测试"));
 }
 
 OtherTest *OtherTest::GetInstance()
@@ -54,15 +54,14 @@ OtherTest *OtherTest::GetInstance()
     return m_pInstance;
 }
 
-OtherTest::OtherTest() : IFunWidget(nullptr), ui(new Ui_OtherTest)
+OtherTest::OtherTest() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
+    buildForm();
     initFunButton();
 }
 
 OtherTest::~OtherTest()
 {
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
@@ -70,8 +69,8 @@ OtherTest::~OtherTest()
 void OtherTest::initFunButton()
 {
     m_btnMap.clear();
-    m_btnMap.insert(WGT_SCREEN_TEST_SET, ui->rgbBtn);
-    m_btnMap.insert(WGT_BUTUN_TEST_SET, ui->btnpressBtn);
+    m_btnMap.insert(WGT_SCREEN_TEST_SET, m_colourTestTile);
+    m_btnMap.insert(WGT_BUTUN_TEST_SET, m_touchGridTile);
     for (QToolButton *button : std::as_const(m_btnMap))
         connect(button, &QToolButton::clicked, this, &OtherTest::funButtonEvent);
 }
@@ -79,7 +78,7 @@ void OtherTest::initFunButton()
 void OtherTest::initWidget()
 {
     // Set again on every showing, so that a language chosen elsewhere appears.
-    ui->retranslateUi(this);
+    retranslateForm();
 }
 
 void OtherTest::updateWidget(QVariant) {}

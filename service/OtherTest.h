@@ -7,21 +7,6 @@
 class QFrame;
 class QToolButton;
 
-// The widgets of the factory test menu: two tiles in a grid of three by three cells drawn by grey lines.
-class Ui_OtherTest
-{
-public:
-    QToolButton *rgbBtn;
-    QToolButton *btnpressBtn;
-    QFrame *line_5;
-    QFrame *line_6;
-    QFrame *line_7;
-    QFrame *line_8;
-
-    void setupUi(QWidget *OtherTest);
-    void retranslateUi(QWidget *OtherTest);
-};
-
 // The factory test menu (screen 26): opens the screen colour test and the touch grid test. Built on every entry
 // and destroyed when left.
 class OtherTest : public IFunWidget
@@ -43,7 +28,15 @@ private:
     OtherTest();
     void initFunButton();
 
-    Ui_OtherTest *ui;
+    // The form: two tiles in a grid of three by three cells drawn by grey lines.
+    void buildForm();
+    void retranslateForm();
+    QToolButton *m_colourTestTile = nullptr;
+    QToolButton *m_touchGridTile = nullptr;
+    QFrame *m_gridLineUpper = nullptr;
+    QFrame *m_gridLineLeft = nullptr;
+    QFrame *m_gridLineLower = nullptr;
+    QFrame *m_gridLineRight = nullptr;
     // Screen number -> tile that opens it.
     QMap<int, QToolButton *> m_btnMap;
 

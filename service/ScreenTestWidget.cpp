@@ -5,15 +5,15 @@
 
 ScreenTestWidget *ScreenTestWidget::m_pInstance = nullptr;
 
-void Ui_ScreenTestWidget::setupUi(QWidget *ScreenTestWidget)
+void ScreenTestWidget::buildForm()
 {
-    if (ScreenTestWidget->objectName().isEmpty())
-        ScreenTestWidget->setObjectName(QStringLiteral("ScreenTestWidget"));
-    ScreenTestWidget->resize(1024, 600);
-    // Without text interaction the label passes every press on to the screen, so a press anywhere counts.
-    label = new QLabel(ScreenTestWidget);
-    label->setObjectName(QStringLiteral("label"));
-    label->setGeometry(0, 0, 1024, 600);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ScreenTestWidget"));
+    resize(1024, 600);
+    // Without text interaction the m_colourField passes every press on to the screen, so a press anywhere counts.
+    m_colourField = new QLabel(this);
+    m_colourField->setObjectName(QStringLiteral("label"));
+    m_colourField->setGeometry(0, 0, 1024, 600);
 }
 
 ScreenTestWidget *ScreenTestWidget::GetInstance()
@@ -23,14 +23,13 @@ ScreenTestWidget *ScreenTestWidget::GetInstance()
     return m_pInstance;
 }
 
-ScreenTestWidget::ScreenTestWidget() : IFunWidget(nullptr), ui(new Ui_ScreenTestWidget)
+ScreenTestWidget::ScreenTestWidget() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
+    buildForm();
 }
 
 ScreenTestWidget::~ScreenTestWidget()
 {
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
@@ -38,11 +37,11 @@ ScreenTestWidget::~ScreenTestWidget()
 void ScreenTestWidget::paint(const QColor &colour)
 {
     // The style sheet polishes the label when it is first shown and would then replace a palette given earlier.
-    ui->label->ensurePolished();
-    ui->label->clear();
+    m_colourField->ensurePolished();
+    m_colourField->clear();
     m_palette.setBrush(QPalette::Window, QBrush(colour));
-    ui->label->setAutoFillBackground(true);
-    ui->label->setPalette(m_palette);
+    m_colourField->setAutoFillBackground(true);
+    m_colourField->setPalette(m_palette);
 }
 
 bool ScreenTestWidget::event(QEvent *event)
@@ -64,7 +63,7 @@ bool ScreenTestWidget::event(QEvent *event)
 
 void ScreenTestWidget::initWidget()
 {
-    ui->label->setText(QString());
+    m_colourField->setText(QString());
     paint(Qt::green);
     m_pressCount = 0;
 }

@@ -6,15 +6,6 @@
 
 class QLabel;
 
-// The widgets of the screen colour test: one label over the whole display.
-class Ui_ScreenTestWidget
-{
-public:
-    QLabel *label;
-
-    void setupUi(QWidget *ScreenTestWidget);
-};
-
 // The screen colour test (screen 27), shown full screen: green on entry, red after the first press, blue after
 // the second; the third press goes back to the factory test menu. Built on every entry and destroyed when left.
 class ScreenTestWidget : public IFunWidget
@@ -36,7 +27,9 @@ private:
     ScreenTestWidget();
     void paint(const QColor &colour);
 
-    Ui_ScreenTestWidget *ui;
+    // The form: one field over the whole panel, painted in the colour under test.
+    void buildForm();
+    QLabel *m_colourField = nullptr;
     int m_pressCount = 0;   // presses since the screen was last shown
     QPalette m_palette;
 

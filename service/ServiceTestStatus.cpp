@@ -1,7 +1,7 @@
 #include "ServiceTestStatus.h"
 
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/IFunWidget.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "TempArgSetWidget.h"
 
-#include "ServiceForm.h"
+#include "ui/ServiceForm.h"
 #include "ThermalSteps.h"
 
 #include "core/SystemConfig.h"
@@ -9,7 +9,7 @@
 #include "instrument/PidController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/WaveChart.h"
 
 #include <QCoreApplication>
@@ -40,64 +40,64 @@ QSpinBox *addBox(QWidget *parent, const char *name, const QRect &geometry, int m
 }
 } // namespace
 
-void Ui_TempArgSetWidget::setupUi(QWidget *TempArgSetWidget)
+void TempArgSetWidget::buildForm()
 {
-    if (TempArgSetWidget->objectName().isEmpty())
-        TempArgSetWidget->setObjectName(QStringLiteral("TempArgSetWidget"));
-    TempArgSetWidget->resize(1024, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("TempArgSetWidget"));
+    resize(1024, 480);
 
-    widget = new WaveChart(TempArgSetWidget);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setGeometry(0, 0, 731, 480);
+    m_temperatureChart = new WaveChart(this);
+    m_temperatureChart->setObjectName(QStringLiteral("widget"));
+    m_temperatureChart->setGeometry(0, 0, 731, 480);
 
-    PIDtitleGroupBox = new QGroupBox(TempArgSetWidget);
-    PIDtitleGroupBox->setObjectName(QStringLiteral("PIDtitleGroupBox"));
-    PIDtitleGroupBox->setGeometry(739, 0, 281, 480);
-    QWidget *g = PIDtitleGroupBox;
+    m_pidGroup = new QGroupBox(this);
+    m_pidGroup->setObjectName(QStringLiteral("PIDtitleGroupBox"));
+    m_pidGroup->setGeometry(739, 0, 281, 480);
+    QWidget *g = m_pidGroup;
 
-    label_3 = ServiceForm::addLabel(g, "label_3", QRect(48, 30, 112, 30), true);
-    label_4 = ServiceForm::addLabel(g, "label_4", QRect(165, 30, 112, 30), true);
-    plabel = ServiceForm::addLabel(g, "plabel", QRect(5, 70, 40, 40), true);
-    ilabel = ServiceForm::addLabel(g, "ilabel", QRect(5, 125, 40, 40), true);
-    dlabel = ServiceForm::addLabel(g, "dlabel", QRect(5, 180, 40, 40), true);
-    chooselabel_1 = ServiceForm::addLabel(g, "chooselabel_1", QRect(5, 235, 40, 40), true);
-    nu_pSetBox = addBox(g, "nu_pSetBox", QRect(48, 70, 112, 40), GainBoxMax, 40);
-    nu_pSetBox_2 = addBox(g, "nu_pSetBox_2", QRect(165, 70, 112, 40), GainBoxMax, 40);
-    nu_iSetBox = addBox(g, "nu_iSetBox", QRect(48, 125, 112, 40), GainBoxMax, 7000);
-    nu_iSetBox_2 = addBox(g, "nu_iSetBox_2", QRect(165, 125, 112, 40), GainBoxMax, 7000);
-    nu_dSetBox = addBox(g, "nu_dSetBox", QRect(48, 180, 112, 40), GainBoxMax, 16);
-    nu_dSetBox_2 = addBox(g, "nu_dSetBox_2", QRect(165, 180, 112, 40), GainBoxMax, 16);
-    nu_tempBox = addBox(g, "nu_tempBox", QRect(48, 235, 112, 40), SetPointMax, 95);
-    nu_tempBox_2 = addBox(g, "nu_tempBox_2", QRect(165, 235, 112, 40), SetPointMax, 95);
+    m_peltierCaption = ServiceForm::addLabel(g, "label_3", QRect(48, 30, 112, 30), true);
+    m_lidCaption = ServiceForm::addLabel(g, "label_4", QRect(165, 30, 112, 30), true);
+    m_pCaption = ServiceForm::addLabel(g, "plabel", QRect(5, 70, 40, 40), true);
+    m_iCaption = ServiceForm::addLabel(g, "ilabel", QRect(5, 125, 40, 40), true);
+    m_dCaption = ServiceForm::addLabel(g, "dlabel", QRect(5, 180, 40, 40), true);
+    m_targetCaption = ServiceForm::addLabel(g, "chooselabel_1", QRect(5, 235, 40, 40), true);
+    m_peltierPBox = addBox(g, "nu_pSetBox", QRect(48, 70, 112, 40), GainBoxMax, 40);
+    m_lidPBox = addBox(g, "nu_pSetBox_2", QRect(165, 70, 112, 40), GainBoxMax, 40);
+    m_peltierIBox = addBox(g, "nu_iSetBox", QRect(48, 125, 112, 40), GainBoxMax, 7000);
+    m_lidIBox = addBox(g, "nu_iSetBox_2", QRect(165, 125, 112, 40), GainBoxMax, 7000);
+    m_peltierDBox = addBox(g, "nu_dSetBox", QRect(48, 180, 112, 40), GainBoxMax, 16);
+    m_lidDBox = addBox(g, "nu_dSetBox_2", QRect(165, 180, 112, 40), GainBoxMax, 16);
+    m_peltierTargetBox = addBox(g, "nu_tempBox", QRect(48, 235, 112, 40), SetPointMax, 95);
+    m_lidTargetBox = addBox(g, "nu_tempBox_2", QRect(165, 235, 112, 40), SetPointMax, 95);
 
-    label = ServiceForm::addLabel(g, "label", QRect(48, 295, 80, 40), true);
-    label_2 = ServiceForm::addLabel(g, "label_2", QRect(128, 295, 32, 40), true);
-    label_5 = ServiceForm::addLabel(g, "label_5", QRect(165, 295, 80, 40), true);
-    label_6 = ServiceForm::addLabel(g, "label_6", QRect(245, 295, 32, 40), true);
-    infoLabel = ServiceForm::addLabel(g, "infoLabel", QRect(10, 345, 261, 40), true);
+    m_blockTemperature = ServiceForm::addLabel(g, "label", QRect(48, 295, 80, 40), true);
+    m_blockUnit = ServiceForm::addLabel(g, "label_2", QRect(128, 295, 32, 40), true);
+    m_lidTemperature = ServiceForm::addLabel(g, "label_5", QRect(165, 295, 80, 40), true);
+    m_lidUnit = ServiceForm::addLabel(g, "label_6", QRect(245, 295, 32, 40), true);
+    m_resultLine = ServiceForm::addLabel(g, "infoLabel", QRect(10, 345, 261, 40), true);
 
-    btnPIDset_2 = ServiceForm::addButton(g, "btnPIDset_2", QRect(10, 405, 80, 50));
-    btnPIDset = ServiceForm::addButton(g, "btnPIDset", QRect(100, 405, 80, 50));
-    btnPIDsave = ServiceForm::addButton(g, "btnPIDsave", QRect(190, 405, 80, 50));
+    m_clearButton = ServiceForm::addButton(g, "btnPIDset_2", QRect(10, 405, 80, 50));
+    m_testButton = ServiceForm::addButton(g, "btnPIDset", QRect(100, 405, 80, 50));
+    m_saveButton = ServiceForm::addButton(g, "btnPIDsave", QRect(190, 405, 80, 50));
 
-    retranslateUi(TempArgSetWidget);
-    QMetaObject::connectSlotsByName(TempArgSetWidget);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_TempArgSetWidget::retranslateUi(QWidget *)
+void TempArgSetWidget::retranslateForm()
 {
-    PIDtitleGroupBox->setTitle(tr("PID参数设置"));
-    label_3->setText(tr("制冷片"));
-    label_4->setText(tr("热盖"));
-    plabel->setText(QStringLiteral("P"));
-    ilabel->setText(QStringLiteral("I"));
-    dlabel->setText(QStringLiteral("D"));
-    chooselabel_1->setText(QStringLiteral("Tar"));
-    label_2->setText(QStringLiteral("℃"));
-    label_6->setText(QStringLiteral("℃"));
-    btnPIDset_2->setText(tr("清除"));
-    btnPIDset->setText(tr("测试"));
-    btnPIDsave->setText(tr("保存"));
+    m_pidGroup->setTitle(tr("PID参数设置"));
+    m_peltierCaption->setText(tr("制冷片"));
+    m_lidCaption->setText(tr("热盖"));
+    m_pCaption->setText(QStringLiteral("P"));
+    m_iCaption->setText(QStringLiteral("I"));
+    m_dCaption->setText(QStringLiteral("D"));
+    m_targetCaption->setText(QStringLiteral("Tar"));
+    m_blockUnit->setText(QStringLiteral("℃"));
+    m_lidUnit->setText(QStringLiteral("℃"));
+    m_clearButton->setText(tr("清除"));
+    m_testButton->setText(tr("测试"));
+    m_saveButton->setText(tr("保存"));
 }
 
 TempArgSetWidget *TempArgSetWidget::GetInstance()
@@ -109,14 +109,13 @@ TempArgSetWidget *TempArgSetWidget::GetInstance()
 
 TempArgSetWidget::TempArgSetWidget()
     : IFunWidget(nullptr),
-      ui(new Ui_TempArgSetWidget),
       m_pTimer(new ClockTimer(this)),
       m_pTempCtrl(new TemperatureController),
       m_pGpio(new GpioController),
       m_pPid(new PidController),
       m_pwmPeriod(ThermalSteps::BlockPeriod)
 {
-    ui->setupUi(this);
+    buildForm();
     connect(m_pTimer, &ClockTimer::timeout, this, &TempArgSetWidget::timerHandle);
 }
 
@@ -126,16 +125,15 @@ TempArgSetWidget::~TempArgSetWidget()
     delete m_pTempCtrl;
     delete m_pGpio;
     delete m_pPid;
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
 void TempArgSetWidget::initWidget()
 {
-    ui->retranslateUi(this);
+    retranslateForm();
 
-    WaveChart *chart = ui->widget;
+    WaveChart *chart = m_temperatureChart;
     chart->setTitle(tr("PCR温控调控系统"));
     chart->setMinValue(40);
     chart->setMaxValue(110);
@@ -144,12 +142,12 @@ void TempArgSetWidget::initWidget()
     chart->setSmooth(false);
 
     SystemConfig *config = SystemConfig::GetInstance();
-    ui->nu_pSetBox->setValue(ThermalSteps::gainToBox(config->getHeatColdP()));
-    ui->nu_iSetBox->setValue(ThermalSteps::gainToBox(config->getHeatColdI()));
-    ui->nu_dSetBox->setValue(ThermalSteps::gainToBox(config->getHeatColdD()));
-    ui->nu_pSetBox_2->setValue(ThermalSteps::gainToBox(config->getFunP()));
-    ui->nu_iSetBox_2->setValue(ThermalSteps::gainToBox(config->getFunI()));
-    ui->nu_dSetBox_2->setValue(ThermalSteps::gainToBox(config->getFunD()));
+    m_peltierPBox->setValue(ThermalSteps::gainToBox(config->getHeatColdP()));
+    m_peltierIBox->setValue(ThermalSteps::gainToBox(config->getHeatColdI()));
+    m_peltierDBox->setValue(ThermalSteps::gainToBox(config->getHeatColdD()));
+    m_lidPBox->setValue(ThermalSteps::gainToBox(config->getFunP()));
+    m_lidIBox->setValue(ThermalSteps::gainToBox(config->getFunI()));
+    m_lidDBox->setValue(ThermalSteps::gainToBox(config->getFunD()));
 
     m_isSensorSC30F = config->getSensorVer() != 0;
     m_isOldLidSensor = config->getLidSensorVer() == 0;
@@ -207,31 +205,31 @@ void TempArgSetWidget::timerHandle()
 
 void TempArgSetWidget::on_btnPIDset_clicked()
 {
-    if (ui->btnPIDset->text() != tr("测试")) {
+    if (m_testButton->text() != tr("测试")) {
         stopTest();
         return;
     }
     // An integral time of 0 divides the integral term by zero; the output would be no number at all.
-    if (ui->nu_iSetBox->value() == 0 || ui->nu_iSetBox_2->value() == 0) {
+    if (m_peltierIBox->value() == 0 || m_lidIBox->value() == 0) {
         notice(tr("参数超出范围！"));
         return;
     }
-    ui->btnPIDset->setText(tr("停止"));
+    m_testButton->setText(tr("停止"));
     Instrument::instance()->beginRun();
     dealTempRun();
 }
 
 void TempArgSetWidget::dealTempRun()
 {
-    m_pPid->m_coolerParam.Kp = ThermalSteps::boxToGain(ui->nu_pSetBox->value());
-    m_pPid->m_coolerParam.Ti = ThermalSteps::boxToGain(ui->nu_iSetBox->value());
-    m_pPid->m_coolerParam.Td = ThermalSteps::boxToGain(ui->nu_dSetBox->value());
-    m_blockTarget = ui->nu_tempBox->value();
+    m_pPid->m_coolerParam.Kp = ThermalSteps::boxToGain(m_peltierPBox->value());
+    m_pPid->m_coolerParam.Ti = ThermalSteps::boxToGain(m_peltierIBox->value());
+    m_pPid->m_coolerParam.Td = ThermalSteps::boxToGain(m_peltierDBox->value());
+    m_blockTarget = m_peltierTargetBox->value();
     dealTempInit();
-    m_pPid->m_lidParam.Kp = ThermalSteps::boxToGain(ui->nu_pSetBox_2->value());
-    m_pPid->m_lidParam.Ti = ThermalSteps::boxToGain(ui->nu_iSetBox_2->value());
-    m_pPid->m_lidParam.Td = ThermalSteps::boxToGain(ui->nu_dSetBox_2->value());
-    m_lidTarget = ui->nu_tempBox_2->value();
+    m_pPid->m_lidParam.Kp = ThermalSteps::boxToGain(m_lidPBox->value());
+    m_pPid->m_lidParam.Ti = ThermalSteps::boxToGain(m_lidIBox->value());
+    m_pPid->m_lidParam.Td = ThermalSteps::boxToGain(m_lidDBox->value());
+    m_lidTarget = m_lidTargetBox->value();
     m_pPid->init_HeatSink_PID();
     m_pPid->init_lid_PID();
     m_pPid->init_cooler_PID();
@@ -250,8 +248,8 @@ void TempArgSetWidget::MachineHeatUp(double mubiao)
         return;
     }
     tempnow = t;
-    ui->widget->addData(t);
-    ui->label->setText(QString::number(t, 'f', 2));
+    m_temperatureChart->addData(t);
+    m_blockTemperature->setText(QString::number(t, 'f', 2));
     qDebug() << "MachineHeat Up tempis ======        " << t;
 
     const double u = m_pPid->compute(mubiao, t) * ThermalSteps::BlockShare;
@@ -266,8 +264,8 @@ void TempArgSetWidget::MachineLidControl(double templidset)
         return;
     }
     templid = t;
-    ui->widget->addData2(t);
-    ui->label_5->setText(QString::number(t, 'f', 2));
+    m_temperatureChart->addData2(t);
+    m_lidTemperature->setText(QString::number(t, 'f', 2));
     qDebug() << "MachineLidControl temp is--------" << t;
     ThermalSteps::lidStep(*m_pPid, *m_pGpio, templidset, t);
 }
@@ -277,12 +275,12 @@ void TempArgSetWidget::MachineHeatSinkControl(double tempSinkset)
     ThermalSteps::heatSinkStep(*m_pTempCtrl, *m_pPid, *m_pGpio, tempSinkset, m_isOldFan);
 }
 
-void TempArgSetWidget::on_btnPIDset_2_clicked() { ui->widget->clearData(); }
+void TempArgSetWidget::on_btnPIDset_2_clicked() { m_temperatureChart->clearData(); }
 
 void TempArgSetWidget::on_btnPIDsave_clicked()
 {
-    const int blockP = ui->nu_pSetBox->value(), blockI = ui->nu_iSetBox->value(), blockD = ui->nu_dSetBox->value();
-    const int lidP = ui->nu_pSetBox_2->value(), lidI = ui->nu_iSetBox_2->value(), lidD = ui->nu_dSetBox_2->value();
+    const int blockP = m_peltierPBox->value(), blockI = m_peltierIBox->value(), blockD = m_peltierDBox->value();
+    const int lidP = m_lidPBox->value(), lidI = m_lidIBox->value(), lidD = m_lidDBox->value();
     // All six or none: a save that kept some gains and dropped others would leave a pair nobody chose.
     if (!ThermalSteps::gainsStorable(blockP, blockI, blockD, lidP, lidI, lidD)) {
         notice(tr("参数超出范围！"));
@@ -300,7 +298,7 @@ void TempArgSetWidget::on_btnPIDsave_clicked()
 
 void TempArgSetWidget::stopTest()
 {
-    ui->btnPIDset->setText(tr("测试"));
+    m_testButton->setText(tr("测试"));
     m_pTimer->stop();
     ThermalSteps::outputsOff(*m_pGpio);
 }

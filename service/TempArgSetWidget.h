@@ -14,43 +14,6 @@ class QToolButton;
 class TemperatureController;
 class WaveChart;
 
-// The widgets of the temperature-control tuning screen: the chart on the left, the gain and set-point grid with
-// the two temperatures and the three buttons on the right.
-class Ui_TempArgSetWidget
-{
-    // The screen's own texts, under the screen's name.
-    Q_DECLARE_TR_FUNCTIONS(TempArgSetWidget)
-
-public:
-    WaveChart *widget;
-    QGroupBox *PIDtitleGroupBox;
-    QLabel *label_3;
-    QLabel *label_4;
-    QLabel *plabel;
-    QLabel *ilabel;
-    QLabel *dlabel;
-    QLabel *chooselabel_1;
-    QSpinBox *nu_pSetBox;
-    QSpinBox *nu_pSetBox_2;
-    QSpinBox *nu_iSetBox;
-    QSpinBox *nu_iSetBox_2;
-    QSpinBox *nu_dSetBox;
-    QSpinBox *nu_dSetBox_2;
-    QSpinBox *nu_tempBox;
-    QSpinBox *nu_tempBox_2;
-    QLabel *label;
-    QLabel *label_2;
-    QLabel *label_5;
-    QLabel *label_6;
-    QToolButton *btnPIDset_2;
-    QToolButton *btnPIDset;
-    QToolButton *btnPIDsave;
-    QLabel *infoLabel;
-
-    void setupUi(QWidget *TempArgSetWidget);
-    void retranslateUi(QWidget *TempArgSetWidget);
-};
-
 // Temperature-control tuning (screen 24): runs the block, lid and heat-sink loops by hand from an 11 ms clock
 // timer in the GUI thread, with gains and set points typed in, and stores the block and lid gains for the run
 // engine and the rate check. Owns its hardware objects; built on every entry and destroyed when left, switching
@@ -87,7 +50,35 @@ private:
     void notice(const QString &text);
 
     bool m_isOldFan = true;
-    Ui_TempArgSetWidget *ui;
+
+    // The form: the temperature chart; beside it the P, I, D and target of the Peltier and the lid, their
+    // temperatures, the result line and the buttons.
+    void buildForm();
+    void retranslateForm();
+    WaveChart *m_temperatureChart = nullptr;
+    QGroupBox *m_pidGroup = nullptr;
+    QLabel *m_peltierCaption = nullptr;
+    QLabel *m_lidCaption = nullptr;
+    QLabel *m_pCaption = nullptr;
+    QLabel *m_iCaption = nullptr;
+    QLabel *m_dCaption = nullptr;
+    QLabel *m_targetCaption = nullptr;
+    QSpinBox *m_peltierPBox = nullptr;
+    QSpinBox *m_lidPBox = nullptr;
+    QSpinBox *m_peltierIBox = nullptr;
+    QSpinBox *m_lidIBox = nullptr;
+    QSpinBox *m_peltierDBox = nullptr;
+    QSpinBox *m_lidDBox = nullptr;
+    QSpinBox *m_peltierTargetBox = nullptr;
+    QSpinBox *m_lidTargetBox = nullptr;
+    QLabel *m_blockTemperature = nullptr;
+    QLabel *m_blockUnit = nullptr;
+    QLabel *m_lidTemperature = nullptr;
+    QLabel *m_lidUnit = nullptr;
+    QToolButton *m_clearButton = nullptr;
+    QToolButton *m_testButton = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QLabel *m_resultLine = nullptr;
     ClockTimer *m_pTimer;
     TemperatureController *m_pTempCtrl;
     GpioController *m_pGpio;

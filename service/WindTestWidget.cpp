@@ -1,6 +1,6 @@
 #include "WindTestWidget.h"
 
-#include "ServiceForm.h"
+#include "ui/ServiceForm.h"
 #include "ServiceTestStatus.h"
 
 #include "core/OffThread.h"
@@ -11,7 +11,8 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
-#include "ui/CommandEventTypes.h"
+#include "platform/UsbStick.h"
+#include "core/CommandEventTypes.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -30,39 +31,38 @@ constexpr unsigned char AirOutlet = 1;
 constexpr unsigned char AirInlet = 2;
 constexpr unsigned char LidLock = 3;
 
-const char StickDir[] = "/run/media/udisk11110";
 // The second controller's text log; the application itself never writes it.
 const char TextLog[] = "Rawdata/Kv93soft.txt";
 
 
 } // namespace
 
-void Ui_WindTestWidget::setupUi(QWidget *WindTestWidget)
+void WindTestWidget::buildForm()
 {
-    if (WindTestWidget->objectName().isEmpty())
-        WindTestWidget->setObjectName(QStringLiteral("WindTestWidget"));
-    WindTestWidget->resize(1024, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("WindTestWidget"));
+    resize(1024, 480);
 
-    titleGroupBox = ServiceForm::add<QGroupBox>(WindTestWidget, "titleGroupBox", QRect(20, 20, 984, 300));
-    infoLabel = ServiceForm::addLabel(titleGroupBox, "infoLabel", QRect(20, 60, 944, 60), true);
-    btnTest = ServiceForm::addButton(titleGroupBox, "btnTest", QRect(72, 170, 180, 60));
-    btnTest_2 = ServiceForm::addButton(titleGroupBox, "btnTest_2", QRect(292, 170, 180, 60));
-    btnTest_3 = ServiceForm::addButton(titleGroupBox, "btnTest_3", QRect(512, 170, 180, 60));
-    btnTest_4 = ServiceForm::addButton(titleGroupBox, "btnTest_4", QRect(732, 170, 180, 60));
+    m_switchGroup = ServiceForm::add<QGroupBox>(this, "titleGroupBox", QRect(20, 20, 984, 300));
+    m_resultLine = ServiceForm::addLabel(m_switchGroup, "infoLabel", QRect(20, 60, 944, 60), true);
+    m_airOutletButton = ServiceForm::addButton(m_switchGroup, "btnTest", QRect(72, 170, 180, 60));
+    m_airInletButton = ServiceForm::addButton(m_switchGroup, "btnTest_2", QRect(292, 170, 180, 60));
+    m_lidLockButton = ServiceForm::addButton(m_switchGroup, "btnTest_3", QRect(512, 170, 180, 60));
+    m_heaterWireButton = ServiceForm::addButton(m_switchGroup, "btnTest_4", QRect(732, 170, 180, 60));
 
-    retranslateUi(WindTestWidget);
-    QMetaObject::connectSlotsByName(WindTestWidget);
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_WindTestWidget::retranslateUi(QWidget *WindTestWidget)
+void WindTestWidget::retranslateForm()
 {
-    WindTestWidget->setWindowTitle(tr("Form"));
-    titleGroupBox->setTitle(tr("开关量测试"));
-    btnTest->setText(tr("测试出风口"));
-    btnTest_2->setText(tr("测试进风口"));
-    btnTest_3->setText(tr("测试开盖锁"));
-    btnTest_4->setText(tr("测试电阻丝"));
-    infoLabel->clear();
+    setWindowTitle(tr("Form"));
+    m_switchGroup->setTitle(tr("开关量测试"));
+    m_airOutletButton->setText(tr("测试出风口"));
+    m_airInletButton->setText(tr("测试进风口"));
+    m_lidLockButton->setText(tr("测试开盖锁"));
+    m_heaterWireButton->setText(tr("测试电阻丝"));
+    m_resultLine->clear();
 }
 
 WindTestWidget *WindTestWidget::GetInstance()
@@ -72,27 +72,26 @@ WindTestWidget *WindTestWidget::GetInstance()
     return m_pInstance;
 }
 
-WindTestWidget::WindTestWidget() : IFunWidget(nullptr), ui(new Ui_WindTestWidget)
+WindTestWidget::WindTestWidget() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
+    buildForm();
     m_status = new ServiceTestStatus(this, {TestIdle, TestEnded},
-                                     {ui->btnTest, ui->btnTest_2, ui->btnTest_3, ui->btnTest_4});
+                                     {m_airOutletButton, m_airInletButton, m_lidLockButton, m_heaterWireButton});
     connect(m_status->timer(), &ClockTimer::timeout, this, &WindTestWidget::timerHandle);
 }
 
 WindTestWidget::~WindTestWidget()
 {
-    delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }
 
 void WindTestWidget::initWidget()
 {
-    ui->retranslateUi(this);
+    retranslateForm();
     if (m_status->timer()->isActive())
         m_status->timer()->stop();
-    ui->infoLabel->clear();
+    m_resultLine->clear();
     updateCurStatus(TestIdle);
     updateButtonSta();
 }
@@ -110,13 +109,13 @@ void WindTestWidget::serialEventHandle(int event, QVariant value)
         const QByteArray frame = value.toByteArray();
         qDebug() << "WindTestWidget data: " << frame.toHex();
         switch (dealCmdResult(frame)) {
-        case 0: ui->infoLabel->setText(tr("测试成功!")); break;
-        case 1: ui->infoLabel->setText(tr("非法帧类型!")); break;
-        case 2: ui->infoLabel->setText(tr("非法命令标识!")); break;
-        case 3: ui->infoLabel->setText(tr("指令长度错误!")); break;
-        case 4: ui->infoLabel->setText(tr("校验和错误!")); break;
+        case 0: m_resultLine->setText(tr("测试成功!")); break;
+        case 1: m_resultLine->setText(tr("非法帧类型!")); break;
+        case 2: m_resultLine->setText(tr("非法命令标识!")); break;
+        case 3: m_resultLine->setText(tr("指令长度错误!")); break;
+        case 4: m_resultLine->setText(tr("校验和错误!")); break;
         default:
-            ui->infoLabel->setText(tr("测试失败!"));
+            m_resultLine->setText(tr("测试失败!"));
             errStatusHandle();
             return;
         }
@@ -163,7 +162,7 @@ void WindTestWidget::on_btnTest_4_clicked()
 
 bool WindTestWidget::copyToStick()
 {
-    const QString stick = Paths::sys(QLatin1String(StickDir));
+    const QString stick = UsbStick::mountDir();
     // Onto the stick itself only: never through a link in the folder's or a file's place.
     const auto plain = [&stick](const QString &name) {
         return !CheckedFile::makeRealFolders(stick, QString()).isEmpty()
@@ -208,10 +207,10 @@ void WindTestWidget::errStatusHandle()
 {
     switch (curStatus()) {
     case ResultAwaited:
-        ui->infoLabel->setText(tr("测试失败!"));
+        m_resultLine->setText(tr("测试失败!"));
         break;
     case TestTimeout:
-        ui->infoLabel->setText(tr("测试超时!"));
+        m_resultLine->setText(tr("测试超时!"));
         break;
     default:
         qDebug() << "void WindTestWidget::errStatusHandle()" << "curStatus err!";
@@ -220,11 +219,11 @@ void WindTestWidget::errStatusHandle()
     updateCurStatus(TestEnded);
 }
 
-void WindTestWidget::updateButtonSta() { ui->btnTest_4->setEnabled(m_isUdiskExist); }
+void WindTestWidget::updateButtonSta() { m_heaterWireButton->setEnabled(m_isUdiskExist); }
 
 void WindTestWidget::testWindSw(unsigned char sw)
 {
-    ui->infoLabel->setText(tr("测试中..."));
+    m_resultLine->setText(tr("测试中..."));
     emit sendCmd(Cmd_testWindSw, QByteArray(1, char(sw)));
 }
 
@@ -236,7 +235,7 @@ int WindTestWidget::dealCmdResult(QByteArray frame)
 
 void WindTestWidget::startTest(unsigned char sw)
 {
-    ui->infoLabel->clear();
+    m_resultLine->clear();
     m_status->startTimed(ResultAwaited);
     testWindSw(sw);
 }

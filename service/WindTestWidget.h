@@ -11,24 +11,6 @@ class QLabel;
 class QToolButton;
 class ServiceTestStatus;
 
-// The widgets of the switch tests: the result line above a row of four buttons, in one group box.
-class Ui_WindTestWidget
-{
-    // The screen's own texts, under the screen's name.
-    Q_DECLARE_TR_FUNCTIONS(WindTestWidget)
-
-public:
-    QGroupBox *titleGroupBox;
-    QLabel *infoLabel;
-    QToolButton *btnTest;
-    QToolButton *btnTest_2;
-    QToolButton *btnTest_3;
-    QToolButton *btnTest_4;
-
-    void setupUi(QWidget *WindTestWidget);
-    void retranslateUi(QWidget *WindTestWidget);
-};
-
 // The switch tests (screen 21): the second controller tests the air outlet, the air inlet or the lid lock and
 // answers with a result code; a fourth button copies the database and the controller's text log to a USB stick.
 // Nothing in the program leads here. Kept hidden between visits; every visit starts idle.
@@ -73,7 +55,15 @@ private:
     // Copies the database and the text log onto the stick; false when a copy failed.
     bool copyToStick();
 
-    Ui_WindTestWidget *ui;
+    // The form: the result line above a row of four switch buttons, in one group box.
+    void buildForm();
+    void retranslateForm();
+    QGroupBox *m_switchGroup = nullptr;
+    QLabel *m_resultLine = nullptr;
+    QToolButton *m_airOutletButton = nullptr;
+    QToolButton *m_airInletButton = nullptr;
+    QToolButton *m_lidLockButton = nullptr;
+    QToolButton *m_heaterWireButton = nullptr;
     ServiceTestStatus *m_status;
 
     static WindTestWidget *m_pInstance;

@@ -5,8 +5,8 @@
 #include "core/SystemConfig.h"
 #include "network/NetAddressWidget.h"
 #include "platform/CommandRunner.h"
-#include "service/ServiceForm.h"
-#include "ui/CommandEventTypes.h"
+#include "ui/ServiceForm.h"
+#include "core/CommandEventTypes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -9,7 +9,7 @@
 #include "datastore/DbManage.h"
 #include "platform/CheckedFile.h"
 #include "platform/Clock.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DatetimeEditDialog.h"
 #include "ui/MessageDialog.h"
 

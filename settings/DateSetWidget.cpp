@@ -10,7 +10,7 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DateTimeCommon.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
@@ -106,90 +106,69 @@ bool askQuestion(const QString &text)
 
 } // namespace
 
-// The form, built in code so that its lists come from the settings screens' list factory.
-class Ui_DateSetWidget
+namespace {
+// A widget of the form, with the object name its slots and the style sheet know it by.
+template <class W>
+W *named(W *widget, const char *name, const QRect &geometry)
 {
-    Q_DECLARE_TR_FUNCTIONS(DateSetWidget)
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+} // namespace
 
-public:
-    QGroupBox *titleGroupBox;
-    QLabel *dateLabel;
-    QDateEdit *dateEdit;
-    QLabel *dateTimeLabel;
-    QTimeEdit *timeEdit;
-    QToolButton *dateTimeChangeBtn;
-    QCheckBox *autoGetTimecheckBox;
-    QToolButton *getNetTimeBtn;
-    QLabel *timezoneLabel;
-    MyComboBox *timeZoneComboBox;
-    QLabel *gettimeLabel;
-    MyComboBox *getServerComboBox;
-    QToolButton *saveNtpServerBtn;
-    QGroupBox *titleGroupBox_2;
-    QLabel *dateFormatLabel;
-    MyComboBox *dateFormatComboBox;
+// Built in code so that its lists come from the settings screens' list factory.
+void DateSetWidget::buildForm()
+{
+    setObjectName(QStringLiteral("DateSetWidget"));
+    resize(1024, 480);
 
-    void setupUi(QWidget *form)
-    {
-        form->setObjectName(QStringLiteral("DateSetWidget"));
-        form->resize(1024, 480);
+    m_dateTimeGroup = named(new QGroupBox(this), "titleGroupBox", QRect(30, 10, 964, 320));
+    m_dateCaption = named(new QLabel(m_dateTimeGroup), "dateLabel", QRect(40, 50, 110, 50));
+    m_dateEdit = named(new QDateEdit(m_dateTimeGroup), "dateEdit", QRect(150, 50, 230, 50));
+    m_dateEdit->setMinimumDate(QDate(1970, 1, 1));
+    m_dateEdit->setMaximumDate(QDate(2036, 12, 31));
+    m_dateEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_dateEdit->setWrapping(false);
+    m_dateEdit->setCalendarPopup(false);
+    m_timeCaption = named(new QLabel(m_dateTimeGroup), "dateTimeLabel", QRect(420, 50, 110, 50));
+    m_timeEdit = named(new QTimeEdit(m_dateTimeGroup), "timeEdit", QRect(530, 50, 190, 50));
+    m_timeEdit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    m_timeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_chooseDateTimeButton = named(new QToolButton(m_dateTimeGroup), "dateTimeChangeBtn", QRect(770, 50, 135, 50));
 
-        titleGroupBox = named(new QGroupBox(form), "titleGroupBox", QRect(30, 10, 964, 320));
-        dateLabel = named(new QLabel(titleGroupBox), "dateLabel", QRect(40, 50, 110, 50));
-        dateEdit = named(new QDateEdit(titleGroupBox), "dateEdit", QRect(150, 50, 230, 50));
-        dateEdit->setMinimumDate(QDate(1970, 1, 1));
-        dateEdit->setMaximumDate(QDate(2036, 12, 31));
-        dateEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        dateEdit->setWrapping(false);
-        dateEdit->setCalendarPopup(false);
-        dateTimeLabel = named(new QLabel(titleGroupBox), "dateTimeLabel", QRect(420, 50, 110, 50));
-        timeEdit = named(new QTimeEdit(titleGroupBox), "timeEdit", QRect(530, 50, 190, 50));
-        timeEdit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-        timeEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        dateTimeChangeBtn = named(new QToolButton(titleGroupBox), "dateTimeChangeBtn", QRect(770, 50, 135, 50));
+    m_networkTimeCheck = named(new QCheckBox(m_dateTimeGroup), "autoGetTimecheckBox", QRect(40, 120, 340, 50));
+    m_syncNowButton = named(new QToolButton(m_dateTimeGroup), "getNetTimeBtn", QRect(770, 120, 135, 50));
 
-        autoGetTimecheckBox = named(new QCheckBox(titleGroupBox), "autoGetTimecheckBox", QRect(40, 120, 340, 50));
-        getNetTimeBtn = named(new QToolButton(titleGroupBox), "getNetTimeBtn", QRect(770, 120, 135, 50));
+    m_timeZoneCaption = named(new QLabel(m_dateTimeGroup), "timezoneLabel", QRect(40, 190, 230, 50));
+    m_timeZoneChoice = named(createComboBox(m_dateTimeGroup), "timeZoneComboBox", QRect(270, 190, 450, 50));
 
-        timezoneLabel = named(new QLabel(titleGroupBox), "timezoneLabel", QRect(40, 190, 230, 50));
-        timeZoneComboBox = named(createComboBox(titleGroupBox), "timeZoneComboBox", QRect(270, 190, 450, 50));
+    m_timeServerCaption = named(new QLabel(m_dateTimeGroup), "gettimeLabel", QRect(40, 255, 230, 50));
+    m_timeServerChoice = named(createComboBox(m_dateTimeGroup), "getServerComboBox", QRect(270, 255, 450, 50));
+    m_chooseServerButton = named(new QToolButton(m_dateTimeGroup), "saveNtpServerBtn", QRect(770, 255, 135, 50));
 
-        gettimeLabel = named(new QLabel(titleGroupBox), "gettimeLabel", QRect(40, 255, 230, 50));
-        getServerComboBox = named(createComboBox(titleGroupBox), "getServerComboBox", QRect(270, 255, 450, 50));
-        saveNtpServerBtn = named(new QToolButton(titleGroupBox), "saveNtpServerBtn", QRect(770, 255, 135, 50));
+    m_dateFormatGroup = named(new QGroupBox(this), "titleGroupBox_2", QRect(30, 340, 964, 130));
+    m_dateFormatCaption = named(new QLabel(m_dateFormatGroup), "dateFormatLabel", QRect(40, 55, 230, 50));
+    m_dateFormatChoice = named(createComboBox(m_dateFormatGroup), "dateFormatComboBox", QRect(270, 55, 450, 50));
 
-        titleGroupBox_2 = named(new QGroupBox(form), "titleGroupBox_2", QRect(30, 340, 964, 130));
-        dateFormatLabel = named(new QLabel(titleGroupBox_2), "dateFormatLabel", QRect(40, 55, 230, 50));
-        dateFormatComboBox = named(createComboBox(titleGroupBox_2), "dateFormatComboBox", QRect(270, 55, 450, 50));
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
+}
 
-        retranslateUi(form);
-        QMetaObject::connectSlotsByName(form);
-    }
-
-    void retranslateUi(QWidget *)
-    {
-        titleGroupBox->setTitle(tr("日期時間設置"));
-        dateLabel->setText(tr("日期:"));
-        dateTimeLabel->setText(tr("時間:"));
-        dateTimeChangeBtn->setText(tr("選擇"));
-        autoGetTimecheckBox->setText(tr("自動獲取時間"));
-        getNetTimeBtn->setText(tr("較時"));
-        timezoneLabel->setText(tr("時區選擇:"));
-        gettimeLabel->setText(tr("較時服務器選擇:"));
-        saveNtpServerBtn->setText(tr("選擇"));
-        titleGroupBox_2->setTitle(tr("日期格式"));
-        dateFormatLabel->setText(tr("日期格式:"));
-    }
-
-private:
-    template <class W>
-    static W *named(W *widget, const char *name, const QRect &geometry)
-    {
-        widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(geometry);
-        return widget;
-    }
-};
+void DateSetWidget::retranslateForm()
+{
+    m_dateTimeGroup->setTitle(tr("日期時間設置"));
+    m_dateCaption->setText(tr("日期:"));
+    m_timeCaption->setText(tr("時間:"));
+    m_chooseDateTimeButton->setText(tr("選擇"));
+    m_networkTimeCheck->setText(tr("自動獲取時間"));
+    m_syncNowButton->setText(tr("較時"));
+    m_timeZoneCaption->setText(tr("時區選擇:"));
+    m_timeServerCaption->setText(tr("較時服務器選擇:"));
+    m_chooseServerButton->setText(tr("選擇"));
+    m_dateFormatGroup->setTitle(tr("日期格式"));
+    m_dateFormatCaption->setText(tr("日期格式:"));
+}
 
 DateSetWidget *DateSetWidget::GetInstance()
 {
@@ -198,21 +177,20 @@ DateSetWidget *DateSetWidget::GetInstance()
     return m_pInstance;
 }
 
-DateSetWidget::DateSetWidget() : IFunWidget(nullptr), ui(new Ui_DateSetWidget)
+DateSetWidget::DateSetWidget() : IFunWidget(nullptr)
 {
-    ui->setupUi(this);
+    buildForm();
     initDateFormComboBox();
     for (const char *label : ZoneLabels)
-        ui->timeZoneComboBox->addItem(tr(label));
+        m_timeZoneChoice->addItem(tr(label));
     for (const char *host : TimeServers)
-        ui->getServerComboBox->addItem(QLatin1String(host));
+        m_timeServerChoice->addItem(QLatin1String(host));
 }
 
 DateSetWidget::~DateSetWidget()
 {
     if (m_pInstance == this)
         m_pInstance = nullptr;
-    delete ui;
 }
 
 QString DateSetWidget::zoneFile(int index)
@@ -231,50 +209,50 @@ QString DateSetWidget::getFormStr(int format)
 void DateSetWidget::initDateFormComboBox()
 {
     for (int format = DATE_FORMAT_YMD_DASH; format <= DATE_FORMAT_DMY_SLASH; ++format)
-        ui->dateFormatComboBox->addItem(getFormStr(format));
+        m_dateFormatChoice->addItem(getFormStr(format));
 }
 
 QString DateSetWidget::getNameStr() { return tr("日期"); }
 
 void DateSetWidget::initWidget()
 {
-    ui->retranslateUi(this);
+    retranslateForm();
     SystemConfig *config = SystemConfig::GetInstance();
 
     m_openFormat = config->getDateFormat();
-    ui->dateFormatComboBox->setCurrentIndex(m_openFormat);
-    ui->dateEdit->setDisplayFormat(Common::getDateFormatStr(DateFormat(m_openFormat)));
+    m_dateFormatChoice->setCurrentIndex(m_openFormat);
+    m_dateEdit->setDisplayFormat(Common::getDateFormatStr(DateFormat(m_openFormat)));
 
     // The editors hold whole seconds; an opening moment finer than that would make every visit look like a change.
     m_openTime = toWholeSeconds(Clock::instance()->now());
-    ui->dateEdit->setDate(m_openTime.date());
-    ui->timeEdit->setTime(m_openTime.time());
+    m_dateEdit->setDate(m_openTime.date());
+    m_timeEdit->setTime(m_openTime.time());
 
     // Not connected to the link yet, so this selection links nothing.
-    ui->timeZoneComboBox->setCurrentIndex(config->get_timezone());
+    m_timeZoneChoice->setCurrentIndex(config->get_timezone());
 
-    const int server = ui->getServerComboBox->findText(config->get_ntp_server(), Qt::MatchExactly);
+    const int server = m_timeServerChoice->findText(config->get_ntp_server(), Qt::MatchExactly);
     if (server >= 0)
-        ui->getServerComboBox->setCurrentIndex(server);
+        m_timeServerChoice->setCurrentIndex(server);
 
     // Ticking runs the mode handler, as the user's tick would: the zone is linked again and the hardware clock
     // written.
-    ui->autoGetTimecheckBox->setChecked(config->get_time_update_type() != 0);
-    setControlsByMode(ui->autoGetTimecheckBox->isChecked());
+    m_networkTimeCheck->setChecked(config->get_time_update_type() != 0);
+    setControlsByMode(m_networkTimeCheck->isChecked());
 }
 
 void DateSetWidget::setControlsByMode(bool automatic)
 {
     const bool zoneControls = automatic && zoneDatabaseExists();
-    ui->dateEdit->setEnabled(!automatic);
-    ui->timeEdit->setEnabled(!automatic);
-    ui->dateTimeChangeBtn->setEnabled(!automatic);
-    ui->timeZoneComboBox->setEnabled(zoneControls);
-    ui->getNetTimeBtn->setEnabled(zoneControls);
-    ui->getServerComboBox->setEnabled(zoneControls);
-    ui->saveNtpServerBtn->setEnabled(zoneControls);
+    m_dateEdit->setEnabled(!automatic);
+    m_timeEdit->setEnabled(!automatic);
+    m_chooseDateTimeButton->setEnabled(!automatic);
+    m_timeZoneChoice->setEnabled(zoneControls);
+    m_syncNowButton->setEnabled(zoneControls);
+    m_timeServerChoice->setEnabled(zoneControls);
+    m_chooseServerButton->setEnabled(zoneControls);
     if (zoneControls)
-        connect(ui->timeZoneComboBox, &QComboBox::currentIndexChanged, this,
+        connect(m_timeZoneChoice, &QComboBox::currentIndexChanged, this,
                 &DateSetWidget::timeZoneComboBox_currentIndexChanged, Qt::UniqueConnection);
 }
 
@@ -285,13 +263,13 @@ void DateSetWidget::updateWidget(QVariant)
     const QTime time(m_record.hour, m_record.minute, m_record.second, 0);
     if (!date.isValid() || !time.isValid())
         return;
-    ui->dateEdit->setDate(date);
-    ui->timeEdit->setTime(time);
+    m_dateEdit->setDate(date);
+    m_timeEdit->setTime(time);
 }
 
 void DateSetWidget::on_dateFormatComboBox_currentIndexChanged(int index)
 {
-    ui->dateEdit->setDisplayFormat(Common::getDateFormatStr(DateFormat(index)));
+    m_dateEdit->setDisplayFormat(Common::getDateFormatStr(DateFormat(index)));
 }
 
 void DateSetWidget::on_dateTimeChangeBtn_clicked()
@@ -320,7 +298,7 @@ void DateSetWidget::on_autoGetTimecheckBox_stateChanged(int state)
     if (automatic) {
         config->set_time_update_type(1);
         if (zoneDatabaseExists())
-            timeZoneComboBox_currentIndexChanged(ui->timeZoneComboBox->currentIndex());
+            timeZoneComboBox_currentIndexChanged(m_timeZoneChoice->currentIndex());
     } else {
         // Manual time runs without a zone.
         if (zoneDatabaseExists())
@@ -344,7 +322,7 @@ void DateSetWidget::on_getNetTimeBtn_clicked() { emit sendCmd(Cmd_getNetTime, tr
 
 void DateSetWidget::on_saveNtpServerBtn_clicked()
 {
-    SystemConfig::GetInstance()->set_ntp_server(ui->getServerComboBox->currentText());
+    SystemConfig::GetInstance()->set_ntp_server(m_timeServerChoice->currentText());
     auto *box = new MessageDialog(tr("校時服務器保存成功！"), MsgStyle_Notice, true, QString(), nullptr);
     box->exec();
 }
@@ -352,10 +330,10 @@ void DateSetWidget::on_saveNtpServerBtn_clicked()
 bool DateSetWidget::isQuit(bool)
 {
     SystemConfig *config = SystemConfig::GetInstance();
-    const QDateTime edited(ui->dateEdit->date(), ui->timeEdit->time());
+    const QDateTime edited(m_dateEdit->date(), m_timeEdit->time());
 
     if (config->get_time_update_type() != 0 && zoneDatabaseExists()) {
-        const int zone = ui->timeZoneComboBox->currentIndex();
+        const int zone = m_timeZoneChoice->currentIndex();
         const int stored = config->get_timezone();
         if (stored != zone) {
             if (askQuestion(tr("系統時區已修改，是否保存？"))) {
@@ -367,7 +345,7 @@ bool DateSetWidget::isQuit(bool)
         }
     }
 
-    const int format = ui->dateFormatComboBox->currentIndex();
+    const int format = m_dateFormatChoice->currentIndex();
     if (edited == m_openTime) {
         if (format != m_openFormat && askQuestion(tr("日期格式已修改，是否保存？")))
             applyFormat(format);

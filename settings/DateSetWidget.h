@@ -5,7 +5,13 @@
 
 #include <QDateTime>
 
-class Ui_DateSetWidget;
+class MyComboBox;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QTimeEdit;
+class QToolButton;
 
 // The date, time and time-zone settings (screen 8). The time mode, the time server and, in automatic mode, the zone
 // link act at once; the date and time, the stored zone and the date format are applied when the screen is left,
@@ -51,7 +57,26 @@ private:
     void applyFormat(int format);
 
     DateTimeRecord m_record;   // lent to the date-and-time dialog, which writes the choice back into it
-    Ui_DateSetWidget *ui;
+
+    // The form: the date, time, network time, time zone and time server in one group box, the date format in another.
+    void buildForm();
+    void retranslateForm();
+    QGroupBox *m_dateTimeGroup = nullptr;
+    QLabel *m_dateCaption = nullptr;
+    QDateEdit *m_dateEdit = nullptr;
+    QLabel *m_timeCaption = nullptr;
+    QTimeEdit *m_timeEdit = nullptr;
+    QToolButton *m_chooseDateTimeButton = nullptr;
+    QCheckBox *m_networkTimeCheck = nullptr;
+    QToolButton *m_syncNowButton = nullptr;
+    QLabel *m_timeZoneCaption = nullptr;
+    MyComboBox *m_timeZoneChoice = nullptr;
+    QLabel *m_timeServerCaption = nullptr;
+    MyComboBox *m_timeServerChoice = nullptr;
+    QToolButton *m_chooseServerButton = nullptr;
+    QGroupBox *m_dateFormatGroup = nullptr;
+    QLabel *m_dateFormatCaption = nullptr;
+    MyComboBox *m_dateFormatChoice = nullptr;
     QDateTime m_openTime;      // the clock when the screen was shown, to the second the editors hold
     int m_openFormat = 0;
 

@@ -5,8 +5,8 @@
 #include "TypedLengthLimit.h"
 
 #include "core/SystemConfig.h"
-#include "service/ServiceForm.h"
-#include "ui/CommandEventTypes.h"
+#include "ui/ServiceForm.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QCheckBox>

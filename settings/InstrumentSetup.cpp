@@ -2,8 +2,8 @@
 
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
-#include "service/ServiceForm.h"
-#include "ui/CommandEventTypes.h"
+#include "ui/ServiceForm.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 
 #include <QCheckBox>

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/WallStopwatch.h"
+#include "platform/UsbStick.h"
 
 #include <QDebug>
 #include <QDir>
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char MountDir[] = "/run/media/udisk11110";
 const char SystemLog[] = "/var/log/messages";
 
 // Where the stick's database waits while it is tested: in the app dir, so that it can be renamed over the live file.
@@ -87,10 +87,9 @@ bool hasDatabaseHeader(const CheckedFile::Source &file)
 
 namespace UsbDataTransfer {
 
-QString mountDir() { return Paths::sys(QLatin1String(MountDir)); }
+QString mountDir() { return UsbStick::mountDir(); }
 QString stickDatabase() { return QDir(mountDir()).filePath(QStringLiteral("AppDatabase.db")); }
 QString stickScript() { return QDir(mountDir()).filePath(QStringLiteral("importData.sh")); }
-QString stickScriptSignature() { return stickScript() + QStringLiteral(".sig"); }
 
 bool importDatabase(const QString &stickFile)
 {

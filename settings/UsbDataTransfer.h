@@ -13,8 +13,6 @@ namespace UsbDataTransfer {
 QString mountDir();
 QString stickDatabase();
 QString stickScript();
-// The script's detached signature beside it on the stick.
-QString stickScriptSignature();
 
 // The largest database taken from the stick, and the room an import leaves free in the app dir.
 constexpr qint64 MaxDatabaseBytes = qint64(1) << 30;

@@ -15,9 +15,10 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
+#include "platform/UsbStick.h"
 #include "results/PrintFactory.h"
 #include "settings/TouchCalibration.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
 #include "ui/MessageDialog.h"
@@ -40,9 +41,7 @@
 
 namespace {
 const char DevDir[] = "/dev/";
-const char UdiskNode[] = "/dev/udisk11110";
 const char PrinterNode[] = "/dev/lp0";
-const char UdiskMountPoint[] = "/run/media/udisk11110";
 const char BacklightFile[] = "/sys/class/backlight/backlight.9/brightness";
 const char ScrollViewport[] = "qt_scrollarea_viewport";
 
@@ -180,7 +179,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::saveDebugScreenshot()
 {
-    const QString dir = Paths::resolve(QLatin1String(UdiskMountPoint));
+    const QString dir = UsbStick::mountDir();
     if (!QFileInfo::exists(dir))
         return;
     QScreen *screen = QGuiApplication::primaryScreen();
@@ -415,7 +414,7 @@ void MainWindow::fileChangedSlot(QString path)
         return;
     hideMouseCursor();
 
-    const bool stick = QFileInfo::exists(Paths::resolve(QLatin1String(UdiskNode)));
+    const bool stick = QFileInfo::exists(UsbStick::node());
     if (stick != m_isUdiskExist) {
         m_isUdiskExist = stick;
         updateUSBIcon(stick);

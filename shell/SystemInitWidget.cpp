@@ -2,7 +2,7 @@
 
 #include "core/SystemConfig.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QFrame>

@@ -43,10 +43,6 @@ void SimulatedAdc::setReadings(int input, const QVector<Reading> &readings)
     m_position[input] = 0;
 }
 
-void SimulatedAdc::setOverRange(int input) { setReadings(input, {Reading::over()}); }
-
-void SimulatedAdc::setUnderRange(int input) { setReadings(input, {Reading::under()}); }
-
 void SimulatedAdc::setSource(std::function<Reading(int)> source)
 {
     QMutexLocker l(&m_lock);

@@ -50,8 +50,6 @@ public:
 
     void setCode(int input, int code);
     void setReadings(int input, const QVector<Reading> &readings);
-    void setOverRange(int input);
-    void setUnderRange(int input);
     // Replaces the readings of every input (the simulated instrument's model).
     void setSource(std::function<Reading(int input)> source);
 

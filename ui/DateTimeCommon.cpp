@@ -6,35 +6,34 @@
 #include <QDebug>
 #include <QToolButton>
 
-void Ui_DateTimeCommon::setupUi(QWidget *form)
+void DateTimeCommon::buildForm()
 {
-    if (form->objectName().isEmpty())
-        form->setObjectName(QStringLiteral("DateTimeCommon"));
-    form->resize(1024, 480);
-    dateTimeWidget = new TumblerDateTime(form);
-    dateTimeWidget->setObjectName(QStringLiteral("dateTimeWidget"));
-    dateTimeWidget->setGeometry(QRect(210, 120, 641, 211));
-    btnDateTimeYes = new QToolButton(form);
-    btnDateTimeYes->setObjectName(QStringLiteral("btnDateTimeYes"));
-    btnDateTimeYes->setGeometry(QRect(470, 380, 135, 56));
-    retranslateUi(form);
-    QMetaObject::connectSlotsByName(form);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("DateTimeCommon"));
+    resize(1024, 480);
+    m_wheels = new TumblerDateTime(this);
+    m_wheels->setObjectName(QStringLiteral("dateTimeWidget"));
+    m_wheels->setGeometry(QRect(210, 120, 641, 211));
+    m_confirmButton = new QToolButton(this);
+    m_confirmButton->setObjectName(QStringLiteral("btnDateTimeYes"));
+    m_confirmButton->setGeometry(QRect(470, 380, 135, 56));
+    retranslateForm();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void Ui_DateTimeCommon::retranslateUi(QWidget *form)
+void DateTimeCommon::retranslateForm()
 {
-    form->setWindowTitle(QCoreApplication::translate("DateTimeCommon", "Form"));
-    btnDateTimeYes->setText(QCoreApplication::translate("DateTimeCommon", "確認"));
+    setWindowTitle(QCoreApplication::translate("DateTimeCommon", "Form"));
+    m_confirmButton->setText(QCoreApplication::translate("DateTimeCommon", "確認"));
 }
 
-DateTimeCommon::DateTimeCommon(QWidget *parent) : IDialogWidget(parent), ui(new Ui_DateTimeCommon)
+DateTimeCommon::DateTimeCommon(QWidget *parent) : IDialogWidget(parent)
 {
-    ui->setupUi(this);
+    buildForm();
 }
 
 DateTimeCommon::~DateTimeCommon()
 {
-    delete ui;
 }
 
 void DateTimeCommon::updateDialog(QVariant payload)
@@ -49,7 +48,7 @@ void DateTimeCommon::updateDialog(QVariant payload)
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }
-    ui->dateTimeWidget->setDateTime(m_record->year(), m_record->month, m_record->day, m_record->hour,
+    m_wheels->setDateTime(m_record->year(), m_record->month, m_record->day, m_record->hour,
                                     m_record->minute, m_record->second);
 }
 
@@ -57,7 +56,7 @@ void DateTimeCommon::on_btnDateTimeYes_clicked()
 {
     if (!m_record)
         return;
-    TumblerDateTime *wheels = ui->dateTimeWidget;
+    TumblerDateTime *wheels = m_wheels;
     // A drag can leave the month on a shorter month than the day; the day is brought into it first.
     wheels->fitDayToMonth();
     m_record->setYear(wheels->getYear());

@@ -16,17 +16,6 @@ struct DateTimeRecordRef
 };
 Q_DECLARE_METATYPE(DateTimeRecordRef)
 
-// The widgets of the date-and-time dialog.
-class Ui_DateTimeCommon
-{
-public:
-    TumblerDateTime *dateTimeWidget;
-    QToolButton *btnDateTimeYes;
-
-    void setupUi(QWidget *form);
-    void retranslateUi(QWidget *form);
-};
-
 // The numbered date-and-time dialog: six wheels set from the lent record, and "確認" writing the choice back.
 // Leaving without a choice is the title bar's back button.
 class DateTimeCommon : public IDialogWidget
@@ -43,6 +32,10 @@ private Q_SLOTS:
     void on_btnDateTimeYes_clicked();
 
 private:
-    Ui_DateTimeCommon *ui;
+    // The form: the date and time wheels over the confirm button.
+    void buildForm();
+    void retranslateForm();
+    TumblerDateTime *m_wheels = nullptr;
+    QToolButton *m_confirmButton = nullptr;
     DateTimeRecord *m_record = nullptr;
 };

@@ -11,48 +11,48 @@
 #include <QLabel>
 #include <QToolButton>
 
-void Ui_DatetimeEditDialog::setupUi(QDialog *dialog)
+void DatetimeEditDialog::buildForm()
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("DatetimeEditDialog"));
-    dialog->resize(480, 280);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("DatetimeEditDialog"));
+    resize(480, 280);
 
-    widget_title = new QWidget(dialog);
-    widget_title->setObjectName(QStringLiteral("widget_title"));
-    widget_title->setGeometry(QRect(0, 0, 480, 50));
-    titleLabel = new QLabel(widget_title);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setGeometry(QRect(30, 0, 420, 50));
-    titleLabel->setAlignment(Qt::AlignCenter);
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName(QStringLiteral("widget_title"));
+    m_titleBar->setGeometry(QRect(0, 0, 480, 50));
+    m_titleLabel = new QLabel(m_titleBar);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_titleLabel->setGeometry(QRect(30, 0, 420, 50));
+    m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    widget_main = new QWidget(dialog);
-    widget_main->setObjectName(QStringLiteral("widget_main"));
-    widget_main->setGeometry(QRect(0, 50, 480, 230));
-    dateTimeWidget = new TumblerDateTime(widget_main);
-    dateTimeWidget->setObjectName(QStringLiteral("dateTimeWidget"));
-    dateTimeWidget->setGeometry(QRect(10, 0, 461, 171));
-    yesBtn = new QToolButton(widget_main);
-    yesBtn->setObjectName(QStringLiteral("yesBtn"));
-    yesBtn->setGeometry(QRect(70, 170, 130, 50));
-    cancelBtn = new QToolButton(widget_main);
-    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
-    cancelBtn->setGeometry(QRect(250, 170, 130, 50));
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("widget_main"));
+    m_body->setGeometry(QRect(0, 50, 480, 230));
+    m_wheels = new TumblerDateTime(m_body);
+    m_wheels->setObjectName(QStringLiteral("dateTimeWidget"));
+    m_wheels->setGeometry(QRect(10, 0, 461, 171));
+    m_confirmButton = new QToolButton(m_body);
+    m_confirmButton->setObjectName(QStringLiteral("yesBtn"));
+    m_confirmButton->setGeometry(QRect(70, 170, 130, 50));
+    m_cancelButton = new QToolButton(m_body);
+    m_cancelButton->setObjectName(QStringLiteral("cancelBtn"));
+    m_cancelButton->setGeometry(QRect(250, 170, 130, 50));
 
-    retranslateUi(dialog);
+    retranslateForm();
 }
 
-void Ui_DatetimeEditDialog::retranslateUi(QDialog *dialog)
+void DatetimeEditDialog::retranslateForm()
 {
-    dialog->setWindowTitle(QCoreApplication::translate("DatetimeEditDialog", "Dialog"));
-    titleLabel->setText(QCoreApplication::translate("DatetimeEditDialog", "時間編輯"));
-    yesBtn->setText(QCoreApplication::translate("DatetimeEditDialog", "確認"));
-    cancelBtn->setText(QCoreApplication::translate("DatetimeEditDialog", "取消"));
+    setWindowTitle(QCoreApplication::translate("DatetimeEditDialog", "Dialog"));
+    m_titleLabel->setText(QCoreApplication::translate("DatetimeEditDialog", "時間編輯"));
+    m_confirmButton->setText(QCoreApplication::translate("DatetimeEditDialog", "確認"));
+    m_cancelButton->setText(QCoreApplication::translate("DatetimeEditDialog", "取消"));
 }
 
 DatetimeEditDialog::DatetimeEditDialog(QDateTime *dateTime, QString title, int style, QWidget *parent)
-    : QDialog(parent), ui(new Ui_DatetimeEditDialog), m_shield(new ShieldWidget(nullptr)), m_dateTime(dateTime)
+    : QDialog(parent), m_shield(new ShieldWidget(nullptr)), m_dateTime(dateTime)
 {
-    ui->setupUi(this);
+    buildForm();
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -60,40 +60,39 @@ DatetimeEditDialog::DatetimeEditDialog(QDateTime *dateTime, QString title, int s
     m_shield->show();
     Common::moveFormToCenter(this);
 
-    connect(ui->cancelBtn, &QToolButton::clicked, this, &DatetimeEditDialog::onClickButton);
-    connect(ui->yesBtn, &QToolButton::clicked, this, &DatetimeEditDialog::onClickButton);
+    connect(m_cancelButton, &QToolButton::clicked, this, &DatetimeEditDialog::onClickButton);
+    connect(m_confirmButton, &QToolButton::clicked, this, &DatetimeEditDialog::onClickButton);
 
     if (!title.isEmpty())
-        ui->titleLabel->setText(title);
+        m_titleLabel->setText(title);
 
     if (m_dateTime) {
         const QDate date = m_dateTime->date();
         const QTime time = m_dateTime->time();
-        ui->dateTimeWidget->setDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
+        m_wheels->setDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
                                         time.second());
     }
-    ui->dateTimeWidget->setChooseStyle(style);
+    m_wheels->setChooseStyle(style);
 }
 
 DatetimeEditDialog::~DatetimeEditDialog()
 {
-    delete ui;
 }
 
 int DatetimeEditDialog::exec()
 {
     if (ModalAnswerer::takesOver())
-        return ModalAnswerer::answer(this, ui->titleLabel->text());
+        return ModalAnswerer::answer(this, m_titleLabel->text());
     return QDialog::exec();
 }
 
 void DatetimeEditDialog::onClickButton()
 {
     QObject *from = sender();
-    if (from == ui->cancelBtn) {
+    if (from == m_cancelButton) {
         done(0);
-    } else if (from == ui->yesBtn) {
-        TumblerDateTime *wheels = ui->dateTimeWidget;
+    } else if (from == m_confirmButton) {
+        TumblerDateTime *wheels = m_wheels;
         // A drag can leave the month on a shorter month than the day; the day is brought into it first.
         wheels->fitDayToMonth();
         if (m_dateTime) {

@@ -11,21 +11,6 @@ class QWidget;
 class ShieldWidget;
 class TumblerDateTime;
 
-// The widgets of the date editor's box.
-class Ui_DatetimeEditDialog
-{
-public:
-    QWidget *widget_title;
-    QLabel *titleLabel;
-    QWidget *widget_main;
-    TumblerDateTime *dateTimeWidget;
-    QToolButton *yesBtn;
-    QToolButton *cancelBtn;
-
-    void setupUi(QDialog *dialog);
-    void retranslateUi(QDialog *dialog);
-};
-
 // A modal box over the darkening shield that edits the caller's date-time in place: "確認" writes the wheels'
 // choice into it (exec() gives 1), "取消" leaves it (exec() gives 0). Made with new; it deletes itself when closed.
 class DatetimeEditDialog : public QDialog
@@ -43,7 +28,15 @@ public Q_SLOTS:
     void onClickButton();
 
 private:
-    Ui_DatetimeEditDialog *ui;
+    // The form: a title bar over the date wheels and the confirm and cancel buttons.
+    void buildForm();
+    void retranslateForm();
+    QWidget *m_titleBar = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QWidget *m_body = nullptr;
+    TumblerDateTime *m_wheels = nullptr;
+    QToolButton *m_confirmButton = nullptr;
+    QToolButton *m_cancelButton = nullptr;
     QPointer<ShieldWidget> m_shield;
     QDateTime *m_dateTime;
 };

@@ -34,8 +34,6 @@ ShieldWidget::ShieldWidget(QWidget *parent) : QWidget(parent ? parent : s_host.d
 
 void ShieldWidget::setHostWindow(QWidget *window) { s_host = window; }
 
-QWidget *ShieldWidget::hostWindow() { return s_host; }
-
 void ShieldWidget::setScreenGeometry(const QRect &area)
 {
     move(parentWidget() ? parentWidget()->mapFromGlobal(area.topLeft()) : area.topLeft());

@@ -17,7 +17,6 @@ public:
 
     // The window that shields cover from now on; the main window sets itself. It is forgotten when destroyed.
     static void setHostWindow(QWidget *window);
-    static QWidget *hostWindow();
 
     // Moves and sizes the shield to an area given in screen coordinates.
     void setScreenGeometry(const QRect &area);

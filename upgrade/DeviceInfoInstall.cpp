@@ -23,7 +23,7 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QDir>

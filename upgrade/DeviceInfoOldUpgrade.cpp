@@ -22,6 +22,7 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "platform/UsbStick.h"
 
 #include <QDebug>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QFileInfo>
 
 namespace {
-const char UdiskMountPoint[] = "/run/media/udisk11110";
 const char StagingFolder[] = "update/staged";
 
 const char McuImage1[] = "mcu_update.bin";
@@ -140,7 +140,7 @@ void DeviceInfoWidget::oldUpgrade()
 {
     if (!m_isUdiskExist)
         return;
-    const QString folder = Paths::resolve(QLatin1String(UdiskMountPoint));
+    const QString folder = UsbStick::mountDir();
     if (!QFileInfo(folder).isDir()) {
         tell(tr("未检测到USB!"));
         return;

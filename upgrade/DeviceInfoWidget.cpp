@@ -13,7 +13,8 @@
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
-#include "ui/CommandEventTypes.h"
+#include "platform/UsbStick.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 #include "ui/PromptDialog.h"
 
@@ -26,7 +27,6 @@
 DeviceInfoWidget *DeviceInfoWidget::m_pInstance = nullptr;
 
 namespace {
-const char UdiskMountPoint[] = "/run/media/udisk11110";
 const char PackageFile[] = "update.tar";
 const int CopyEstimateSeconds = 15;
 const int SyncWaitMs = 6000;
@@ -230,7 +230,7 @@ void DeviceInfoWidget::on_updateBtn_clicked()
     // Disabled until the button state is worked out again: next show, stick event or server offer.
     ui->updateBtn->setEnabled(false);
 
-    const QString folder = Paths::resolve(QLatin1String(UdiskMountPoint));
+    const QString folder = UsbStick::mountDir();
     const QString package = stickPackage(folder);
     if (m_isUdiskExist && !package.isEmpty()) {
         copyFromStick(package);

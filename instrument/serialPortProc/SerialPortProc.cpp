@@ -3,7 +3,7 @@
 #include "core/SystemConfig.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDebug>
 #include <QFile>

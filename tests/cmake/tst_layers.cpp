@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,6 +109,65 @@ private Q_SLOTS:
         QFETCH(QByteArray, change);
         QFETCH(QString, offence);
         const Run run = checkWith(change);
+        if (offence.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        } else {
+            QVERIFY2(run.exitCode > 0, qPrintable(run.output));
+            QVERIFY2(run.output.contains(offence), qPrintable(run.output));
+        }
+    }
+
+    // The includes are judged on a small tree of three libraries: low (core), mid (ui, links low) and top (a
+    // subsystem, links mid). One file of it is written per case; the rest of the tree keeps to its layers.
+    void includes_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("offence");   // empty: the include is allowed
+
+        QTest::newRow("lower library includes a higher one")
+            << "low/Low.cpp" << QByteArray("#include \"low/Low.h\"\n#include \"mid/Mid.h\"\n")
+            << "low/Low.cpp includes mid/Mid.h, but vetpcr_low does not link vetpcr_mid";
+        QTest::newRow("subsystem includes a folder it does not link")
+            << "top/deep/Top.cpp" << QByteArray("  #  include <other/Other.h>\n")
+            << "top/deep/Top.cpp includes other/Other.h, but vetpcr_top does not link vetpcr_other";
+        QTest::newRow("relative path across folders")
+            << "mid/Mid.cpp" << QByteArray("#include \"../top/deep/Top.h\"\n")
+            << "mid/Mid.cpp includes ../top/deep/Top.h, but vetpcr_mid does not link vetpcr_top";
+        QTest::newRow("through the libraries it links")
+            << "top/deep/Top.cpp" << QByteArray("#include \"low/Low.h\"\n#include \"Top.h\"\n#include <QString>\n")
+            << QString();
+        QTest::newRow("own subfolder") << "top/Other.cpp" << QByteArray("#include \"deep/Top.h\"\n") << QString();
+    }
+    void includes()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, offence);
+
+        QTemporaryDir tree;
+        const auto write = [&tree](const QString &path, const QByteArray &content) {
+            QDir().mkpath(QFileInfo(tree.filePath(path)).absolutePath());
+            QFile out(tree.filePath(path));
+            return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+        };
+        for (const QString &header : {"low/Low.h", "mid/Mid.h", "top/deep/Top.h", "other/Other.h"})
+            QVERIFY(write(header, "#pragma once\n#include <QString>\n"));
+        QVERIFY(write(file, text));
+        const QByteArray facts = "set(VETPCR_LIBRARY_LAYERS \"platform;core;datastore;ui;subsystem;sim;shell\")\n"
+                                 "set(VETPCR_TOP_LAYERS \"app;test;bench\")\n"
+                                 "set(VETPCR_SOURCE_ROOT \"" + tree.path().toUtf8() + "\")\n"
+                                 "set(VETPCR_TARGETS \"vetpcr_low;vetpcr_mid;vetpcr_top;vetpcr_other\")\n"
+                                 "set(VETPCR_LAYER_vetpcr_low core)\nset(VETPCR_DIR_vetpcr_low low)\n"
+                                 "set(VETPCR_LAYER_vetpcr_mid ui)\nset(VETPCR_DIR_vetpcr_mid mid)\n"
+                                 "set(VETPCR_LINKS_vetpcr_mid vetpcr_low)\n"
+                                 "set(VETPCR_LAYER_vetpcr_top subsystem)\nset(VETPCR_DIR_vetpcr_top top)\n"
+                                 "set(VETPCR_LINKS_vetpcr_top \"vetpcr_mid;Qt6::Core\")\n"
+                                 "set(VETPCR_LAYER_vetpcr_other subsystem)\nset(VETPCR_DIR_vetpcr_other other)\n";
+        QVERIFY(write(QStringLiteral("facts.cmake"), facts));
+
+        const Run run = runCMake({QStringLiteral("-DFACTS=") + tree.filePath(QStringLiteral("facts.cmake")),
+                                  QStringLiteral("-P"), checker()});
         if (offence.isEmpty()) {
             QVERIFY2(run.exitCode == 0, qPrintable(run.output));
         } else {

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "FakeNetworkInterfaces.h"
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"

@@ -18,6 +18,7 @@
 #include "SoakOptions.h"
 
 #include "platform/Clock.h"
+#include "ManualClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,6 +9,7 @@
 #include "platform/SeamJournal.h"
 #include "platform/SpiDevice.h"
 #include "platform/Sysfs.h"
+#include "RecordingSpiBus.h"
 
 #include <QRegularExpression>
 #include <QStringList>

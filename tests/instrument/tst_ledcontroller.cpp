@@ -1,6 +1,7 @@
 // The LED driver and the LED current: frames byte for byte, their sequencing with the latch and programming
 // lines, the potentiometer codes, and device failures.
 #include "BoardFixture.h"
+#include "RecordingSpiBus.h"
 
 #include "instrument/LEDController.h"
 

@@ -3,7 +3,7 @@
 #include "BoardFixture.h"
 #include "FakeControllerPort.h"
 
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QSignalSpy>
 #include <QtTest>

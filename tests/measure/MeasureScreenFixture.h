@@ -16,7 +16,7 @@
 #include "measure/SampleEditDlg.h"
 #include "platform/Sysfs.h"
 #include "sim/SimInstrument.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
 #include "ui/PlaceholderScreens.h"
 #include "ui/widgets/ProgressWater.h"

@@ -1,4 +1,6 @@
 #include "tests/shell/MainWindowFixture.h"
+#include "RecordingCommandRunner.h"
+#include "FakeNetworkInterfaces.h"
 
 #include "core/DebugLog.h"
 #include "network/CommunicationSetWidget.h"
@@ -6,7 +8,7 @@
 #include "network/NetAddressWidget.h"
 #include "network/NetWorkProc.h"
 #include "platform/NetworkInterfaces.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "network/HttpFun.h"
 #include "network/UpgradeInfo.h"
 #include "platform/FileSystemStats.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

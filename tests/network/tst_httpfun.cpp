@@ -3,7 +3,7 @@
 #include "HttpPeer.h"
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QSignalSpy>
 #include <QThread>

@@ -4,7 +4,7 @@
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
 #include "network/UpgradeInfo.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,10 +1,11 @@
 #include "HttpPeer.h"
+#include "FakeNetworkInterfaces.h"
 #include "core/Common.h"
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
 #include "platform/NetworkInterfaces.h"
 #include "tests/datastore/SampleInfoFixture.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -1,6 +1,7 @@
 // The PC link against a PC written here: a UDP peer and a TCP server on 127.0.0.1, on ports the system chooses.
 // The interface list is a fake with "wlan0" on 127.0.0.1 and "eth0" on 127.0.0.2.
 #include "network/NetWorkProc.h"
+#include "FakeNetworkInterfaces.h"
 
 #include "TestEnv.h"
 #include "tests/network/HttpPeer.h"
@@ -10,7 +11,7 @@
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/NetworkInterfaces.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDataStream>
 #include <QMutex>

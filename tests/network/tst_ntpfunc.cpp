@@ -1,11 +1,12 @@
 #include "TestEnv.h"
+#include "FakeNetworkInterfaces.h"
 
 #include "ChronyPeer.h"
 #include "core/SystemConfig.h"
 #include "network/NtpFunc.h"
 #include "platform/NetworkInterfaces.h"
 #include "shell/WifiConnect.h"
-#include "tests/shell/FakeNetState.h"
+#include "FakeNetState.h"
 
 #include <QByteArray>
 #include <QDateTime>

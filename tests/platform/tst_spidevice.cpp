@@ -1,6 +1,7 @@
 // The SPI seam: the board's form reports each step's errno, the device handle records into the journal and
 // closes itself, and the recorder keeps every transfer with the settings of its device.
 #include "TestEnv.h"
+#include "RecordingSpiBus.h"
 
 #include "platform/Paths.h"
 #include "platform/SeamJournal.h"

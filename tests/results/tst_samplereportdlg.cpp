@@ -6,7 +6,7 @@
 #include "results/ReportFonts.h"
 #include "results/SampleReportDlg.h"
 #include "sim/SimPrinterLibraries.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QRegularExpression>
 #include <QScrollArea>

@@ -5,14 +5,15 @@
 // lets the link read the answers at its next poll, so that it decides when (and whether) each answer arrives.
 // Make it before the main window, whose link opens the port in its own thread.
 
-#include "tests/instrument/FakeControllerPort.h"
+#include "FakeControllerPort.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "instrument/serialPortProc/FrameCodec.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "platform/Clock.h"
 #include "sim/SimController.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
+#include "ManualClock.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,6 +1,8 @@
 // The fan, lamp, run-length and export screen inside the real main window, on the simulated instrument and the
 // manual clock, reached as a service engineer reaches it: settings menu, access gate, maintenance menu.
 #include "tests/datastore/ClearedDataProbe.h"
+#include "ManualClock.h"
+#include "RecordingCommandRunner.h"
 #include "tests/datastore/ConnectionHolder.h"
 #include "tests/shell/MainWindowFixture.h"
 
@@ -15,7 +17,7 @@
 #include "settings/MaintenanceWidget.h"
 #include "shell/SettingWidget.h"
 #include "sim/SimInstrument.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/ProgressWater.h"
 
 #include <QAbstractButton>

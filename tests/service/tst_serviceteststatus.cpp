@@ -2,7 +2,7 @@
 #include "TestEnv.h"
 
 #include "service/ServiceTestStatus.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/IFunWidget.h"
 
 #include <QPushButton>

@@ -1,4 +1,5 @@
 #include "../datastore/SampleInfoFixture.h"
+#include "RecordingCommandRunner.h"
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
 #include "EveryDebugLine.h"
@@ -12,7 +13,7 @@
 #include "platform/Syncer.h"
 #include "settings/DataManageWidget.h"
 #include "settings/UsbDataTransfer.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/TumblerDateTime.h"
 
 #include <QAbstractButton>

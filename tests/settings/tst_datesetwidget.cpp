@@ -4,7 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/SeamJournal.h"
 #include "settings/DateSetWidget.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/DateTimeCommon.h"
 #include "ui/widgets/MyComboBox.h"
 #include "ui/widgets/TumblerDateTime.h"

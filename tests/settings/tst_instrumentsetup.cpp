@@ -12,7 +12,7 @@
 #include "settings/AgentManageWidget.h"
 #include "settings/ISNSetWidget.h"
 #include "settings/MaintenanceWidget.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QCheckBox>

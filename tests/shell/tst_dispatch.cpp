@@ -1,12 +1,12 @@
 #include "MainWindowFixture.h"
 
-#include "../instrument/FakeControllerPort.h"
+#include "FakeControllerPort.h"
 #include "../settings/CalibrationRunner.h"
 #include "datastore/DbManage.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "results/PrintFactory.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
 
-#include "../instrument/FakeControllerPort.h"
+#include "FakeControllerPort.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "network/UpgradeInfo.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QDialog>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "core/Common.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "settings/PasswordWidget.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 
 #include <QCursor>

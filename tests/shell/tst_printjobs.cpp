@@ -1,11 +1,11 @@
 #include "MainWindowFixture.h"
 
-#include "../instrument/FakeControllerPort.h"
+#include "FakeControllerPort.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "results/PrintFiles.h"
 #include "sim/SimPrinterLibraries.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QImage>
 

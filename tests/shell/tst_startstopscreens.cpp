@@ -5,7 +5,7 @@
 #include "shell/ScreenRegistration.h"
 #include "shell/ShutdownWidget.h"
 #include "shell/SystemInitWidget.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/FunWidgetFactory.h"
 
 #include <QFrame>

@@ -1,4 +1,5 @@
 #include "FakeNetState.h"
+#include "FakeNetworkInterfaces.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"

@@ -6,7 +6,7 @@
 #include "shell/SettingWidget.h"
 #include "shell/WifiConnect.h"
 #include "settings/PasswordWidget.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QMutex>
 #include <QTimer>

@@ -1,10 +1,10 @@
 // The simulated second controller: its replies and faults, the time-sequence program through the main window, and
 // the link's threads against it through a real pty.
-#include "../instrument/FakeControllerPort.h"
+#include "FakeControllerPort.h"
 #include "../shell/MainWindowFixture.h"
 
 #include "sim/SimController.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 
 #include <QSignalSpy>
 #include <QtTest>

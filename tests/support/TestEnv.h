@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clock.h"
-#include "platform/CommandRunner.h"
+#include "ManualClock.h"
+#include "RecordingCommandRunner.h"
 #include "platform/SteppedClock.h"
 
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "ui/ModalAnswerer.h"
 #include "upgrade/DeviceInfoWidget.h"
+#include "ManualClock.h"
 
 #include <QDialog>
 

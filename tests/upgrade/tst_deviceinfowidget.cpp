@@ -1,11 +1,12 @@
 #include "tests/shell/MainWindowFixture.h"
+#include "RecordingCommandRunner.h"
 
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/UpgradeInfo.h"
 #include "platform/Clock.h"
 #include "platform/FileSystemStats.h"
 #include "platform/Syncer.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "ui/PromptDialog.h"
 #include "upgrade/DeviceInfoWidget.h"
 

@@ -1,4 +1,5 @@
 #include "tests/datastore/ConnectionHolder.h"
+#include "RecordingCommandRunner.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "PackageBuilder.h"
@@ -12,7 +13,7 @@
 #include "platform/FileOps.h"
 #include "platform/SeamJournal.h"
 #include "platform/Syncer.h"
-#include "ui/CommandEventTypes.h"
+#include "core/CommandEventTypes.h"
 #include "upgrade/DeviceInfoWidget.h"
 #include "upgrade/Kv93OtaInfo.h"
 

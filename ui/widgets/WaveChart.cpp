@@ -182,18 +182,6 @@ void WaveChart::setData2(const QVector<double> &data)
     updateData();
 }
 
-void WaveChart::setData3(const QVector<double> &data)
-{
-    series3 = data;
-    updateData();
-}
-
-void WaveChart::setData4(const QVector<double> &data)
-{
-    series4 = data;
-    updateData();
-}
-
 void WaveChart::setData5(const QVector<double> &data)
 {
     series5 = data;
@@ -219,12 +207,6 @@ void WaveChart::clearData2()
 void WaveChart::clearData3()
 {
     series3.clear();
-    update();
-}
-
-void WaveChart::clearData4()
-{
-    series4.clear();
     update();
 }
 

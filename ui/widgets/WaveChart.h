@@ -77,14 +77,11 @@ public Q_SLOTS:
 
     void setData(const QVector<double> &data);
     void setData2(const QVector<double> &data);
-    void setData3(const QVector<double> &data);
-    void setData4(const QVector<double> &data);
     void setData5(const QVector<double> &data);
 
     void clearData();
     void clearData2();
     void clearData3();
-    void clearData4();
     void clearData5();
 
     void setMinValue(double minValue);

@@ -8,7 +8,8 @@
 class QLabel;
 class QToolButton;
 
-// The small pieces the hand-built forms of the service screens share.
+// The small pieces that forms built in code share (the service tools and several settings screens): a widget
+// with its object name and place, and the default notice box.
 namespace ServiceForm {
 
 // A widget of the form, with the object name its slots are bound by.
