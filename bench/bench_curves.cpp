@@ -40,14 +40,6 @@ struct Run
     Line lines[16];
 };
 
-class DefaultSettings : public AnalysisSettings
-{
-public:
-    double crosstalk(int) override { return 0.02; }
-    double gain(int) override { return 1.0; }
-    int testMode() override { return 0; }
-};
-
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 bool readFixture(const QString &path, std::vector<Run> &runs)
@@ -122,8 +114,7 @@ Outcome analyse(const Run &run)
             lists.list_push_tail(&copy[i], char(c), run.lines[i].values[c]);
         }
     }
-    DefaultSettings settings;
-    CurveAnalysis analysis(lists, work, copy, panels, settings);
+    CurveAnalysis analysis(lists, work, copy, panels, AnalysisCoefficients());
     Outcome outcome;
     QElapsedTimer timer;
     qint64 lastNs = 0;

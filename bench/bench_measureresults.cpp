@@ -1,6 +1,6 @@
-// How long the measurement screen's fortieth reading holds the GUI thread with sixteen amplifying curves (eight
-// wells with a dual panel), on the encrypted database, empty and at its cap of 50,000 rows. The whole reading is
-// timed through the real screen, whose one commit of the run (command 52) is carried out as the main window does:
+// How long a run's fortieth reading holds the GUI thread with sixteen amplifying curves (eight wells with a dual
+// panel), on the encrypted database, empty and at its cap of 50,000 rows. The whole reading is timed through the
+// real run object, whose one commit (command 52) is carried out as the main window does:
 // the rotation of the database backup. Its parts are timed apart: the analysis alone on the same curves, sixteen
 // inserts, and the commit with its rotation.
 #include "BenchSampleRows.h"
@@ -11,7 +11,7 @@
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SystemBackup.h"
 #include "measure/CurveAnalysis.h"
-#include "measure/MeasureWidget.h"
+#include "measure/Run.h"
 #include "core/CommandEventTypes.h"
 
 #include <QApplication>
@@ -51,17 +51,17 @@ struct Figures
 
 void measureOnce(Figures &figures)
 {
-    // The whole fortieth reading through the screen.
-    MeasureWidget *screen = MeasureWidget::GetInstance();
-    for (int w = 0; w < 8; ++w) {
-        for (int i : {w, w + 8}) {
-            screen->record(i)->m_sampleId = QStringLiteral("B%1").arg(w + 1);
-            screen->record(i)->m_panelType = 13;
-        }
+    // The whole fortieth reading through the run.
+    QList<SampleInfoModel *> records;
+    for (int i = 0; i < 16; ++i) {
+        records << new SampleInfoModel;
+        records.last()->initModel();
+        records.last()->m_sampleId = QStringLiteral("B%1").arg(i % 8 + 1);
+        records.last()->m_panelType = 13;
     }
-    screen->updateWidget(QVariant());
+    auto *run = new Run(PCR_ARG_DNA, records);
     double commitMs = 0;
-    QObject::connect(screen, &IFunWidget::sendCmd, screen, [&commitMs](int cmd, const QVariant &value) {
+    QObject::connect(run, &Run::sendCmd, run, [&commitMs](int cmd, const QVariant &value) {
         if (cmd == Cmd_singleSampleUpload)
             delete value.value<SampleInfoModel *>();
         if (cmd == Cmd_commitDatabase) {
@@ -72,13 +72,14 @@ void measureOnce(Figures &figures)
         }
     });
     for (int c = 0; c < 39; ++c)
-        screen->ReadFloureEventHandle(cycleVector(c));
+        run->takeReadings(cycleVector(c));
     QElapsedTimer t;
     t.start();
-    screen->ReadFloureEventHandle(cycleVector(39));
+    run->takeReadings(cycleVector(39));
     figures.reading40.push_back(msSince(t));
     figures.commit.push_back(commitMs);
-    delete screen;
+    delete run;
+    qDeleteAll(records);
 
     // The analysis alone, on the same curves.
     Pcrlist lists;
@@ -91,8 +92,7 @@ void measureOnce(Figures &figures)
             lists.list_push_tail(&copy[i], char(c), reading(i, c));
         }
     }
-    SystemConfigAnalysisSettings settings;
-    CurveAnalysis analysis(lists, work, copy, panels, settings);
+    CurveAnalysis analysis(lists, work, copy, panels, AnalysisCoefficients::stored());
     t.restart();
     const std::vector<CurveRow> rows = analysis.run();
     figures.analysis.push_back(msSince(t));
@@ -123,7 +123,7 @@ void report(const char *database, const Figures &f)
                     *std::max_element(ms.begin(), ms.end()));
     };
     std::printf("%s (%d repeats)\n", database, Repeats);
-    line("fortieth reading through the screen", f.reading40);
+    line("fortieth reading through the run", f.reading40);
     line("  analysis of 16 curves", f.analysis);
     line("  16 inserts", f.inserts);
     line("  one commit with the backup rotation", f.commit);

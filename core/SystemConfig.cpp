@@ -182,6 +182,14 @@ void SystemConfig::writeText(const QString &key, const QString &text, int syncs)
     syncTimes(syncs);
 }
 
+bool SystemConfig::writeFollowed(const QString &key, const QString &text, int syncs)
+{
+    QMutexLocker l(&m_lock);
+    const bool changed = !m_settings->contains(key) || readText(key) != text;
+    writeText(key, text, syncs);
+    return changed;
+}
+
 void SystemConfig::writeInt(const QString &key, qint64 value, int syncs)
 {
     writeText(key, QString::number(value), syncs);
@@ -323,7 +331,8 @@ void SystemConfig::setDateFormat(int format)
         qDebug() << "void SystemConfig::setDateFormat(int)" << "error: DateFormat is invalid!!";
         return;
     }
-    writeInt(QStringLiteral("DateConfig/DateFormat"), format);
+    if (writeFollowed(QStringLiteral("DateConfig/DateFormat"), QString::number(format)))
+        emit dateFormatChanged(format);
 }
 
 int SystemConfig::get_timezone()
@@ -361,7 +370,8 @@ void SystemConfig::setSystemLanguage(int language)
         qDebug() << "void SystemConfig::setSystemLanguage(int)" << "error: SystemLanguage is invalid!!";
         return;
     }
-    writeInt(QStringLiteral("SystemConfig/SystemLanguage"), language);
+    if (writeFollowed(QStringLiteral("SystemConfig/SystemLanguage"), QString::number(language)))
+        emit languageChanged(language);
 }
 
 int SystemConfig::getSoundOnOff()
@@ -414,7 +424,8 @@ QString SystemConfig::getPrintTitle()
 
 void SystemConfig::setPrintTitle(QString title)
 {
-    writeText(QStringLiteral("PrintConfig/Title"), title);
+    if (writeFollowed(QStringLiteral("PrintConfig/Title"), title))
+        emit printerChanged();
 }
 
 int SystemConfig::getPrintDevice()
@@ -424,7 +435,8 @@ int SystemConfig::getPrintDevice()
 
 void SystemConfig::setPrintDevice(int device)
 {
-    writeInt(QStringLiteral("PrintConfig/Device"), device);
+    if (writeFollowed(QStringLiteral("PrintConfig/Device"), QString::number(device)))
+        emit printerChanged();
 }
 
 int SystemConfig::getPrintMode()
@@ -434,7 +446,8 @@ int SystemConfig::getPrintMode()
 
 void SystemConfig::setPrintMode(int mode)
 {
-    writeInt(QStringLiteral("PrintConfig/Mode"), mode);
+    if (writeFollowed(QStringLiteral("PrintConfig/Mode"), QString::number(mode)))
+        emit printerChanged();
 }
 
 // ---- identity and versions ----
@@ -499,10 +512,16 @@ void SystemConfig::setSoftVer(QString version)
 void SystemConfig::setServerAddress(QString ip, QString port)
 {
     QMutexLocker l(&m_lock);
+    const bool changed = readText(QStringLiteral("ServerConfig/IpAddress")) != ip
+        || readText(QStringLiteral("ServerConfig/Port")) != port
+        || !m_settings->contains(QStringLiteral("ServerConfig/IpAddress"))
+        || !m_settings->contains(QStringLiteral("ServerConfig/Port"));
     m_settings->setValue(QStringLiteral("ServerConfig/IpAddress"), ip);
     m_settings->setValue(QStringLiteral("ServerConfig/Port"), port);
     flushSettings();
     syncTimes(2);
+    if (changed)
+        emit serverChanged();
 }
 
 QString SystemConfig::getServerAddress()
@@ -529,7 +548,8 @@ QString SystemConfig::getIpAddress()
 
 void SystemConfig::setIpAddress(QString ip)
 {
-    writeText(QStringLiteral("StaticIp/IpAddress"), ip.isEmpty() ? QLatin1String(StaticIpDefault) : ip);
+    if (writeFollowed(QStringLiteral("StaticIp/IpAddress"), ip.isEmpty() ? QLatin1String(StaticIpDefault) : ip))
+        emit networkChanged();
 }
 
 unsigned char SystemConfig::getNetworkMethod()
@@ -539,7 +559,8 @@ unsigned char SystemConfig::getNetworkMethod()
 
 void SystemConfig::setNetworkMethod(unsigned char method)
 {
-    writeInt(QStringLiteral("NetConfig/Method"), method);
+    if (writeFollowed(QStringLiteral("NetConfig/Method"), QString::number(method)))
+        emit networkChanged();
 }
 
 QString SystemConfig::get_wlan0_genmask()
@@ -549,7 +570,8 @@ QString SystemConfig::get_wlan0_genmask()
 
 void SystemConfig::set_wlan0_genmask(QString mask)
 {
-    writeText(QStringLiteral("Net_connect_set/wlan0_genmask"), mask, 3);
+    if (writeFollowed(QStringLiteral("Net_connect_set/wlan0_genmask"), mask, 3))
+        emit networkChanged();
 }
 
 QString SystemConfig::get_ntp_server()

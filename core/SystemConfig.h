@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -13,8 +14,13 @@ class QSettings;
 //
 // Setters never report to the caller: a value outside a key's accepted range is simply not stored. 8-bit getters
 // answer the low 8 bits of the stored number. Indexed keys take the index first.
-class SystemConfig
+//
+// The keys that others follow announce a stored change through a signal, emitted in the writing thread after the
+// value is on storage (queued to receivers in other threads). Only a write that changes the stored text counts,
+// a repair that stores a missing key's default included.
+class SystemConfig : public QObject
 {
+    Q_OBJECT
 public:
     static SystemConfig *GetInstance();
 
@@ -185,6 +191,14 @@ public:
     unsigned char get_system_rootfs_update();
     void set_system_rootfs_update(unsigned char flag);
 
+signals:
+    void languageChanged(int language);       // SystemConfig/SystemLanguage
+    void dateFormatChanged(int format);       // DateConfig/DateFormat
+    void networkChanged();                    // NetConfig/Method, StaticIp/IpAddress, Net_connect_set/wlan0_genmask
+    void serverChanged();                     // ServerConfig/IpAddress and Port
+    void printerChanged();                    // PrintConfig/Device, Mode and Title
+
+public:
     static QString settingsPath();
     static QString backupPath();
     static QString rootfsFlagPath();
@@ -200,7 +214,7 @@ public:
 
 private:
     SystemConfig();
-    ~SystemConfig();
+    ~SystemConfig() override;
     SystemConfig(const SystemConfig &) = delete;
     SystemConfig &operator=(const SystemConfig &) = delete;
 
@@ -211,6 +225,8 @@ private:
     void writeInt(const QString &key, qint64 value, int syncs = 2);
     void writeReal(const QString &key, double value, int syncs = 2);
     void flushSettings();
+    // writeText for a followed key: true when the stored text changed.
+    bool writeFollowed(const QString &key, const QString &text, int syncs = 2);
 
     // Read patterns; the setter given (or the store action, for keys whose setter takes more than the value)
     // stores the default when the pattern asks for it.

@@ -1,6 +1,5 @@
 #include "PinYinCustom.h"
 
-#include "frmInput2019.h"
 #include "platform/FileOps.h"
 
 #include <QFile>
@@ -18,17 +17,26 @@ QHash<QString, int> PinYinCustom::firstIndexes(const QStringList &keys)
 QString PinYinCustom::listPath(const char *name) const
 {
     // The "/" in front of each name is a separator, whatever the folder looks like.
-    return input->dbPath + QLatin1Char('/') + QLatin1String(name);
+    return m_folder + QLatin1Char('/') + QLatin1String(name);
 }
 
 void PinYinCustom::readChinese()
 {
-    if (!input)
-        return;
-    readChinese(listPath("chinese_select.txt"), input->selectKeys, input->selectValues);
-    readChinese(listPath("chinese_user.txt"), input->userKeys, input->userValues);
-    readChinese(listPath("chinese_fanti.txt"), input->fantiKeys, input->fantiValues);
-    input->indexWordLists();
+    readChinese(listPath("chinese_select.txt"), m_lists.selectKeys, m_lists.selectValues);
+    readChinese(listPath("chinese_user.txt"), m_lists.userKeys, m_lists.userValues);
+    readChinese(listPath("chinese_fanti.txt"), m_lists.fantiKeys, m_lists.fantiValues);
+    index();
+}
+
+void PinYinCustom::index()
+{
+    m_lists.selectIndex = firstIndexes(m_lists.selectKeys);
+    m_lists.userIndex = firstIndexes(m_lists.userKeys);
+    // A candidate's characters are looked up one by one, so only single-character lines can ever match.
+    m_lists.fantiIndex.clear();
+    for (int i = 0; i < m_lists.fantiValues.size(); ++i)
+        if (m_lists.fantiValues.at(i).size() == 1 && !m_lists.fantiIndex.contains(m_lists.fantiValues.at(i).at(0)))
+            m_lists.fantiIndex.insert(m_lists.fantiValues.at(i).at(0), i);
 }
 
 void PinYinCustom::readChinese(QString fileName, QStringList &key, QStringList &value)
@@ -55,27 +63,26 @@ void PinYinCustom::readChinese(QString fileName, QStringList &key, QStringList &
 
 void PinYinCustom::saveChinese(QString value, QString pinyin)
 {
-    if (!input || input->inputType != QLatin1String("chinese") || value.isEmpty() || input->pressedText.isEmpty() ||
-        value == pinyin)
+    if (value.isEmpty() || value == pinyin)
         return;
 
-    const auto found = input->selectIndex.constFind(pinyin);
-    if (found == input->selectIndex.constEnd()) {
-        input->selectIndex.insert(pinyin, int(input->selectKeys.size()));
-        input->selectKeys << pinyin;
-        input->selectValues << value;
+    const auto found = m_lists.selectIndex.constFind(pinyin);
+    if (found == m_lists.selectIndex.constEnd()) {
+        m_lists.selectIndex.insert(pinyin, int(m_lists.selectKeys.size()));
+        m_lists.selectKeys << pinyin;
+        m_lists.selectValues << value;
     } else {
         QStringList words{value};
-        for (const QString &word : input->selectValues.at(found.value()).split(QLatin1Char(',')))
+        for (const QString &word : m_lists.selectValues.at(found.value()).split(QLatin1Char(',')))
             if (!word.isEmpty() && word != value)
                 words << word;
-        input->selectValues[found.value()] = words.join(QLatin1Char(','));
+        m_lists.selectValues[found.value()] = words.join(QLatin1Char(','));
     }
 
     QStringList lines;
-    lines.reserve(input->selectKeys.size());
-    for (int i = 0; i < input->selectKeys.size(); ++i)
-        lines << input->selectKeys.at(i) + QLatin1Char('=') + input->selectValues.at(i);
+    lines.reserve(m_lists.selectKeys.size());
+    for (int i = 0; i < m_lists.selectKeys.size(); ++i)
+        lines << m_lists.selectKeys.at(i) + QLatin1Char('=') + m_lists.selectValues.at(i);
     // Replaced whole or not at all: the instrument is switched off by cutting its power, and a file cut short
     // there would lose every word learned so far. When the write fails the list in memory keeps the change and
     // the next pick writes it again.

@@ -72,14 +72,14 @@ void PinYinHelper::selectChinese(QString pinyin, QStringList zhuying)
         return found == index.constEnd() ? QStringList() : values.at(found.value()).split(QLatin1Char(','));
     };
     // The user's fixed words stand first in file order: each goes in front, from the last to the first.
-    const QStringList user = words(input->userValues, input->userIndex, pinyin);
+    const QStringList user = words(input->pinyinCustom.wordLists().userValues, input->pinyinCustom.wordLists().userIndex, pinyin);
     for (auto it = user.crbegin(); it != user.crend(); ++it) {
         if (it->isEmpty() || candidates.contains(*it))
             continue;
         if (!appendChinese(*it, true))
             break;
     }
-    for (const QString &word : words(input->selectValues, input->selectIndex, pinyin)) {
+    for (const QString &word : words(input->pinyinCustom.wordLists().selectValues, input->pinyinCustom.wordLists().selectIndex, pinyin)) {
         if (word.isEmpty() || candidates.contains(word))
             continue;
         if (!appendChinese(word, false))
@@ -117,16 +117,17 @@ bool PinYinHelper::appendChinese(QString text, bool insert)
 
 QString PinYinHelper::getText(QString text)
 {
-    if (!input || !input->isTraditional || input->fantiIndex.isEmpty())
+    if (!input || !input->isTraditional || input->pinyinCustom.wordLists().fantiIndex.isEmpty())
         return text;
+    const PinYinCustom::WordLists &lists = input->pinyinCustom.wordLists();
     QString converted;
     converted.reserve(text.size());
     for (const QChar unit : std::as_const(text)) {
-        const auto found = input->fantiIndex.constFind(unit);
-        if (found == input->fantiIndex.constEnd())
+        const auto found = lists.fantiIndex.constFind(unit);
+        if (found == lists.fantiIndex.constEnd())
             converted += unit;
         else
-            converted += input->fantiKeys.at(found.value());
+            converted += lists.fantiKeys.at(found.value());
     }
     return converted;
 }

@@ -232,15 +232,15 @@ void frmInput2019::initInputNumber()
     numberType = QStringLiteral("number");
     inputNumber = new frmInputNumber;
     m_panelLayout->addWidget(inputNumber, 5, 0);
-    inputNumber->setInput(this);
     inputNumber->setBtns({m_btnDelete, m_btnSpace, m_btnEnter, m_btnClose});
     inputNumber->initClicked();
+    initBtn(inputNumber->keys());
+    connect(inputNumber, &frmInputNumber::keyPressed, this, [this](const QString &text) { sendEvent(4, text); });
     inputNumber->setVisible(false);
 }
 
 void frmInput2019::initClass()
 {
-    pinyinCustom.setInput(this);
     pinyinChar.setInput(this);
     pinyinChar.setBtns(m_widgetChar->findChildren<QPushButton *>());
     pinyinHelper.setInput(this);
@@ -296,15 +296,15 @@ void frmInput2019::initZhuyinConfig()
     indexWordLists();
 }
 
+void frmInput2019::learnPick(const QString &value, const QString &composition)
+{
+    // Only a word picked from the Chinese candidates while a spelling is typed is worth learning.
+    if (inputType == QLatin1String("chinese") && !pressedText.isEmpty())
+        pinyinCustom.saveChinese(value, composition);
+}
+
 void frmInput2019::indexWordLists()
 {
-    selectIndex = PinYinCustom::firstIndexes(selectKeys);
-    userIndex = PinYinCustom::firstIndexes(userKeys);
-    // A candidate's characters are looked up one by one, so only single-character lines can ever match.
-    fantiIndex.clear();
-    for (int i = 0; i < fantiValues.size(); ++i)
-        if (fantiValues.at(i).size() == 1 && !fantiIndex.contains(fantiValues.at(i).at(0)))
-            fantiIndex.insert(fantiValues.at(i).at(0), i);
     zhuyinIndex.clear();
     for (int i = 0; i < zhuyinTable.size(); ++i)
         if (!zhuyinIndex.contains(zhuyinTable.at(i).head))
@@ -325,6 +325,7 @@ void frmInput2019::initData()
             object->installEventFilter(this);
     }
     pinyinGoogle.open(dbPath);
+    pinyinCustom.setFolder(dbPath);
     pinyinCustom.readChinese();
 }
 
@@ -1176,7 +1177,7 @@ void frmInput2019::insertValue(QString value)
     const QString composition = m_labPinYin->text();
 
     if (onlyControl) {
-        pinyinCustom.saveChinese(value.trimmed(), composition);
+        learnPick(value.trimmed(), composition);
         clearValue();
         emit receiveValue(value);
         return;
@@ -1184,7 +1185,7 @@ void frmInput2019::insertValue(QString value)
     if (!currentWidget)
         return;
     if (!isMasked())
-        pinyinCustom.saveChinese(value.trimmed(), composition);
+        learnPick(value.trimmed(), composition);
     if (currentWidget->property("upper").toBool())
         value = value.toUpper();
     if (!value.isEmpty())

@@ -146,7 +146,6 @@ private:
     explicit frmInput2019(QWidget *parent = nullptr);
 
     friend class PinYinChar;
-    friend class PinYinCustom;
     friend class PinYinHelper;
 
     // One candidate area's swipe: where and when the last press on it was, and its scroll value at the last press
@@ -170,6 +169,8 @@ private:
     void searchZhuyin(const QString &zhuyin);
     // Where each key of the word lists and each syllable of the zhuyin table stands first.
     void indexWordLists();
+    // Hands a picked word to the phrase store when the keyboard is in a state that learns it.
+    void learnPick(const QString &value, const QString &composition);
     void shortenComposition();
     bool isChineseMode() const;
     bool isMasked() const;
@@ -326,15 +327,10 @@ private:
     QPropertyAnimation *animationCn = nullptr;
     QPropertyAnimation *animationMore = nullptr;
 
-    QStringList selectKeys, selectValues;
-    QStringList userKeys, userValues;
-    QStringList fantiKeys, fantiValues;
     QStringList classNames;
     QList<yinbiaoTable_t> zhuyinTable;
 
     // Look-ups into the lists above: the first equal key wins. Traditional characters by the single character
     // they replace.
-    QHash<QString, int> selectIndex, userIndex;
-    QHash<QChar, int> fantiIndex;
     QHash<QByteArray, int> zhuyinIndex;
 };

@@ -1,7 +1,5 @@
 #include "frmInputNumber.h"
 
-#include "frmInput2019.h"
-
 #include <QLayout>
 
 frmInputNumber::frmInputNumber(QWidget *parent) : QWidget(parent)
@@ -11,7 +9,7 @@ frmInputNumber::frmInputNumber(QWidget *parent) : QWidget(parent)
 
 frmInputNumber::~frmInputNumber() = default;
 
-void frmInputNumber::setInput(frmInput2019 *input) { this->input = input; }
+QList<QPushButton *> frmInputNumber::keys() const { return m_keyboard->findChildren<QPushButton *>(); }
 
 void frmInputNumber::setBtns(QList<QPushButton *> btns) { this->btns = btns; }
 
@@ -22,8 +20,6 @@ void frmInputNumber::initClicked()
         for (int i = 0; i < 4; ++i)
             connect(own[i], &QPushButton::clicked, btns.at(i), &QPushButton::click);
     }
-    if (input)
-        input->initBtn(m_keyboard->findChildren<QPushButton *>());
     for (QPushButton *key : m_numberKeys->findChildren<QPushButton *>())
         connect(key, &QPushButton::clicked, this, &frmInputNumber::btnClicked);
 }
@@ -31,8 +27,8 @@ void frmInputNumber::initClicked()
 void frmInputNumber::btnClicked()
 {
     auto *key = qobject_cast<QPushButton *>(sender());
-    if (key && input)
-        input->sendEvent(4, key->text());
+    if (key)
+        emit keyPressed(key->text());
 }
 
 void frmInputNumber::setSpacing(int spacing)

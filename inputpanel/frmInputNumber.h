@@ -8,10 +8,10 @@ class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
-class frmInput2019;
 
-// The number pad, the panel's page 4. It keeps no typing state: a digit key hands its text to the panel's key
-// delivery, and each function key clicks the panel's own key of the same role.
+// The number pad, the panel's page 4. It keeps no typing state and knows no keyboard: a digit key reports its text
+// through keyPressed, which the panel delivers as a typed key, and each function key clicks the panel's own key of
+// the same role.
 class frmInputNumber : public QWidget
 {
     Q_OBJECT
@@ -19,13 +19,19 @@ public:
     explicit frmInputNumber(QWidget *parent = nullptr);
     ~frmInputNumber() override;
 
+    // Every key of the pad, for the panel to style and wire as its own.
+    QList<QPushButton *> keys() const;
+
 public Q_SLOTS:
-    void setInput(frmInput2019 *input);
     // The panel's delete, space, enter and close keys, in this order.
     void setBtns(QList<QPushButton *> btns);
     void initClicked();
     void setSpacing(int spacing);
     void setAutoRepeat(bool autoRepeat);
+
+Q_SIGNALS:
+    // A digit, dot or dash key was pressed: its text.
+    void keyPressed(const QString &text);
 
 private Q_SLOTS:
     void btnClicked();
@@ -48,6 +54,5 @@ private:
     QWidget *m_functionKeys = nullptr;
     QVBoxLayout *m_functionKeysLayout = nullptr;
     QPushButton *m_deleteKey = nullptr, *m_spaceKey = nullptr, *m_enterKey = nullptr, *m_closeKey = nullptr;
-    frmInput2019 *input = nullptr;
     QList<QPushButton *> btns;
 };

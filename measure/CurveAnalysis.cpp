@@ -2,7 +2,6 @@
 
 #include "core/Common.h"
 #include "core/SaturatingCast.h"
-#include "core/SystemConfig.h"
 
 #include <QDebug>
 #include <cmath>
@@ -12,24 +11,9 @@ using namespace CurveCorrection;
 
 const int CurveAnalysis::VisitOrder[Curves] = {15, 7, 14, 6, 13, 5, 12, 4, 11, 3, 10, 2, 9, 1, 8, 0};
 
-double SystemConfigAnalysisSettings::crosstalk(int index)
-{
-    return SystemConfig::GetInstance()->getFamHexCrosstalk(static_cast<unsigned char>(index));
-}
-
-double SystemConfigAnalysisSettings::gain(int index)
-{
-    return SystemConfig::GetInstance()->getFamHexCorrectiontalk(static_cast<unsigned char>(index));
-}
-
-int SystemConfigAnalysisSettings::testMode()
-{
-    return SystemConfig::GetInstance()->getTestModel();
-}
-
 CurveAnalysis::CurveAnalysis(Pcrlist &lists, List *workLists, List *copyLists, const int *panels,
-                             AnalysisSettings &settings)
-    : m_lists(lists), m_work(workLists), m_copy(copyLists), m_panels(panels), m_settings(settings)
+                             const AnalysisCoefficients &coefficients)
+    : m_lists(lists), m_work(workLists), m_copy(copyLists), m_panels(panels), m_coefficients(coefficients)
 {
 }
 
@@ -92,13 +76,13 @@ bool CurveAnalysis::analyseIndex(int i, CurveRow &row)
     int other[Cycles];
     if (hexOther) {
         readCurve(m_lists, hexOther, other);
-        correctCrosstalk(v, other, [this, i] { return m_settings.crosstalk(i); }, "delete cross2", "level 2 is");
+        correctCrosstalk(v, other, [this, i] { return m_coefficients.crosstalk[i]; }, "delete cross2", "level 2 is");
     }
     if (famOther) {
         readCurve(m_lists, famOther, other);
-        correctCrosstalk(v, other, [this, i] { return m_settings.crosstalk(i); }, "delete cross1", "level 1 is");
+        correctCrosstalk(v, other, [this, i] { return m_coefficients.crosstalk[i]; }, "delete cross1", "level 1 is");
     }
-    const double g = m_settings.testMode() != 0 ? 1.0 : m_settings.gain(i);
+    const double g = m_coefficients.testMode != 0 ? 1.0 : m_coefficients.gain[i];
     correctGain(v, g);
     writeCurve(m_lists, &m_work[i], v);
     if (onGainCorrected)

@@ -9,26 +9,25 @@
 
 // The analysis of one run at its fortieth reading: per used curve the crosstalk and gain corrections, the
 // screening tests and fits of ScurveFitter, the Ct refinement, the acceptance rules and the verdict. It knows
-// nothing of widgets or the database: the measurement screen hands it the lists and records and stores the rows
-// it reports. Runs synchronously in the caller's thread.
+// nothing of widgets, settings or the database: the run hands it the lists, records and coefficients and stores
+// the rows it reports. Runs synchronously in the caller's thread.
 
-// Where the analysis reads its per-curve settings, at the moment it needs them.
-class AnalysisSettings
+// The coefficients the analysis corrects with, handed to it before its first curve: it reads no settings of its
+// own while it runs.
+struct AnalysisCoefficients
 {
-public:
-    virtual ~AnalysisSettings() = default;
-    virtual double crosstalk(int index) = 0;  // coefficient of curve index 0..15
-    virtual double gain(int index) = 0;       // gain factor of curve index 0..15
-    virtual int testMode() = 0;               // non-zero: crosstalk test mode, gain 1
-};
-
-// The instrument's own settings store.
-class SystemConfigAnalysisSettings : public AnalysisSettings
-{
-public:
-    double crosstalk(int index) override;
-    double gain(int index) override;
-    int testMode() override;
+    double crosstalk[16];   // coefficient of curve index 0..15
+    double gain[16];        // gain factor of curve index 0..15
+    int testMode = 0;       // non-zero: crosstalk test mode, gain 1
+    AnalysisCoefficients()
+    {
+        for (double &k : crosstalk)
+            k = 0.02;
+        for (double &g : gain)
+            g = 1.0;
+    }
+    // The instrument's stored coefficients, read once (a getter may store a missing key's default).
+    static AnalysisCoefficients stored();
 };
 
 // What the analysis found for one curve index: the row's content apart from the record's own fields.
@@ -58,7 +57,8 @@ public:
     static const int VisitOrder[Curves];
 
     // workLists, copyLists: 16 lists each, read and changed in place; panels: the panel of each record.
-    CurveAnalysis(Pcrlist &lists, List *workLists, List *copyLists, const int *panels, AnalysisSettings &settings);
+    CurveAnalysis(Pcrlist &lists, List *workLists, List *copyLists, const int *panels,
+                  const AnalysisCoefficients &coefficients);
 
     // Called after the gain correction of a curve, with the working lists holding the corrected values.
     std::function<void(int index)> onGainCorrected;
@@ -92,7 +92,7 @@ private:
     List *m_work;
     List *m_copy;
     const int *m_panels;
-    AnalysisSettings &m_settings;
+    const AnalysisCoefficients m_coefficients;
 };
 
 template <class Fitter>

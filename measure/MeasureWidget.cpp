@@ -5,7 +5,7 @@
 #include "core/Common.h"
 #include "core/SystemConfig.h"
 #include "datastore/SampleInfoModel.h"
-#include "instrument/MachineControl.h"
+#include "measure/CurveAnalysis.h"
 #include "platform/Clock.h"
 #include "core/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
@@ -79,21 +79,6 @@ constexpr int LidOverTolerated = 20;
 
 } // namespace
 
-// ---- stop thread ----
-
-MachineStop_HeatThread::MachineStop_HeatThread(MeasureWidget *screen) : m_screen(screen) {}
-
-void MachineStop_HeatThread::run()
-{
-    // The engine of the run is replaced only by the next start, which waits for this thread first.
-    MachineControl *engine = m_screen->m_machine;
-    if (!engine)
-        return;
-    engine->MachineStop();
-    QObject::disconnect(engine, &MachineControl::readFluoreSig, m_screen, &MeasureWidget::ReadFloureEventHandle);
-    QObject::disconnect(engine, &MachineControl::stopMachine, m_screen, &MeasureWidget::MachineStopSta);
-}
-
 // ---- screen ----
 
 MeasureWidget *MeasureWidget::m_pInstance = nullptr;
@@ -150,18 +135,11 @@ MeasureWidget::~MeasureWidget()
     // The window that holds it at exit deletes it; a later request (a test's next window) makes a new one.
     if (m_pInstance == this)
         m_pInstance = nullptr;
-    if (m_stopThread)
-        Clock::instance()->join(m_stopThread);
     // An engine whose run still goes on cannot be ended here (its stop takes seconds); it is left to the process.
-    if (m_runState != 1)
-        delete m_machine;
-    delete m_stopThread;
+    if (m_run && m_runState == 1)
+        m_run->abandonEngine();
+    delete m_run;
     qDeleteAll(m_sampleList);
-    for (int i = 0; i < Curves; ++i) {
-        m_lists.list_clear(&m_workList[i]);
-        m_lists.list_clear(&m_copyList[i]);
-        m_lists.list_clear(&m_rawList[i]);
-    }
     delete ui;
 }
 
@@ -226,12 +204,8 @@ void MeasureWidget::initWidget()
 
 void MeasureWidget::resetRunData()
 {
-    for (int i = 0; i < Curves; ++i) {
-        m_lists.list_clear(&m_workList[i]);
-        m_lists.list_clear(&m_copyList[i]);
-        m_lists.list_clear(&m_rawList[i]);
-    }
-    m_cyclesReceived = 0;
+    if (m_run)
+        m_run->clearCurves();
     m_yScaleMax = 5000;
     m_thresholdLine = 40.0;
     for (SampleInfoModel *record : std::as_const(m_sampleList))
@@ -327,20 +301,16 @@ void MeasureWidget::on_btnReport_clicked() { emit switchFunctionWidget(IFunWidge
 void MeasureWidget::stopEngineIfRunning()
 {
     // Only a time-sequence event can end the run state while the engine still heats; its stop is then due.
-    if (m_machine && m_machine->isRunning() && m_stopThread && !m_stopThread->isRunning())
-        Clock::instance()->startThread(m_stopThread);
+    if (m_run)
+        m_run->stopIfRunning();
 }
 
 void MeasureWidget::releaseRun()
 {
     stopEngineIfRunning();
-    if (m_stopThread) {
-        Clock::instance()->join(m_stopThread);
-        delete m_stopThread;
-        m_stopThread = nullptr;
-    }
-    delete m_machine;
-    m_machine = nullptr;
+    // The run waits for its stop thread before it goes.
+    delete m_run;
+    m_run = nullptr;
 }
 
 void MeasureWidget::on_btnStart_clicked()
@@ -387,9 +357,6 @@ void MeasureWidget::on_btnStart_clicked()
             toggle->setText(sampleId.left(1) + QStringLiteral("..."));
     }
 
-    m_stopThread = new MachineStop_HeatThread(this);
-    m_stopThread->setObjectName(QStringLiteral("heatMachineStopThread"));
-
     emit sendCmd(Cmd_setBackBtnVisible, false);
     emit sendCmd(Cmd_setHomeBtnEnabled, false);
     m_runState = 1;
@@ -398,19 +365,23 @@ void MeasureWidget::on_btnStart_clicked()
     ui->btnRunStop->setStyleSheet(tr("background-image: url(:/btnstop);"));
     ui->btnRunStop->setText(tr("停止"));
 
-    m_machine = new MachineControl(PCR_ARG_t(m_pcrArg), nullptr);
-    connect(m_machine, &MachineControl::readFluoreSig, this, &MeasureWidget::ReadFloureEventHandle);
-    connect(m_machine, &MachineControl::stopMachine, this, &MeasureWidget::MachineStopSta);
-    connect(m_machine, &MachineControl::sendHeatTemp, this, &MeasureWidget::DealHeatTemp);
-    connect(m_machine, &MachineControl::sendLidTemp, this, &MeasureWidget::DealLidTemp);
-    connect(m_machine, &MachineControl::sendTestState, this, &MeasureWidget::DealTestStatue);
+    m_run = new Run(PCR_ARG_t(m_pcrArg), m_sampleList);
+    connect(m_run, &Run::cycleRead, this, [this] { requestRedraw(); });
+    connect(m_run, &Run::curveCorrected, this, [this] { requestRedraw(); });
+    connect(m_run, &Run::rowStored, this, [this] { m_isResultReady = true; });
+    connect(m_run, &Run::rowsStored, this,
+            [this](const QList<CurveRow> &, const QStringList &failed) { showRowsStored(failed); });
+    connect(m_run, &Run::sendCmd, this, &IFunWidget::sendCmd);
+    connect(m_run, &Run::finished, this, &MeasureWidget::MachineStopSta);
+    connect(m_run, &Run::blockTemperature, this, &MeasureWidget::DealHeatTemp);
+    connect(m_run, &Run::lidTemperature, this, &MeasureWidget::DealLidTemp);
+    connect(m_run, &Run::fault, this, [this](int code) { DealTestStatue(code); });
 
     m_channelMask = 0;
     for (int i = 0; i < Curves; ++i)
         if (m_channelUsed[i])
             m_channelMask |= 1u << i;
-    qDebug().noquote() << QStringLiteral("channel mask: 0x%1").arg(m_channelMask, 4, 16, QLatin1Char('0'));
-    m_machine->MachineStart(m_channelMask);
+    m_run->start(m_channelMask);
 
     ui->rulerTemp->show();
     ui->lidLabel->show();
@@ -565,8 +536,8 @@ void MeasureWidget::stopTest()
     m_runState = 3;
     qDebug() << "stopTest: start the stop thread";
     // A stop thread that still runs is not started again: the stop it runs covers this one too.
-    if (m_stopThread && !m_stopThread->isRunning())
-        Clock::instance()->startThread(m_stopThread);
+    if (m_run)
+        m_run->stop();
     qDebug() << "stopTest: stop thread started";
 
     m_countdownTimer->stop();
@@ -587,8 +558,8 @@ void MeasureWidget::on_btnRunStop_clicked()
 
     // Back to the wells page: whatever the engine of that run still has queued is no concern of the wells.
     stopEngineIfRunning();
-    if (m_machine)
-        disconnect(m_machine, nullptr, this, nullptr);
+    if (m_run)
+        m_run->detach();
     for (int i = 0; i < Curves; ++i)
         m_channelShown[i] = m_channelUsed[i] = false;
     for (int w = 0; w < Wells; ++w) {
@@ -610,10 +581,8 @@ void MeasureWidget::MachineStopSta(bool done)
     ui->btnRunStop_2->setVisible(m_channelShown.contains(true));
     ui->progressWater->hide();
 
-    if (m_machine) {
-        disconnect(m_machine, &MachineControl::readFluoreSig, this, &MeasureWidget::ReadFloureEventHandle);
-        disconnect(m_machine, &MachineControl::stopMachine, this, &MeasureWidget::MachineStopSta);
-    }
+    if (m_run)
+        m_run->detachReadings();
 
     showBackButton();
     m_runState = 2;

@@ -3,16 +3,18 @@
 // The measurement screen (screen 1), the first screen of the program: the eight wells, the start of a run, its
 // supervision while it goes on and its end.
 //
-// Threads. The screen, the run engine object and both of the screen's timers live in the GUI thread. The engine's
-// signals come from its lid and heat threads and arrive queued. The engine's MachineStop() waits for those threads
-// and blocks for at least 5 s, so an early end runs it in the screen's stop thread ("heatMachineStopThread"); the
-// GUI thread never waits for the engine while a run can still end. Message boxes run nested event loops, so
-// temperatures and fault codes that arrive while one is open are handled at once and may open further boxes.
+// The screen makes a Run (measure/Run.h) at each start, shows what it reports and sends it the user's stop; the
+// run owns the engine, the curve lists, the analysis, the rows and their commit and uploads.
 //
-// Run objects. The engine and the stop thread of a run are kept until the next start, which releases them; it
-// waits for the stop thread first should that still run. The two timers and the two button groups are made once.
+// Threads. The screen, its run and both of the screen's timers live in the GUI thread; the run's signals reach the
+// screen directly. The engine's stop runs in the run's stop thread; the GUI thread never waits for the engine while
+// a run can still end. Message boxes run nested event loops, so temperatures and fault codes that arrive while one
+// is open are handled at once and may open further boxes.
+//
+// Run objects. A run is kept until the next start, which releases it; that waits for its stop thread first should
+// that still run. The two timers and the two button groups are made once.
 
-#include "measure/Pcrlist.h"
+#include "measure/Run.h"
 #include "ui/IFunWidget.h"
 
 #include <QColor>
@@ -24,30 +26,11 @@
 #include <QVector>
 
 class ClockTimer;
-class MachineControl;
-class MeasureWidget;
 class QButtonGroup;
 class QPainter;
 class QToolButton;
-struct CurveRow;
-class QDateTime;
-class SampleInfoAccess;
 class SampleInfoModel;
 class Ui_MeasureWidget;
-
-// Runs the engine's stop away from the GUI thread, then parts the engine's run signals from the screen.
-class MachineStop_HeatThread : public QThread
-{
-    Q_OBJECT
-public:
-    explicit MachineStop_HeatThread(MeasureWidget *screen);
-
-protected:
-    void run() override;
-
-private:
-    MeasureWidget *m_screen;
-};
 
 class MeasureWidget : public IFunWidget
 {
@@ -67,8 +50,10 @@ public:
     int pcrArg() const { return m_pcrArg; }
     // The curve mask given to the engine at the last start.
     unsigned short channelMask() const { return m_channelMask; }
-    MachineControl *machine() const { return m_machine; }
-    MachineStop_HeatThread *stopThread() const { return m_stopThread; }
+    // The run of the last start, until the next start releases it.
+    Run *run() const { return m_run; }
+    MachineControl *machine() const { return m_run ? m_run->machine() : nullptr; }
+    MachineStop_HeatThread *stopThread() const { return m_run ? m_run->stopThread() : nullptr; }
 
     // Plot and results state, as the run page and the results page use it.
     int yScaleMax() const { return m_yScaleMax; }
@@ -79,9 +64,9 @@ public:
     const QList<QStringList> &resultRows() const { return m_resultRows; }
     bool channelShown(int curve) const { return m_channelShown.value(curve); }
     QColor curveColor(int curve) const { return curve >= 0 && curve < Curves ? m_curveColors[curve] : QColor(); }
-    int cyclesReceived() const { return m_cyclesReceived; }
-    // The values of a curve index in one of its three lists: 0 working, 1 copy, 2 raw.
-    QVector<int> curveValues(int list, int curve);
+    int cyclesReceived() const { return m_run ? m_run->cyclesReceived() : 0; }
+    // The values of a curve index in one of its run's three lists: 0 working, 1 copy, 2 raw.
+    QVector<int> curveValues(int list, int curve) { return m_run ? m_run->curveValues(list, curve) : QVector<int>(); }
 
     // A panel's short name as a well button shows it: cut after 14 characters (keeping a line break that follows),
     // and after 30.
@@ -95,7 +80,7 @@ public Q_SLOTS:
     void serialEventHandle(int event, QVariant value) override;
     void httpRequestEvent(int event, QVariant value) override;
 
-    // The run's values of one cycle; the per-cycle collection takes them.
+    // The run's values of one cycle, handed to the run's collection.
     void ReadFloureEventHandle(QVariant vRowInfo);
     void DealHeatTemp(double temp);
     void DealLidTemp(double temp);
@@ -119,8 +104,6 @@ private Q_SLOTS:
     void getResultsData();
 
 private:
-    friend class MachineStop_HeatThread;
-
     MeasureWidget();
 
     // Recomputes what follows from the records: kits, well buttons, flags, the program and the two buttons.
@@ -139,13 +122,8 @@ private:
     void showLegend();
     void stopEngineIfRunning();
     void releaseRun();
-    // Per-cycle collection and the analysis at the fortieth reading.
-    bool isCycleVector(const QVariant &value) const;
-    void dealDropData(int curve, int position);
-    void analyse();
-    // Stores one analysed row and uploads it, stored or not; true when it was stored.
-    bool storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access, const QDateTime &at,
-                  QStringList &failed);
+    // What the run reports at the end of its analysis.
+    void showRowsStored(const QStringList &failedKeys);
 
     // The redraw request: the y scale from the shown curves, the number of points, and a repaint of the plot.
     void requestRedraw();
@@ -166,11 +144,6 @@ private:
 
     Ui_MeasureWidget *ui;
     QList<SampleInfoModel *> m_sampleList;
-    List m_workList[Curves];
-    List m_copyList[Curves];
-    List m_rawList[Curves];
-    Pcrlist m_lists;
-    quint16 m_cyclesReceived = 0;
     QVector<bool> m_channelUsed;
     QVector<bool> m_channelShown;
     int m_pcrArg = 0;
@@ -196,8 +169,7 @@ private:
     // The last drawn plot: paints of the frame between two redraw requests show it again without drawing it.
     QPixmap m_plotPicture;
     unsigned short m_channelMask = 0;
-    MachineStop_HeatThread *m_stopThread = nullptr;
-    MachineControl *m_machine = nullptr;
+    Run *m_run = nullptr;
     QButtonGroup *m_wellGroup = nullptr;
     QButtonGroup *m_curveGroup = nullptr;
 

@@ -44,133 +44,19 @@ QSize frameExtent(const QFrame *frame)
 
 } // namespace
 
-// ---- per-cycle collection ----
-
-QVector<int> MeasureWidget::curveValues(int list, int curve)
-{
-    QVector<int> values;
-    if (curve < 0 || curve >= Curves || list < 0 || list > 2)
-        return values;
-    List *lists[] = {m_workList, m_copyList, m_rawList};
-    for (ListNode *node = lists[list][curve].first; node; node = node->next)
-        values << node->value;
-    return values;
-}
-
-bool MeasureWidget::isCycleVector(const QVariant &value) const
-{
-    // QVector<int> and QList<int> are one type; its size decides the rest.
-    return value.metaType() == QMetaType::fromType<QVector<int>>() && value.value<QVector<int>>().size() == Curves;
-}
+// ---- collection and rows: the run's; the screen shows them ----
 
 void MeasureWidget::ReadFloureEventHandle(QVariant vRowInfo)
 {
-    if (!isCycleVector(vRowInfo)) {
-        qCritical().noquote() << "ERR: ReadFloureEventHandle: a cycle's values are 16 ints; refused"
-                              << vRowInfo.metaType().name() << vRowInfo;
-        return;
-    }
-    const QVector<int> values = vRowInfo.value<QVector<int>>();
-    qDebug() << "this is ReadFloureEventHandle";
-    for (int value : values)
-        qDebug() << "ReadFloureEventHandle is" << value;
-
-    const int c = m_cyclesReceived;
-    const char tag = char(c % 256);
-    for (int k = 0; k < Curves; ++k) {
-        m_lists.list_insert(&m_workList[k], c, tag, values[k]);
-        m_lists.list_insert(&m_copyList[k], c, tag, values[k]);
-        m_lists.list_insert(&m_rawList[k], c, tag, values[k]);
-        qDebug() << c + 1 << "led1  " << "qiangshi " << k << " pcrlist is is " << m_lists.list_get_pos(&m_workList[k], c);
-    }
-    if (c >= 2)
-        for (int k = 0; k < Curves; ++k)
-            dealDropData(k, c);
-    m_cyclesReceived = quint16(c + 1);
-    requestRedraw();
-    if (m_cyclesReceived == CurveCorrection::Cycles)
-        analyse();
+    if (m_run)
+        m_run->takeReadings(vRowInfo);
 }
 
-void MeasureWidget::dealDropData(int curve, int position)
+void MeasureWidget::showRowsStored(const QStringList &failedKeys)
 {
-    CurveCorrection::dealDropData(m_lists, &m_workList[curve], &m_rawList[curve], position);
-}
-
-// ---- analysis and rows ----
-
-void MeasureWidget::analyse()
-{
-    // One date and time for every row of the run.
-    const QDateTime at = Clock::instance()->now();
-    int panels[Curves];
-    for (int i = 0; i < Curves; ++i)
-        panels[i] = m_sampleList[i]->m_panelType;
-
-    SystemConfigAnalysisSettings settings;
-    CurveAnalysis analysis(m_lists, m_workList, m_copyList, panels, settings);
-    SampleInfoAccess access;
-    SampleInfoModel row;
-    row.initModel();
-    QStringList failed;
-    int stored = 0;
-    analysis.onGainCorrected = [this](int) { requestRedraw(); };
-    analysis.onRowReady = [&](const CurveRow &curve) {
-        if (storeRow(curve, row, access, at, failed))
-            ++stored;
-    };
-    analysis.run();
     m_thresholdLine = 40.0;
-
-    // Every row committed itself; one commit with its backup rotation covers the whole run. A run that stored
-    // nothing has nothing to back up, and its rotation would only delete the oldest backup.
-    if (stored > 0)
-        emit sendCmd(Cmd_commitDatabase, -1);
-    if (!failed.isEmpty())
+    if (!failedKeys.isEmpty())
         showNotice(tr("部分結果儲存失敗！"));
-}
-
-bool MeasureWidget::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access,
-                             const QDateTime &at, QStringList &failed)
-{
-    const int i = curve.index;
-    SampleInfoModel *record = m_sampleList[i];
-    // The well's texts: a HEX record receives only the sample id and panel at the start.
-    const SampleInfoModel *well = m_sampleList[i % Wells];
-
-    row.m_panelType = curve.panel;
-    row.m_sampleId = record->m_sampleId;
-    row.m_sbtId = QString::number(i);
-    row.m_pieId = QString::number(i);
-    row.m_patientId = well->m_patientId;
-    row.m_noteInfo = well->m_noteInfo;
-    row.m_isDone = qint8(curve.channel);
-    row.m_date = at.date();
-    row.m_time = at.time();
-
-    row.m_result = qint8(curve.result);
-    record->m_result = qint8(curve.result);
-    for (int j = 0; j < SampleInfoModel::CurvePoints; ++j) {
-        row.m_data[j] = curve.before[j];
-        row.m_proData[j] = curve.analysed[j];
-    }
-    row.m_ctValue = curve.ct;
-    record->m_ctValue = curve.ct;
-
-    // A row that cannot be stored is still uploaded and shown: the upload may be its only copy. The key is the
-    // one this insert tried, never the previous row's.
-    row.m_key.clear();
-    const bool stored = access.addModel(&row);
-    if (!stored) {
-        qCritical().noquote() << "ERR: the result of curve" << i << "was not stored under the key" << row.m_key;
-        failed << row.m_key;
-    }
-    m_isResultReady = true;
-
-    auto *copy = new SampleInfoModel;
-    *copy = row;
-    emit sendCmd(Cmd_singleSampleUpload, QVariant::fromValue<SampleInfoModel *>(copy));
-    return stored;
 }
 
 void MeasureWidget::getResultsData()
@@ -198,12 +84,10 @@ void MeasureWidget::getResultsData()
 
 int MeasureWidget::setyscalemax(int curve)
 {
-    const int n = m_lists.list_size(&m_workList[0]);
     int m = 5000;
-    ListNode *node = m_workList[curve].first;
-    for (int j = 0; j < n && node; ++j, node = node->next)
-        if (node->value >= m)
-            m = node->value;
+    for (int value : curveValues(0, curve))
+        if (value >= m)
+            m = value;
     return (m / 100) * 100 + 100;
 }
 
@@ -218,7 +102,7 @@ void MeasureWidget::requestRedraw()
             a = candidate;
     }
     m_yScaleMax = a < 5000 ? 5000 : (a / 100) * 100 + 100;
-    m_paintCount = m_lists.list_size(&m_workList[0]);
+    m_paintCount = m_run ? m_run->workingLength() : 0;
     m_needRepaint = 1;
     update();
 }
@@ -283,9 +167,9 @@ void MeasureWidget::drawPlot(QPainter *painter, int width, int height, bool char
         if (!m_channelShown[i] || m_paintCount <= 1)
             continue;
         m_plotPoints.clear();
-        ListNode *node = m_workList[i].first;
-        for (int j = 0; j < m_paintCount && node; ++j, node = node->next)
-            m_plotPoints << QPointF(xOf(j), yOf(node->value));
+        const QVector<int> values = curveValues(0, i);
+        for (int j = 0; j < m_paintCount && j < values.size(); ++j)
+            m_plotPoints << QPointF(xOf(j), yOf(values[j]));
         if (m_plotPoints.size() < 2)
             continue;
         QPainterPath path(m_plotPoints.first());

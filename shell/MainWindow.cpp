@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     updateUSBIcon(false);
     updateDateFormat();
     setStyle();
+    followSettings();
 
     const QString devDir = Paths::resolve(QLatin1String(DevDir));
     m_fileWatcher = new QFileSystemWatcher(this);
@@ -189,11 +190,24 @@ void MainWindow::saveDebugScreenshot()
     screen->grabWindow(0).save(dir + QLatin1Char('/') + name, "JPG");
 }
 
+// The clock's format and the language follow their settings as they are stored. The clock is still read afresh on
+// leaving the date screen, and the printer on leaving the print screen.
+void MainWindow::followSettings()
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    m_language = config->getSystemLanguage();
+    connect(config, &SystemConfig::languageChanged, this, [this](int language) { m_language = language; });
+    connect(config, &SystemConfig::dateFormatChanged, this, [this](int format) {
+        setDateFormat(format);
+        updateSysTime();
+    });
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         QFont font = QApplication::font();
-        const int language = SystemConfig::GetInstance()->getSystemLanguage();
+        const int language = m_language;
 
         frmInput2019 *panel = frmInput2019::Instance();
         panel->reTranslateUI();
@@ -297,9 +311,10 @@ void MainWindow::hideMouseCursor()
 
 // ---- clock, temperature, printer ----
 
-void MainWindow::updateDateFormat()
+void MainWindow::updateDateFormat() { setDateFormat(SystemConfig::GetInstance()->getDateFormat()); }
+
+void MainWindow::setDateFormat(int format)
 {
-    const int format = SystemConfig::GetInstance()->getDateFormat();
     m_dateFormatStr = QStringLiteral("%1 HH:mm:ss").arg(Common::getDateFormatStr(DateFormat(format)));
 }
 

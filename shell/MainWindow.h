@@ -120,6 +120,8 @@ private Q_SLOTS:
     void on_btnUishow_clicked();
 
 private:
+    void followSettings();
+    void setDateFormat(int format);
     void wifiTest();
     void initWorkerThreads();
     // Hands the job to the print worker while a screen that prints is current; false when it was not handed over.
@@ -148,6 +150,7 @@ private:
     bool m_isUsbPrinterExist = false;
     QTimer *m_systemTimer = nullptr;
     QString m_dateFormatStr;
+    int m_language = 0;   // the stored language, followed as it changes
 
     // The worker threads; the controller link and the PC link are the single objects of their classes.
     WorkerThreads m_workers;

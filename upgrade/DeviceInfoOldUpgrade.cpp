@@ -10,6 +10,8 @@
 
 #include "DeviceInfoWidget.h"
 
+#include "McuFirmwareSender.h"
+
 #include "ui_DeviceInfoWidget.h"
 
 #include "Partitions.h"
@@ -187,13 +189,11 @@ void DeviceInfoWidget::oldUpgrade()
 
     if (offered.contains(QLatin1String(McuImage1))) {
         if (item(McuImage1, tr("是否进行主MCU升级？"))) {
-            m_mcuOffset = 0;
-            m_mcuFileSize = 0;
+            m_mcuSender->setOffset(0);
             barWithShow(5);
         }
     } else if (item(McuImage2, tr("是否进行次MCU升级？"))) {
-        m_mcuOffset = 0;
-        m_mcuFileSize = 0;
+        m_mcuSender->setOffset(0);
         barWithShow(6);
     }
     if (item(SystemArchive, tr("是否进行系统升级？"))) {

@@ -1,5 +1,7 @@
 #include "DeviceInfoWidget.h"
 
+#include "McuFirmwareSender.h"
+
 #include "ui_DeviceInfoWidget.h"
 
 #include "PackageCheck.h"
@@ -62,14 +64,21 @@ DeviceInfoWidget *DeviceInfoWidget::GetInstance()
 
 DeviceInfoWidget::DeviceInfoWidget()
     : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this)),
-      m_mcuTimer1(new ClockTimer(this)), m_mcuTimer2(new ClockTimer(this))
+      m_mcuSender(new McuFirmwareSender(this))
 {
     ui->setupUi(this);
     ui->upgradeBar->hide();
     m_progressTimer->setInterval(1000);
     connect(m_progressTimer, &ClockTimer::timeout, this, &DeviceInfoWidget::onTimeUpdate);
-    connect(m_mcuTimer1, &ClockTimer::timeout, this, &DeviceInfoWidget::timerHandle);
-    connect(m_mcuTimer2, &ClockTimer::timeout, this, &DeviceInfoWidget::timerHandle2);
+    // The sender's commands go to the controller link through the window, like every other command.
+    connect(m_mcuSender, &McuFirmwareSender::sendCommand, this,
+            [this](int cmd, const QByteArray &params) { emit sendCmd(cmd, params); });
+    connect(m_mcuSender, &McuFirmwareSender::blocksDone, this, [this](int mcu) {
+        ui->upgradeBar->setFormat(mcu == 1 ? tr("主MCU升級完成！校驗數據中...") : tr("次MCU升級完成！校驗數據中..."));
+    });
+    connect(m_mcuSender, &McuFirmwareSender::finished, this, [this](int mcu, bool verified) {
+        mcuEnd(!verified ? tr("通信錯誤！") : mcu == 1 ? tr("MCU升級完成！") : tr("次MCU升級完成！"));
+    });
 }
 
 DeviceInfoWidget::~DeviceInfoWidget()
@@ -83,9 +92,7 @@ DeviceInfoWidget::~DeviceInfoWidget()
 void DeviceInfoWidget::initWidget()
 {
     ui->retranslateUi(this);
-    m_mcuOffset = 0;
-    m_mcuRetry1 = 0;
-    m_mcuRetry2 = 0;
+    m_mcuSender->newVisit();
     showValues();
     ui->upgradeBar->hide();
     // Leaving the screen dropped the download (the window sends command 48): it will never report its end.
@@ -131,10 +138,10 @@ void DeviceInfoWidget::serialEventHandle(int event, QVariant value)
         updateButtonSta();
         break;
     case WS_MCU_UPDATE_DATA:
-        mcuBlockAnswer(value.toByteArray());
+        m_mcuSender->takeBlockAnswer(value.toByteArray());
         break;
     case WS_MCU_UPDATE_CHECK:
-        mcuCheckAnswer(value.toByteArray());
+        m_mcuSender->takeCheckAnswer(value.toByteArray());
         break;
     default:
         qDebug() << "default...";

@@ -6,6 +6,7 @@
 
 class ClockTimer;
 class Kv93OtaInfo;
+class McuFirmwareSender;
 class Ui_DeviceInfoWidget;
 
 // The device information screen (screen 7): the instrument's identity and versions, and the one button that
@@ -61,16 +62,12 @@ public:
     static bool chickVerUpgrade(const QString &package, const QString &installed);
     static QString getFileSha1(const QString &path);
 
-    // The controller firmware upgrade over the controller link (MCU 1 the main controller, 2 the second): the
-    // image is read once, when the upgrade starts, and every block and the verification come from that copy.
-    // Blocks of 512 bytes go out as command 19 and wait for event 31; once the last is accepted the verification
-    // goes out as command 20 and waits for event 32. A refusal is sent again at once, up to three times in a row;
-    // a missing answer is sent again after 5 s, up to three times per controller and visit of the screen. Past
-    // either limit the upgrade ends with "通信錯誤！". At every end the image is forgotten, so that no answer
-    // arriving later restarts it.
+    // The controller firmware upgrade over the controller link (MCU 1 the main controller, 2 the second) is the
+    // sender's (upgrade/McuFirmwareSender.h); the screen shows it and ends it with "通信錯誤！" where the sender
+    // gives up. These forward to it.
     //
-    // Reads the staged image of the controller (1 the main one, any other the second) and keeps it; its size in
-    // m_mcuFileSize. False, with nothing kept, when it cannot be read or its size lies outside 8196..65535.
+    // Reads the staged image of the controller (1 the main one, any other the second) into the sender. False,
+    // with nothing kept, when it cannot be read or its size lies outside 8196..65535.
     bool getmcufileinfo(int mcu);
     void mcu_Upgrade();
     void mcu_Upgrade2();
@@ -107,17 +104,8 @@ private:
     static void tell(const QString &text);
     static bool fitsAppDir(qint64 size, const QString &replaced);
 
-    // The controller firmware upgrade's own steps.
-    void sendMcuBlock(int mcu);
-    void mcuBlockAnswer(const QByteArray &frame);
-    void mcuCheckAnswer(const QByteArray &frame);
-    void mcuTimeout(int mcu);
-    // The upgrade has ended: the bar full under the text, the timer stopped, the image forgotten, the navigation
-    // free.
-    void mcuEnd(ClockTimer *timer, const QString &text);
-    // Counts a refusal; at the fourth in a row it ends the upgrade with "通信錯誤！" and answers true.
-    bool refusedTooOften(int mcu);
-    ClockTimer *mcuTimer(int mcu) const;
+    // The controller upgrade has ended: the bar full under the text, the navigation free.
+    void mcuEnd(const QString &text);
     // Steps 5 and 6: the image of the controller read, then its first block; a refused image ends it at once.
     void startMcuUpgrade(int mcu);
 
@@ -158,18 +146,8 @@ private:
     // The kernel image and its spare are copied under temporary names, waiting for the device tree's step.
     bool m_kernelStaged = false;
 
-    // The controller-firmware upgrade and the package check fill these in.
-    int m_mcuFileSize = 0;
-    int m_mcuOffset = 0;
-    quint8 m_mcuRetry1 = 0;
-    quint8 m_mcuRetry2 = 0;
-    bool m_mcuChecking = false;
-    quint8 m_mcuRefusals = 0; // refusals in a row
-    ClockTimer *m_mcuTimer1;
-    ClockTimer *m_mcuTimer2;
-    // The image being sent, and its controller (0: none).
-    QByteArray m_mcuImage;
-    int m_mcuImageOf = 0;
+    McuFirmwareSender *m_mcuSender;
+    // The package check fills these in.
     bool m_anyAccepted = false;
     bool m_ubootAccepted = false;
     bool m_linuxAccepted = false;

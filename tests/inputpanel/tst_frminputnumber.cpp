@@ -71,11 +71,16 @@ private Q_SLOTS:
         for (const char *name : {"btnDelete", "btnSpace", "btnEnter"})
             panelKeys << f->key(name, "widgetLetter");
         QSignalSpy deleted(panelKeys.first(), &QPushButton::clicked);
-        pad.setInput(f->panel);
         pad.setBtns(panelKeys);
         pad.initClicked();
+        f->panel->initBtn(pad.keys());
         pad.findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
         QCOMPARE(deleted.count(), 0);
+        // A digit key reports its text, whoever listens; the pad calls no keyboard.
+        QSignalSpy pressed(&pad, &frmInputNumber::keyPressed);
+        pad.findChild<QPushButton *>(QStringLiteral("btn7"))->click();
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.first().first().toString(), QStringLiteral("7"));
         // The keys are set up all the same.
         for (QPushButton *key : pad.findChildren<QPushButton *>()) {
             QVERIFY(key->property("noinput").toBool());

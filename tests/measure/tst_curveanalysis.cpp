@@ -36,24 +36,18 @@ Curve risingCurve(int base, int rise, double mid, double width = 2.0, int noise 
     return c;
 }
 
-class FakeSettings : public AnalysisSettings
+// Coefficients handed to the analysis: the stored defaults, or with distinct() a value of its own for every index,
+// so that a curve corrected with another index's coefficient shows.
+struct FakeSettings : AnalysisCoefficients
 {
-public:
-    double crosstalkValue = 0.02;
-    double gainValue = 1.0;
-    int mode = 0;
-    QStringList reads;
-    double crosstalk(int index) override
+    FakeSettings &distinct()
     {
-        reads << QStringLiteral("crosstalk %1").arg(index);
-        return crosstalkValue;
+        for (int i = 0; i < 16; ++i) {
+            crosstalk[i] = 0.003 * (i + 1);
+            gain[i] = 1.0 + 0.01 * (i + 1);
+        }
+        return *this;
     }
-    double gain(int index) override
-    {
-        reads << QStringLiteral("gain %1").arg(index);
-        return gainValue;
-    }
-    int testMode() override { return mode; }
 };
 
 // The screen's lists and records for one run.
@@ -96,7 +90,7 @@ struct Run
             v << n->value;
         return v;
     }
-    std::vector<CurveRow> analyse(AnalysisSettings &settings, std::function<void(int)> corrected = {})
+    std::vector<CurveRow> analyse(const AnalysisCoefficients &settings, std::function<void(int)> corrected = {})
     {
         CurveAnalysis analysis(lists, work, copy, panels, settings);
         analysis.onGainCorrected = corrected;
@@ -141,6 +135,10 @@ class TestCurveAnalysis : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
+    QByteArray readSettingsFile() const
+    {
+        return TestEnv::readFile(env->app(QStringLiteral("config/SystemConfig.ini")));
+    }
 
 private Q_SLOTS:
     void init()
@@ -208,7 +206,9 @@ private Q_SLOTS:
         Run run;
         run.well(2, kDual, fam, hex);
         FakeSettings settings;
-        settings.crosstalkValue = 0.05;
+        settings.distinct();
+        settings.crosstalk[10] = settings.crosstalk[2] = 0.05;
+        settings.gain[10] = settings.gain[2] = 1.0;
         QMap<int, Curve> corrected;
         const auto rows = run.analyse(settings, [&](int i) { corrected[i] = run.workOf(i).mid(0, 40); });
         QCOMPARE(int(rows.size()), 2);
@@ -227,7 +227,6 @@ private Q_SLOTS:
         QVERIFY(rows[0].analysed[39] - rows[0].analysed[8] > 500);
         CurveCorrection::correctCrosstalk(expectFam, hexAfter, [] { return 0.05; }, "", "");
         QCOMPARE(corrected[2], asCurve(expectFam));
-        QCOMPARE(settings.reads, (QStringList{"crosstalk 10", "gain 10", "crosstalk 2", "gain 2"}));
     }
 
     void gain_data()
@@ -251,13 +250,13 @@ private Q_SLOTS:
             c[l] = 90 + l;   // the first ten cycles stay in the working curve
         run.set(0, c, kSingle);
         FakeSettings settings;
-        settings.mode = testMode;
-        settings.gainValue = gain;
+        settings.distinct();
+        settings.testMode = testMode;
+        settings.gain[0] = gain;
         Curve afterGain;
         run.analyse(settings, [&](int) { afterGain = run.workOf(0); });
         QCOMPARE(afterGain[10], expected10);
         QCOMPARE(afterGain[3], int(93 * (testMode ? 1.0 : gain)));
-        QCOMPARE(settings.reads.contains("gain 0"), testMode == 0);
     }
 
     void fitterInputFlattensTheFirstTenCycles()
@@ -312,7 +311,6 @@ private Q_SLOTS:
         Run run;
         FakeSettings settings;
         QVERIFY(run.analyse(settings).empty());
-        QVERIFY(settings.reads.isEmpty());
     }
 
     void shortListsAreRefused()
@@ -612,10 +610,13 @@ private Q_SLOTS:
             run.well(5, kDual, extreme, constantCurve(reading));
         }
         run.set(1, extreme, kSingle);
-        SystemConfigAnalysisSettings settings;
+        const AnalysisCoefficients settings = AnalysisCoefficients::stored();
         if (key.startsWith("FamHexCorrection"))
-            QVERIFY(!std::isfinite(settings.gain(key.contains("Led2") ? 2 : 10)));
+            QVERIFY(!std::isfinite(settings.gain[key.contains("Led2") ? 2 : 10]));
+        // Taken once before the analysis: the analysis itself stores no setting, not even a repaired default.
+        const QByteArray storedBefore = readSettingsFile();
         const auto rows = run.analyse(settings);
+        QCOMPARE(readSettingsFile(), storedBefore);
         QCOMPARE(int(rows.size()), reading ? 5 : 3);
         for (const CurveRow &r : rows) {
             QVERIFY(r.result == CurveRow::RESULT_POSITIVE || r.result == CurveRow::RESULT_NEGATIVE);

@@ -244,8 +244,8 @@ private Q_SLOTS:
                 lists.list_push_tail(&copy[k], char(c), before[c]);
             }
         }
-        SystemConfigAnalysisSettings settings;
-        const std::vector<CurveRow> expected = CurveAnalysis(lists, work, copy, panels, settings).run();
+        const std::vector<CurveRow> expected =
+            CurveAnalysis(lists, work, copy, panels, AnalysisCoefficients::stored()).run();
         QCOMPARE(int(expected.size()), 4);
 
         QList<SampleInfoModel *> rows = storedRows();

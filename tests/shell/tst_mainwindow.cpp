@@ -153,6 +153,22 @@ private Q_SLOTS:
         QCOMPARE(fx->label("timeLabel")->text(), text);
     }
 
+    // A stored change reaches the window at once: no screen closes, no clock tick passes.
+    void dateFormatChangeReachesTheWindowWithoutAScreenClosing()
+    {
+        MainWindow *w = fx->makeAndRun();
+        fx->env->clock().setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        w->systemTimerHandle();
+        QCOMPARE(fx->label("timeLabel")->text(), QStringLiteral("2024-03-05 14:07:09"));
+        ProbeScreen *shown = ProbeScreen::of(IFunWidget::WGT_MEASURE);
+        const int quits = shown->quitCount;
+
+        SystemConfig::GetInstance()->setDateFormat(5);
+        QCOMPARE(fx->label("timeLabel")->text(), QStringLiteral("05/03/2024 14:07:09"));
+        QCOMPARE(shown->quitCount, quits);
+        QVERIFY(shown->isVisible());
+    }
+
     void temperatureShownOnlyAfterMainMenu()
     {
         MainWindow *w = fx->makeAndRun();

@@ -1,0 +1,177 @@
+#include "McuFirmwareSender.h"
+
+#include "McuImage.h"
+#include "platform/Clock.h"
+#include "instrument/serialPortProc/SerialPortProc.h"
+
+#include <QDebug>
+
+namespace {
+const int AnswerTimeoutMs = 5000;
+const int TimeoutsTolerated = 2; // the third time-out is resent too; the fourth ends the upgrade
+// Refusals in a row of the same block or of the verification: resent up to three times, the fourth ends the
+// upgrade. A block the controller keeps refusing (or an image it keeps failing to verify) would otherwise keep the
+// screen locked for ever.
+const int RefusalsTolerated = 3;
+const int AnswerSize = 11;       // the frame around a controller number and a status
+} // namespace
+
+McuFirmwareSender::McuFirmwareSender(QObject *parent)
+    : QObject(parent), m_timer1(new ClockTimer(this)), m_timer2(new ClockTimer(this))
+{
+    connect(m_timer1, &ClockTimer::timeout, this, [this] { answerTimedOut(1); });
+    connect(m_timer2, &ClockTimer::timeout, this, [this] { answerTimedOut(2); });
+}
+
+void McuFirmwareSender::newVisit()
+{
+    m_offset = 0;
+    m_timeouts1 = 0;
+    m_timeouts2 = 0;
+}
+
+bool McuFirmwareSender::loadImage(int mcu, const QString &path)
+{
+    const int number = mcu == 1 ? 1 : 2;
+    QByteArray image;
+    const McuImage::Read read = McuImage::read(path, &image);
+    m_image = image;
+    m_imageOf = read == McuImage::Read::Ok ? number : 0;
+    if (read != McuImage::Read::Ok)
+        qDebug() << "mcu image refused:" << path << (read == McuImage::Read::OutOfRange ? "size" : "unreadable");
+    else
+        qDebug() << "mcu image" << number << "size:" << int(m_image.size());
+    return read == McuImage::Read::Ok;
+}
+
+void McuFirmwareSender::start(int mcu)
+{
+    m_refusals = 0;
+    sendBlock(mcu);
+}
+
+void McuFirmwareSender::sendBlock(int mcu)
+{
+    m_state = State::SendingBlocks;
+    if (m_imageOf != mcu) {
+        m_state = State::Idle;
+        qDebug() << "no image of mcu" << mcu << "held; no block sent";
+        return;
+    }
+    const QByteArray params = McuImage::blockParams(quint8(mcu), m_image, m_offset);
+    m_offset += McuImage::BlockSize;
+    timerOf(mcu)->start(AnswerTimeoutMs);
+    emit sendCommand(Cmd_mcuUpgradeData, params);
+}
+
+void McuFirmwareSender::sendCheck(int mcu)
+{
+    m_state = State::Verifying;
+    if (m_imageOf != mcu) {
+        qDebug() << "no image of mcu" << mcu << "held; no verification sent";
+        return;
+    }
+    timerOf(mcu)->start(AnswerTimeoutMs);
+    emit sendCommand(Cmd_mcuUpgradeCheck, McuImage::checkParams(quint8(mcu), m_image));
+}
+
+int McuFirmwareSender::answerStatus(const QByteArray &frame)
+{
+    qDebug() << "data: " << frame.toHex(' ');
+    return frame.size() > 8 ? int(qint8(frame.at(8))) : -1;
+}
+
+void McuFirmwareSender::takeBlockAnswer(const QByteArray &frame)
+{
+    // A frame too short to carry a controller number and a status says nothing of a block.
+    if (frame.size() < AnswerSize) {
+        qDebug() << "short block answer ignored:" << frame.toHex(' ');
+        return;
+    }
+    const int mcu = quint8(frame.at(7)) == 1 ? 1 : 2;
+    const int status = answerStatus(frame);
+    // No image of that controller is being sent: there is nothing to go on with.
+    if (m_imageOf != mcu) {
+        qDebug() << "block answer of mcu" << mcu << "ignored, no image held";
+        return;
+    }
+    if (status != 0) {
+        const int offset = quint8(frame.at(5)) * McuImage::BlockSize;
+        // No block of the image lies there: the answer names a block that was never sent. The time-out resends the
+        // last one.
+        if (offset >= m_image.size()) {
+            qDebug() << "refusal of a block outside the image ignored, offset" << offset;
+            return;
+        }
+        if (refusedTooOften(mcu))
+            return;
+        m_offset = offset;
+        sendBlock(mcu);
+        return;
+    }
+    m_refusals = 0;
+    if (m_offset >= m_image.size()) {
+        emit blocksDone(mcu);
+        sendCheck(mcu);
+        return;
+    }
+    sendBlock(mcu);
+}
+
+void McuFirmwareSender::takeCheckAnswer(const QByteArray &frame)
+{
+    if (frame.size() < AnswerSize) {
+        qDebug() << "short verification answer ignored:" << frame.toHex(' ');
+        return;
+    }
+    const int mcu = quint8(frame.at(7));
+    if ((mcu != 1 && mcu != 2) || m_imageOf != mcu) {
+        qDebug() << "verification answer of mcu" << mcu << "ignored";
+        return;
+    }
+    if (answerStatus(frame) != 0) {
+        if (!refusedTooOften(mcu))
+            sendCheck(mcu);
+        return;
+    }
+    end(mcu, true);
+}
+
+bool McuFirmwareSender::refusedTooOften(int mcu)
+{
+    if (++m_refusals <= RefusalsTolerated)
+        return false;
+    qDebug() << "mcu" << mcu << "refused" << m_refusals << "times in a row; upgrade ended";
+    end(mcu, false);
+    return true;
+}
+
+void McuFirmwareSender::answerTimedOut(int mcu)
+{
+    quint8 &count = mcu == 1 ? m_timeouts1 : m_timeouts2;
+    qDebug() << "mcu" << mcu << "answer time-out, count" << count;
+    if (count > TimeoutsTolerated) {
+        count = 0;
+        end(mcu, false);
+        return;
+    }
+    ++count;
+    m_offset = qMax(0, m_offset - McuImage::BlockSize);
+    if (m_state == State::Verifying)
+        sendCheck(mcu);
+    else
+        sendBlock(mcu);
+}
+
+void McuFirmwareSender::end(int mcu, bool verified)
+{
+    timerOf(mcu)->stop();
+    // Forgotten at every end: a late or stray answer then finds no image to go on with and cannot start the
+    // upgrade again.
+    m_image.clear();
+    m_imageOf = 0;
+    m_state = State::Idle;
+    m_offset = 0;
+    m_refusals = 0;
+    emit finished(mcu, verified);
+}
