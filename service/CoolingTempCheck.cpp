@@ -137,8 +137,8 @@ CoolingTempCheck::CoolingTempCheck()
       ui(new Ui_CoolingTempCheck),
       m_pwmPeriod(ThermalSteps::BlockPeriod),
       m_pTimer(new ClockTimer(this)),
-      m_pTempCtrl(new TemperatureController),
-      m_pGpio(new GpioController),
+      m_pTempCtrl(&Instrument::instance()->temperatures()),
+      m_pGpio(&Instrument::instance()->gpio()),
       m_pPid(new PidController)
 {
     ui->setupUi(this);
@@ -150,8 +150,6 @@ CoolingTempCheck::CoolingTempCheck()
 CoolingTempCheck::~CoolingTempCheck()
 {
     m_pTimer->stop();
-    delete m_pTempCtrl;
-    delete m_pGpio;
     delete m_pPid;
     delete ui;
     if (m_pInstance == this)
@@ -227,9 +225,8 @@ void CoolingTempCheck::quit()
 {
     m_pTimer->stop();
     switchOff();
-    delete m_pTempCtrl;
+    // The drivers are the instrument's; the screen only lets go of them.
     m_pTempCtrl = nullptr;
-    delete m_pGpio;
     m_pGpio = nullptr;
     delete m_pPid;
     m_pPid = nullptr;

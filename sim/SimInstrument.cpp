@@ -176,6 +176,7 @@ SimInstrument::SimInstrument(const SimScenario &scenario, QObject *parent)
     }
 
     m_adc = std::make_unique<SimulatedAdc>();
+    m_adc->setRecording(false);
     m_adc->setSource([this](int input) { return read(input); });
     m_bus = std::make_unique<Bus>(this);
 
