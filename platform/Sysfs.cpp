@@ -36,10 +36,9 @@ int g_nextObserver = 0;
 // The files of the simulated tree that the seam has written or read, each kept open with the text it holds. A run
 // writes the same few dozen files millions of times, mostly with the text they hold already (a line's direction,
 // a channel's period and enable); opening each file anew, or reading a PWM pair's other half back from the file
-// system, cost the simulated run most of its time. An entry is looked at (one fstat) before each use: a file
-// removed meanwhile (a fault that takes a PWM channel away, a test that removes a line) is dropped and opened again
-// by its path, which then fails as on the board. Files of the simulated tree are otherwise written through the
-// seam only.
+// system, cost the simulated run most of its time. Files of the simulated tree are written and removed through the
+// seam only (Sysfs::removeSimulated() lets go of what it removes, so that the next use opens the path again and
+// fails as on the board).
 struct OpenFile
 {
     int fd = -1;
@@ -75,13 +74,9 @@ void forgetAllFiles()
 // open when the file cannot be opened. Under g_filesLock.
 OpenFile *openFileLocked(const QString &path, int *error)
 {
-    auto it = g_files.find(path);
-    if (it != g_files.end()) {
-        struct stat st;
-        if (::fstat(it->fd, &st) == 0 && st.st_nlink > 0)
-            return &*it;
-        forgetFileLocked(it);
-    }
+    const auto it = g_files.find(path);
+    if (it != g_files.end())
+        return &*it;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -327,6 +322,28 @@ int Sysfs::write(const QString &boardPath, const QByteArray &text)
 }
 
 bool Sysfs::exists(const QString &boardPath) { return QFileInfo::exists(Paths::sys(boardPath)); }
+
+bool Sysfs::removeSimulated(const QString &boardPath)
+{
+    const QString path = Paths::sys(boardPath);
+    {
+        QMutexLocker rules(&g_ruleLock);
+        QMutexLocker l(&g_filesLock);
+        const QString below = path + QLatin1Char('/');
+        for (auto it = g_files.begin(); it != g_files.end();) {
+            if (it.key() == path || it.key().startsWith(below)) {
+                ::close(it->fd);
+                it = g_files.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
 
 bool Sysfs::read(const QString &boardPath, QByteArray *text)
 {

@@ -467,7 +467,7 @@ void SimInstrument::beginFaultLocked(SimFault &fault)
         m_missing.insert(fault.device);
         break;
     case SimFault::PwmMissing: {
-        QDir(Paths::sys(QStringLiteral("/sys/class/pwm/") + fault.device)).removeRecursively();
+        Sysfs::removeSimulated(QStringLiteral("/sys/class/pwm/") + fault.device);
         const int chip = fault.device.mid(7).toInt();
         if (chip >= 0 && chip < 8)
             m_pwm[chip] = Pwm();
