@@ -395,8 +395,10 @@ void SimInstrument::stepLocked(double dt)
     const double conduction = 0.02 * (m_block - m_sink);
     const double joule = 0.8 * (h + c);
     const double blockRate = pumpedIn - pumpedOut - conduction - 0.004 * (m_block - ambient);
+    // The fan's share of what the heat sink loses to the air grows with the square root of its air speed (laminar
+    // flow between the fins), not in proportion: a slowly turning fan already carries off a good part of it.
     const double sinkRate = (1.3 * pumpedOut + joule + conduction - 0.6 * pumpedIn) / 8.0
-                            - (0.002 + 0.02 * fanSpeedLocked()) * (m_sink - ambient);
+                            - (0.002 + 0.02 * std::sqrt(fanSpeedLocked())) * (m_sink - ambient);
 
     double lidPower = 0.8 * m_pwm[6].fraction();
     double cap = 0;
