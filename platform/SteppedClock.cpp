@@ -705,6 +705,11 @@ QDateTime PacedClock::controlNow() const { return m_origin.addMSecs(monotonicMs(
 
 void PacedClock::shiftWall(qint64 ms) { m_shiftMs += ms; }
 
+qint64 PacedClock::wallMonotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void PacedClock::waitProcessingEvents(qint64 ms)
 {
     // A thread that takes part waits on the clock like any sleep; any other (the GUI thread) keeps handling its

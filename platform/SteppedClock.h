@@ -164,6 +164,8 @@ public:
     QDateTime controlNow() const override;
     void shiftWall(qint64 ms) override;
     double speed() const override { return pacedSpeed(); }
+    // The host's steady clock in ms: real time, whatever pace event time keeps.
+    qint64 wallMonotonicMs() const;
     void waitProcessingEvents(qint64 ms) override;
     using SteppedClock::heldWallSeconds;
 
