@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <sys/resource.h>
@@ -110,6 +111,26 @@ int main(int argc, char *argv[])
                 ended ? "ended" : "stopped", fx.now() / 60000.0, int(vectors.size()), qPrintable(codes.join(',')),
                 RunFixture::debugLines());
     std::printf("wall %.1f s, CPU %.1f s%s\n", wallS, cpuS, settings.speed > 0 ? "" : " (stepped clock)");
+    // Holds, from the crossing of a step's threshold to its end, against the program's 195 and 40 s of the first
+    // cycle and 15 and 35 s of the others (instrument time).
+    {
+        const QList<qint64> at = fx.linesAt(QStringLiteral("MachineHeat"));
+        const QStringList lines = RunFixture::keptLines().filter(QRegularExpression(QStringLiteral(
+            "^MachineHeat(Up|Down) (QTime start|TEST_ERR: heat_(up|down)_temp_detection)")));
+        QList<qint64> begun, holds;
+        for (int i = 0; i < lines.size() && i < at.size(); ++i) {
+            if (lines[i].contains(QLatin1String("QTime start")))
+                begun << at[i];
+            else if (begun.size() > holds.size())
+                holds << at[i] - begun.last();
+        }
+        qint64 worst = 0;
+        for (int i = 0; i < holds.size(); ++i) {
+            const qint64 expected = i == 0 ? 195000 : i == 1 ? 40000 : i % 2 == 0 ? 15000 : 35000;
+            worst = qMax(worst, qAbs(holds[i] - expected));
+        }
+        std::printf("holds: %d, largest deviation from the program %lld ms\n", int(holds.size()), static_cast<long long>(worst));
+    }
     // Goal of the stepped run: the whole of it in at most 20 s of CPU.
     const bool cpuMet = settings.speed > 0 || cpuS <= 20.0;
     if (settings.speed <= 0)

@@ -12,6 +12,7 @@
 #include <QRecursiveMutex>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,58 @@ constexpr qsizetype MaxLineBytes = 64 * 1024;
 // Held while a line is written, and while the files are removed for a fresh start. Recursive: a new day's
 // clean-up logs its removals through the handler that started it.
 QRecursiveMutex g_writeLock;
+
+// The day's file, kept open between lines (under g_writeLock): a run writes hundreds of thousands of lines, and
+// opening the file for each cost more than writing it. Looked at before every line: a file removed meanwhile (a
+// clear of the instrument's data, a new day, another app dir) is let go and the line opens the file anew.
+int g_fd = -1;
+QString g_fdPath;
+// The stamp of the last line and the second it names: lines within one second share it.
+QString g_stamp;
+qint64 g_stampSecond = -1;
+
+void closeDayFile()
+{
+    if (g_fd >= 0)
+        ::close(g_fd);
+    g_fd = -1;
+    g_fdPath.clear();
+}
+
+// The day's file open for appending, with its size; -1 when it cannot be opened (the line is then lost).
+int dayFile(const QString &path, qint64 *size)
+{
+    struct stat st;
+    if (g_fd >= 0 && (g_fdPath != path || ::fstat(g_fd, &st) != 0 || st.st_nlink == 0))
+        closeDayFile();
+    if (g_fd < 0) {
+        // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        g_fd = fd;
+        g_fdPath = path;
+    }
+    *size = qint64(st.st_size);
+    return g_fd;
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        at += n;
+    }
+}
 
 // The day of a file named "DebugLog_<yyyyMMdd>...", or an invalid date.
 QDate dayOfName(const QString &fileName)
@@ -57,6 +110,8 @@ void DebugLog::resetInstanceForTests()
 {
     QMutexLocker l(&g_createLock);
     delete g_instance.exchange(nullptr);
+    QMutexLocker w(&g_writeLock);
+    closeDayFile();
 }
 
 QString DebugLog::levelWord(QtMsgType type)
@@ -123,8 +178,13 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
 {
     QMutexLocker l(&g_writeLock);
     const QDateTime now = Clock::instance()->now();
-    const QString stamp =
-        QLatin1Char('[') + QLocale::system().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")) + QLatin1String("] ");
+    const qint64 second = now.date().toJulianDay() * 86400 + now.time().msecsSinceStartOfDay() / 1000;
+    if (second != g_stampSecond) {
+        g_stamp = QLatin1Char('[') + QLocale::system().toString(now, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd"))
+                  + QLatin1String("] ");
+        g_stampSecond = second;
+    }
+    const QString stamp = g_stamp;
     const QString path = logFilePath(now.date());
     if (m_day != now.date()) {
         // Set first: the clean-up below logs through here.
@@ -146,28 +206,17 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
         bytes += QStringLiteral(" ... (%1 bytes cut)\n").arg(whole - MaxLineBytes).toUtf8();
     }
     // Nothing here may log: the open's failure (folder missing, storage full) just loses the line.
-    // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    qint64 size = 0;
+    const int fd = dayFile(path, &size);
     if (fd < 0)
         return;
-    struct stat st;
-    const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
     if (size + bytes.size() > DayCapBytes - FullLineRoom) {
         m_full = true;
         bytes = (stamp + levelWord(QtWarningMsg) + QLatin1Char(' ') + fullLineText() + QLatin1Char('\n')).toUtf8();
-        if (size + bytes.size() > DayCapBytes) {
-            ::close(fd);
+        if (size + bytes.size() > DayCapBytes)
             return;
-        }
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return;
-    }
-    file.write(bytes);
-    file.flush();
-    file.close();
+    writeAll(fd, bytes);
 }
 
 // The clean-up runs inside the first message's handler, where Qt sends any further message of this thread to
@@ -188,6 +237,7 @@ void DebugLog::startAfresh()
             QFile::remove(entry.filePath());
     }
     // Today's file is new: the next line looks at its size again instead of at the old file's.
+    closeDayFile();
     if (DebugLog *p = g_instance.load())
         p->m_day = QDate();
 }

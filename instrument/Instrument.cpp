@@ -1,5 +1,7 @@
 #include "Instrument.h"
 
+#include "serialPortProc/SerialPortProc.h"
+
 
 Instrument *Instrument::instance()
 {
@@ -9,6 +11,8 @@ Instrument *Instrument::instance()
 }
 
 Instrument::Instrument() = default;
+
+SerialPortProc *Instrument::controller() { return SerialPortProc::GetInstance(); }
 
 void Instrument::prepareOutputs() { m_gpio.exportFunPWM(); }
 

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 
+class SerialPortProc;
+
 // The instrument: one object for the life of the program, made at start-up, that owns the board drivers (outputs,
-// LED driver, ADC with its averaging and the thermistor readers) and, on a host, the simulated instrument behind
-// them. Whoever drives the board (the run engine, the service screens) borrows the drivers from it and never makes
+// LED driver, ADC with its averaging and the thermistor readers), gives out the link to the second controller and,
+// on a host, holds the simulated instrument behind them. Whoever drives the board (the run engine, the service screens) borrows the drivers from it and never makes
 // its own; the navigation lock of a run keeps two borrowers from driving the board at once.
 //
 // Threads: made in the GUI thread. The drivers are used as their own classes say (the ADC's lock serialises the
@@ -24,6 +26,8 @@ public:
     GpioController &gpio() { return m_gpio; }
     LEDController &led() { return m_led; }
     TemperatureController &temperatures() { return m_temperatures; }
+    // The link to the second controller: made on first use, it lives in the thread the main window gives it.
+    SerialPortProc *controller();
 
     // The outputs the program exports itself (the fan's PWM channel), so that the first run drives them too.
     void prepareOutputs();

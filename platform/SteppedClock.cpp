@@ -44,7 +44,7 @@ constexpr auto StallWarning = std::chrono::seconds(5);
 // by a driving thread that is awake, so it spins a little longer; the driving thread waits for a thread's own work
 // (a control pass between two sleeps, often tens of microseconds), and spinning through that only burns the CPU
 // the work needs, so it spins only long enough to catch a thread that waits again at once.
-constexpr int SpinRounds = 300;
+constexpr int SpinRounds = 60;
 constexpr int DriverSpinRounds = 60;
 
 inline void relax()
@@ -82,17 +82,9 @@ QDateTime SteppedClock::now() const
     return m_wallBase.addMSecs(m_nowUs / 1000);
 }
 
-qint64 SteppedClock::monotonicMs() const
-{
-    Lock l(m_lock);
-    return m_nowUs / 1000;
-}
+qint64 SteppedClock::monotonicMs() const { return m_nowUs.load(std::memory_order_acquire) / 1000; }
 
-qint64 SteppedClock::monotonicUs() const
-{
-    Lock l(m_lock);
-    return m_nowUs;
-}
+qint64 SteppedClock::monotonicUs() const { return m_nowUs.load(std::memory_order_acquire); }
 
 void SteppedClock::shiftWall(qint64 ms)
 {
@@ -294,10 +286,7 @@ void SteppedClock::sleepMs(qint64 ms)
     if (ms <= 0)
         return;
     SteppedWait w;
-    {
-        Lock l(m_lock);
-        w.deadlineUs = m_nowUs + ms * 1000;
-    }
+    w.deadlineUs = m_nowUs.load(std::memory_order_acquire) + ms * 1000;
     block(&w);
 }
 
@@ -480,7 +469,7 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
         }
         if (isPaced() && !paceLocked(l, next))
             continue;
-        m_nowUs = qMax(m_nowUs, next);
+        m_nowUs = qMax(m_nowUs.load(), next);
         fireDueLocked(l);
     }
 }
@@ -715,6 +704,11 @@ QDateTime PacedClock::now() const { return QDateTime::currentDateTime(); }
 QDateTime PacedClock::controlNow() const { return m_origin.addMSecs(monotonicMs() + m_shiftMs.load()); }
 
 void PacedClock::shiftWall(qint64 ms) { m_shiftMs += ms; }
+
+qint64 PacedClock::wallMonotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void PacedClock::waitProcessingEvents(qint64 ms)
 {

@@ -122,7 +122,8 @@ private:
     QThread *m_driver;
     QObject *m_context;  // ends the finished() hooks with the clock
     QDateTime m_wallBase;
-    qint64 m_nowUs = 0;
+    // Written under m_lock; read without it by monotonicMs()/monotonicUs(), which every control pass asks often.
+    std::atomic<qint64> m_nowUs{0};
     std::atomic<quint64> m_epoch{0};   // moves on at every change a step must look at again
     quint64 m_order = 0;
     quint64 m_ticket = 0;
@@ -163,6 +164,8 @@ public:
     QDateTime controlNow() const override;
     void shiftWall(qint64 ms) override;
     double speed() const override { return pacedSpeed(); }
+    // The host's steady clock in ms: real time, whatever pace event time keeps.
+    qint64 wallMonotonicMs() const;
     void waitProcessingEvents(qint64 ms) override;
     using SteppedClock::heldWallSeconds;
 

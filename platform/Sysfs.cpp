@@ -33,25 +33,134 @@ std::shared_ptr<const ObserverList> g_observers = std::make_shared<const Observe
 std::atomic_int g_observerCount{0};
 int g_nextObserver = 0;
 
-// The length each file of the simulated tree had after the seam's last write to it, so that a write knows
-// without asking the file system whether it must cut the file (most writes keep the length: a GPIO value).
-// Files of the simulated tree are written through the seam only.
-QMutex g_lengthLock;
-QHash<QString, qsizetype> g_lengths;
-
-qsizetype knownLength(const QString &path)
+// The files of the simulated tree that the seam has written or read, each kept open with the text it holds. A run
+// writes the same few dozen files millions of times, mostly with the text they hold already (a line's direction,
+// a channel's period and enable); opening each file anew, or reading a PWM pair's other half back from the file
+// system, cost the simulated run most of its time. Files of the simulated tree are written and removed through the
+// seam only (Sysfs::removeSimulated() lets go of what it removes, so that the next use opens the path again and
+// fails as on the board).
+struct OpenFile
 {
-    QMutexLocker l(&g_lengthLock);
-    return g_lengths.value(path, -1);
+    int fd = -1;
+    QByteArray text;
+};
+QMutex g_filesLock;
+QHash<QString, OpenFile> g_files;
+constexpr qsizetype MaxOpenFiles = 256;
+
+void forgetFileLocked(QHash<QString, OpenFile>::iterator it)
+{
+    ::close(it->fd);
+    g_files.erase(it);
 }
 
-void setKnownLength(const QString &path, qsizetype length)
+void forgetFile(const QString &path)
 {
-    QMutexLocker l(&g_lengthLock);
-    if (length < 0)
-        g_lengths.remove(path);
-    else
-        g_lengths.insert(path, length);
+    QMutexLocker l(&g_filesLock);
+    const auto it = g_files.find(path);
+    if (it != g_files.end())
+        forgetFileLocked(it);
+}
+
+void forgetAllFiles()
+{
+    QMutexLocker l(&g_filesLock);
+    for (const OpenFile &f : std::as_const(g_files))
+        ::close(f.fd);
+    g_files.clear();
+}
+
+// The open entry of a file of the simulated tree, opened now when it has none; nullptr with the errno of the
+// open when the file cannot be opened. Under g_filesLock.
+OpenFile *openFileLocked(const QString &path, int *error)
+{
+    const auto it = g_files.find(path);
+    if (it != g_files.end())
+        return &*it;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return nullptr;
+    }
+    // The board has a few dozen files; more means files of trees gone by (a test's earlier sys root).
+    if (g_files.size() >= MaxOpenFiles) {
+        for (const OpenFile &old : std::as_const(g_files))
+            ::close(old.fd);
+        g_files.clear();
+    }
+    OpenFile f;
+    f.fd = fd;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::pread(fd, buffer, sizeof buffer, f.text.size())) > 0)
+        f.text.append(buffer, n);
+    if (n < 0) {
+        *error = errno;
+        ::close(fd);
+        return nullptr;
+    }
+    return &*g_files.insert(path, f);
+}
+
+// Writes the whole text at the start of the file and cuts it there. A text the file holds already is not written
+// again.
+int writeSimulatedFile(const QString &path, const QByteArray &text)
+{
+    QMutexLocker l(&g_filesLock);
+    int error = 0;
+    OpenFile *f = openFileLocked(path, &error);
+    if (!f)
+        return error;
+    if (f->text == text)
+        return 0;
+    const ssize_t n = ::pwrite(f->fd, text.constData(), size_t(text.size()), 0);
+    if (n < 0)
+        error = errno;
+    else if (n != text.size())
+        error = EIO;
+    else if (f->text.size() > text.size() && ::ftruncate(f->fd, text.size()) != 0)
+        error = errno;
+    if (error) {
+        forgetFileLocked(g_files.find(path));
+        return error;
+    }
+    f->text = text;
+    return 0;
+}
+
+bool readSimulatedFile(const QString &path, QByteArray *text)
+{
+    QMutexLocker l(&g_filesLock);
+    int error = 0;
+    const OpenFile *f = openFileLocked(path, &error);
+    if (!f)
+        return false;
+    *text = f->text;
+    return true;
+}
+
+// The board's sysfs: each write opens the file, writes the text once and closes it.
+int writeBoardFile(const QString &path, const QByteArray &text)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
+    if (n < 0)
+        error = errno;
+    else if (n != text.size())
+        error = EIO;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+int writeFile(const QString &path, const QByteArray &text, bool simulated)
+{
+    return simulated ? writeSimulatedFile(path, text) : writeBoardFile(path, text);
 }
 
 // Export and the period/duty pair are read, checked and written as one step.
@@ -63,50 +172,24 @@ std::shared_ptr<const ObserverList> observers()
     return g_observers;
 }
 
-// Writes the whole text at the start of the file. In the simulated tree the file is not truncated on open but
-// cut to the written length afterwards: a run makes millions of writes, and truncating a small file on the
-// host costs a hundred times more than writing it.
-int writeFile(const QString &path, const QByteArray &text, bool simulated)
+// The text of the other half of a PWM pair, for a rule. Taken as last seen without looking at the file again:
+// were the channel gone meanwhile, the write that asks would fail all the same.
+QByteArray pairedText(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (simulated)
-            setKnownLength(path, -1);
-        return error;
+    {
+        QMutexLocker l(&g_filesLock);
+        const auto it = g_files.constFind(path);
+        if (it != g_files.constEnd())
+            return it->text;
     }
-    int error = 0;
-    const ssize_t n = ::write(fd, text.constData(), size_t(text.size()));
-    if (n < 0)
-        error = errno;
-    else if (n != text.size())
-        error = EIO;
-    if (!error && simulated) {
-        qsizetype old = knownLength(path);
-        if (old < 0) {
-            struct stat st;
-            old = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : std::numeric_limits<qsizetype>::max();
-        }
-        if (old > text.size() && ::ftruncate(fd, text.size()) != 0)
-            error = errno;
-        setKnownLength(path, error ? -1 : text.size());
-    }
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    return error;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray text;
+    return readSimulatedFile(path, &text) ? text : QByteArray();
 }
 
 bool makeFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
-    setKnownLength(path, -1);
+    forgetFile(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(content) == content.size();
@@ -182,13 +265,13 @@ int applyRule(Rule rule, const QString &path, const QByteArray &text)
     }
     case Rule::Period: {
         qlonglong duty = 0;
-        if (parseNumber(readFile(sibling(path, "duty_cycle")), &duty) && value < duty)
+        if (parseNumber(pairedText(sibling(path, "duty_cycle")), &duty) && value < duty)
             return EINVAL;
         return 0;
     }
     case Rule::Duty: {
         qlonglong period = 0;
-        if (parseNumber(readFile(sibling(path, "period")), &period) && value > period)
+        if (parseNumber(pairedText(sibling(path, "period")), &period) && value > period)
             return EINVAL;
         return 0;
     }
@@ -240,6 +323,40 @@ int Sysfs::write(const QString &boardPath, const QByteArray &text)
 
 bool Sysfs::exists(const QString &boardPath) { return QFileInfo::exists(Paths::sys(boardPath)); }
 
+bool Sysfs::removeSimulated(const QString &boardPath)
+{
+    const QString path = Paths::sys(boardPath);
+    {
+        QMutexLocker rules(&g_ruleLock);
+        QMutexLocker l(&g_filesLock);
+        const QString below = path + QLatin1Char('/');
+        for (auto it = g_files.begin(); it != g_files.end();) {
+            if (it.key() == path || it.key().startsWith(below)) {
+                ::close(it->fd);
+                it = g_files.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+bool Sysfs::read(const QString &boardPath, QByteArray *text)
+{
+    const QString path = Paths::sys(boardPath);
+    if (isSimulated())
+        return readSimulatedFile(path, text);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *text = f.readAll();
+    return true;
+}
+
 int Sysfs::addObserver(Observer observer)
 {
     QMutexLocker l(&g_observerLock);
@@ -263,10 +380,7 @@ void Sysfs::removeObserver(int id)
 
 void Sysfs::layBoardTree()
 {
-    {
-        QMutexLocker l(&g_lengthLock);
-        g_lengths.clear();
-    }
+    forgetAllFiles();
     const auto file = [](const QString &boardPath, const QByteArray &content) {
         const QString path = Paths::sys(boardPath);
         QDir().mkpath(QFileInfo(path).absolutePath());

@@ -7,9 +7,11 @@
 // The board's sysfs files (GPIO, PWM, LED-class devices), named as the board names them ("/sys/class/gpio/
 // export") and found under Paths::sys().
 //
-// Each write opens the file, writes the text once and closes it; a missing file is never created (on the board
-// a missing sysfs file cannot be opened). With VETPCR_HW=sim the seam also keeps the kernel's rules that the
-// program relies on:
+// On the board each write opens the file, writes the text once and closes it; a missing file is never created (on
+// the board a missing sysfs file cannot be opened). With VETPCR_HW=sim the files live in the sys root of the host;
+// the seam keeps those it touched open, with the text each holds, so that writing a text a file holds already and
+// reading one back cost no file-system work. Files there are written and removed through the seam only
+// (removeSimulated()). There it also keeps the kernel's rules that the program relies on:
 // - N written to ".../gpio/export" makes "gpioN" with "direction" and "value"; refused when gpioN exists;
 // - 0 written to ".../pwmchipK/export" makes "pwm0" with "period", "duty_cycle" and "enable"; refused when
 //   pwm0 exists, and any other channel number is refused (the board's chips have one channel);
@@ -23,6 +25,10 @@ public:
     // 0 when the text was written, else the errno of the open or the write.
     static int write(const QString &boardPath, const QByteArray &text);
     static bool exists(const QString &boardPath);
+    // The text the file holds; false when it cannot be read.
+    static bool read(const QString &boardPath, QByteArray *text);
+    // Simulated tree only: removes a file or a folder with all it holds (a channel or line taken away).
+    static bool removeSimulated(const QString &boardPath);
 
     // True on a host or in a test (VETPCR_HW=sim): the rules above apply.
     static bool isSimulated();

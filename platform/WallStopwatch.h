@@ -1,23 +1,20 @@
 #pragma once
 
-#include "Clock.h"
+#include <QtGlobal>
 
-// The duration of something outside the program (a filter, an archiver, a script, a device write) in wall time.
-// The clock's monotonic time runs N times faster in a sped-up demo, so it is scaled back by the clock's speed;
-// on the board and on the test clocks the speed is 1 and this is the monotonic time itself, which a set wall clock
-// does not move.
+// The duration of something outside the program (a filter, an archiver, a script, a device write) in real time,
+// also while the instrument's paced clock runs event time faster or slower than the wall. On the board that is the
+// clock's monotonic time, which a set wall clock does not move; on the test clocks it is their own time, so a test
+// moves it without waiting.
 class WallStopwatch
 {
 public:
-    WallStopwatch() : m_startMs(Clock::instance()->monotonicMs()) {}
+    WallStopwatch() : m_startMs(nowMs()) {}
 
-    qint64 elapsedMs() const
-    {
-        const Clock *clock = Clock::instance();
-        const double speed = clock->speed() > 0 ? clock->speed() : 1.0;
-        return qint64(double(clock->monotonicMs() - m_startMs) / speed);
-    }
+    qint64 elapsedMs() const { return nowMs() - m_startMs; }
 
 private:
+    static qint64 nowMs();
+
     qint64 m_startMs;
 };

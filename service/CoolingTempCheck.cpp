@@ -136,8 +136,8 @@ CoolingTempCheck::CoolingTempCheck()
     : IFunWidget(nullptr),
       m_pwmPeriod(ThermalSteps::BlockPeriod),
       m_pTimer(new ClockTimer(this)),
-      m_pTempCtrl(new TemperatureController),
-      m_pGpio(new GpioController),
+      m_pTempCtrl(&Instrument::instance()->temperatures()),
+      m_pGpio(&Instrument::instance()->gpio()),
       m_pPid(new PidController)
 {
     buildForm();
@@ -149,8 +149,6 @@ CoolingTempCheck::CoolingTempCheck()
 CoolingTempCheck::~CoolingTempCheck()
 {
     m_pTimer->stop();
-    delete m_pTempCtrl;
-    delete m_pGpio;
     delete m_pPid;
     if (m_pInstance == this)
         m_pInstance = nullptr;
@@ -225,9 +223,8 @@ void CoolingTempCheck::quit()
 {
     m_pTimer->stop();
     switchOff();
-    delete m_pTempCtrl;
+    // The drivers are the instrument's; the screen only lets go of them.
     m_pTempCtrl = nullptr;
-    delete m_pGpio;
     m_pGpio = nullptr;
     delete m_pPid;
     m_pPid = nullptr;

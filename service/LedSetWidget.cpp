@@ -116,9 +116,9 @@ LedSetWidget *LedSetWidget::GetInstance()
 
 LedSetWidget::LedSetWidget()
     : IFunWidget(nullptr),
-      m_pTempCtrl(new TemperatureController),
-      m_pGpio(new GpioController),
-      m_pLedCtrl(new LEDController),
+      m_pTempCtrl(&Instrument::instance()->temperatures()),
+      m_pGpio(&Instrument::instance()->gpio()),
+      m_pLedCtrl(&Instrument::instance()->led()),
       m_pTimer(new ClockTimer(this))
 {
     buildForm();
@@ -137,11 +137,11 @@ LedSetWidget::~LedSetWidget()
 
 void LedSetWidget::releaseHardware()
 {
-    delete m_pTempCtrl;
+    // The drivers are the instrument's; the screen only lets go of them (and of what it connected to them).
+    if (m_pTempCtrl)
+        disconnect(m_pTempCtrl, nullptr, this, nullptr);
     m_pTempCtrl = nullptr;
-    delete m_pGpio;
     m_pGpio = nullptr;
-    delete m_pLedCtrl;
     m_pLedCtrl = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
 #include "instrument/GpioController.h"
+#include "instrument/Instrument.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
 #include "core/CommandEventTypes.h"
@@ -41,8 +42,8 @@ LocalSetWidget *LocalSetWidget::GetInstance()
 }
 
 LocalSetWidget::LocalSetWidget()
-    : IFunWidget(nullptr), ui(new Ui_LocalSetWidget), m_gpio(new GpioController),
-      m_temperature(new TemperatureController(nullptr)), m_timer(new ClockTimer(this)),
+    : IFunWidget(nullptr), ui(new Ui_LocalSetWidget), m_gpio(&Instrument::instance()->gpio()),
+      m_temperature(&Instrument::instance()->temperatures()), m_timer(new ClockTimer(this)),
       m_readTimer(new ClockTimer(this))
 {
     ui->setupUi(this);
@@ -57,8 +58,6 @@ LocalSetWidget::LocalSetWidget()
 
 LocalSetWidget::~LocalSetWidget()
 {
-    delete m_gpio;
-    delete m_temperature;
     delete ui;
     if (m_pInstance == this)
         m_pInstance = nullptr;
@@ -89,9 +88,8 @@ void LocalSetWidget::quit()
     m_readTimer->stop();
     if (m_gpio)
         m_gpio->procFunPWM(FanPeriod, m_isOldFun ? 30600 : 40000);
-    delete m_gpio;
+    // The drivers are the instrument's; the screen only lets go of them.
     m_gpio = nullptr;
-    delete m_temperature;
     m_temperature = nullptr;
     // The export goes on alone; this screen no longer hears of it.
     if (m_export)

@@ -110,8 +110,8 @@ TempArgSetWidget *TempArgSetWidget::GetInstance()
 TempArgSetWidget::TempArgSetWidget()
     : IFunWidget(nullptr),
       m_pTimer(new ClockTimer(this)),
-      m_pTempCtrl(new TemperatureController),
-      m_pGpio(new GpioController),
+      m_pTempCtrl(&Instrument::instance()->temperatures()),
+      m_pGpio(&Instrument::instance()->gpio()),
       m_pPid(new PidController),
       m_pwmPeriod(ThermalSteps::BlockPeriod)
 {
@@ -122,8 +122,6 @@ TempArgSetWidget::TempArgSetWidget()
 TempArgSetWidget::~TempArgSetWidget()
 {
     m_pTimer->stop();
-    delete m_pTempCtrl;
-    delete m_pGpio;
     delete m_pPid;
     if (m_pInstance == this)
         m_pInstance = nullptr;
@@ -164,11 +162,10 @@ void TempArgSetWidget::quit()
 {
     m_pTimer->stop();
     ThermalSteps::outputsOff(*m_pGpio);
-    delete m_pTempCtrl;
-    m_pTempCtrl = nullptr;
     delete m_pPid;
     m_pPid = nullptr;
-    delete m_pGpio;
+    // The drivers are the instrument's; the screen only lets go of them.
+    m_pTempCtrl = nullptr;
     m_pGpio = nullptr;
     // Forgotten at once, so that a request before the deferred deletion already makes a new screen.
     if (m_pInstance == this)

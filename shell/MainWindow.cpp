@@ -9,6 +9,7 @@
 #include "datastore/DbManage.h"
 #include "inputpanel/frmInput2019.h"
 #include "instrument/Beep.h"
+#include "instrument/Instrument.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/HttpFun.h"
 #include "network/NetWorkProc.h"
@@ -376,7 +377,7 @@ void MainWindow::initWorkerThreads()
     // its thread, so stopping the threads leaves nothing behind.
     m_comThread = new QThread;
     m_comThread->setObjectName(QStringLiteral("m_comThread"));
-    SerialPortProc *link = SerialPortProc::GetInstance();
+    SerialPortProc *link = Instrument::instance()->controller();
     connect(link, &SerialPortProc::sendSerialEvent, this, &MainWindow::serialEventSlot);
     connect(m_comThread, &QThread::finished, link, &QObject::deleteLater);
     link->moveToThread(m_comThread);
@@ -461,13 +462,13 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
         on_backBtn_clicked();
         break;
     case Cmd_getTimeSequencTimes: {
-        const int seconds = SerialPortProc::GetInstance()->getTimeSequencTimes(TimeSequenc(value.toInt()));
+        const int seconds = Instrument::instance()->controller()->getTimeSequencTimes(TimeSequenc(value.toInt()));
         serialEventSlot(WS_GET_TIMES, seconds == -1 ? -1 : seconds + 10);
         break;
     }
     case Cmd_sendTimingSequenc:
         m_isWaitTimeSeq = true;
-        SerialPortProc::GetInstance()->sendTimingSequenc(TimeSequenc(value.toInt()));
+        Instrument::instance()->controller()->sendTimingSequenc(TimeSequenc(value.toInt()));
         break;
     case Cmd_touchCalibration:
         touchCalibration();
@@ -509,7 +510,7 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
         break;
     default:
         // Controller commands, and every number nobody handles: the controller link logs and drops those.
-        SerialPortProc::GetInstance()->sendCtlCmd(cmd, value);
+        Instrument::instance()->controller()->sendCtlCmd(cmd, value);
         break;
     }
 }

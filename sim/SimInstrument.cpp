@@ -176,6 +176,7 @@ SimInstrument::SimInstrument(const SimScenario &scenario, QObject *parent)
     }
 
     m_adc = std::make_unique<SimulatedAdc>();
+    m_adc->setRecording(false);
     m_adc->setSource([this](int input) { return read(input); });
     m_bus = std::make_unique<Bus>(this);
 
@@ -394,8 +395,10 @@ void SimInstrument::stepLocked(double dt)
     const double conduction = 0.02 * (m_block - m_sink);
     const double joule = 0.8 * (h + c);
     const double blockRate = pumpedIn - pumpedOut - conduction - 0.004 * (m_block - ambient);
+    // The fan's share of what the heat sink loses to the air grows with the square root of its air speed (laminar
+    // flow between the fins), not in proportion: a slowly turning fan already carries off a good part of it.
     const double sinkRate = (1.3 * pumpedOut + joule + conduction - 0.6 * pumpedIn) / 8.0
-                            - (0.002 + 0.02 * fanSpeedLocked()) * (m_sink - ambient);
+                            - (0.002 + 0.02 * std::sqrt(fanSpeedLocked())) * (m_sink - ambient);
 
     double lidPower = 0.8 * m_pwm[6].fraction();
     double cap = 0;
@@ -466,7 +469,7 @@ void SimInstrument::beginFaultLocked(SimFault &fault)
         m_missing.insert(fault.device);
         break;
     case SimFault::PwmMissing: {
-        QDir(Paths::sys(QStringLiteral("/sys/class/pwm/") + fault.device)).removeRecursively();
+        Sysfs::removeSimulated(QStringLiteral("/sys/class/pwm/") + fault.device);
         const int chip = fault.device.mid(7).toInt();
         if (chip >= 0 && chip < 8)
             m_pwm[chip] = Pwm();

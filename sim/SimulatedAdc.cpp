@@ -28,7 +28,8 @@ SimulatedAdc::SimulatedAdc(SpiBus *others)
         if (path != SelectValue)
             return;
         QMutexLocker l(&m_lock);
-        m_events << QStringLiteral("select ") + QString::fromLatin1(text.trimmed());
+        if (m_recording)
+            m_events << QStringLiteral("select ") + QString::fromLatin1(text.trimmed());
     });
 }
 
@@ -100,6 +101,16 @@ QStringList SimulatedAdc::events() const
     return m_events;
 }
 
+void SimulatedAdc::setRecording(bool on)
+{
+    QMutexLocker l(&m_lock);
+    m_recording = on;
+    if (!on) {
+        m_transfers.clear();
+        m_events.clear();
+    }
+}
+
 void SimulatedAdc::clear()
 {
     QMutexLocker l(&m_lock);
@@ -124,8 +135,8 @@ SimulatedAdc::Reading SimulatedAdc::nextReading(int input)
 
 bool SimulatedAdc::selected() const
 {
-    QFile f(Paths::sys(SelectValue));
-    return f.open(QIODevice::ReadOnly) && f.readAll().trimmed() == "0";
+    QByteArray value;
+    return Sysfs::read(SelectValue, &value) && value.trimmed() == "0";
 }
 
 int SimulatedAdc::open(const QString &device, int *handle)
@@ -219,8 +230,10 @@ int SimulatedAdc::transfer(int handle, const char *tx, char *rx, quint32 len, qu
         m_pending = nextReading(m_input);
         m_readyAtUs = now + conversionUs(m_ratio);
     }
-    m_transfers << Transfer{command, reply, now};
-    m_events << QStringLiteral("transfer %1").arg(command, 8, 16, QLatin1Char('0'));
+    if (m_recording) {
+        m_transfers << Transfer{command, reply, now};
+        m_events << QStringLiteral("transfer %1").arg(command, 8, 16, QLatin1Char('0'));
+    }
     if (rx) {
         if (wide)
             std::memcpy(rx, &reply, 4);

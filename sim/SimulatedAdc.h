@@ -65,6 +65,9 @@ public:
     // "select 0", "select 1" and "transfer <command hex>" in the order they happened.
     QStringList events() const;
     void clear();
+    // Whether transfers and events are kept for the calls above (from the start they are). The simulated
+    // instrument's own ADC keeps none: a run makes millions of transfers that nobody asks about.
+    void setRecording(bool on);
 
     int open(const QString &device, int *handle) override;
     int setMode(int handle, quint8 mode) override;
@@ -103,6 +106,7 @@ private:
 
     int m_input = 0;        // selected by the last accepted command
     int m_ratio = 1;
+    bool m_recording = true;
     Reading m_pending;      // the conversion in progress, reported by the next transfer
     qint64 m_readyAtUs = 0;
 

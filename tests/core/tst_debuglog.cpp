@@ -148,6 +148,19 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(env->app(QStringLiteral("debugLog"))));
     }
 
+    // The day's file stays open between lines: removed by hand, it is made again by the next line; gone with its
+    // folder, the next lines are lost and nothing is made.
+    void removedFileIsFollowed()
+    {
+        qDebug("first");
+        QVERIFY(QFile::remove(todaysFile()));
+        qDebug("second");
+        QCOMPARE(lines(todaysFile()), QStringList(QStringLiteral("[2024-03-05 14:07:09 Tue] Debug: second")));
+        QVERIFY(QDir(env->app(QStringLiteral("debugLog"))).removeRecursively());
+        qDebug("lost");
+        QVERIFY(!QFile::exists(env->app(QStringLiteral("debugLog"))));
+    }
+
     // A fresh start removes every day's file, today's too, and the next line begins today's anew; files without
     // a date are not the log's and stay.
     void startAfresh()

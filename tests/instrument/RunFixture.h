@@ -84,6 +84,10 @@ public:
 
     explicit RunFixture(const RunSettings &settings = RunSettings(), const SimScenario &scenario = SimScenario::builtIn())
     {
+        // The host's zone, named once: while TZ is unset, glibc looks at /etc/localtime again at every local-time
+        // conversion, and a run stamps hundreds of thousands of lines.
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
         SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         if (settings.speed > 0) {

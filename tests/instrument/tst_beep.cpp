@@ -74,7 +74,7 @@ private Q_SLOTS:
     void missingDeviceStaysSilentAndKeepsItsLevel()
     {
         const QString device = Paths::sys(QStringLiteral("/sys/class/leds/beep/brightness"));
-        QVERIFY(QFile::remove(device));
+        QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/leds/beep/brightness")));
         Beep *beep = Beep::GetInstance();
         beep->updateState(); // would turn the level to "on" had it been written
         beep->setSoundSW(true);

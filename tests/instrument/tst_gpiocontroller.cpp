@@ -179,7 +179,7 @@ private Q_SLOTS:
         gpio.StopProcFunPWM();
         SeamJournal::clear();
         capturedDebugLines().clear();
-        QVERIFY(QDir(Paths::sys(QStringLiteral("/sys/class/pwm/pwmchip5/pwm0"))).removeRecursively());
+        QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/pwm/pwmchip5/pwm0")));
 
         gpio.procPWM(20000, 5000);
         QCOMPARE(capturedDebugLines(),

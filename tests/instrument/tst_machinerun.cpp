@@ -100,9 +100,9 @@ private slots:
         QVERIFY(heat.first().ms >= fx.events(QStringLiteral("sendLidSig")).first().ms);
         QCOMPARE(fx.count(QStringLiteral("sendTestState")), 0);
         QCOMPARE(fx.bridgeBothHigh.load(), 0);
-        // The fan turns from the first run after start-up on: its loop holds the heat sink about its 40 deg C
-        // target (a fan that never turned let it reach 67 to 70 deg C).
-        QVERIFY2(fx.sinkMax < 42.0, qPrintable(QString::number(fx.sinkMax)));
+        // The fan turns from the first run after start-up on and keeps the heat sink below its 40 deg C target
+        // (a fan that never turned let it reach 67 to 70 deg C).
+        QVERIFY2(fx.sinkMax < 40.0, qPrintable(QString::number(fx.sinkMax)));
 
         const double minutes = (stops[0].ms - fx.startMs) / 60000.0;
         QVERIFY2(minutes >= 45 && minutes <= 65, qPrintable(QString::number(minutes)));

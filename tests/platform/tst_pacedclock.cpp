@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "platform/SteppedClock.h"
+#include "platform/WallStopwatch.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -172,15 +173,21 @@ private Q_SLOTS:
         QVERIFY2(instrumentS >= 0.95 * speed * (wallS - heldS) - slack, qPrintable(figures));
     }
 
-    // Stamps stay wall time; control time is event time, moved by a wall shift.
+    // Stamps and stopwatches of outside work stay wall time; control time is event time, moved by a wall shift.
     void stampsStayWallTime()
     {
         PacedClock clock(1000);
         Clock::setInstance(&clock);
+        const WallStopwatch took;
+        QElapsedTimer wall;
+        wall.start();
         const QDateTime control = clock.controlNow();
         std::unique_ptr<QThread> sleeper(QThread::create([&] { clock.sleepMs(120 * 1000); }));
         clock.startThread(sleeper.get());
         QVERIFY(clock.join(sleeper.get(), 600 * 1000));
+        // Two minutes of instrument time in a fraction of a second: the stopwatch saw the fraction.
+        QVERIFY2(took.elapsedMs() <= wall.elapsed() + 2, qPrintable(QString::number(took.elapsedMs())));
+        QVERIFY(took.elapsedMs() < 60 * 1000);
         QVERIFY(qAbs(clock.now().msecsTo(QDateTime::currentDateTime())) < 1000);
         QVERIFY(control.secsTo(clock.controlNow()) >= 120);
         clock.shiftWall(-240 * 1000);

@@ -67,6 +67,46 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(Paths::sys(QStringLiteral("/sys/class/leds/nothing"))));
     }
 
+    // The seam keeps the files it touched open: what it reads back is what the file holds, a shorter text still
+    // replaces the whole of a longer one, and a line or channel removed through it fails afterwards as on the board.
+    void openFilesFollowTheTree()
+    {
+        const QString gpio = QStringLiteral("/sys/class/gpio/");
+        QCOMPARE(Sysfs::write(gpio + QStringLiteral("export"), "41"), 0);
+        const QString value = gpio + QStringLiteral("gpio41/value");
+        QByteArray text;
+        QVERIFY(Sysfs::read(value, &text));
+        QCOMPARE(text, QByteArray("0"));
+        QCOMPARE(Sysfs::write(value, "1"), 0);
+        QCOMPARE(Sysfs::write(value, "1"), 0);
+        QCOMPARE(content(value), QByteArray("1"));
+        QCOMPARE(Sysfs::write(gpio + QStringLiteral("gpio41/direction"), "out"), 0);
+        QCOMPARE(Sysfs::write(gpio + QStringLiteral("gpio41/direction"), "in"), 0);
+        QCOMPARE(content(gpio + QStringLiteral("gpio41/direction")), QByteArray("in"));
+        QVERIFY(Sysfs::read(gpio + QStringLiteral("gpio41/direction"), &text));
+        QCOMPARE(text, QByteArray("in"));
+
+        QVERIFY(Sysfs::removeSimulated(gpio + QStringLiteral("gpio41")));
+        QVERIFY(!Sysfs::exists(gpio + QStringLiteral("gpio41")));
+        QCOMPARE(Sysfs::write(value, "1"), ENOENT);
+        QCOMPARE(Sysfs::write(value, "0"), ENOENT);
+        QVERIFY(!Sysfs::read(value, &text));
+        // Exported again: a fresh line, as the kernel makes it.
+        QCOMPARE(Sysfs::write(gpio + QStringLiteral("export"), "41"), 0);
+        QVERIFY(Sysfs::read(value, &text));
+        QCOMPARE(text, QByteArray("0"));
+        QCOMPARE(Sysfs::write(value, "1"), 0);
+        QCOMPARE(content(value), QByteArray("1"));
+
+        // A PWM channel taken away: its rules no longer pass on what its files held.
+        const QString pwm = QStringLiteral("/sys/class/pwm/pwmchip5/pwm0/");
+        QCOMPARE(Sysfs::write(pwm + QStringLiteral("period"), "20000"), 0);
+        QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/pwm/pwmchip5/pwm0")));
+        QCOMPARE(Sysfs::write(pwm + QStringLiteral("duty_cycle"), "100"), ENOENT);
+        QCOMPARE(Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip5/export"), "0"), 0);
+        QCOMPARE(Sysfs::write(pwm + QStringLiteral("duty_cycle"), "100"), EINVAL); // the new channel's period is 0
+    }
+
     void kernelRules_data()
     {
         QTest::addColumn<QStringList>("writes");    // "path=text", in order

@@ -325,7 +325,7 @@ private Q_SLOTS:
     void lampLinesMissing()
     {
         for (int line : {113, 114, 116})
-            QVERIFY(QDir(Paths::sys(QStringLiteral("/sys/class/gpio/gpio%1").arg(line))).removeRecursively());
+            QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/gpio/gpio%1").arg(line)));
         LocalSetWidget *screen = open();
         capturedDebug().clear();
         press("turnOn");
