@@ -300,7 +300,8 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
 
     // A removed row may have been the last finished one of its run.
     bool runStored = true;
-    const bool followRuns = removed == 0 && runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
+    const bool followRuns =
+        removed == 0 && runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
     if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
         m_count += (model->m_isDone != 0 ? 1 : 0) - removed;
         if (!followRuns)
