@@ -11,6 +11,8 @@
 
 int SampleInfoAccess::m_count = -1;
 quint64 SampleInfoAccess::s_countGeneration = 0;
+int SampleInfoAccess::s_runs = -1;
+quint64 SampleInfoAccess::s_runsGeneration = 0;
 QHash<QString, int> SampleInfoAccess::s_handedOut;
 quint64 SampleInfoAccess::s_handedGeneration = 0;
 
@@ -166,6 +168,29 @@ void SampleInfoAccess::resetRowCount()
 {
     DbConnection::Locker locker(&DbConnection::lock());
     m_count = -1;
+    s_runs = -1;
+}
+
+// --- run counter ---
+// Counting the runs walks an index entry for every row (a tenth of a second at half a million rows), and the
+// history screen asks for it at every visit. It is counted once and then follows the inserts, which are what a
+// run adds: a finished row starts a new run when no finished row of its date and time is stored yet. Any other
+// change (an edit, a deletion, the cap's removal of the oldest row) has it counted again at the next use.
+
+bool SampleInfoAccess::runsKnown()
+{
+    return s_runs >= 0 && s_runsGeneration == DbConnection::generation();
+}
+
+bool SampleInfoAccess::runHasFinishedRow(const SampleInfoModel *model, bool *has)
+{
+    // "IS" so that a run without a date or time (NULL) is found as GROUP BY groups it.
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, statement("SELECT 1 FROM %1 WHERE date IS ? AND time IS ? AND ISDONE != 0 LIMIT 1"),
+             {SampleInfoModel::dateToColumn(model->m_date), SampleInfoModel::timeToColumn(model->m_time)}))
+        return false;
+    *has = query.next();
+    return true;
 }
 
 void SampleInfoAccess::setRowCountForTests(int count)
@@ -187,6 +212,7 @@ void SampleInfoAccess::createTable()
     }
     // Whatever was counted belonged to the table that is gone.
     m_count = -1;
+    s_runs = -1;
     if (!runPlain(statement("CREATE TABLE %1(%2)").arg(fieldList())))
         return;
     if (runPlain(QStringLiteral("CREATE INDEX %1_index ON %2(date, SampleId, PatientId)")
@@ -272,8 +298,16 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     model->m_key = key;
     s_handedOut.insert(date, number);
 
+    // A removed row may have been the last finished one of its run.
+    bool runStored = true;
+    const bool followRuns =
+        removed == 0 && runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
     if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
         m_count += (model->m_isDone != 0 ? 1 : 0) - removed;
+        if (!followRuns)
+            s_runs = -1;
+        else if (!runStored)
+            ++s_runs;
         return true;
     }
     // Nothing of this call stays: the row a cap removed comes back.
@@ -288,10 +322,16 @@ bool SampleInfoAccess::insertModel(SampleInfoModel *model)
         return false;
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
+    bool runStored = true;
+    const bool followRuns = runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
     if (!insertRow(model, model->m_key))
         return false;
     if (model->m_isDone != 0)
         ++m_count;
+    if (!followRuns)
+        s_runs = -1;
+    else if (!runStored)
+        ++s_runs;
     return true;
 }
 
@@ -313,7 +353,8 @@ bool SampleInfoAccess::setModel(SampleInfoModel *model)
                         statement("UPDATE %1 SET PanelType = ?, SampleId = ?, SBTId = ?, PIEId = ?, PatientId = ?, "
                                   "NoteInfo = ?, isDone = ?, Result = ?, date = ?, time = ? WHERE Key = ?"),
                         headerValues(model) + key);
-    // The update may turn a row into a finished one or back.
+    // The update may turn a row into a finished one or back, and move it to another run.
+    s_runs = -1;
     if (ok && wasFinished >= 0)
         m_count += (model->m_isDone != 0 ? 1 : 0) - wasFinished;
     return ok;
@@ -332,6 +373,7 @@ bool SampleInfoAccess::delModel(QString sampleId)
             finished = query.value(0).toInt();
     }
     QSqlQuery query(DbConnection::forThisThread());
+    s_runs = -1;
     if (!run(query, statement("DELETE FROM %1 WHERE SampleId = ?"), values))
         return false;
     if (finished >= 0)
@@ -351,6 +393,7 @@ int SampleInfoAccess::deleteFirstKey(const QString &select, const QVariantList &
         key = query.value(0).toString();
     }
     QSqlQuery query(DbConnection::forThisThread());
+    s_runs = -1;
     return run(query, statement("DELETE FROM %1 WHERE Key = ?"), {key}) ? 1 : 0;
 }
 
@@ -608,12 +651,22 @@ int SampleInfoAccess::getModelNum()
 
 int SampleInfoAccess::runsOf(const Condition &condition)
 {
-    if (condition.clause.isEmpty())
+    if (condition.clause.isEmpty()) {
         // Grouped in the order of the dated index, which holds date, time and isDone: no row is read and nothing
         // is sorted.
-        return countOf(statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 "
-                                 "GROUP BY DATE,TIME);"),
-                       {}, "sqlStr: ");
+        static const QString text = statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 "
+                                              "GROUP BY DATE,TIME);");
+        DB_INFO << "sqlStr: " << describe(text);
+        DbConnection::Locker locker(&DbConnection::lock());
+        if (runsKnown())
+            return s_runs;
+        QSqlQuery query(DbConnection::forThisThread());
+        if (!run(query, text, {}) || !query.next())
+            return 0;
+        s_runs = query.value(0).toInt();
+        s_runsGeneration = DbConnection::generation();
+        return s_runs;
+    }
     return countOf(
         statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) GROUP BY DATE,TIME);")
             .arg(condition.clause),

@@ -92,7 +92,7 @@ public:
     QString getSqlQueryStr() const { return m_sqlQueryStr.clause; }
 
     // The row counter (finished rows). It is counted at first use and again after the table is created anew or
-    // the database reopened; resetRowCount() makes the next operation count it again.
+    // the database reopened; resetRowCount() makes the next operation count it again (the run count as well).
     static int rowCount();
     static void resetRowCount();
     static void setRowCountForTests(int count);
@@ -121,6 +121,12 @@ private:
 
     static int m_count;
     static quint64 s_countGeneration;
+    // The number of runs with a finished row (what getModelTestNum() gives), counted at first use and kept up to
+    // date by the inserts; -1 when it has to be counted again. For the file of s_runsGeneration.
+    static int s_runs;
+    static quint64 s_runsGeneration;
+    static bool runsKnown();
+    static bool runHasFinishedRow(const SampleInfoModel *model, bool *has);
     // The last number of each date handed out as a key by addModel(), stored or not, for the file of
     // s_handedGeneration; guarded by the database lock.
     static QHash<QString, int> s_handedOut;

@@ -283,16 +283,34 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
     int iteration = 0;
     for (; iteration < kMaxIterations; ++iteration) {
         if (changed) {
+            // The library calls first, each into its own array, then the arithmetic over whole arrays: the same
+            // operations on the same numbers per element, but the divisions no longer wait behind each call
+            // and the processor can do them several at a time.
+            double u[N];
+            double uD[N];
+            double powD1[N];
+            double logU[N];
+            for (int i = 0; i < N; ++i)
+                u[i] = m_x[i] / C;
+            if (haveTrial) {
+                std::memcpy(uD, trialUD, sizeof uD);
+            } else {
+                for (int i = 0; i < N; ++i)
+                    uD[i] = std::pow(u[i], D);
+            }
+            const double d1 = D - 1.0;
+            for (int i = 0; i < N; ++i)
+                powD1[i] = std::pow(u[i], d1);
+            for (int i = 0; i < N; ++i)
+                logU[i] = std::log(u[i]);
             for (int i = 0; i < N; ++i) {
                 const double x = m_x[i];
-                const double u = x / C;
-                const double uD = haveTrial ? trialUD[i] : std::pow(u, D);
-                const double den = 1.0 + uD;
+                const double den = 1.0 + uD[i];
                 r[i] = haveTrial ? trialR[i] : w[i] - (A + B / den);
                 jt[0][i] = 1.0;
                 jt[1][i] = 1.0 / den;
-                jt[2][i] = B * D * x * std::pow(u, D - 1.0) / (C * C * (den * den));
-                jt[3][i] = -B * std::log(u) * uD / (den * den);
+                jt[2][i] = B * D * x * powD1[i] / (C * C * (den * den));
+                jt[3][i] = -B * logU[i] * uD[i] / (den * den);
             }
             // H = JᵀJ as matrix_mut forms it and g = Jᵀr as dot does, products and sums in the same order; the
             // products of H[p][q] and H[q][p] are the same numbers, so each pair is summed once. The fifteen sums
@@ -353,13 +371,18 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
         const double tB = B + delta[1];
         const double tC = C + delta[2];
         const double tD = D + delta[3];
-        double trial = 0;
-        for (int i = 0; i < N; ++i) {
-            // The model A + B / (1 + (x / C)^D), spelled out to keep its power.
-            trialUD[i] = std::pow(m_x[i] / tC, tD);
+        // The model A + B / (1 + (x / C)^D), spelled out to keep its power: the quotients, the powers, the
+        // residuals, then their squares summed from 0 to 39 as ever.
+        double q[N];
+        for (int i = 0; i < N; ++i)
+            q[i] = m_x[i] / tC;
+        for (int i = 0; i < N; ++i)
+            trialUD[i] = std::pow(q[i], tD);
+        for (int i = 0; i < N; ++i)
             trialR[i] = w[i] - (tA + tB / (1.0 + trialUD[i]));
+        double trial = 0;
+        for (int i = 0; i < N; ++i)
             trial += trialR[i] * trialR[i];
-        }
         if (trial == e) {
             ++iteration;
             break;

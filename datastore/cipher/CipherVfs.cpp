@@ -380,6 +380,8 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
         s.scratch.resize(size_t(pageSize));
     if (!codec->encrypt(pgno, in, s.scratch.data(), pageSize))
         return SQLITE_IOERR_WRITE;
+    if (s.mode == MainState::Mode::Normal)
+        s.remember(pgno, codec, in, s.scratch.data(), pageSize);
     return r->pMethods->xWrite(r, s.scratch.data(), amt, off);
 }
 
@@ -464,6 +466,10 @@ int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
     CipherCodec *codec = s.main ? s.main->journalCodec() : nullptr;
     if (!image || !codec)
         return r->pMethods->xWrite(r, buf, amt, off);
+    if (s.main->mode == MainState::Mode::Normal) {
+        if (const uint8_t *cipher = s.main->knownCipher(s.writePgno, codec, in, amt))
+            return r->pMethods->xWrite(r, cipher, amt, off);
+    }
     if (s.scratch.size() < size_t(amt))
         s.scratch.resize(size_t(amt));
     if (!codec->encrypt(s.writePgno, in, s.scratch.data(), amt))
@@ -848,6 +854,34 @@ CipherCodec *MainState::writeCodec(uint32_t pgno)
     return mode == Mode::Rekeying ? newCodec.get() : oldCodec.get();
 }
 
+void MainState::remember(uint32_t pgno, const CipherCodec *codec, const uint8_t *plain, const uint8_t *cipher,
+                         int len)
+{
+    if (known.empty())
+        known.resize(KnownSlots);
+    KnownPage &slot = known[pgno % KnownSlots];
+    slot.pgno = pgno;
+    slot.codec = codec;
+    slot.plain.assign(plain, plain + len);
+    slot.cipher.assign(cipher, cipher + len);
+}
+
+const uint8_t *MainState::knownCipher(uint32_t pgno, const CipherCodec *codec, const uint8_t *plain, int len) const
+{
+    if (known.empty())
+        return nullptr;
+    const KnownPage &slot = known[pgno % KnownSlots];
+    if (slot.pgno != pgno || slot.codec != codec || slot.plain.size() != size_t(len)
+        || std::memcmp(slot.plain.data(), plain, size_t(len)) != 0)
+        return nullptr;
+    return slot.cipher.data();
+}
+
+void MainState::forgetKnown()
+{
+    known.clear();
+}
+
 CipherCodec *MainState::journalCodec() const
 {
     // A re-key journals the old-key pages, so that a rollback (here or after a crash) restores them.
@@ -880,6 +914,7 @@ MainState *mainStateOf(sqlite3 *db)
 
 void beginRekey(MainState *state, std::shared_ptr<CipherCodec> newCodec, int pageSize, int64_t pageCount)
 {
+    state->forgetKnown();
     state->oldCodec = state->current;
     state->newCodec = std::move(newCodec);
     state->rewritten.assign(size_t(pageCount) + 1, 0);
@@ -894,6 +929,7 @@ void revertRekey(MainState *state)
 
 void endRekey(MainState *state, bool committed)
 {
+    state->forgetKnown();
     state->current = committed ? state->newCodec : state->oldCodec;
     state->oldCodec.reset();
     state->newCodec.reset();

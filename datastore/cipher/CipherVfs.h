@@ -32,6 +32,22 @@ struct MainState
     uint64_t generation = 0;
     std::vector<uint8_t> scratch;
 
+    // The last pages written, plaintext beside ciphertext, a few slots chosen by page number. When SQLite journals
+    // a page before changing it, the image is usually what this connection wrote at an earlier commit: its
+    // ciphertext is already known (page key and IV depend on the page number alone), so it is not encrypted again.
+    struct KnownPage
+    {
+        uint32_t pgno = 0; // 0: empty
+        const CipherCodec *codec = nullptr;
+        std::vector<uint8_t> plain, cipher;
+    };
+    static constexpr uint32_t KnownSlots = 64;
+    std::vector<KnownPage> known;
+    void remember(uint32_t pgno, const CipherCodec *codec, const uint8_t *plain, const uint8_t *cipher, int len);
+    // The ciphertext of `plain` as page pgno under `codec`, when it is one of the known pages; else null.
+    const uint8_t *knownCipher(uint32_t pgno, const CipherCodec *codec, const uint8_t *plain, int len) const;
+    void forgetKnown();
+
     // Raw (still encrypted) bytes of the pages that follow a forward read, so that a scan costs one read of the
     // file per run of pages instead of one per page. Only used while the file holds at least a shared lock, when
     // no other connection can write it; dropped at every write, truncation and unlock of this connection.

@@ -107,6 +107,64 @@ private Q_SLOTS:
         }
     }
 
+    // The run count is counted once and then follows the inserts; whatever else changes the table has it
+    // counted again. After every kind of write it equals the plain grouping of the finished rows.
+    void runCountFollowsEveryWrite()
+    {
+        const auto sqlRuns = [] {
+            return SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SampleInfoTable "
+                                                            "WHERE isDone != 0 GROUP BY date, time)"))
+                .toInt();
+        };
+        SampleInfoAccess access;
+        QCOMPARE(access.getModelTestNum(), 0);
+        const QDate d(2024, 3, 5);
+        const struct
+        {
+            qint8 isDone;
+            QTime time;
+            int runs;
+        } inserts[] = {
+            {0, QTime(10, 0), 0}, // unfinished: no run yet
+            {2, QTime(10, 0), 1}, // the first finished row of that run
+            {1, QTime(10, 0), 1}, // same run
+            {1, QTime(11, 0), 2}, // another time, another run
+            {1, QTime(), 3},      // no time: a run of its own
+            {2, QTime(), 3},
+        };
+        int n = 0;
+        for (const auto &row : inserts) {
+            QVERIFY(SampleInfoFixture::insert(key(d, ++n), d, row.isDone, QStringLiteral("S1"), row.time));
+            QCOMPARE(access.getModelTestNum(), row.runs);
+            QCOMPARE(access.getModelTestNum(), sqlRuns());
+        }
+        f->storeRun(3, QStringLiteral("S2")); // through addModel
+        QCOMPARE(access.getModelTestNum(), 4);
+        QCOMPARE(access.getModelTestNum(), sqlRuns());
+
+        auto edited = SampleInfoFixture::result(QStringLiteral("S1"), 0, 0);
+        edited->m_key = key(d, 4);
+        edited->m_date = d;
+        edited->m_time = QTime(11, 0);
+        QVERIFY(access.setModel(edited.get())); // the only finished row of the 11:00 run is no longer finished
+        QCOMPARE(access.getModelTestNum(), sqlRuns());
+        QCOMPARE(access.getModelTestNum(), 3);
+
+        QCOMPARE(access.delFirstModel(), 1);
+        QCOMPARE(access.getModelTestNum(), sqlRuns());
+        QVERIFY(access.delModel(QStringLiteral("S2")));
+        QCOMPARE(access.getModelTestNum(), sqlRuns());
+        QCOMPARE(access.getModelTestNum(), 2);
+
+        // The cap removes the oldest finished row as it adds one.
+        SampleInfoAccess::setRowCountForTests(SampleInfoAccess::ModelMax);
+        f->storeRun(1, QStringLiteral("S3"));
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0"))
+                     .toInt(),
+                 3);
+        QCOMPARE(access.getModelTestNum(), sqlRuns());
+    }
+
     void countsOfAnEmptyTable()
     {
         SampleInfoAccess access;
