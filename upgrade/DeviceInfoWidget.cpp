@@ -1,6 +1,7 @@
 #include "DeviceInfoWidget.h"
 
 #include "McuFirmwareSender.h"
+#include "PackageInstaller.h"
 
 #include "ui_DeviceInfoWidget.h"
 
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QProgressBar>
+#include <QThread>
 
 DeviceInfoWidget *DeviceInfoWidget::m_pInstance = nullptr;
 
@@ -64,7 +67,7 @@ DeviceInfoWidget *DeviceInfoWidget::GetInstance()
 
 DeviceInfoWidget::DeviceInfoWidget()
     : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this)),
-      m_mcuSender(new McuFirmwareSender(this))
+      m_mcuSender(new McuFirmwareSender(this)), m_installer(new PackageInstaller(this))
 {
     ui->setupUi(this);
     ui->upgradeBar->hide();
@@ -78,6 +81,33 @@ DeviceInfoWidget::DeviceInfoWidget()
     });
     connect(m_mcuSender, &McuFirmwareSender::finished, this, [this](int mcu, bool verified) {
         mcuEnd(!verified ? tr("通信錯誤！") : mcu == 1 ? tr("MCU升級完成！") : tr("次MCU升級完成！"));
+    });
+    connect(m_installer, &PackageInstaller::progressStarted, this, &DeviceInfoWidget::onProgressBar);
+    connect(m_installer, &PackageInstaller::progressStopped, this, &DeviceInfoWidget::onProgressBarStop);
+    connect(m_installer, &PackageInstaller::barShown, ui->upgradeBar, &QWidget::show);
+    connect(m_installer, &PackageInstaller::barHalfway, this, [this] {
+        m_progressTimer->stop();
+        QProgressBar *bar = ui->upgradeBar;
+        bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+    });
+    connect(m_installer, &PackageInstaller::barFull, this, [this] { ui->upgradeBar->setValue(ui->upgradeBar->maximum()); });
+    // The installer goes on only once the notice is closed.
+    connect(
+        m_installer, &PackageInstaller::notice, this,
+        [this](const QString &text) {
+            if (QThread::currentThread() == thread())
+                tell(text);
+            else
+                QMetaObject::invokeMethod(this, [text] { tell(text); }, Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
+    connect(m_installer, &PackageInstaller::databaseReopenAsked, this, [this] { emit sendCmd(Cmd_reopenDatabase, 0); });
+    connect(m_installer, &PackageInstaller::finished, this, [this](int result) {
+        if (m_busy != Busy::Installing)
+            return;
+        qDebug() << "upgradefirmware:" << result;
+        lockNavigation(false);
+        m_busy = Busy::None;
     });
 }
 
@@ -182,8 +212,7 @@ void DeviceInfoWidget::httpRequestEvent(int event, QVariant value)
         }
         onProgressBarStop(tr("升級包下載成功"));
         if (ask(tr("升級包下載成功，是否進行升級？"))) {
-            const int result = upgradefirmware();
-            qDebug() << "upgradefirmware:" << result;
+            upgradefirmware();
         }
         break;
     }
@@ -364,30 +393,21 @@ void DeviceInfoWidget::tell(const QString &text)
     box->exec();
 }
 
-bool DeviceInfoWidget::studyOtafiles()
+int DeviceInfoWidget::upgradefirmware()
 {
-    const PackageCheck::Recognition found = PackageCheck::studyOtafiles(UpgradePackage::packageFolder());
-    // The screen outlives every upgrade: versions of an earlier package must not stand in for missing ones.
-    m_ubootVer = found.versions.uboot;
-    m_linuxVer = found.versions.kernel;
-    m_rootfsVer = found.versions.rootfs;
-    m_appVer = found.versions.app;
-    return found.moveFailed;
+    m_busy = Busy::Installing;
+    lockNavigation(true);
+    m_installer->start();
+    return 0;
 }
 
-int DeviceInfoWidget::checkfirmware()
-{
-    const PackageCheck::CheckResult result =
-        PackageCheck::checkfirmware(UpgradePackage::packageFolder(), PackageCheck::installedRecord(),
-                                    {m_ubootVer, m_linuxVer, m_rootfsVer, m_appVer});
-    m_anyAccepted = result.accepted.any;
-    m_ubootAccepted = result.accepted.uboot;
-    m_linuxAccepted = result.accepted.kernel;
-    m_rootfsAccepted = result.accepted.rootfs;
-    m_appAccepted = result.accepted.app;
-    m_timingAccepted = result.accepted.timing;
-    return result.failures;
-}
+bool DeviceInfoWidget::isInstalling() const { return m_busy == Busy::Installing; }
+
+bool DeviceInfoWidget::barWithShow1(int step) { return m_installer->barWithShow1(step); }
+bool DeviceInfoWidget::otaUpdateInit() { return m_installer->otaUpdateInit(); }
+void DeviceInfoWidget::updateRecoverFiles() { m_installer->updateRecoverFiles(); }
+bool DeviceInfoWidget::studyOtafiles() { return m_installer->studyOtafiles(); }
+int DeviceInfoWidget::checkfirmware() { return m_installer->checkfirmware(); }
 
 bool DeviceInfoWidget::chickVerUpgrade(const QString &package, const QString &installed)
 {

@@ -1,6 +1,6 @@
 #include "PolledCommand.h"
 
-#include "core/Common.h"
+#include "platform/Clock.h"
 
 #include <QDebug>
 
@@ -11,7 +11,7 @@ int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
     qDebug() << name << "process id:" << process.processId();
     if (!process.wasStarted())
         return -1;
-    Common::delayMsecTimeIM(initialWaitMs);
+    Clock::instance()->sleepMs(initialWaitMs);
     for (;;) {
         const bool running = process.isRunning();
         const QByteArray output = process.readOutput();
@@ -19,7 +19,7 @@ int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
             qDebug() << name << "output:" << output;
         if (!running)
             break;
-        Common::delayMsecTimeIM(1000);
+        Clock::instance()->sleepMs(1000);
     }
     const int exitCode = process.exitCode();
     qDebug() << name << "exit code:" << exitCode;

@@ -5,9 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// The device information screen's way of running a long program in the GUI thread: started through the command
-// seam, then polled once a second on the program's clock while events are handled, so the bar ticks and the
-// screen repaints until it ends.
+// The upgrade engines' way of running a long program: started through the command seam, then polled once a second
+// on the program's clock. The waits block the calling thread: for threads other than the GUI's.
 namespace PolledCommand {
 
 // Waits initialWaitMs, then polls the process once a second until it ends, logging what it printed. Its exit

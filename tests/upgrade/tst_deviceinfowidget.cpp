@@ -116,6 +116,13 @@ class TestDeviceInfoWidget : public QObject
         barAtCommand.clear();
         boxes.clear();
         QTest::mouseClick(updateBtn(), Qt::LeftButton);
+        waitForInstallation();
+    }
+    // An installation that the click or an answer started runs on the installer's thread, its sleeps on the test
+    // clock: only its real work is waited for.
+    void waitForInstallation()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return !screen || !screen->isInstalling(); }, 120000));
     }
     // The copy's process, finished at the given time of the test clock.
     void finishCopyAt(qint64 ms, int exitCode = 0)
@@ -525,6 +532,7 @@ private Q_SLOTS:
         commands.clear();
         replies = {install ? "yes" : "no"};
         window->httpEventSlot(Cmd_DownloadOtaFile, answer(0, QStringLiteral("ok")));
+        waitForInstallation();
         QCOMPARE(boxes.size(), install ? 2 : 1);
         QCOMPARE(boxes[0].kind, QStringLiteral("question"));
         QCOMPARE(boxes[0].text, QStringLiteral("升級包下載成功，是否進行升級？"));
