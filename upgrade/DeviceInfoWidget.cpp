@@ -67,8 +67,10 @@ DeviceInfoWidget *DeviceInfoWidget::GetInstance()
 
 DeviceInfoWidget::DeviceInfoWidget()
     : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this)),
-      m_mcuSender(new McuFirmwareSender(this)), m_installer(new PackageInstaller(this))
+      m_mcuSender(new McuFirmwareSender(this)), m_installer(new PackageInstaller(this)), m_copyTimer(new ClockTimer(this))
 {
+    m_copyTimer->setSingleShot(true);
+    connect(m_copyTimer, &ClockTimer::timeout, this, &DeviceInfoWidget::onCopyTimer);
     ui->setupUi(this);
     ui->upgradeBar->hide();
     m_progressTimer->setInterval(1000);
@@ -318,10 +320,18 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     const std::shared_ptr<StartedProcess> copy =
         CommandRunner::instance()->start(QStringLiteral("cp"), {package, Paths::app(QLatin1String(PackageFile))});
     qDebug() << "copy process id:" << copy->processId();
-    do {
-        Common::delayMsecTimeIM(1000);
+    m_copy = copy;
+    m_copyStage = CopyStage::Polling;
+    m_copyTimer->start(1000);
+}
+
+void DeviceInfoWidget::onCopyTimer()
+{
+    switch (m_copyStage) {
+    case CopyStage::Polling: {
         if (!m_isUdiskExist) {
-            copy->stop();
+            m_copy->stop();
+            m_copy.reset();
             const QString text = tr("USB異常拔出");
             onProgressBarStop(text);
             tell(text);
@@ -329,24 +339,38 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
             m_busy = Busy::None;
             return;
         }
-        const QByteArray output = copy->readOutput();
+        const QByteArray output = m_copy->readOutput();
         if (!output.isEmpty())
             qDebug() << "copy:" << output;
-    } while (copy->isRunning());
-    // A failed copy is met by the package check of the installation.
-    qDebug() << "copy exit code:" << copy->exitCode();
-
-    Syncer::sync();
-    Common::delayMsecTimeIM(SyncWaitMs);
-    m_progressTimer->stop();
-    QProgressBar *bar = ui->upgradeBar;
-    bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
-    Common::delayMsecTimeIM(1000);
-    bar->setValue(bar->maximum());
-    onProgressBarStop(tr("複製壓縮文件完成"));
-    const int result = upgradefirmware();
-    qDebug() << "upgradefirmware:" << result;
+        if (m_copy->isRunning()) {
+            m_copyTimer->start(1000);
+            return;
+        }
+        // A failed copy is met by the package check of the installation.
+        qDebug() << "copy exit code:" << m_copy->exitCode();
+        m_copy.reset();
+        Syncer::sync();
+        m_copyStage = CopyStage::Syncing;
+        m_copyTimer->start(SyncWaitMs);
+        return;
+    }
+    case CopyStage::Syncing: {
+        m_progressTimer->stop();
+        QProgressBar *bar = ui->upgradeBar;
+        bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+        m_copyStage = CopyStage::Closing;
+        m_copyTimer->start(1000);
+        return;
+    }
+    case CopyStage::Closing:
+        ui->upgradeBar->setValue(ui->upgradeBar->maximum());
+        onProgressBarStop(tr("複製壓縮文件完成"));
+        upgradefirmware();
+        return;
+    }
 }
+
+bool DeviceInfoWidget::isCopying() const { return m_busy == Busy::Copying; }
 
 bool DeviceInfoWidget::fitsAppDir(qint64 size, const QString &replaced)
 {

@@ -3,11 +3,13 @@
 #include "ui/IFunWidget.h"
 
 #include <QString>
+#include <memory>
 
 class ClockTimer;
 class Kv93OtaInfo;
 class McuFirmwareSender;
 class PackageInstaller;
+class StartedProcess;
 class Ui_DeviceInfoWidget;
 
 // The device information screen (screen 7): the instrument's identity and versions, and the one button that
@@ -42,8 +44,9 @@ public:
     // Starts the installation of the package in the app dir's "update.tar" on the installer's worker thread, the
     // navigation locked until it ends; 0 when it was started.
     int upgradefirmware();
-    // True while an installation runs.
+    // True while an installation runs; while the stick's package is copied.
     bool isInstalling() const;
+    bool isCopying() const;
     PackageInstaller *installer() const { return m_installer; }
     // The installer's steps, run in the calling thread (see upgrade/PackageInstaller.h).
     bool barWithShow1(int step);
@@ -89,7 +92,10 @@ private:
     void showValues();
     // The stick's package: the first readable regular "*.ota" file, in name order, whose name holds "MQ_SOC".
     static QString stickPackage(const QString &folder);
+    // The copy runs in the background: polled once a second until it ends (or the stick goes), then flushed, and
+    // the bar closed, each after its wait, before the installation starts.
     void copyFromStick(const QString &package);
+    void onCopyTimer();
     void startDownload();
     void lockNavigation(bool locked);
     static bool ask(const QString &text);
@@ -112,6 +118,10 @@ private:
     Busy m_busy = Busy::None;
     McuFirmwareSender *m_mcuSender;
     PackageInstaller *m_installer;
+    enum class CopyStage { Polling, Syncing, Closing };
+    ClockTimer *m_copyTimer;
+    CopyStage m_copyStage = CopyStage::Polling;
+    std::shared_ptr<StartedProcess> m_copy;
 
     static DeviceInfoWidget *m_pInstance;
 };

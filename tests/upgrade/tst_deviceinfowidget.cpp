@@ -80,7 +80,7 @@ class TestDeviceInfoWidget : public QObject
         });
     }
 
-    // Runs fn once the test clock has moved ms further (inside the screen's own waits).
+    // Runs fn once the test clock has moved ms further.
     void at(qint64 ms, std::function<void()> fn)
     {
         auto *timer = new ClockTimer;
@@ -116,6 +116,9 @@ class TestDeviceInfoWidget : public QObject
         barAtCommand.clear();
         boxes.clear();
         QTest::mouseClick(updateBtn(), Qt::LeftButton);
+        // The stick's copy runs on the screen's clock timers: the clock is moved until it has ended.
+        for (int i = 0; i < 2000 && screen && screen->isCopying(); ++i)
+            fx->env->clock().advance(500);
         waitForInstallation();
     }
     // An installation that the click or an answer started runs on the installer's thread, its sleeps on the test
