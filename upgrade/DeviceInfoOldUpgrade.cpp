@@ -11,6 +11,7 @@
 #include "DeviceInfoWidget.h"
 
 #include "McuFirmwareSender.h"
+#include "PackageInstaller.h"
 
 #include "ui_DeviceInfoWidget.h"
 
@@ -255,7 +256,7 @@ void DeviceInfoWidget::barWithShow(int step)
     case 4:
         onProgressBar(10, tr("升级APP"));
         mountPartition(Partitions::RootDevice, "ext3", root());
-        replaceProgram(staged(QLatin1String(AppFile)), root(), 0);
+        PackageInstaller::replaceProgram(staged(QLatin1String(AppFile)), root(), 0);
         deviceScript();
         wait(10);
         release(root());

@@ -1,6 +1,7 @@
 #include "DeviceInfoWidget.h"
 
 #include "McuFirmwareSender.h"
+#include "PackageInstaller.h"
 
 #include "ui_DeviceInfoWidget.h"
 
@@ -25,6 +26,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QProgressBar>
+#include <QThread>
 
 DeviceInfoWidget *DeviceInfoWidget::m_pInstance = nullptr;
 
@@ -64,8 +67,10 @@ DeviceInfoWidget *DeviceInfoWidget::GetInstance()
 
 DeviceInfoWidget::DeviceInfoWidget()
     : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this)),
-      m_mcuSender(new McuFirmwareSender(this))
+      m_mcuSender(new McuFirmwareSender(this)), m_installer(new PackageInstaller(this)), m_copyTimer(new ClockTimer(this))
 {
+    m_copyTimer->setSingleShot(true);
+    connect(m_copyTimer, &ClockTimer::timeout, this, &DeviceInfoWidget::onCopyTimer);
     ui->setupUi(this);
     ui->upgradeBar->hide();
     m_progressTimer->setInterval(1000);
@@ -78,6 +83,33 @@ DeviceInfoWidget::DeviceInfoWidget()
     });
     connect(m_mcuSender, &McuFirmwareSender::finished, this, [this](int mcu, bool verified) {
         mcuEnd(!verified ? tr("通信錯誤！") : mcu == 1 ? tr("MCU升級完成！") : tr("次MCU升級完成！"));
+    });
+    connect(m_installer, &PackageInstaller::progressStarted, this, &DeviceInfoWidget::onProgressBar);
+    connect(m_installer, &PackageInstaller::progressStopped, this, &DeviceInfoWidget::onProgressBarStop);
+    connect(m_installer, &PackageInstaller::barShown, ui->upgradeBar, &QWidget::show);
+    connect(m_installer, &PackageInstaller::barHalfway, this, [this] {
+        m_progressTimer->stop();
+        QProgressBar *bar = ui->upgradeBar;
+        bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+    });
+    connect(m_installer, &PackageInstaller::barFull, this, [this] { ui->upgradeBar->setValue(ui->upgradeBar->maximum()); });
+    // The installer goes on only once the notice is closed.
+    connect(
+        m_installer, &PackageInstaller::notice, this,
+        [this](const QString &text) {
+            if (QThread::currentThread() == thread())
+                tell(text);
+            else
+                QMetaObject::invokeMethod(this, [text] { tell(text); }, Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
+    connect(m_installer, &PackageInstaller::databaseReopenAsked, this, [this] { emit sendCmd(Cmd_reopenDatabase, 0); });
+    connect(m_installer, &PackageInstaller::finished, this, [this](int result) {
+        if (m_busy != Busy::Installing)
+            return;
+        qDebug() << "upgradefirmware:" << result;
+        lockNavigation(false);
+        m_busy = Busy::None;
     });
 }
 
@@ -182,8 +214,7 @@ void DeviceInfoWidget::httpRequestEvent(int event, QVariant value)
         }
         onProgressBarStop(tr("升級包下載成功"));
         if (ask(tr("升級包下載成功，是否進行升級？"))) {
-            const int result = upgradefirmware();
-            qDebug() << "upgradefirmware:" << result;
+            upgradefirmware();
         }
         break;
     }
@@ -289,10 +320,18 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     const std::shared_ptr<StartedProcess> copy =
         CommandRunner::instance()->start(QStringLiteral("cp"), {package, Paths::app(QLatin1String(PackageFile))});
     qDebug() << "copy process id:" << copy->processId();
-    do {
-        Common::delayMsecTimeIM(1000);
+    m_copy = copy;
+    m_copyStage = CopyStage::Polling;
+    m_copyTimer->start(1000);
+}
+
+void DeviceInfoWidget::onCopyTimer()
+{
+    switch (m_copyStage) {
+    case CopyStage::Polling: {
         if (!m_isUdiskExist) {
-            copy->stop();
+            m_copy->stop();
+            m_copy.reset();
             const QString text = tr("USB異常拔出");
             onProgressBarStop(text);
             tell(text);
@@ -300,24 +339,38 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
             m_busy = Busy::None;
             return;
         }
-        const QByteArray output = copy->readOutput();
+        const QByteArray output = m_copy->readOutput();
         if (!output.isEmpty())
             qDebug() << "copy:" << output;
-    } while (copy->isRunning());
-    // A failed copy is met by the package check of the installation.
-    qDebug() << "copy exit code:" << copy->exitCode();
-
-    Syncer::sync();
-    Common::delayMsecTimeIM(SyncWaitMs);
-    m_progressTimer->stop();
-    QProgressBar *bar = ui->upgradeBar;
-    bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
-    Common::delayMsecTimeIM(1000);
-    bar->setValue(bar->maximum());
-    onProgressBarStop(tr("複製壓縮文件完成"));
-    const int result = upgradefirmware();
-    qDebug() << "upgradefirmware:" << result;
+        if (m_copy->isRunning()) {
+            m_copyTimer->start(1000);
+            return;
+        }
+        // A failed copy is met by the package check of the installation.
+        qDebug() << "copy exit code:" << m_copy->exitCode();
+        m_copy.reset();
+        Syncer::sync();
+        m_copyStage = CopyStage::Syncing;
+        m_copyTimer->start(SyncWaitMs);
+        return;
+    }
+    case CopyStage::Syncing: {
+        m_progressTimer->stop();
+        QProgressBar *bar = ui->upgradeBar;
+        bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+        m_copyStage = CopyStage::Closing;
+        m_copyTimer->start(1000);
+        return;
+    }
+    case CopyStage::Closing:
+        ui->upgradeBar->setValue(ui->upgradeBar->maximum());
+        onProgressBarStop(tr("複製壓縮文件完成"));
+        upgradefirmware();
+        return;
+    }
 }
+
+bool DeviceInfoWidget::isCopying() const { return m_busy == Busy::Copying; }
 
 bool DeviceInfoWidget::fitsAppDir(qint64 size, const QString &replaced)
 {
@@ -364,30 +417,21 @@ void DeviceInfoWidget::tell(const QString &text)
     box->exec();
 }
 
-bool DeviceInfoWidget::studyOtafiles()
+int DeviceInfoWidget::upgradefirmware()
 {
-    const PackageCheck::Recognition found = PackageCheck::studyOtafiles(UpgradePackage::packageFolder());
-    // The screen outlives every upgrade: versions of an earlier package must not stand in for missing ones.
-    m_ubootVer = found.versions.uboot;
-    m_linuxVer = found.versions.kernel;
-    m_rootfsVer = found.versions.rootfs;
-    m_appVer = found.versions.app;
-    return found.moveFailed;
+    m_busy = Busy::Installing;
+    lockNavigation(true);
+    m_installer->start();
+    return 0;
 }
 
-int DeviceInfoWidget::checkfirmware()
-{
-    const PackageCheck::CheckResult result =
-        PackageCheck::checkfirmware(UpgradePackage::packageFolder(), PackageCheck::installedRecord(),
-                                    {m_ubootVer, m_linuxVer, m_rootfsVer, m_appVer});
-    m_anyAccepted = result.accepted.any;
-    m_ubootAccepted = result.accepted.uboot;
-    m_linuxAccepted = result.accepted.kernel;
-    m_rootfsAccepted = result.accepted.rootfs;
-    m_appAccepted = result.accepted.app;
-    m_timingAccepted = result.accepted.timing;
-    return result.failures;
-}
+bool DeviceInfoWidget::isInstalling() const { return m_busy == Busy::Installing; }
+
+bool DeviceInfoWidget::barWithShow1(int step) { return m_installer->barWithShow1(step); }
+bool DeviceInfoWidget::otaUpdateInit() { return m_installer->otaUpdateInit(); }
+void DeviceInfoWidget::updateRecoverFiles() { m_installer->updateRecoverFiles(); }
+bool DeviceInfoWidget::studyOtafiles() { return m_installer->studyOtafiles(); }
+int DeviceInfoWidget::checkfirmware() { return m_installer->checkfirmware(); }
 
 bool DeviceInfoWidget::chickVerUpgrade(const QString &package, const QString &installed)
 {

@@ -3,19 +3,23 @@
 #include "ui/IFunWidget.h"
 
 #include <QString>
+#include <memory>
 
 class ClockTimer;
 class Kv93OtaInfo;
 class McuFirmwareSender;
+class PackageInstaller;
+class StartedProcess;
 class Ui_DeviceInfoWidget;
 
 // The device information screen (screen 7): the instrument's identity and versions, and the one button that
 // upgrades the installed system from a package on a USB stick or from the server. Kept for the life of the process
 // and hidden when left.
 //
-// The whole upgrade runs in the GUI thread. Its waits handle events meanwhile, so stick events, server answers and
-// the progress tick re-enter this screen while a copy or an installation is under way; a busy state keeps the
-// button disabled through them, so that one upgrade runs at a time.
+// The installation itself is the package installer's (upgrade/PackageInstaller.h), run on a worker thread; the
+// screen shows what it reports. Stick events, server answers and the progress tick reach this screen while a copy
+// or an installation is under way; a busy state keeps the button disabled through them, so that one upgrade runs
+// at a time.
 class DeviceInfoWidget : public IFunWidget
 {
     Q_OBJECT
@@ -37,27 +41,18 @@ public:
     void onProgressBar(int seconds, const QString &caption);
     void onProgressBarStop(const QString &text);
 
-    // Installs the package in the app dir's "update.tar": prepares the working area and sets the database aside,
-    // verifies and unpacks the package, recognises and checks its components, installs the accepted ones and
-    // reboots; when nothing is accepted it reports why, puts everything back and stays. 0 when it ran to its end.
+    // Starts the installation of the package in the app dir's "update.tar" on the installer's worker thread, the
+    // navigation locked until it ends; 0 when it was started.
     int upgradefirmware();
-    // One step of the installation, under its caption on the bar (0 check and unpack, 2 kernel image, 9 device
-    // tree, 3 root file system, 4 application, 8 finish and reboot; the others do nothing). True when the step
-    // installed its component's own files; a failure inside a step is only logged.
+    // True while an installation runs; while the stick's package is copied.
+    bool isInstalling() const;
+    bool isCopying() const;
+    PackageInstaller *installer() const { return m_installer; }
+    // The installer's steps, run in the calling thread (see upgrade/PackageInstaller.h).
     bool barWithShow1(int step);
-    // The working area: database set aside, working folders, copies of the installed record and of the settings
-    // file. True when the working copies cannot be made (nothing of the package may then be looked at).
     bool otaUpdateInit();
-    // Removes the package and the working folder, makes the working record the installed one, puts the database
-    // back and reopens it.
     void updateRecoverFiles();
-
-    // The unpacked package in "update/new/re8_rore_vid" of the app dir (see upgrade/PackageCheck.h). Recognition
-    // gives the component files their installation names and keeps the versions of their names; it starts from no
-    // versions, so nothing of an earlier package carries over. True when a file could not be moved.
     bool studyOtafiles();
-    // Sets the accepted flags (all cleared first) against the installed record; returns the count of components
-    // whose digest did not match.
     int checkfirmware();
     static bool chickVerUpgrade(const QString &package, const QString &installed);
     static QString getFileSha1(const QString &path);
@@ -97,7 +92,10 @@ private:
     void showValues();
     // The stick's package: the first readable regular "*.ota" file, in name order, whose name holds "MQ_SOC".
     static QString stickPackage(const QString &folder);
+    // The copy runs in the background: polled once a second until it ends (or the stick goes), then flushed, and
+    // the bar closed, each after its wait, before the installation starts.
     void copyFromStick(const QString &package);
+    void onCopyTimer();
     void startDownload();
     void lockNavigation(bool locked);
     static bool ask(const QString &text);
@@ -115,49 +113,15 @@ private:
     static QString stagingFolder();
     static QString staged(const QString &name);
 
-    // The steps of the installation.
-    bool prepareAndUnpack();
-    bool installKernelImage();
-    bool installDeviceTree();
-    bool installRootFileSystem();
-    bool installApplication();
-    bool installTimingFile();
-    // Puts the program at source in place of the one in the mounted root partition's "app" folder: copied beside
-    // it under a temporary name and flushed (stageProgram), then renamed over it.
-    static bool replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs);
-    static bool stageProgram(const QString &source, const QString &rootMount, int initialWaitMs);
-    void finishAndReboot();
-    // Verifies the package's signature and unpacks it into the unpack folder; false when it is refused or cannot
-    // be unpacked.
-    bool checkAndUnpack(const QString &package);
-    // Recognises the unpacked components and checks them; the number of digest mismatches, and in moveFailed
-    // whether a file could not be given its installation name.
-    int recogniseAndCheck(bool *moveFailed);
-    // Writes one accepted version into the working copy of the installed record.
-    static void recordVersion(void (Kv93OtaInfo::*setter)(const QString &), const QString &version);
-
     Ui_DeviceInfoWidget *ui;
     ClockTimer *m_progressTimer;
     Busy m_busy = Busy::None;
-    // The installation's state: whether this upgrade set the database aside (only then is anything put back) and
-    // whether the package passed its signature check (only then may anything of it run).
-    bool m_databaseAside = false;
-    bool m_packageVerified = false;
-    // The kernel image and its spare are copied under temporary names, waiting for the device tree's step.
-    bool m_kernelStaged = false;
-
     McuFirmwareSender *m_mcuSender;
-    // The package check fills these in.
-    bool m_anyAccepted = false;
-    bool m_ubootAccepted = false;
-    bool m_linuxAccepted = false;
-    bool m_rootfsAccepted = false;
-    bool m_appAccepted = false;
-    bool m_timingAccepted = false;
-    QString m_ubootVer;
-    QString m_linuxVer;
-    QString m_rootfsVer;
-    QString m_appVer;
+    PackageInstaller *m_installer;
+    enum class CopyStage { Polling, Syncing, Closing };
+    ClockTimer *m_copyTimer;
+    CopyStage m_copyStage = CopyStage::Polling;
+    std::shared_ptr<StartedProcess> m_copy;
 
     static DeviceInfoWidget *m_pInstance;
 };

@@ -1,17 +1,32 @@
 #include "PolledCommand.h"
 
 #include "core/Common.h"
+#include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 namespace PolledCommand {
+
+namespace {
+// The installer's thread sleeps on the clock; the older loose-file flow still runs in the GUI thread, whose waits
+// must keep the screen alive.
+void pause(int ms)
+{
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        Common::delayMsecTimeIM(ms);
+    else
+        Clock::instance()->sleepMs(ms);
+}
+} // namespace
 
 int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
 {
     qDebug() << name << "process id:" << process.processId();
     if (!process.wasStarted())
         return -1;
-    Common::delayMsecTimeIM(initialWaitMs);
+    pause(initialWaitMs);
     for (;;) {
         const bool running = process.isRunning();
         const QByteArray output = process.readOutput();
@@ -19,7 +34,7 @@ int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
             qDebug() << name << "output:" << output;
         if (!running)
             break;
-        Common::delayMsecTimeIM(1000);
+        pause(1000);
     }
     const int exitCode = process.exitCode();
     qDebug() << name << "exit code:" << exitCode;

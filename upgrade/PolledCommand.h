@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// The device information screen's way of running a long program in the GUI thread: started through the command
-// seam, then polled once a second on the program's clock while events are handled, so the bar ticks and the
-// screen repaints until it ends.
+// The upgrade engines' way of running a long program: started through the command seam, then polled once a second
+// on the program's clock. Off the GUI thread the waits are the clock's sleeps; in the GUI thread (the older
+// loose-file flow) they handle events, so the bar ticks and the screen repaints.
 namespace PolledCommand {
 
 // Waits initialWaitMs, then polls the process once a second until it ends, logging what it printed. Its exit

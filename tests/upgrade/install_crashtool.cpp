@@ -12,7 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "ui/ModalAnswerer.h"
-#include "upgrade/DeviceInfoWidget.h"
+#include "ui/MessageDialog.h"
+#include "upgrade/PackageInstaller.h"
 #include "ManualClock.h"
 
 #include <QDialog>
@@ -44,9 +45,13 @@ int main(int argc, char *argv[])
     auto dbm = DataSafetyRig::startStore();
     if (!dbm->isOpen())
         return 3;
-    DeviceInfoWidget *screen = DeviceInfoWidget::GetInstance();
+    // The installer in this thread, with the notice shown as the screen shows it.
+    PackageInstaller installer;
+    QObject::connect(&installer, &PackageInstaller::notice, [](const QString &text) {
+        (new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr))->exec();
+    });
     InstallCutRig::cutPowerAtStep(a[2].toLong());
-    screen->upgradefirmware();
+    installer.run();
     InstallCutRig::stopCounting();
     const QByteArray done = "D\n";
     return ::write(STDOUT_FILENO, done.constData(), 2) == 2 ? 0 : 5;

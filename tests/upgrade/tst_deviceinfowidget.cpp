@@ -81,7 +81,7 @@ class TestDeviceInfoWidget : public QObject
         });
     }
 
-    // Runs fn once the test clock has moved ms further (inside the screen's own waits).
+    // Runs fn once the test clock has moved ms further.
     void at(qint64 ms, std::function<void()> fn)
     {
         auto *timer = new ClockTimer;
@@ -117,6 +117,16 @@ class TestDeviceInfoWidget : public QObject
         barAtCommand.clear();
         boxes.clear();
         QTest::mouseClick(updateBtn(), Qt::LeftButton);
+        // The stick's copy runs on the screen's clock timers: the clock is moved until it has ended.
+        for (int i = 0; i < 2000 && screen && screen->isCopying(); ++i)
+            fx->env->clock().advance(500);
+        waitForInstallation();
+    }
+    // An installation that the click or an answer started runs on the installer's thread, its sleeps on the test
+    // clock: only its real work is waited for.
+    void waitForInstallation()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return !screen || !screen->isInstalling(); }, 120000));
     }
     // The copy's process, finished at the given time of the test clock.
     void finishCopyAt(qint64 ms, int exitCode = 0)
@@ -526,6 +536,7 @@ private Q_SLOTS:
         commands.clear();
         replies = {install ? "yes" : "no"};
         window->httpEventSlot(Cmd_DownloadOtaFile, answer(0, QStringLiteral("ok")));
+        waitForInstallation();
         QCOMPARE(boxes.size(), install ? 2 : 1);
         QCOMPARE(boxes[0].kind, QStringLiteral("question"));
         QCOMPARE(boxes[0].text, QStringLiteral("升級包下載成功，是否進行升級？"));

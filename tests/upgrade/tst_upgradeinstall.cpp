@@ -100,6 +100,12 @@ class TestUpgradeInstall : public QObject
         answers.shown.clear();
         answers.answer({QStringLiteral("saveBtn")});
         window->httpEventSlot(Cmd_DownloadOtaFile, QVariantList{0, QString()});
+        waitForInstallation();
+    }
+    // The installer runs on its own thread, its sleeps on the test clock: only its real work is waited for.
+    void waitForInstallation()
+    {
+        QVERIFY(QTest::qWaitFor([this] { return !screen->isInstalling(); }, 120000));
     }
     // The boxes the installation showed after the question.
     QStringList notices() const { return answers.shown.mid(1); }

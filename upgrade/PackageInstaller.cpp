@@ -1,20 +1,16 @@
-// The installation of an upgrade package: DeviceInfoWidget's steps from the working area to the reboot.
+// The installation of an upgrade package: the steps from the working area to the reboot.
 //
-// Everything runs in the GUI thread. Every wait handles events (the bar ticks, the screen repaints) and runs on the
-// program's clock; long copies and unpacks are started and polled once a second. The partitions' mounts and the
+// Every wait runs on the program's clock; long copies and unpacks are started and polled once a second. The partitions' mounts and the
 // copies onto them, the root-file-system unpack, the package's script and the reboot go through the command seam
 // as argument lists; what lies in the app dir is done in-process.
 
-#include "DeviceInfoWidget.h"
-
-#include "ui_DeviceInfoWidget.h"
+#include "PackageInstaller.h"
 
 #include "Kv93OtaInfo.h"
 #include "PackageCheck.h"
 #include "Partitions.h"
 #include "PolledCommand.h"
 #include "UpgradePackage.h"
-#include "core/Common.h"
 #include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
@@ -25,13 +21,18 @@
 #include "platform/Syncer.h"
 #include "core/CommandEventTypes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QThread>
 #include <functional>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
+// The screen's texts: the translations know them under the screen that shows them (marked for lupdate there).
+QString trText(const char *source) { return QCoreApplication::translate("DeviceInfoWidget", source); }
+
 const char WorkingFolder[] = "update/Backup";
 const char WorkingRecord[] = "update/Backup/info_kv93.ini";
 using Partitions::BootDevice;
@@ -48,7 +49,7 @@ const int FinishEstimate = 8;
 
 QString inPackage(const QString &name) { return UpgradePackage::packageFolder() + QLatin1Char('/') + name; }
 
-void wait(int ms) { Common::delayMsecTimeIM(ms); }
+void wait(int ms) { Clock::instance()->sleepMs(ms); }
 
 void syncTimes(int times)
 {
@@ -149,11 +150,34 @@ bool copyInto(const QString &source, const QString &target, QFileDevice::Permiss
 }
 } // namespace
 
-int DeviceInfoWidget::upgradefirmware()
+PackageInstaller::PackageInstaller(QObject *parent) : QObject(parent) {}
+
+PackageInstaller::~PackageInstaller()
 {
-    m_busy = Busy::Installing;
-    lockNavigation(true);
-    ui->upgradeBar->show();
+    if (m_worker) {
+        Clock::instance()->join(m_worker);
+        delete m_worker;
+    }
+}
+
+bool PackageInstaller::isRunning() const { return m_worker && !m_worker->isFinished(); }
+
+bool PackageInstaller::start()
+{
+    if (isRunning())
+        return false;
+    if (m_worker) {
+        Clock::instance()->join(m_worker);
+        delete m_worker;
+    }
+    m_worker = QThread::create([this] { run(); });
+    Clock::instance()->startThread(m_worker);
+    return true;
+}
+
+int PackageInstaller::run()
+{
+    emit barShown();
 
     // Nothing from the package is looked at, installed or run unless its signature passed.
     m_packageVerified = barWithShow1(0);
@@ -165,13 +189,11 @@ int DeviceInfoWidget::upgradefirmware()
         failed = moveFailed;
     }
 
-    m_progressTimer->stop();
-    QProgressBar *bar = ui->upgradeBar;
-    bar->setValue(bar->value() + (bar->maximum() - bar->value()) / 2);
+    emit barHalfway();
     wait(1000);
-    bar->setValue(bar->maximum());
+    emit barFull();
     wait(1000);
-    onProgressBarStop(tr("檢查壓縮文件完成"));
+    emit progressStopped(trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查壓縮文件完成")));
 
     if (!failed && m_anyAccepted) {
         // A version is recorded only once its component's own files are in place: a version recorded for files
@@ -179,14 +201,14 @@ int DeviceInfoWidget::upgradefirmware()
         if (m_ubootAccepted) {
             // The boot loader is checked and recorded, but nothing writes it: a wrong write leaves the board unable
             // to start.
-            bar->show();
+            emit barShown();
             barWithShow1(7);
             journalCopying(QString(), {}, "UBOOT_VERSION", m_ubootVer);
             journalSettled(true);
             recordVersion(&Kv93OtaInfo::setUbootVer, m_ubootVer);
         }
         if (m_linuxAccepted) {
-            bar->show();
+            emit barShown();
             const bool image = barWithShow1(2);
             const bool tree = barWithShow1(9);
             if (image && tree)
@@ -195,14 +217,14 @@ int DeviceInfoWidget::upgradefirmware()
                 qDebug() << "kernel not installed, LINUX_VERSION not recorded";
         }
         if (m_rootfsAccepted) {
-            bar->show();
+            emit barShown();
             if (barWithShow1(3))
                 recordVersion(&Kv93OtaInfo::setRootfsVer, m_rootfsVer);
             else
                 qDebug() << "root file system not unpacked, ROOTFS_VERSION not recorded";
         }
         if (m_appAccepted) {
-            bar->show();
+            emit barShown();
             if (barWithShow1(4))
                 recordVersion(&Kv93OtaInfo::setAppVer, m_appVer);
             else
@@ -210,22 +232,21 @@ int DeviceInfoWidget::upgradefirmware()
         }
         if (m_timingAccepted)
             installTimingFile();
-        bar->show();
+        emit barShown();
         barWithShow1(8);
     } else {
-        const QString text = failed || failures > 0 ? tr("檢查未通過，壓縮文件錯誤！") : tr("程式是最新版本！");
-        onProgressBarStop(text);
-        tell(text);
+        const QString text = failed || failures > 0 ? trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查未通過，壓縮文件錯誤！")) : trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "程式是最新版本！"));
+        emit progressStopped(text);
+        emit notice(text);
         updateRecoverFiles();
     }
 
     m_packageVerified = false;
-    lockNavigation(false);
-    m_busy = Busy::None;
+    emit finished(0);
     return 0;
 }
 
-bool DeviceInfoWidget::barWithShow1(int step)
+bool PackageInstaller::barWithShow1(int step)
 {
     switch (step) {
     case 0: return prepareAndUnpack();
@@ -238,7 +259,7 @@ bool DeviceInfoWidget::barWithShow1(int step)
     }
 }
 
-bool DeviceInfoWidget::otaUpdateInit()
+bool PackageInstaller::otaUpdateInit()
 {
     qDebug() << "初始化升级环境";
     m_anyAccepted = m_ubootAccepted = m_linuxAccepted = m_rootfsAccepted = m_appAccepted = m_timingAccepted = false;
@@ -286,9 +307,9 @@ bool DeviceInfoWidget::otaUpdateInit()
     return false;
 }
 
-bool DeviceInfoWidget::prepareAndUnpack()
+bool PackageInstaller::prepareAndUnpack()
 {
-    onProgressBar(CheckEstimate, tr("檢查壓縮文件"));
+    emit progressStarted(CheckEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查壓縮文件")));
     if (otaUpdateInit()) {
         qDebug() << "环境初始化失败";
         return false;
@@ -307,9 +328,9 @@ bool DeviceInfoWidget::prepareAndUnpack()
     return true;
 }
 
-bool DeviceInfoWidget::installKernelImage()
+bool PackageInstaller::installKernelImage()
 {
-    onProgressBar(KernelEstimate, tr("系統升級進度"));
+    emit progressStarted(KernelEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "系統升級進度")));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
     if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
         qDebug() << "升级内核，创建文件夹失败";
@@ -332,15 +353,15 @@ bool DeviceInfoWidget::installKernelImage()
     const bool spare = PolledCommand::run(QStringLiteral("cp"), {image, files.at(2).first}, 10000) == 0;
     Syncer::sync();
     wait(3000);
-    onProgressBarStop(tr("系統升級完成"));
+    emit progressStopped(trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "系統升級完成")));
     // The boot partition stays mounted for the device tree.
     m_kernelStaged = copied && spare;
     return m_kernelStaged;
 }
 
-bool DeviceInfoWidget::installDeviceTree()
+bool PackageInstaller::installDeviceTree()
 {
-    onProgressBar(DeviceTreeEstimate, tr("設備升級進度"));
+    emit progressStarted(DeviceTreeEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "設備升級進度")));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
     const QList<QPair<QString, QString>> files = kernelFiles(mount);
     bool swapped = false;
@@ -365,15 +386,15 @@ bool DeviceInfoWidget::installDeviceTree()
     wait(3000);
     if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
         qDebug() << "升级内核设备树，取消挂载失败";
-    onProgressBarStop(tr("設備升級完成"));
+    emit progressStopped(trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "設備升級完成")));
     wait(2000);
     Syncer::sync();
     return swapped;
 }
 
-bool DeviceInfoWidget::installRootFileSystem()
+bool PackageInstaller::installRootFileSystem()
 {
-    onProgressBar(RootFsEstimate, tr("升级文件系统"));
+    emit progressStarted(RootFsEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
     wait(1000);
     const int exitCode = PolledCommand::run(QStringLiteral("tar"),
                                    {QStringLiteral("-xjvf"), inPackage(QLatin1String(PackageCheck::RootfsFile)),
@@ -397,9 +418,9 @@ bool DeviceInfoWidget::installRootFileSystem()
     return true;
 }
 
-bool DeviceInfoWidget::installApplication()
+bool PackageInstaller::installApplication()
 {
-    onProgressBar(AppEstimate, tr("APP升級進度"));
+    emit progressStarted(AppEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "APP升級進度")));
     const QString mount = Paths::resolve(QLatin1String(RootMount));
     if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
         qDebug() << "升级app，创建文件夹失败";
@@ -448,12 +469,12 @@ bool DeviceInfoWidget::installApplication()
     wait(3000);
     if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
         qDebug() << "升级app，取消挂载失败";
-    onProgressBarStop(tr("APP升級完成"));
+    emit progressStopped(trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "APP升級完成")));
     syncTimes(3);
     return installed;
 }
 
-bool DeviceInfoWidget::stageProgram(const QString &source, const QString &rootMount, int initialWaitMs)
+bool PackageInstaller::stageProgram(const QString &source, const QString &rootMount, int initialWaitMs)
 {
     // The running program cannot be written over ("Text file busy"): the new one is copied beside it, flushed,
     // and then renamed over it, which also leaves a whole program under the name at every moment.
@@ -463,7 +484,7 @@ bool DeviceInfoWidget::stageProgram(const QString &source, const QString &rootMo
     return copied;
 }
 
-bool DeviceInfoWidget::replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs)
+bool PackageInstaller::replaceProgram(const QString &source, const QString &rootMount, int initialWaitMs)
 {
     const QPair<QString, QString> program = programFiles(rootMount).first();
     if (stageProgram(source, rootMount, initialWaitMs))
@@ -472,7 +493,7 @@ bool DeviceInfoWidget::replaceProgram(const QString &source, const QString &root
     return false;
 }
 
-bool DeviceInfoWidget::installTimingFile()
+bool PackageInstaller::installTimingFile()
 {
     // Where the controller link looks for its timing sequences.
     const QString timing = QLatin1String(PackageCheck::TimingFile);
@@ -497,9 +518,9 @@ bool DeviceInfoWidget::installTimingFile()
     return true;
 }
 
-void DeviceInfoWidget::finishAndReboot()
+void PackageInstaller::finishAndReboot()
 {
-    onProgressBar(FinishEstimate, tr("升級完成，準備重啓"));
+    emit progressStarted(FinishEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升級完成，準備重啓")));
     const QString script = inPackage(QStringLiteral("update.sh"));
     if (m_packageVerified && QFileInfo(script).isFile()) {
         QFile file(script);
@@ -521,7 +542,7 @@ void DeviceInfoWidget::finishAndReboot()
     qDebug() << "reboot exit code:" << reboot.exitCode;
 }
 
-void DeviceInfoWidget::updateRecoverFiles()
+void PackageInstaller::updateRecoverFiles()
 {
     if (!FileOps::remove(UpgradePackage::packageFile()))
         qDebug() << "清除升级包失败";
@@ -547,17 +568,17 @@ void DeviceInfoWidget::updateRecoverFiles()
     if (!m_databaseAside && !InstallJournal::remove())
         qDebug() << "install journal not removed";
     // Reopened as soon as it is back, also before a reboot, so that a reboot that fails leaves a working program.
-    emit sendCmd(Cmd_reopenDatabase, 0);
+    emit databaseReopenAsked();
 }
 
-void DeviceInfoWidget::recordVersion(void (Kv93OtaInfo::*setter)(const QString &), const QString &version)
+void PackageInstaller::recordVersion(void (Kv93OtaInfo::*setter)(const QString &), const QString &version)
 {
     Kv93OtaInfo *record = Kv93OtaInfo::GetInstance();
     record->setIniFilePath(Paths::app(QLatin1String(WorkingRecord)));
     (record->*setter)(version);
 }
 
-bool DeviceInfoWidget::checkAndUnpack(const QString &package)
+bool PackageInstaller::checkAndUnpack(const QString &package)
 {
     // Refused before anything is written when the signature or a member is not right.
     QString why;
@@ -570,8 +591,33 @@ bool DeviceInfoWidget::checkAndUnpack(const QString &package)
     return PolledCommand::waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;
 }
 
-int DeviceInfoWidget::recogniseAndCheck(bool *moveFailed)
+int PackageInstaller::recogniseAndCheck(bool *moveFailed)
 {
     *moveFailed = studyOtafiles();
     return *moveFailed ? 0 : checkfirmware();
+}
+
+bool PackageInstaller::studyOtafiles()
+{
+    const PackageCheck::Recognition found = PackageCheck::studyOtafiles(UpgradePackage::packageFolder());
+    // The installer outlives every upgrade: versions of an earlier package must not stand in for missing ones.
+    m_ubootVer = found.versions.uboot;
+    m_linuxVer = found.versions.kernel;
+    m_rootfsVer = found.versions.rootfs;
+    m_appVer = found.versions.app;
+    return found.moveFailed;
+}
+
+int PackageInstaller::checkfirmware()
+{
+    const PackageCheck::CheckResult result =
+        PackageCheck::checkfirmware(UpgradePackage::packageFolder(), PackageCheck::installedRecord(),
+                                    {m_ubootVer, m_linuxVer, m_rootfsVer, m_appVer});
+    m_anyAccepted = result.accepted.any;
+    m_ubootAccepted = result.accepted.uboot;
+    m_linuxAccepted = result.accepted.kernel;
+    m_rootfsAccepted = result.accepted.rootfs;
+    m_appAccepted = result.accepted.app;
+    m_timingAccepted = result.accepted.timing;
+    return result.failures;
 }
