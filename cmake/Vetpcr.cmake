@@ -62,6 +62,11 @@ function(vetpcr_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VETPCR_HW=sim;QT_LOGGING_RULES=qt.qpa.*=false;LC_ALL=C")
+  if(VETPCR_TEST_TIMEOUT_FACTOR)
+    # Qt Test's own limit for one test function, five minutes, grows alike.
+    math(EXPR function_ms "300000 * ${VETPCR_TEST_TIMEOUT_FACTOR}")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
