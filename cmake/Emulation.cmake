@@ -4,7 +4,7 @@
 # those started by the binfmt handler, since the variable stays in the environment that children inherit.
 add_library(qemu_preload SHARED ${CMAKE_CURRENT_LIST_DIR}/qemu-preload.c)
 target_link_libraries(qemu_preload PRIVATE ${CMAKE_DL_LIBS})
-set_target_properties(qemu_preload PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/emulation)
+set_target_properties(qemu_preload PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/emulation AUTOMOC OFF)
 set(VETPCR_QEMU_PRELOAD ${CMAKE_BINARY_DIR}/emulation/libqemu_preload.so)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env QEMU_SET_ENV=LD_PRELOAD=${VETPCR_QEMU_PRELOAD}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
