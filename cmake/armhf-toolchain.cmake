@@ -7,6 +7,9 @@ set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+# GCC notes at every std::sort or vector insert over a struct that its ARM argument passing changed in GCC 7.1; the
+# whole build uses one compiler, so the note concerns nothing here and would only bury real warnings.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
 # pkg-config reads the armhf .pc files only. Development packages that cannot be installed for two processors at
 # once (their headers clash) are unpacked beside the build instead: VETPCR_ARMHF_PKG_CONFIG_PATH names their .pc
 # files.
