@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -192,13 +194,20 @@ QByteArray loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("unknown");
 }
 
+// A NaN (S of a flat segment, 0/0) carries the sign of the processor's default NaN: set on x86, clear on ARM.
+// Which NaN it is means nothing to the analysis, so the digest takes every NaN as x86's, as recorded.
+double sameNaN(double value)
+{
+    return std::isnan(value) ? -std::numeric_limits<double>::quiet_NaN() : value;
+}
+
 // The exact values of a run's rows, in a digest: bits, not printed digits.
 void addToDigest(QCryptographicHash &hash, const std::vector<CurveRow> &rows)
 {
     for (const CurveRow &row : rows) {
         const int ints[] = {row.index, row.channel, row.panel, row.result};
         hash.addData(QByteArrayView(reinterpret_cast<const char *>(ints), sizeof ints));
-        const double doubles[] = {row.ct, row.P, row.L, row.S};
+        const double doubles[] = {sameNaN(row.ct), sameNaN(row.P), sameNaN(row.L), sameNaN(row.S)};
         hash.addData(QByteArrayView(reinterpret_cast<const char *>(doubles), sizeof doubles));
         hash.addData(QByteArrayView(reinterpret_cast<const char *>(row.analysed), sizeof row.analysed));
     }
@@ -243,7 +252,8 @@ void printRows(const std::vector<std::vector<CurveRow>> &results)
         for (const CurveRow &row : results[r]) {
             std::printf("run %zu curve %2d ch %d panel %3d  Ct %6.2f  %s  P %.6g  L %.6g  S %.6g\n    %s\n", r,
                         row.index, row.channel, row.panel, row.ct,
-                        row.result == CurveRow::RESULT_POSITIVE ? "positive" : "negative", row.P, row.L, row.S,
+                        row.result == CurveRow::RESULT_POSITIVE ? "positive" : "negative", sameNaN(row.P),
+                        sameNaN(row.L), sameNaN(row.S),
                         qPrintable(curveText(row.analysed)));
         }
     }

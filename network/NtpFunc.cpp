@@ -10,8 +10,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -109,6 +111,12 @@ const char *NtpFunc::implausibleStep(const QDateTime &now, const QDateTime &newT
         return "time before the program's build date";
     if (now >= built && (newTime > now.addYears(1) || newTime < now.addYears(-1)))
         return "step of more than a year";
+    // Where time_t has 32 bits (Debian 12's armhf, the board's) the system clock, "date -s" and the hardware clock
+    // end at 2038-01-19 03:14:07 UTC: a later time would wrap to 1901 instead of being set.
+    if constexpr (sizeof(time_t) < 8) {
+        if (newTime.toSecsSinceEpoch() > std::numeric_limits<std::int32_t>::max())
+            return "time past 2038-01-19 03:14:07 UTC, the last this system's clock can hold";
+    }
     return nullptr;
 }
 

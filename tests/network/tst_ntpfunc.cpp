@@ -381,6 +381,13 @@ private Q_SLOTS:
         QTest::newRow("dead battery, years ahead") << deadBattery << working << true;
         QTest::newRow("dead battery, 1999") << deadBattery << QDateTime(QDate(1999, 6, 15), QTime(0, 0), Qt::UTC)
                                             << false;
+        // A 32-bit time_t (the board's) ends at 2038-01-19 03:14:07 UTC: a later time is refused, not wrapped.
+        const QDateTime lastOf32Bits = QDateTime::fromSecsSinceEpoch(0x7fffffff, Qt::UTC);
+        QTest::newRow("dead battery, the last second of 32 bits") << deadBattery << lastOf32Bits << true;
+        QTest::newRow("dead battery, past the last second of 32 bits")
+            << deadBattery << lastOf32Bits.addSecs(1) << (sizeof(time_t) >= 8);
+        QTest::newRow("a clock in 2037, a day past 2038-01-19")
+            << lastOf32Bits.addDays(-200) << lastOf32Bits.addDays(1) << (sizeof(time_t) >= 8);
     }
     void plausibleTimes()
     {
@@ -402,6 +409,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(commandTexts(), QStringList());
             QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused:")).size(), 1);
+            if (server.isValid() && server.toSecsSinceEpoch() > 0x7fffffff)
+                QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused: time past 2038-01-19 03:14:07 UTC")).size(), 1);
         }
     }
 

@@ -40,7 +40,10 @@ private Q_SLOTS:
         QCOMPARE(dev.open(QStringLiteral("/dev/spidev2.0")), 0);
         quint8 mode = 0;
         quint32 hz = 0;
-        QCOMPARE(dev.setMode(0), ENOTTY);
+        const int modeError = dev.setMode(0);
+        if (modeError == ENOSYS) // no kernel would answer so: the board build's tests under qemu-user
+            QSKIP("qemu-user answers ENOSYS to device requests it does not know, before they reach the kernel");
+        QCOMPARE(modeError, ENOTTY);
         QCOMPARE(dev.readMode(&mode), ENOTTY);
         QCOMPARE(dev.setMaxSpeed(1000000), ENOTTY);
         QCOMPARE(dev.readMaxSpeed(&hz), ENOTTY);
