@@ -6,6 +6,7 @@
 
 #include "ui_DeviceInfoWidget.h"
 
+#include "LooseFileUpgrade.h"
 #include "McuFirmwareSender.h"
 #include "platform/Clock.h"
 
@@ -15,7 +16,8 @@
 bool DeviceInfoWidget::getmcufileinfo(int mcu)
 {
     const int number = mcu == 1 ? 1 : 2;
-    const QString path = staged(number == 1 ? QStringLiteral("mcu_update.bin") : QStringLiteral("mcu_update2.bin"));
+    const QString path =
+        LooseFileUpgrade::staged(number == 1 ? QStringLiteral("mcu_update.bin") : QStringLiteral("mcu_update2.bin"));
     return m_mcuSender->loadImage(number, path);
 }
 
@@ -46,7 +48,7 @@ void DeviceInfoWidget::mcuEnd(const QString &text)
 
 void DeviceInfoWidget::startMcuUpgrade(int mcu)
 {
-    onProgressBar(100, mcu == 1 ? tr("升级MCU") : tr("升级次MCU"));
+    // The bar's step (100 s under "升级MCU" or "升级次MCU") was started by the older flow's step.
     if (!getmcufileinfo(mcu)) {
         // Refused before any block goes out: a block of a wrong image would leave the controller without firmware.
         const QString text = tr("MCU固件文件錯誤！");

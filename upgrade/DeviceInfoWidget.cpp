@@ -1,5 +1,6 @@
 #include "DeviceInfoWidget.h"
 
+#include "LooseFileUpgrade.h"
 #include "McuFirmwareSender.h"
 #include "PackageInstaller.h"
 
@@ -13,7 +14,6 @@
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
-#include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/UsbStick.h"
@@ -67,7 +67,8 @@ DeviceInfoWidget *DeviceInfoWidget::GetInstance()
 
 DeviceInfoWidget::DeviceInfoWidget()
     : IFunWidget(nullptr), ui(new Ui_DeviceInfoWidget), m_progressTimer(new ClockTimer(this)),
-      m_mcuSender(new McuFirmwareSender(this)), m_installer(new PackageInstaller(this)), m_copyTimer(new ClockTimer(this))
+      m_mcuSender(new McuFirmwareSender(this)), m_installer(new PackageInstaller(this)), m_looseFiles(new LooseFileUpgrade(this)),
+      m_copyTimer(new ClockTimer(this))
 {
     m_copyTimer->setSingleShot(true);
     connect(m_copyTimer, &ClockTimer::timeout, this, &DeviceInfoWidget::onCopyTimer);
@@ -111,6 +112,7 @@ DeviceInfoWidget::DeviceInfoWidget()
         lockNavigation(false);
         m_busy = Busy::None;
     });
+    followLooseFiles();
 }
 
 DeviceInfoWidget::~DeviceInfoWidget()
@@ -159,7 +161,8 @@ QString DeviceInfoWidget::getNameStr() { return tr("資訊"); }
 
 void DeviceInfoWidget::updateButtonSta()
 {
-    ui->updateBtn->setEnabled(m_busy == Busy::None && (m_isUdiskExist || IFunWidget::m_ishaveNewver));
+    ui->updateBtn->setEnabled(m_busy == Busy::None && !m_looseFiles->isRunning()
+                              && (m_isUdiskExist || IFunWidget::m_ishaveNewver));
 }
 
 void DeviceInfoWidget::serialEventHandle(int event, QVariant value)
@@ -198,7 +201,7 @@ void DeviceInfoWidget::httpRequestEvent(int event, QVariant value)
     }
     case Cmd_DownloadOtaFile: {
         // A download's end that arrives while a stick package is copied or installed starts nothing more.
-        if (m_busy == Busy::Copying || m_busy == Busy::Installing) {
+        if (m_busy == Busy::Copying || isInstalling()) {
             qDebug() << "download finished during another upgrade, ignored" << value;
             break;
         }
@@ -307,7 +310,7 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     ui->upgradeBar->show();
     onProgressBar(CopyEstimateSeconds, tr("複製壓縮文件"));
 
-    if (!fitsAppDir(QFileInfo(package).size(), Paths::app(QLatin1String(PackageFile)))) {
+    if (!UpgradePackage::fitsAppDir(QFileInfo(package).size(), Paths::app(QLatin1String(PackageFile)))) {
         const QString text = tr("檢查未通過，壓縮文件錯誤！");
         onProgressBarStop(text);
         tell(text);
@@ -372,22 +375,6 @@ void DeviceInfoWidget::onCopyTimer()
 
 bool DeviceInfoWidget::isCopying() const { return m_busy == Busy::Copying; }
 
-bool DeviceInfoWidget::fitsAppDir(qint64 size, const QString &replaced)
-{
-    FileSystemStats stats;
-    if (!FileSystemStats::query(Paths::appDir(), stats)) {
-        qDebug() << "free space of the app dir unknown; copying";
-        return true;
-    }
-    quint64 available = stats.blocksAvailable * stats.blockSize;
-    // The copy replaces the file of an earlier attempt, whose room it gets back.
-    const QFileInfo previous(replaced);
-    if (previous.isFile() && !previous.isSymLink())
-        available += quint64(previous.size());
-    // A copy that would take the last free byte is refused too: the database and the settings live there.
-    return quint64(qMax<qint64>(size, 0)) < available;
-}
-
 void DeviceInfoWidget::startDownload()
 {
     m_busy = Busy::Downloading;
@@ -425,7 +412,7 @@ int DeviceInfoWidget::upgradefirmware()
     return 0;
 }
 
-bool DeviceInfoWidget::isInstalling() const { return m_busy == Busy::Installing; }
+bool DeviceInfoWidget::isInstalling() const { return m_busy == Busy::Installing || m_looseFiles->isRunning(); }
 
 bool DeviceInfoWidget::barWithShow1(int step) { return m_installer->barWithShow1(step); }
 bool DeviceInfoWidget::otaUpdateInit() { return m_installer->otaUpdateInit(); }

@@ -7,6 +7,7 @@
 
 class ClockTimer;
 class Kv93OtaInfo;
+class LooseFileUpgrade;
 class McuFirmwareSender;
 class PackageInstaller;
 class StartedProcess;
@@ -16,10 +17,10 @@ class Ui_DeviceInfoWidget;
 // upgrades the installed system from a package on a USB stick or from the server. Kept for the life of the process
 // and hidden when left.
 //
-// The installation itself is the package installer's (upgrade/PackageInstaller.h), run on a worker thread; the
-// screen shows what it reports. Stick events, server answers and the progress tick reach this screen while a copy
-// or an installation is under way; a busy state keeps the button disabled through them, so that one upgrade runs
-// at a time.
+// The installation itself is the package installer's (upgrade/PackageInstaller.h), run on a worker thread, and the
+// older loose-file flow is its engine's (upgrade/LooseFileUpgrade.h); the screen shows what they report. Stick
+// events, server answers and the progress tick reach this screen while a copy or an installation is under way; a
+// busy state keeps the button disabled through them, so that one upgrade runs at a time.
 class DeviceInfoWidget : public IFunWidget
 {
     Q_OBJECT
@@ -44,7 +45,8 @@ public:
     // Starts the installation of the package in the app dir's "update.tar" on the installer's worker thread, the
     // navigation locked until it ends; 0 when it was started.
     int upgradefirmware();
-    // True while an installation runs; while the stick's package is copied.
+    // True while an installation runs (the package's, or the older flow's from its start to its end); while the
+    // stick's package is copied.
     bool isInstalling() const;
     bool isCopying() const;
     PackageInstaller *installer() const { return m_installer; }
@@ -71,10 +73,12 @@ public:
     int dealCmdResult(QByteArray frame);
     static bool isExist(const QString &path);
 
-    // The older flow from loose files on the stick: each signed candidate is staged and verified, then offered by
-    // a question; "是" runs its steps of barWithShow(). Nothing in the program leads here.
+    // The older flow from loose files on the stick, started on its engine when a stick is present: each signed
+    // candidate is staged and verified, then offered by a question; "是" runs its steps of barWithShow() on the
+    // engine's thread. Nothing in the program leads here.
     void oldUpgrade();
-    // One step of the older flow, under its caption on the bar (0 to 6 and 8 to 11; 7 and others do nothing).
+    // One step of the older flow, under its caption on the bar (0 to 6 and 8 to 11; 7 and others do nothing), run
+    // in the calling thread (see upgrade/LooseFileUpgrade.h).
     void barWithShow(int step);
 
 public Q_SLOTS:
@@ -100,24 +104,20 @@ private:
     void lockNavigation(bool locked);
     static bool ask(const QString &text);
     static void tell(const QString &text);
-    static bool fitsAppDir(qint64 size, const QString &replaced);
 
     // The controller upgrade has ended: the bar full under the text, the navigation free.
     void mcuEnd(const QString &text);
-    // Steps 5 and 6: the image of the controller read, then its first block; a refused image ends it at once.
+    // Steps 5 and 6: the staged image of the controller read, then its first block; a refused image ends it at once.
     void startMcuUpgrade(int mcu);
-
-    // The older flow's staging: the stick's file copied into the staging folder and its signature checked there;
-    // the staged payload (signature and trailer cut off), or empty when the file is unsigned or cannot be staged.
-    static QString stageSigned(const QString &stickFile);
-    static QString stagingFolder();
-    static QString staged(const QString &name);
+    // The older flow's questions, notices, bar and controller images shown as its engine reports them.
+    void followLooseFiles();
 
     Ui_DeviceInfoWidget *ui;
     ClockTimer *m_progressTimer;
     Busy m_busy = Busy::None;
     McuFirmwareSender *m_mcuSender;
     PackageInstaller *m_installer;
+    LooseFileUpgrade *m_looseFiles;
     enum class CopyStage { Polling, Syncing, Closing };
     ClockTimer *m_copyTimer;
     CopyStage m_copyStage = CopyStage::Polling;

@@ -1,24 +1,13 @@
 #include "PolledCommand.h"
 
-#include "core/Common.h"
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QThread>
 
 namespace PolledCommand {
 
 namespace {
-// The installer's thread sleeps on the clock; the older loose-file flow still runs in the GUI thread, whose waits
-// must keep the screen alive.
-void pause(int ms)
-{
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-        Common::delayMsecTimeIM(ms);
-    else
-        Clock::instance()->sleepMs(ms);
-}
+void pause(int ms) { Clock::instance()->sleepMs(ms); }
 } // namespace
 
 int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // The upgrade engines' way of running a long program: started through the command seam, then polled once a second
-// on the program's clock. Off the GUI thread the waits are the clock's sleeps; in the GUI thread (the older
-// loose-file flow) they handle events, so the bar ticks and the screen repaints.
+// on the program's clock. The waits are the clock's sleeps and block the calling thread: the engines call it on
+// their worker threads, never in the GUI thread.
 namespace PolledCommand {
 
 // Waits initialWaitMs, then polls the process once a second until it ends, logging what it printed. Its exit

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cstring>
@@ -194,6 +195,22 @@ QString kindRefused(char type, const QString &name)
 QString packageFile() { return Paths::app(QStringLiteral("update.tar")); }
 QString unpackFolder() { return Paths::app(QStringLiteral("update/new")); }
 QString packageFolder() { return Paths::app(QStringLiteral("update/new/re8_rore_vid")); }
+
+bool fitsAppDir(qint64 size, const QString &replaced)
+{
+    FileSystemStats stats;
+    if (!FileSystemStats::query(Paths::appDir(), stats)) {
+        qDebug() << "free space of the app dir unknown; copying";
+        return true;
+    }
+    quint64 available = stats.blocksAvailable * stats.blockSize;
+    // The copy replaces the file of an earlier attempt, whose room it gets back.
+    const QFileInfo previous(replaced);
+    if (previous.isFile() && !previous.isSymLink())
+        available += quint64(previous.size());
+    // A copy that would take the last free byte is refused too: the database and the settings live there.
+    return quint64(qMax<qint64>(size, 0)) < available;
+}
 
 Layout layoutOf(const QString &package)
 {

@@ -36,6 +36,11 @@ QString unpackFolder();
 // "/app/update/new/re8_rore_vid": the package folder that the unpack makes inside the unpack folder.
 QString packageFolder();
 
+// True when a file of size bytes may be copied into the app dir in place of the file replaced (whose room the copy
+// gets back): it must leave at least one byte free, as the database and the settings live there. True too when the
+// free space cannot be had.
+bool fitsAppDir(qint64 size, const QString &replaced);
+
 // Where the signature lies in a package file; ok false (and why set) when the file cannot be read, has no trailer,
 // or its trailer does not fit the file.
 struct Layout

@@ -1,10 +1,11 @@
 // The controller firmware upgrade and the older upgrade flow of the device information screen, in the real main
 // window: blocks and verifications through the real controller link to the simulated controller's flash, answers
 // and time-outs on the stepped clock, loose signed files from the stick, every box answered through the modal hook.
+// The older flow runs on its engine's thread (its steps' commands and waits are checked without a screen in
+// tst_loosefileupgrade); here the screen's view of it: its questions, notices, bar and navigation.
 #include "PackageBuilder.h"
 #include "tests/service/ControllerBench.h"
 
-#include "platform/SeamJournal.h"
 #include "platform/SteppedClock.h"
 #include "upgrade/DeviceInfoWidget.h"
 
@@ -99,22 +100,14 @@ class TestMcuUpgrade : public QObject
         return n;
     }
 
-    // The commands, flushes and waits of the journal, in order (a polled command's zero first wait left out).
-    static QStringList stepsJournal()
-    {
-        QStringList journal;
-        for (const QString &e : SeamJournal::entries())
-            if (e.startsWith(QLatin1String("run ")) || e == QLatin1String("sync")
-                || (e.startsWith(QLatin1String("wait")) && e != QLatin1String("wait 0")))
-                journal << e;
-        return journal;
-    }
-    // The older flow started with the stick's files as they are, questions answered from replies.
+    // The older flow started with the stick's files as they are, questions answered from replies, and run on its
+    // engine's thread to its end (its waits on the test clock).
     void startOldFlow(const QStringList &answers)
     {
         replies = answers;
         sent.clear();
         screen->oldUpgrade();
+        QVERIFY(clock->runUntil([this] { return !screen->isInstalling(); }, 3600 * 1000));
         controller->settle();
     }
 
@@ -154,8 +147,6 @@ private Q_SLOTS:
     void cleanup()
     {
         ModalAnswerer::clear();
-        SeamJournal::setEnabled(false);
-        SeamJournal::clear();
         fx.reset();
         SerialPortProc::resetInstanceForTests();
         controller.reset();
@@ -505,29 +496,24 @@ private Q_SLOTS:
 
     // ---- the older flow ----
 
-    // Only signed files are offered. A file is staged and checked before its question, and "是" installs the staged
-    // copy, without its signature, onto the root partition after the least waits, then reboots. The application
-    // goes beside the running program and is renamed over it (the running program cannot be written over).
+    // An accepted item as the screen shows it: its question, the navigation locked and the button disabled, the bar
+    // shown under the steps' captions, ending under the reboot's; the installation itself is the engine's (its
+    // commands and waits: tst_loosefileupgrade), whose last command is the reboot, after the shutdown flag.
     void fileItems_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("besideUnsigned");
         QTest::addColumn<QString>("question");
-        QTest::addColumn<QStringList>("work"); // between the root mount and the unmount; %r the mount point, %s the
-                                               // staged file, %a the app dir
-        QTest::newRow("timing file") << "time1.bin" << "Ambrel" << "是否进行时序文件升级？"
-                                     << QStringList{"run cp %s %r/app/timeSeqFile/", "wait 10000"};
-        QTest::newRow("application") << "Ambrel" << "" << "是否进行APP升级？"
-                                     << QStringList{"run cp %s %r/app/.Ambrel.new (started)", "sync",
-                                                    "run mv %r/app/.Ambrel.new %r/app/Ambrel",
-                                                    "run bash %a/config/fileproce.sh (started)", "wait 10000"};
+        QTest::addColumn<QString>("firstCommand"); // of the item's own step, after the mount
+        QTest::newRow("timing file") << "time1.bin" << "Ambrel" << "是否进行时序文件升级？" << "cp";
+        QTest::newRow("application") << "Ambrel" << "" << "是否进行APP升级？" << "cp";
     }
     void fileItems()
     {
         QFETCH(QString, file);
         QFETCH(QString, besideUnsigned);
         QFETCH(QString, question);
-        QFETCH(QStringList, work);
+        QFETCH(QString, firstCommand);
         const QByteArray payload = imageOf(3000, 5);
         if (!besideUnsigned.isEmpty())
             putOnStick(besideUnsigned, "unsigned");
@@ -535,33 +521,20 @@ private Q_SLOTS:
         QByteArray stagedAtQuestion;
         onQuestion = [&] {
             stagedAtQuestion = TestEnv::readFile(staged(file));
-            // A stick that changes the file after its check changes nothing of what is installed.
-            putOnStick(file, "changed");
-            SeamJournal::clear();
-            SeamJournal::setEnabled(true);
+            fx->env->commands().clear();
         };
         startOldFlow({"是"});
-        SeamJournal::setEnabled(false);
         QCOMPARE(boxes, QStringList{question});
         QCOMPARE(stagedAtQuestion, payload);
-
-        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
-        QStringList expected = {
-            "run mkdir -p " + root,
-            "run mount -t ext3 " + Paths::resolve(QStringLiteral("/dev/mmcblk1p2")) + " " + root + "/",
-        };
-        for (QString line : std::as_const(work))
-            expected << line.replace(QLatin1String("%r"), root).replace(QLatin1String("%s"), staged(file))
-                            .replace(QLatin1String("%a"), fx->env->appDir());
-        expected << "run umount " + root + "/" << "run rmdir " + root << "sync";
-        const QStringList journal = stepsJournal();
-        QCOMPARE(journal.mid(0, expected.size()), expected);
-        // The last step: shutdown flag cleared, at least 3 s, then the reboot as the last command.
-        const int reboot = int(journal.indexOf(QStringLiteral("run reboot")));
-        QCOMPARE(reboot, journal.size() - 1);
-        QCOMPARE(journal.value(reboot - 1), QStringLiteral("wait 3000"));
-        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
+        QCOMPARE(sent.mid(0, 2), (QList<QVariantList>{{int(Cmd_setBackBtnVisible), false}, {int(Cmd_setHomeBtnEnabled), false}}));
+        QVERIFY(!unlocked());
+        QVERIFY(!screen->findChild<QToolButton *>(QStringLiteral("updateBtn"))->isEnabled());
+        QVERIFY(bar()->isVisible());
         QCOMPARE(bar()->format(), QStringLiteral("升级完成,准备重启 %p%..."));
+        const QStringList calls = fx->env->commands().callTexts();
+        QCOMPARE(calls.value(2).section(QLatin1Char(' '), 0, 0), firstCommand);
+        QCOMPARE(calls.last(), QStringLiteral("reboot"));
+        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
     }
 
     // Which questions come, and in which order, by what lies on the stick (signed unless said).

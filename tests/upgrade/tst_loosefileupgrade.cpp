@@ -1,0 +1,352 @@
+// The older loose-file flow without any screen: the stick's files staged and verified on the flow's worker thread,
+// each offered by a question answered here, its steps' commands through the recording runner and its waits on the
+// stepped clock, in a temporary app dir and sys root. Nothing is run for real: no sh, no reboot.
+
+#include "FileSizeLimit.h"
+#include "PackageBuilder.h"
+#include "TestEnv.h"
+
+#include "core/SystemConfig.h"
+#include "platform/FileSystemStats.h"
+#include "platform/Paths.h"
+#include "platform/SeamJournal.h"
+#include "upgrade/LooseFileUpgrade.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+const QString StickFolder = QStringLiteral("/run/media/udisk11110");
+
+QByteArray bytes(int size, quint32 seed = 5)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &c : out)
+        c = char(random.bounded(256));
+    return out;
+}
+} // namespace
+
+class TestLooseFileUpgrade : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<PackageBuilder> maker;
+    SteppedClock *clock = nullptr;
+
+    // What the flow reported, in order: "question ...", "notice ...", "accepted", "image N <staged payload>",
+    // "finished"; the captions of its steps, and the threads they came from.
+    QStringList dialogue;
+    QStringList captions;
+    QSet<QThread *> stepThreads;
+    QSet<QThread *> dialogueThreads;
+
+    static QString stick(const QString &name) { return Paths::sys(StickFolder) + QLatin1Char('/') + name; }
+    static void putOnStick(const QString &name, const QByteArray &content)
+    {
+        QDir().mkpath(Paths::sys(StickFolder));
+        QFile f(stick(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(content), content.size());
+    }
+    void putSigned(const QString &name, const QByteArray &payload) { putOnStick(name, maker->sign(payload)); }
+
+    // The flow run to its end, each question answered from replies ("是" or "否"; none left answers "否").
+    void runFlow(LooseFileUpgrade &flow, QStringList replies)
+    {
+        connect(&flow, &LooseFileUpgrade::question, this, [&flow, &replies, this](const QString &text) {
+            dialogue << QStringLiteral("question ") + text;
+            dialogueThreads << QThread::currentThread();
+            flow.answer(!replies.isEmpty() && replies.takeFirst() == QStringLiteral("是"));
+        });
+        connect(&flow, &LooseFileUpgrade::notice, this, [this](const QString &text) {
+            dialogue << QStringLiteral("notice ") + text;
+            dialogueThreads << QThread::currentThread();
+        });
+        connect(&flow, &LooseFileUpgrade::itemAccepted, this, [this] { dialogue << QStringLiteral("accepted"); });
+        connect(&flow, &LooseFileUpgrade::controllerImageReady, this, [this](int mcu, const QString &image) {
+            dialogue << QStringLiteral("image %1 %2").arg(mcu).arg(QString::fromLatin1(TestEnv::readFile(image).toHex()));
+            dialogueThreads << QThread::currentThread();
+        });
+        connect(&flow, &LooseFileUpgrade::finished, this, [this] {
+            dialogue << QStringLiteral("finished");
+            dialogueThreads << QThread::currentThread();
+        });
+        connect(
+            &flow, &LooseFileUpgrade::progressStarted, this,
+            [this](int seconds, const QString &caption) {
+                captions << QStringLiteral("%1 %2").arg(seconds).arg(caption);
+                stepThreads << QThread::currentThread();
+            },
+            Qt::DirectConnection);
+        QVERIFY(flow.start());
+        QVERIFY(!flow.start()); // one flow at a time
+        QVERIFY(clock->runUntil([&flow] { return !flow.isRunning(); }, 3600 * 1000));
+        QCOMPARE(flow.state(), LooseFileUpgrade::State::Idle);
+        QVERIFY(dialogueThreads.size() == 1 && dialogueThreads.contains(QThread::currentThread()));
+    }
+
+    // The commands, flushes and waits of the journal, in order (a polled command's zero first wait left out).
+    static QStringList stepsJournal()
+    {
+        QStringList journal;
+        for (const QString &e : SeamJournal::entries())
+            if (e.startsWith(QLatin1String("run ")) || e == QLatin1String("sync")
+                || (e.startsWith(QLatin1String("sleep ")) && e != QLatin1String("sleep 0")))
+                journal << e;
+        return journal;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        SystemConfig::resetInstanceForTests();
+        env = std::make_unique<TestEnv>();
+        clock = &env->steppedClock();
+        maker = std::make_unique<PackageBuilder>();
+        QVERIFY(maker->installKey());
+        env->commands().endStartsAtOnce(true);
+        dialogue.clear();
+        captions.clear();
+        stepThreads.clear();
+        dialogueThreads.clear();
+    }
+    void cleanup()
+    {
+        SeamJournal::setEnabled(false);
+        SeamJournal::clear();
+        FileSystemStats::setQueryForTests({});
+        maker.reset();
+        SystemConfig::resetInstanceForTests();
+        env.reset();
+    }
+
+    // An accepted item: its staged copy, without the signature, installed by its steps' commands after their least
+    // waits (work), then the shutdown flag cleared and the reboot as the last command. %b and %r stand for the boot
+    // and root mount points, %B and %R their devices, %s the staged file, %a the app dir.
+    void acceptedItem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("besideUnsigned"); // a candidate beside it that is not the maker's
+        QTest::addColumn<QStringList>("onBoot"); // files found on the boot partition after the unpack
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("steps");  // the captions, with their estimates
+        QTest::addColumn<QStringList>("work");
+        const QStringList rootMount = {"run mkdir -p %r", "run mount -t ext3 %R %r/"};
+        const QStringList bootMount = {"run mkdir -p %b", "run mount -t vfat %B %b"};
+        const QStringList rootRelease = {"run umount %r/", "run rmdir %r", "sync"};
+        QTest::newRow("timing file") << "time1.bin" << "Ambrel" << QStringList() << "是否进行时序文件升级？"
+                                     << QStringList{"10 升级时序文件", "3 升级完成,准备重启"}
+                                     << rootMount + QStringList{"run cp %s %r/app/timeSeqFile/", "sleep 10000"} + rootRelease;
+        QTest::newRow("application") << "Ambrel" << "" << QStringList() << "是否进行APP升级？"
+                                     << QStringList{"10 升级APP", "3 升级完成,准备重启"}
+                                     << rootMount
+                                            + QStringList{"run cp %s %r/app/.Ambrel.new (started)", "sync",
+                                                          "run mv %r/app/.Ambrel.new %r/app/Ambrel",
+                                                          "run bash %a/config/fileproce.sh (started)", "sleep 10000"}
+                                            + rootRelease;
+        QTest::newRow("device tree") << "imx6ul-14x14-evk-emmc-c-7-1024x600.dtb" << "" << QStringList() << "是否进行设备树升级？"
+                                     << QStringList{"10 升级设备树", "3 升级完成,准备重启"}
+                                     << bootMount
+                                            + QStringList{"run cp %s %b (started)", "sleep 10000", "run umount %b/",
+                                                          "run rmdir %b", "sync"};
+        QTest::newRow("root file system") << "rootfs-emmc.tar.bz2" << "time1.bin" << QStringList() << "是否进行文件系统升级？"
+                                          << QStringList{"610 升级文件系统", "3 升级完成,准备重启"}
+                                          << rootMount
+                                                 + QStringList{"run tar -jxvf %s -C %r/ (started)",
+                                                               "run bash %a/config/fileproce.sh (started)", "sleep 610000"}
+                                                 + rootRelease;
+        const QStringList systemStart = bootMount
+                                        + QStringList{"run cp %s %b (started)", "sleep 11000", "sync",
+                                                      "run tar -jxvf %b/VN_UPDATE.OTA -C %b (started)", "sleep 540000", "sync"};
+        QTest::newRow("system archive") << "VN_UPDATE.OTA" << "" << QStringList() << "是否进行系统升级？"
+                                        << QStringList{"11 拷贝文件到系统中去", "540 解压缩文件VN_UPDATE.OTA",
+                                                       "3 升级完成,准备重启"}
+                                        << systemStart;
+        QTest::newRow("system archive with kernel and root file system")
+            << "VN_UPDATE.OTA" << "" << QStringList{"zImage-emmc", "rootfs-emmc.tar.bz2"} << "是否进行系统升级？"
+            << QStringList{"11 拷贝文件到系统中去", "540 解压缩文件VN_UPDATE.OTA", "3 升级内核", "500 升级文件系统",
+                           "3 升级完成,准备重启"}
+            << systemStart
+                   + QStringList{"run mv %b/zImage-emmc %b/zImage", "run rm %b/VN_UPDATE.OTA", "sleep 3000", "sync"}
+                   + rootMount
+                   + QStringList{"run tar -jxvf %b/rootfs-emmc.tar.bz2 -C %r/ (started)", "sleep 500000",
+                                 "run rm %b/rootfs-emmc.tar.bz2", "run umount %b/", "run umount %r", "run rmdir %b",
+                                 "run rmdir %r", "sync"};
+    }
+    void acceptedItem()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, besideUnsigned);
+        QFETCH(QStringList, onBoot);
+        QFETCH(QString, question);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, work);
+        const QString boot = Paths::resolve(QStringLiteral("/mnt/mmcblk1p1"));
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        // The recording runner unpacks nothing: what the unpack would have left is put there by hand.
+        for (const QString &name : std::as_const(onBoot)) {
+            QDir().mkpath(boot);
+            QFile f(boot + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QByteArray payload = bytes(3000);
+        putSigned(file, payload);
+        if (!besideUnsigned.isEmpty())
+            putOnStick(besideUnsigned, "unsigned");
+        QByteArray stagedAtQuestion;
+        LooseFileUpgrade flow;
+        connect(&flow, &LooseFileUpgrade::question, this, [&] {
+            stagedAtQuestion = TestEnv::readFile(LooseFileUpgrade::staged(file));
+            // A stick that changes the file after its check changes nothing of what is installed.
+            putOnStick(file, "changed");
+            SeamJournal::clear();
+            SeamJournal::setEnabled(true);
+        });
+        runFlow(flow, {"是"});
+        SeamJournal::setEnabled(false);
+
+        QCOMPARE(dialogue, (QStringList{"question " + question, "accepted", "finished"}));
+        QCOMPARE(stagedAtQuestion, payload);
+        QCOMPARE(captions, steps);
+        QVERIFY(!stepThreads.contains(QThread::currentThread()));
+        QStringList expected;
+        for (QString line : std::as_const(work))
+            expected << line.replace(QLatin1String("%b"), boot)
+                            .replace(QLatin1String("%r"), root)
+                            .replace(QLatin1String("%B"), Paths::resolve(QStringLiteral("/dev/mmcblk1p1")))
+                            .replace(QLatin1String("%R"), Paths::resolve(QStringLiteral("/dev/mmcblk1p2")))
+                            .replace(QLatin1String("%s"), LooseFileUpgrade::staged(file))
+                            .replace(QLatin1String("%a"), env->appDir());
+        // Then the shutdown flag is stored (flushed as every setting is), at least 3 s pass, and the reboot comes last.
+        const QStringList journal = stepsJournal();
+        QCOMPARE(journal.mid(0, expected.size()), expected);
+        QStringList rest = journal.mid(expected.size());
+        rest.removeAll(QStringLiteral("sync"));
+        QCOMPARE(rest, (QStringList{"sleep 3000", "run reboot"}));
+        QCOMPARE(SystemConfig::GetInstance()->getShutdownFlag(), 0);
+        // The waits were the clock's, not real time; nothing is left staged.
+        QVERIFY(env->steppedClock().monotonicMs() >= 13000);
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+        for (const auto &c : env->commands().calls())
+            QVERIFY2(c.program != QLatin1String("sh"), qPrintable(c.text()));
+    }
+
+    // Files that are missing, not the maker's, not plain files of their own, too large, or that cannot be copied
+    // are never offered: no question, no command, nothing left staged. A controller image put there to be flashed
+    // is said to be refused.
+    void notOffered_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("no stick folder") << "nofolder" << QStringList{"notice 未检测到USB!"};
+        QTest::newRow("no candidate") << "other" << QStringList();
+        QTest::newRow("unsigned") << "unsigned" << QStringList();
+        QTest::newRow("link to a signed file") << "link" << QStringList();
+        QTest::newRow("a folder by the name") << "folder" << QStringList();
+        QTest::newRow("larger than the app dir's room") << "large" << QStringList();
+        QTest::newRow("copy fails") << "copyfails" << QStringList();
+        QTest::newRow("controller image unsigned") << "mcu" << QStringList{"notice MCU固件文件錯誤！"};
+    }
+    void notOffered()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, said);
+        const QString name = form == QLatin1String("mcu") ? QStringLiteral("mcu_update.bin") : QStringLiteral("Ambrel");
+        std::unique_ptr<FileSizeLimit> limit;
+        if (form == QLatin1String("other")) {
+            putSigned(QStringLiteral("Ambrel.bak"), bytes(100));
+        } else if (form == QLatin1String("unsigned") || form == QLatin1String("mcu")) {
+            putOnStick(name, bytes(9000));
+        } else if (form == QLatin1String("link")) {
+            putSigned(QStringLiteral("signed.bin"), bytes(100));
+            QVERIFY(QFile::link(stick(QStringLiteral("signed.bin")), stick(name)));
+        } else if (form == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(stick(name)));
+        } else if (form == QLatin1String("large")) {
+            putSigned(name, bytes(5000));
+            FileSystemStats::setQueryForTests([](const QString &, FileSystemStats &out) {
+                out.blockSize = 1024;
+                out.blocksAvailable = 4;
+                return true;
+            });
+        } else if (form == QLatin1String("copyfails")) {
+            putSigned(name, bytes(200000));
+            // A full medium: the staged copy cannot be written whole.
+            limit = std::make_unique<FileSizeLimit>(64 * 1024);
+        }
+        LooseFileUpgrade flow;
+        runFlow(flow, {"是"});
+        limit.reset();
+        QCOMPARE(dialogue, said + QStringList{"finished"});
+        QVERIFY(captions.isEmpty());
+        QVERIFY2(env->commands().calls().isEmpty(), qPrintable(env->commands().callTexts().join(", ")));
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+    }
+
+    // Declined questions install nothing; the flow goes on to the next item in its order, and the second
+    // controller's image is offered only when the main one's is not.
+    void declined()
+    {
+        for (const char *name : {"mcu_update.bin", "mcu_update2.bin", "VN_UPDATE.OTA", "Ambrel", "rootfs-emmc.tar.bz2",
+                                 "time1.bin", "imx6ul-14x14-evk-emmc-c-7-1024x600.dtb"})
+            putSigned(QLatin1String(name), bytes(9000));
+        LooseFileUpgrade flow;
+        runFlow(flow, {});
+        QCOMPARE(dialogue, (QStringList{"question 是否进行主MCU升级？", "question 是否进行系统升级？",
+                                        "question 是否进行APP升级？", "question 是否进行文件系统升级？",
+                                        "question 是否进行时序文件升级？", "question 是否进行设备树升级？", "finished"}));
+        QVERIFY(env->commands().calls().isEmpty());
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+    }
+
+    // A failing command of a step stops nothing: the steps go on and the flow reboots, as no step looks at a
+    // command's result.
+    void failingCommand()
+    {
+        putSigned(QStringLiteral("time1.bin"), bytes(100));
+        env->commands().setOutput(QStringLiteral("cp"), "cp: cannot create", 1);
+        env->commands().setOutput(QStringLiteral("mount"), "mount: failed", 32);
+        LooseFileUpgrade flow;
+        runFlow(flow, {"是"});
+        const QStringList calls = env->commands().callTexts();
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(calls.last(), QStringLiteral("reboot"));
+        QCOMPARE(dialogue.last(), QStringLiteral("finished"));
+    }
+
+    // A controller image is handed over staged, without its signature, from the flow's own thread, after its
+    // step's caption; the sending is the screen's, and nothing is run or rebooted.
+    void controllerImage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("mcu");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("main") << "mcu_update.bin" << 1 << "是否进行主MCU升级？" << "100 升级MCU";
+        QTest::newRow("second") << "mcu_update2.bin" << 2 << "是否进行次MCU升级？" << "100 升级次MCU";
+    }
+    void controllerImage()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, mcu);
+        QFETCH(QString, question);
+        QFETCH(QString, caption);
+        const QByteArray image = bytes(8200, 9);
+        putSigned(file, image);
+        LooseFileUpgrade flow;
+        runFlow(flow, {"是"});
+        QCOMPARE(dialogue, (QStringList{"question " + question, "accepted",
+                                        QStringLiteral("image %1 ").arg(mcu) + QString::fromLatin1(image.toHex()),
+                                        "finished"}));
+        QCOMPARE(captions, QStringList{caption});
+        QVERIFY(env->commands().calls().isEmpty());
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+    }
+};
+
+VETPCR_TEST_MAIN(TestLooseFileUpgrade)
+#include "tst_loosefileupgrade.moc"

@@ -1,0 +1,383 @@
+// The older upgrade flow: the stick's loose files staged and verified, each offered by a question and installed by
+// fixed steps with least waits, on a worker thread.
+
+#include "LooseFileUpgrade.h"
+
+#include "PackageInstaller.h"
+#include "Partitions.h"
+#include "PolledCommand.h"
+#include "UpgradePackage.h"
+#include "core/SystemConfig.h"
+#include "platform/CheckedFile.h"
+#include "platform/Clock.h"
+#include "platform/CommandRunner.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/Syncer.h"
+#include "platform/UsbStick.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+// The screen's texts: the translations know them under the screen that shows them (marked for lupdate there).
+QString trText(const char *source) { return QCoreApplication::translate("DeviceInfoWidget", source); }
+
+const char StagingFolder[] = "update/staged";
+
+const char McuImage1[] = "mcu_update.bin";
+const char McuImage2[] = "mcu_update2.bin";
+const char SystemArchive[] = "VN_UPDATE.OTA";
+const char AppFile[] = "Ambrel";
+const char RootfsArchive[] = "rootfs-emmc.tar.bz2";
+const char TimingFile[] = "time1.bin";
+const char DeviceTree[] = "imx6ul-14x14-evk-emmc-c-7-1024x600.dtb";
+
+// The candidates, in the order they are staged and offered, with their questions.
+struct Item
+{
+    const char *file;
+    const char *question;
+};
+const Item Items[] = {
+    {McuImage1, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行主MCU升级？")},
+    {McuImage2, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行次MCU升级？")},
+    {SystemArchive, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行系统升级？")},
+    {AppFile, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行APP升级？")},
+    {RootfsArchive, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行文件系统升级？")},
+    {TimingFile, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行时序文件升级？")},
+    {DeviceTree, QT_TRANSLATE_NOOP("DeviceInfoWidget", "是否进行设备树升级？")},
+};
+constexpr int ItemCount = int(sizeof(Items) / sizeof(Items[0]));
+constexpr int MainImageItem = 0;
+constexpr int SecondImageItem = 1;
+
+bool isControllerImage(int item) { return item == MainImageItem || item == SecondImageItem; }
+
+QString boot(const QString &name = QString())
+{
+    const QString mount = Paths::resolve(QLatin1String(Partitions::BootMount));
+    return name.isEmpty() ? mount : mount + QLatin1Char('/') + name;
+}
+QString root(const QString &name = QString())
+{
+    const QString mount = Paths::resolve(QLatin1String(Partitions::RootMount));
+    return name.isEmpty() ? mount : mount + QLatin1Char('/') + name;
+}
+
+void wait(int seconds) { Clock::instance()->sleepMs(qint64(seconds) * 1000); }
+
+void runNow(const QString &program, const QStringList &args)
+{
+    const CommandRunner::Result result = CommandRunner::instance()->run(program, args);
+    qDebug() << program << args << "exit code:" << result.exitCode;
+}
+
+// A command of a step that runs in the background: started, given at least its wait, then polled until it ends.
+void runAtLeast(const QString &program, const QStringList &args, int seconds)
+{
+    PolledCommand::run(program, args, seconds * 1000);
+}
+
+void mountPartition(const char *device, const char *type, const QString &mountPoint)
+{
+    runNow(QStringLiteral("mkdir"), {QStringLiteral("-p"), mountPoint});
+    const bool isRoot = QLatin1String(device) == QLatin1String(Partitions::RootDevice);
+    runNow(QStringLiteral("mount"), {QStringLiteral("-t"), QLatin1String(type), Paths::resolve(QLatin1String(device)),
+                                     isRoot ? mountPoint + QLatin1Char('/') : mountPoint});
+}
+
+// rmdir leaves a folder that still holds anything, such as a partition that did not come off.
+void removeMountPoint(const QString &mountPoint) { runNow(QStringLiteral("rmdir"), {mountPoint}); }
+
+// The partition off its mount point, the mount point removed once empty, and everything flushed.
+void release(const QString &mountPoint)
+{
+    runNow(QStringLiteral("umount"), {mountPoint + QLatin1Char('/')});
+    removeMountPoint(mountPoint);
+    Syncer::sync();
+}
+
+// The device's own script, run to its end.
+void deviceScript() { PolledCommand::run(QStringLiteral("bash"), {Paths::app(QStringLiteral("config/fileproce.sh"))}, 0); }
+} // namespace
+
+LooseFileUpgrade::LooseFileUpgrade(QObject *parent) : QObject(parent) {}
+
+LooseFileUpgrade::~LooseFileUpgrade()
+{
+    if (m_worker) {
+        Clock::instance()->join(m_worker);
+        delete m_worker;
+    }
+}
+
+QString LooseFileUpgrade::stagingFolder() { return Paths::app(QLatin1String(StagingFolder)); }
+
+QString LooseFileUpgrade::staged(const QString &name) { return stagingFolder() + QLatin1Char('/') + name; }
+
+bool LooseFileUpgrade::start()
+{
+    if (isRunning())
+        return false;
+    m_plan.clear();
+    m_asked = -1;
+    m_state = State::Staging;
+    runOnWorker([this] { stageStick(); });
+    return true;
+}
+
+void LooseFileUpgrade::answer(bool yes)
+{
+    if (m_state != State::Asking)
+        return;
+    const int item = m_asked;
+    m_asked = -1;
+    m_state = State::Installing;
+    if (yes) {
+        emit itemAccepted();
+        if (!isControllerImage(item)) {
+            runOnWorker([this, item] { install(item); });
+            return;
+        }
+        // The controller's image is read before the emit returns; the sending is the screen's.
+        barWithShow(item == MainImageItem ? 5 : 6);
+    }
+    next();
+}
+
+void LooseFileUpgrade::runOnWorker(const std::function<void()> &work)
+{
+    if (m_worker) {
+        Clock::instance()->join(m_worker);
+        delete m_worker;
+    }
+    m_worker = QThread::create(work);
+    m_worker->setObjectName(QStringLiteral("looseFileUpgradeThread"));
+    // Queued: the flow goes on in its own thread once the work has ended.
+    connect(m_worker, &QThread::finished, this, &LooseFileUpgrade::workDone, Qt::QueuedConnection);
+    Clock::instance()->startThread(m_worker);
+}
+
+void LooseFileUpgrade::workDone()
+{
+    if (!m_worker)
+        return;
+    Clock::instance()->join(m_worker);
+    delete m_worker;
+    m_worker = nullptr;
+    next();
+}
+
+void LooseFileUpgrade::next()
+{
+    if (m_inNext) {
+        m_nextAgain = true;
+        return;
+    }
+    m_inNext = true;
+    do {
+        m_nextAgain = false;
+        while (!m_plan.isEmpty() && m_plan.first().item < 0)
+            emit notice(m_plan.takeFirst().notice);
+        if (m_plan.isEmpty()) {
+            finish();
+            break;
+        }
+        m_asked = m_plan.takeFirst().item;
+        m_state = State::Asking;
+        // An answer given while the question is shown either asked for the next entry (m_nextAgain) or started
+        // the item's work, which comes back here once it has ended.
+        emit question(trText(Items[m_asked].question));
+    } while (m_nextAgain);
+    m_inNext = false;
+}
+
+void LooseFileUpgrade::finish()
+{
+    // Everything offered has been installed or declined, and a controller image is held in memory.
+    QDir(stagingFolder()).removeRecursively();
+    m_state = State::Idle;
+    emit finished();
+}
+
+void LooseFileUpgrade::stageStick()
+{
+    const QString folder = UsbStick::mountDir();
+    if (!QFileInfo(folder).isDir()) {
+        m_plan.append({trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "未检测到USB!")), -1});
+        return;
+    }
+    // Leftovers of an earlier visit must not stand in for files the stick no longer holds.
+    QDir(stagingFolder()).removeRecursively();
+    bool offered[ItemCount] = {};
+    for (int i = 0; i < ItemCount; ++i) {
+        const QString file = folder + QLatin1Char('/') + QLatin1String(Items[i].file);
+        // A link is seen as itself, even one that leads nowhere.
+        const bool present = QFileInfo::exists(file) || QFileInfo(file).isSymLink();
+        offered[i] = present && !stageSigned(file).isEmpty();
+        if (present && !offered[i] && isControllerImage(i))
+            // The user put it there to be flashed: a refused image is said so, never passed over in silence.
+            m_plan.append({trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "MCU固件文件錯誤！")), -1});
+    }
+    // One controller at a time: the second's image is offered only when the main one's is not.
+    if (offered[MainImageItem])
+        offered[SecondImageItem] = false;
+    for (int i = 0; i < ItemCount; ++i)
+        if (offered[i])
+            m_plan.append({QString(), i});
+}
+
+QString LooseFileUpgrade::stageSigned(const QString &stickFile)
+{
+    const QFileInfo source(stickFile);
+    // A link could name any file of the instrument, and a FIFO or a device would never end the copy.
+    if (source.isSymLink() || !source.isFile())
+        return QString();
+    const QString target = staged(source.fileName());
+    if (!UpgradePackage::fitsAppDir(source.size(), target)) {
+        qDebug() << "not staged, too large for the app dir:" << stickFile;
+        return QString();
+    }
+    QDir().mkpath(stagingFolder());
+    // Opened without following a link or waiting on a FIFO (the name may have changed since it was looked at), and
+    // refused when it grows past the size that was checked.
+    CheckedFile::Source file;
+    CheckedFile::Refusal refusal = file.open(stickFile, source.size());
+    if (refusal == CheckedFile::Refusal::None)
+        refusal = file.copyTo(target, source.permissions());
+    if (refusal != CheckedFile::Refusal::None) {
+        qDebug() << "not staged, copy failed:" << stickFile << CheckedFile::describe(refusal);
+        FileOps::remove(target);
+        return QString();
+    }
+    qint64 payload = 0;
+    QString why;
+    if (!UpgradePackage::verify(target, &payload, &why)) {
+        qDebug() << "not offered, signature refused:" << stickFile << why;
+        FileOps::remove(target);
+        return QString();
+    }
+    QFile cut(target);
+    if (!cut.resize(payload)) {
+        qDebug() << "not staged, signature not cut off:" << target;
+        FileOps::remove(target);
+        return QString();
+    }
+    Syncer::sync();
+    return target;
+}
+
+void LooseFileUpgrade::install(int item)
+{
+    const QString file = QLatin1String(Items[item].file);
+    if (file == QLatin1String(SystemArchive)) {
+        barWithShow(0);
+        barWithShow(1);
+        if (QFileInfo::exists(boot(QStringLiteral("zImage-emmc"))))
+            barWithShow(2);
+        if (QFileInfo::exists(boot(QLatin1String(RootfsArchive))))
+            barWithShow(3);
+        barWithShow(8);
+        return;
+    }
+    const int step = file == QLatin1String(AppFile)         ? 4
+                     : file == QLatin1String(RootfsArchive) ? 10
+                     : file == QLatin1String(TimingFile)    ? 11
+                                                            : 9;
+    barWithShow(step);
+    barWithShow(8);
+}
+
+void LooseFileUpgrade::barWithShow(int step)
+{
+    switch (step) {
+    case 0:
+        emit progressStarted(11, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "拷贝文件到系统中去")));
+        mountPartition(Partitions::BootDevice, "vfat", boot());
+        runAtLeast(QStringLiteral("cp"), {staged(QLatin1String(SystemArchive)), boot()}, 11);
+        Syncer::sync();
+        break;
+    case 1:
+        emit progressStarted(540, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "解压缩文件VN_UPDATE.OTA")));
+        runAtLeast(QStringLiteral("tar"),
+                   {QStringLiteral("-jxvf"), boot(QLatin1String(SystemArchive)), QStringLiteral("-C"), boot()}, 540);
+        Syncer::sync();
+        break;
+    case 2:
+        emit progressStarted(3, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级内核")));
+        runNow(QStringLiteral("mv"), {boot(QStringLiteral("zImage-emmc")), boot(QStringLiteral("zImage"))});
+        runNow(QStringLiteral("rm"), {boot(QLatin1String(SystemArchive))});
+        wait(3);
+        Syncer::sync();
+        break;
+    case 3:
+        emit progressStarted(500, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
+        mountPartition(Partitions::RootDevice, "ext3", root());
+        runAtLeast(QStringLiteral("tar"),
+                   {QStringLiteral("-jxvf"), boot(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
+                    root() + QLatin1Char('/')},
+                   500);
+        runNow(QStringLiteral("rm"), {boot(QLatin1String(RootfsArchive))});
+        runNow(QStringLiteral("umount"), {boot() + QLatin1Char('/')});
+        runNow(QStringLiteral("umount"), {root()});
+        removeMountPoint(boot());
+        removeMountPoint(root());
+        Syncer::sync();
+        break;
+    case 4:
+        emit progressStarted(10, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级APP")));
+        mountPartition(Partitions::RootDevice, "ext3", root());
+        PackageInstaller::replaceProgram(staged(QLatin1String(AppFile)), root(), 0);
+        deviceScript();
+        wait(10);
+        release(root());
+        break;
+    case 5:
+    case 6: {
+        const int mcu = step == 5 ? 1 : 2;
+        emit progressStarted(100, mcu == 1 ? trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级MCU"))
+                                           : trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级次MCU")));
+        emit controllerImageReady(mcu, staged(QLatin1String(mcu == 1 ? McuImage1 : McuImage2)));
+        break;
+    }
+    case 8:
+        emit progressStarted(3, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级完成,准备重启")));
+        SystemConfig::GetInstance()->setShutdownFlag(0);
+        wait(3);
+        runNow(QStringLiteral("reboot"), {});
+        break;
+    case 9:
+        emit progressStarted(10, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级设备树")));
+        mountPartition(Partitions::BootDevice, "vfat", boot());
+        runAtLeast(QStringLiteral("cp"), {staged(QLatin1String(DeviceTree)), boot()}, 10);
+        release(boot());
+        break;
+    case 10:
+        emit progressStarted(610, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
+        mountPartition(Partitions::RootDevice, "ext3", root());
+        {
+            // The script runs while the unpack goes on; the step ends once both have.
+            const std::shared_ptr<StartedProcess> unpack = CommandRunner::instance()->start(
+                QStringLiteral("tar"), {QStringLiteral("-jxvf"), staged(QLatin1String(RootfsArchive)),
+                                        QStringLiteral("-C"), root() + QLatin1Char('/')});
+            deviceScript();
+            PolledCommand::waitForEnd(*unpack, QStringLiteral("tar"), 610 * 1000);
+        }
+        release(root());
+        break;
+    case 11:
+        emit progressStarted(10, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级时序文件")));
+        mountPartition(Partitions::RootDevice, "ext3", root());
+        runNow(QStringLiteral("cp"), {staged(QLatin1String(TimingFile)), root(QStringLiteral("app/timeSeqFile/"))});
+        wait(10);
+        release(root());
+        break;
+    default:
+        break;
+    }
+}

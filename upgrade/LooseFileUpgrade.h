@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QThread;
+
+// The older upgrade flow, without a screen: loose files from the USB stick's folder (the two controller images, the
+// compressed system archive, the application, the root file system, the timing file and the device tree), each
+// offered by a question and installed by fixed steps with least waits, then a reboot.
+//
+// Every file is taken only when it carries the maker's signature in the upgrade package's format (see
+// upgrade/UpgradePackage.h). It is copied into the staging folder first and its signature checked there, and only
+// the staged copy, with the signature cut off, is used: the stick cannot change a file between the check and the
+// install. Mounts, unmounts, copies and unpacks onto the partitions, the device script and the reboot go through the
+// command seam as argument lists; a command that a step starts in the background is polled until it ends, and its
+// step's wait is the least time given to it.
+//
+// Threads. The flow lives in the thread that makes it (the GUI thread) and never waits there: the staging of the
+// stick's files and the steps of an accepted item run on a worker thread of their own, one piece of work at a time,
+// whose waits are the program's clock's. Between them the flow stands still until the user's answer comes in
+// through answer(). The dialogue (question, notice, itemAccepted, controllerImageReady, finished) is emitted in the
+// flow's own thread: a notice counts as read, and a controller image as taken, once its emit returns. What the
+// steps have to show (progressStarted) is emitted in the thread that runs them.
+class LooseFileUpgrade : public QObject
+{
+    Q_OBJECT
+public:
+    // The steps of the flow: nothing under way; the stick's files being staged; a question waiting for its answer;
+    // an accepted item being installed.
+    enum class State { Idle, Staging, Asking, Installing };
+
+    explicit LooseFileUpgrade(QObject *parent = nullptr);
+    // Waits for a piece of work that still runs.
+    ~LooseFileUpgrade() override;
+
+    State state() const { return m_state; }
+    bool isRunning() const { return m_state != State::Idle; }
+
+    // Starts the flow on the stick's folder: its signed candidates staged on the worker thread, then each offered by
+    // a question, in the flow's order. False while a flow is under way.
+    bool start();
+    // The user's answer to the question asked last: "是" (true) installs its item, "否" goes on to the next one.
+    void answer(bool yes);
+
+    // One step of the flow, under its caption (0 to 4 and 8 to 11; 5 and 6 hand the staged image of the main or the
+    // second controller over; 7 and others do nothing). Works and waits in the calling thread.
+    void barWithShow(int step);
+
+    // The staging folder in the app dir and a staged file's path in it.
+    static QString stagingFolder();
+    static QString staged(const QString &name);
+    // The stick's file copied into the staging folder and its signature checked there: the staged payload
+    // (signature and trailer cut off), or empty when the file is unsigned or cannot be staged.
+    static QString stageSigned(const QString &stickFile);
+
+Q_SIGNALS:
+    // A question for the user, to be answered through answer().
+    void question(const QString &text);
+    void notice(const QString &text);
+    // The user said "是": the navigation is to be locked and the bar shown.
+    void itemAccepted();
+    // A step of the given seconds under a caption has begun.
+    void progressStarted(int seconds, const QString &caption);
+    // The staged image of a controller (1 the main one, 2 the second) is to be read and sent; it stays in place
+    // until the emit returns.
+    void controllerImageReady(int mcu, const QString &image);
+    // Everything offered has been installed or declined, and the staging folder is gone.
+    void finished();
+
+private:
+    // One entry of what the flow still has to say: a notice, or the question of an item (an index into the items).
+    struct Entry
+    {
+        QString notice;
+        int item = -1;
+    };
+
+    void stageStick();
+    void install(int item);
+    void runOnWorker(const std::function<void()> &work);
+    void workDone();
+    void next();
+    void finish();
+
+    State m_state = State::Idle;
+    QThread *m_worker = nullptr;
+    // Filled by the staging, used up by next().
+    QList<Entry> m_plan;
+    int m_asked = -1;
+    // next() is running: a call from inside it (an answer given while the question's emit runs) only asks it to
+    // go on, so the questions never nest.
+    bool m_inNext = false;
+    bool m_nextAgain = false;
+};
