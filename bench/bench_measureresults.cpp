@@ -10,6 +10,7 @@
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SystemBackup.h"
+#include "instrument/Instrument.h"
 #include "measure/CurveAnalysis.h"
 #include "measure/Run.h"
 #include "core/CommandEventTypes.h"
@@ -59,7 +60,7 @@ void measureOnce(Figures &figures)
         records.last()->m_sampleId = QStringLiteral("B%1").arg(i % 8 + 1);
         records.last()->m_panelType = 13;
     }
-    auto *run = new Run(PCR_ARG_DNA, records);
+    auto *run = new Run(PCR_ARG_DNA, records, *Instrument::instance());
     double commitMs = 0;
     QObject::connect(run, &Run::sendCmd, run, [&commitMs](int cmd, const QVariant &value) {
         if (cmd == Cmd_singleSampleUpload)

@@ -55,18 +55,18 @@ void MachineControl_HeatThread::run()
 
 // ---- lifecycle ----
 
-MachineControl::MachineControl(PCR_ARG_t program, QObject *parent) : QObject(parent), m_program(program)
+MachineControl::MachineControl(PCR_ARG_t program, Instrument &instrument, QObject *parent)
+    : QObject(parent), m_program(program), m_instrument(&instrument)
 {
     tempnow = 19.0;
     tempnow1 = 19.0;
     qRegisterMetaType<QVariant>("QVariant");
 
     // The board's drivers are the instrument's, lent for the run; a fresh raw log is this run's own.
-    Instrument *instrument = Instrument::instance();
-    m_tempCtrl = &instrument->temperatures();
+    m_tempCtrl = &instrument.temperatures();
     m_tempCtrl->newRawFile();
-    m_gpio = &instrument->gpio();
-    m_led = &instrument->led();
+    m_gpio = &instrument.gpio();
+    m_led = &instrument.led();
     m_pid = new PidController;
 
     connect(this, &MachineControl::sendLidSig, this, &MachineControl::switchLidSlot);
@@ -128,7 +128,7 @@ MachineControl::~MachineControl()
 
 void MachineControl::MachineStart(unsigned short mask)
 {
-    Instrument::instance()->beginRun();
+    m_instrument->beginRun();
     updateTimeline();
     m_channelMask = mask;
     m_fluoreValues.clear();

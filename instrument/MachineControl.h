@@ -25,6 +25,7 @@
 #include <atomic>
 
 class GpioController;
+class Instrument;
 class LEDController;
 class PidController;
 class TemperatureController;
@@ -89,7 +90,8 @@ public:
     // Failed readings of the block or lid sensor in a row that turn its heater off and raise its fault code.
     static constexpr int FailedReadingsInARow = 3;
 
-    explicit MachineControl(PCR_ARG_t program, QObject *parent = nullptr);
+    // The board's drivers are borrowed from the instrument for the run.
+    MachineControl(PCR_ARG_t program, Instrument &instrument, QObject *parent = nullptr);
     ~MachineControl() override;
 
     void MachineStart(unsigned short mask);
@@ -200,6 +202,7 @@ private:
     int m_blockFailures = 0;  // failed block readings in a row
     int m_lidFailures = 0;    // failed lid readings in a row
     TemperatureController *m_tempCtrl = nullptr;
+    Instrument *m_instrument = nullptr;
     PidController *m_pid = nullptr;
     GpioController *m_gpio = nullptr;
     LEDController *m_led = nullptr;

@@ -315,6 +315,10 @@ void MeasureWidget::releaseRun()
 
 void MeasureWidget::on_btnStart_clicked()
 {
+    if (!m_instrument) {
+        qDebug() << "no instrument to run on; start refused";
+        return;
+    }
     releaseRun();
 
     m_lidOverCount = m_lidJumpCount = m_blockJumpCount = m_blockOverCount = 0;
@@ -365,7 +369,7 @@ void MeasureWidget::on_btnStart_clicked()
     ui->btnRunStop->setStyleSheet(tr("background-image: url(:/btnstop);"));
     ui->btnRunStop->setText(tr("停止"));
 
-    m_run = new Run(PCR_ARG_t(m_pcrArg), m_sampleList);
+    m_run = new Run(PCR_ARG_t(m_pcrArg), m_sampleList, *m_instrument);
     connect(m_run, &Run::cycleRead, this, [this] { requestRedraw(); });
     connect(m_run, &Run::curveCorrected, this, [this] { requestRedraw(); });
     connect(m_run, &Run::rowStored, this, [this] { m_isResultReady = true; });

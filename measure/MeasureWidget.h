@@ -26,6 +26,7 @@
 #include <QVector>
 
 class ClockTimer;
+class Instrument;
 class QButtonGroup;
 class QPainter;
 class QToolButton;
@@ -50,6 +51,8 @@ public:
     int pcrArg() const { return m_pcrArg; }
     // The curve mask given to the engine at the last start.
     unsigned short channelMask() const { return m_channelMask; }
+    // The instrument whose drivers every run borrows, given by its owner before the first start.
+    void setInstrument(Instrument *instrument) { m_instrument = instrument; }
     // The run of the last start, until the next start releases it.
     Run *run() const { return m_run; }
     MachineControl *machine() const { return m_run ? m_run->machine() : nullptr; }
@@ -170,6 +173,7 @@ private:
     QPixmap m_plotPicture;
     unsigned short m_channelMask = 0;
     Run *m_run = nullptr;
+    Instrument *m_instrument = nullptr;
     QButtonGroup *m_wellGroup = nullptr;
     QButtonGroup *m_curveGroup = nullptr;
 

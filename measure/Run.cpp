@@ -27,8 +27,8 @@ void MachineStop_HeatThread::run()
 
 // ---- run ----
 
-Run::Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, QObject *parent)
-    : QObject(parent), m_program(program), m_records(records)
+Run::Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument &instrument, QObject *parent)
+    : QObject(parent), m_program(program), m_instrument(instrument), m_records(records)
 {
     qRegisterMetaType<CycleReadings>();
     m_stopThread = new MachineStop_HeatThread(this);
@@ -46,7 +46,7 @@ Run::~Run()
 
 void Run::start(unsigned short mask)
 {
-    m_machine = new MachineControl(m_program, nullptr);
+    m_machine = new MachineControl(m_program, m_instrument, nullptr);
     connect(m_machine, &MachineControl::readFluoreSig, this, &Run::onReadings);
     connect(m_machine, &MachineControl::stopMachine, this, &Run::onStopped);
     connect(m_machine, &MachineControl::sendHeatTemp, this, &Run::blockTemperature);

@@ -28,6 +28,7 @@
 #include <QVector>
 #include <array>
 
+class Instrument;
 class Run;
 class SampleInfoAccess;
 class SampleInfoModel;
@@ -62,8 +63,8 @@ public:
     static constexpr int Curves = 16;
     static constexpr int Wells = 8;
 
-    // records: the 16 records of the run, borrowed.
-    Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, QObject *parent = nullptr);
+    // records: the 16 records of the run, borrowed; instrument: whose drivers the run's engine borrows.
+    Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument &instrument, QObject *parent = nullptr);
     // Waits for a stop thread that still runs. An engine whose run still goes on is left to the process unless
     // abandonEngine() was called first (its stop takes seconds).
     ~Run() override;
@@ -127,6 +128,7 @@ private:
                   QStringList &failed);
 
     PCR_ARG_t m_program;
+    Instrument &m_instrument;
     QList<SampleInfoModel *> m_records;
     List m_workList[Curves];
     List m_copyList[Curves];

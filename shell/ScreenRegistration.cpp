@@ -6,6 +6,7 @@
 #include "Startup.h"
 #include "SystemInitWidget.h"
 
+#include "instrument/Instrument.h"
 #include "measure/MeasureWidget.h"
 #include "measure/SampleEditDlg.h"
 
@@ -55,7 +56,15 @@ void registerScreensAndDialogs()
     // The shell's own screens and dialogs are entered here as they arrive; entries made here replace stand-ins.
     using Lifetime = FunWidgetFactory::Lifetime;
     FunWidgetFactory::registerWidget<MainManu>(IFunWidget::WGT_MAINMENU, Lifetime::Hidden);
-    FunWidgetFactory::registerWidget<MeasureWidget>(IFunWidget::WGT_MEASURE, Lifetime::Hidden);
+    // The measurement screen's runs borrow the drivers of the instrument that start-up made.
+    FunWidgetFactory::registerWidget(
+        IFunWidget::WGT_MEASURE,
+        [] {
+            MeasureWidget *screen = MeasureWidget::GetInstance();
+            screen->setInstrument(Instrument::instance());
+            return static_cast<IFunWidget *>(screen);
+        },
+        Lifetime::Hidden);
     FunWidgetFactory::registerWidget<SettingWidget>(IFunWidget::WGT_SETTING, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<SystemInitWidget>(IFunWidget::WGT_SYS_INIT, Lifetime::Hidden);
     FunWidgetFactory::registerWidget<ShutdownWidget>(IFunWidget::WGT_SHUTDOWN, Lifetime::Hidden);

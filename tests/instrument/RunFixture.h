@@ -156,7 +156,7 @@ public:
     // Makes the engine and connects it as the screen does (automatic connections, the engine in this thread).
     MachineControl *make(PCR_ARG_t program = PCR_ARG_DNA)
     {
-        engine = std::make_unique<MachineControl>(program);
+        engine = std::make_unique<MachineControl>(program, *Instrument::instance());
         MachineControl *e = engine.get();
         QObject::connect(e, &MachineControl::readFluoreSig, &context, [this](QVariant v) { record("readFluoreSig", v); });
         QObject::connect(e, &MachineControl::stopMachine, &context, [this](bool b) { record("stopMachine", b); });

@@ -11,6 +11,7 @@
 #include "datastore/DbManage.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
+#include "instrument/Instrument.h"
 #include "instrument/MachineControl.h"
 #include "measure/MeasureWidget.h"
 #include "measure/SampleEditDlg.h"
@@ -49,6 +50,8 @@ public:
         // backups of that file.
         window->setDbManage(&dbManage);
         screen = qobject_cast<MeasureWidget *>(window->currentFunWidget());
+        // The runs borrow the instrument's drivers, as the shell hands them over.
+        screen->setInstrument(Instrument::instance());
         answer();
     }
 

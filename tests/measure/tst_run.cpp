@@ -109,7 +109,7 @@ struct RunBench
     }
     Run *make(PCR_ARG_t program = PCR_ARG_DNA)
     {
-        run = std::make_unique<Run>(program, records);
+        run = std::make_unique<Run>(program, records, *Instrument::instance());
         return run.get();
     }
     void finishStop()
