@@ -1,11 +1,17 @@
 #include "SampleInfoAccess.h"
 
 #include "DbConnection.h"
+#include "ZSQLiteCipherDriver.h"
 
 #include <QDebug>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
 
@@ -111,6 +117,123 @@ const char *const AddSavepoint = "SAVEPOINT sample_add";
 const char *const AddRelease = "RELEASE sample_add";
 const char *const AddRollback = "ROLLBACK TO sample_add";
 
+// --- sample ids in memory ---
+// A search by sample id looks for the text anywhere in the id (LIKE '%text%'), which no index can look up: SQLite
+// walks an index entry of every row for it, a tenth of a second at half a million rows, and the history screen runs
+// three such statements for one search. So the ids are also kept here, their ASCII letters in lower case (LIKE
+// ignores their case, and only theirs), each after a '\0': one pass of memmem finds the rows whose id holds the
+// longest plain part of the text, and SQLite then applies the whole condition to those rows alone. The ids are read
+// at the first search after the file is opened and follow the inserts; a row deleted since costs only a look-up that
+// finds nothing, and an edit (which may change an id) has them read again at the next search.
+struct SampleIds
+{
+    quint64 generation = 0;
+    bool known = false;
+    QByteArray text;
+    std::vector<qsizetype> starts; // where each id's '\0' is in text
+    std::vector<qint64> rowids;
+    qsizetype deleted = 0; // rows deleted since the ids were read
+};
+SampleIds g_ids; // guarded by the database lock
+
+// Beyond this many rows to look at, walking the index is as quick as looking them up one by one.
+constexpr qsizetype MaxIdCandidates = 2000;
+
+void foldAscii(char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 'A' && p[i] <= 'Z')
+            p[i] = char(p[i] - 'A' + 'a');
+    }
+}
+
+void forgetIds()
+{
+    g_ids.known = false;
+    g_ids.text = QByteArray();
+    g_ids.starts = {};
+    g_ids.rowids = {};
+    g_ids.deleted = 0;
+}
+
+bool idsKnown()
+{
+    return g_ids.known && g_ids.generation == DbConnection::generation();
+}
+
+void appendId(qint64 rowid, const char *text, qsizetype n)
+{
+    g_ids.starts.push_back(g_ids.text.size());
+    g_ids.rowids.push_back(rowid);
+    g_ids.text.append('\0');
+    const qsizetype at = g_ids.text.size();
+    g_ids.text.append(text, n);
+    foldAscii(g_ids.text.data() + at, n);
+}
+
+sqlite3 *handleOfThisThread()
+{
+    const QVariant handle = DbConnection::forThisThread().driver()->handle();
+    return handle.isValid() ? handle.value<sqlite3 *>() : nullptr;
+}
+
+// Reads every row's id, from the narrowest index that holds it (the table's rows are a page each).
+bool readIds(qsizetype expected)
+{
+    forgetIds();
+    sqlite3 *db = handleOfThisThread();
+    if (!db)
+        return false;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray hinted = statement("SELECT rowid, SampleId FROM %1 INDEXED BY %1_index").toUtf8();
+    if (sqlite3_prepare_v2(db, hinted.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        const QByteArray plain = statement("SELECT rowid, SampleId FROM %1").toUtf8();
+        if (sqlite3_prepare_v2(db, plain.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return false;
+        }
+    }
+    g_ids.text.reserve(expected * 12);
+    g_ids.starts.reserve(size_t(expected));
+    g_ids.rowids.reserve(size_t(expected));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // NULL never matches a LIKE, and a blob does not either in this SQLite.
+        const int type = sqlite3_column_type(stmt, 1);
+        if (type == SQLITE_NULL || type == SQLITE_BLOB)
+            continue;
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+        appendId(sqlite3_column_int64(stmt, 0), text, sqlite3_column_bytes(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        forgetIds();
+        return false;
+    }
+    g_ids.known = true;
+    g_ids.generation = DbConnection::generation();
+    return true;
+}
+
+// The longest part of a LIKE text without wildcards, folded as the ids are.
+QByteArray longestPlainPart(const QString &text)
+{
+    QByteArray longest;
+    const QByteArray utf8 = text.toUtf8();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= utf8.size(); ++i) {
+        if (i == utf8.size() || utf8.at(i) == '%' || utf8.at(i) == '_') {
+            if (i - from > longest.size())
+                longest = utf8.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    foldAscii(longest.data(), longest.size());
+    return longest;
+}
+
 } // namespace
 
 const QString &SampleInfoAccess::fieldList()
@@ -169,6 +292,7 @@ void SampleInfoAccess::resetRowCount()
     DbConnection::Locker locker(&DbConnection::lock());
     m_count = -1;
     s_runs = -1;
+    forgetIds();
 }
 
 // --- run counter ---
@@ -213,6 +337,7 @@ void SampleInfoAccess::createTable()
     // Whatever was counted belonged to the table that is gone.
     m_count = -1;
     s_runs = -1;
+    forgetIds();
     if (!runPlain(statement("CREATE TABLE %1(%2)").arg(fieldList())))
         return;
     if (runPlain(QStringLiteral("CREATE INDEX %1_index ON %2(date, SampleId, PatientId)")
@@ -265,6 +390,17 @@ bool SampleInfoAccess::insertRow(SampleInfoModel *model, const QString &key)
     QSqlQuery query(DbConnection::forThisThread());
     const bool ok = run(query, text, values);
     DB_INFO << "ret is" << (ok ? 1 : 0);
+    if (ok && idsKnown()) {
+        sqlite3 *db = handleOfThisThread();
+        const QString id = SampleInfoModel::textToColumn(model->m_sampleId);
+        // A text Qt and SQLite might turn into different bytes (a lone surrogate) has the ids read anew.
+        if (db && id.isValidUtf16()) {
+            const QByteArray utf8 = id.toUtf8();
+            appendId(sqlite3_last_insert_rowid(db), utf8.constData(), utf8.size());
+        } else {
+            forgetIds();
+        }
+    }
     return ok;
 }
 
@@ -353,8 +489,9 @@ bool SampleInfoAccess::setModel(SampleInfoModel *model)
                         statement("UPDATE %1 SET PanelType = ?, SampleId = ?, SBTId = ?, PIEId = ?, PatientId = ?, "
                                   "NoteInfo = ?, isDone = ?, Result = ?, date = ?, time = ? WHERE Key = ?"),
                         headerValues(model) + key);
-    // The update may turn a row into a finished one or back, and move it to another run.
+    // The update may turn a row into a finished one or back, move it to another run, or change its id.
     s_runs = -1;
+    forgetIds();
     if (ok && wasFinished >= 0)
         m_count += (model->m_isDone != 0 ? 1 : 0) - wasFinished;
     return ok;
@@ -374,6 +511,7 @@ bool SampleInfoAccess::delModel(QString sampleId)
     }
     QSqlQuery query(DbConnection::forThisThread());
     s_runs = -1;
+    forgetIds();
     if (!run(query, statement("DELETE FROM %1 WHERE SampleId = ?"), values))
         return false;
     if (finished >= 0)
@@ -394,6 +532,9 @@ int SampleInfoAccess::deleteFirstKey(const QString &select, const QVariantList &
     }
     QSqlQuery query(DbConnection::forThisThread());
     s_runs = -1;
+    // The ids of rows deleted since they were read only cost a look-up; too many of them, and they are read anew.
+    if (++g_ids.deleted > qsizetype(g_ids.rowids.size() / 2) + 1000)
+        forgetIds();
     return run(query, statement("DELETE FROM %1 WHERE Key = ?"), {key}) ? 1 : 0;
 }
 
@@ -501,9 +642,14 @@ int SampleInfoAccess::getModel(int offset, int count)
     QString text;
     QVariantList values;
     if (m_isQuery) {
+        DbConnection::Locker locker(&DbConnection::lock());
+        const Condition condition = narrowedById(m_sqlQueryStr);
         text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND (%2) ORDER BY Key DESC LIMIT ? OFFSET ?")
-                   .arg(m_sqlQueryStr.clause);
-        values = m_sqlQueryStr.values;
+                   .arg(condition.clause);
+        values = condition.values;
+        values << count << offset;
+        DB_INFO << "getModel sqlStr: " << describe(text);
+        return readModels(text, values);
     } else {
         // A page in the older half is read from the oldest end, where its offset is small, and turned round:
         // skipping rows costs as many as are skipped. Keys are unique, so the two orders are each other's reverse.
@@ -539,10 +685,14 @@ int SampleInfoAccess::getqcModel(int offset, int count, int curveIndex)
     QString text;
     QVariantList values{QString::number(curveIndex)};
     if (m_isQuery) {
+        DbConnection::Locker locker(&DbConnection::lock());
+        const Condition condition = narrowedById(m_sqlQueryStr);
         text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND SBTId = ? AND (%2) "
                          "ORDER BY Key DESC LIMIT ? OFFSET ?")
-                   .arg(m_sqlQueryStr.clause);
-        values += m_sqlQueryStr.values;
+                   .arg(condition.clause);
+        values += condition.values;
+        values << count << offset;
+        return readModels(text, values);
     } else {
         text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND SBTId = ? ORDER BY Key DESC LIMIT ? OFFSET ?");
     }
@@ -667,10 +817,12 @@ int SampleInfoAccess::runsOf(const Condition &condition)
         s_runsGeneration = DbConnection::generation();
         return s_runs;
     }
+    DbConnection::Locker locker(&DbConnection::lock());
+    const Condition narrowed = narrowedById(condition);
     return countOf(
         statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) GROUP BY DATE,TIME);")
-            .arg(condition.clause),
-        condition.values, "sqlStr: ");
+            .arg(narrowed.clause),
+        narrowed.values, "sqlStr: ");
 }
 
 int SampleInfoAccess::getModelTestNum() { return runsOf(Condition()); }
@@ -685,7 +837,8 @@ int SampleInfoAccess::getFindModelTestNum()
 
 int SampleInfoAccess::getFindModelNum(QDate &from, QDate &to, QString sampleId, QString patientId)
 {
-    const Condition condition = makeCondition(from, to, sampleId, patientId);
+    DbConnection::Locker locker(&DbConnection::lock());
+    const Condition condition = narrowedById(makeCondition(from, to, sampleId, patientId));
     m_findNum = countOf(statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0 AND (%2);").arg(condition.clause),
                         condition.values, "sqlStr: ");
     return m_findNum;
@@ -693,7 +846,8 @@ int SampleInfoAccess::getFindModelNum(QDate &from, QDate &to, QString sampleId, 
 
 int SampleInfoAccess::getFindQcqaModelNum(QDate &from, QDate &to, QString sampleId, QString patientId)
 {
-    const Condition condition = makeCondition(from, to, sampleId, patientId);
+    DbConnection::Locker locker(&DbConnection::lock());
+    const Condition condition = narrowedById(makeCondition(from, to, sampleId, patientId));
     // A run has sixteen rows.
     m_findNum = countOf(statement("SELECT COUNT(*) FROM %1 WHERE ISDONE != 0 AND (%2);").arg(condition.clause),
                         condition.values, "sqlStr: ")
@@ -713,7 +867,43 @@ SampleInfoAccess::Condition SampleInfoAccess::makeCondition(const QDate &from, c
     c.clause = QStringLiteral("date >= ? AND date <= ? AND SampleId LIKE ? AND PatientId LIKE ?");
     c.values = {SampleInfoModel::dateToColumn(from), SampleInfoModel::dateToColumn(to), pattern(sampleId),
                 pattern(patientId)};
+    c.sampleId = sampleId;
     return c;
+}
+
+SampleInfoAccess::Condition SampleInfoAccess::narrowedById(const Condition &condition)
+{
+    const QByteArray part = condition.sampleId.isEmpty() ? QByteArray() : longestPlainPart(condition.sampleId);
+    if (part.isEmpty() || part.contains('\0'))
+        return condition;
+    if (!idsKnown() && !readIds(qMax(m_count, 0)))
+        return condition;
+    // Every row whose id holds the part, once: the search goes on after the id of each hit.
+    QByteArray list = "[";
+    qsizetype found = 0;
+    const char *const begin = g_ids.text.constData();
+    const char *const end = begin + g_ids.text.size();
+    const char *at = begin;
+    while (at < end) {
+        const void *hit = memmem(at, size_t(end - at), part.constData(), size_t(part.size()));
+        if (!hit)
+            break;
+        const qsizetype pos = static_cast<const char *>(hit) - begin;
+        const auto next = std::upper_bound(g_ids.starts.begin(), g_ids.starts.end(), pos);
+        const size_t index = size_t(next - g_ids.starts.begin()) - 1;
+        if (++found > MaxIdCandidates)
+            return condition;
+        if (found > 1)
+            list += ',';
+        list += QByteArray::number(g_ids.rowids[index]);
+        at = next == g_ids.starts.end() ? end : begin + *next;
+    }
+    list += ']';
+    Condition narrowed;
+    narrowed.clause = QStringLiteral("rowid IN (SELECT value FROM json_each(?)) AND ") + condition.clause;
+    narrowed.values = QVariantList{QString::fromLatin1(list)} + condition.values;
+    narrowed.sampleId = condition.sampleId;
+    return narrowed;
 }
 
 void SampleInfoAccess::setsqlQueryStr(QDate &from, QDate &to, QString sampleId, QString patientId)
@@ -723,5 +913,5 @@ void SampleInfoAccess::setsqlQueryStr(QDate &from, QDate &to, QString sampleId, 
 
 void SampleInfoAccess::setsqlQueryStr(QString clause)
 {
-    m_sqlQueryStr = Condition{clause, {}};
+    m_sqlQueryStr = Condition{clause, {}, QString()};
 }

@@ -106,9 +106,13 @@ private:
     {
         QString clause;
         QVariantList values;
+        QString sampleId; // the text the clause looks for in SampleId (makeCondition's), empty for none
     };
     static Condition makeCondition(const QDate &from, const QDate &to, const QString &sampleId,
                                    const QString &patientId);
+    // The condition limited to the rows whose sample id can match, found in memory; as it is when that does not
+    // narrow it. Called with the database lock held.
+    static Condition narrowedById(const Condition &condition);
 
     int readModels(const QString &statement, const QVariantList &values);
     int countOf(const QString &statement, const QVariantList &values, const char *label);

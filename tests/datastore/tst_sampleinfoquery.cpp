@@ -226,6 +226,71 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")).toInt(), 9);
     }
 
+    // A search by sample id finds its rows through the ids kept in memory, read at the first search and then
+    // following the writes: after every kind of write, counts, run counts and pages equal plain SQLite's LIKE.
+    void idSearchFollowsEveryWrite()
+    {
+        const QDate from(2000, 1, 1), to(2099, 12, 31);
+        const QStringList texts{QStringLiteral("ab"), QStringLiteral("AB"), QStringLiteral("b_"),
+                                QStringLiteral("x%z"), QStringLiteral("\u00c9t"), QStringLiteral("\u00e9t"),
+                                QStringLiteral("new"), QStringLiteral("S")};
+        const auto check = [&](const char *step) {
+            for (const QString &text : texts) {
+                const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+                const QString where = QStringLiteral("FROM SampleInfoTable WHERE isDone != 0 AND SampleId LIKE ?");
+                const int rows = SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) ") + where, {pattern}).toInt();
+                const int runs = SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 ") + where
+                                                               + QStringLiteral(" GROUP BY date, time)"),
+                                                           {pattern})
+                                     .toInt();
+                QStringList keys;
+                for (const QVariant &k : SampleInfoFixture::column(QStringLiteral("SELECT Key ") + where
+                                                                       + QStringLiteral(" ORDER BY Key DESC"),
+                                                                   {pattern}))
+                    keys << k.toString();
+                SampleInfoAccess access;
+                QDate f = from, t = to;
+                QVERIFY2(access.getFindModelNum(f, t, text, QString()) == rows, step);
+                access.setsqlQueryStr(f, t, text, QString());
+                access.m_isQuery = true;
+                QVERIFY2(access.getFindModelTestNum() == runs, step);
+                access.getModel(0, 1000);
+                QVERIFY2(SampleInfoFixture::keys(access) == keys, step);
+            }
+        };
+        const QDate d(2024, 3, 4); // a day before the clock's, whose keys addModel hands out
+        int n = 0;
+        const auto insert = [&](const QString &id, qint8 isDone = 1) {
+            return SampleInfoFixture::insert(key(d, ++n), d, isDone, id, QTime(10, n % 3, 0));
+        };
+        QVERIFY(insert(QStringLiteral("xAby")));
+        QVERIFY(insert(QStringLiteral("\u00c9tude")));
+        QVERIFY(insert(QStringLiteral("zab"), 0));
+        check("before the first search");
+        QVERIFY(insert(QStringLiteral("ABC")));
+        QVERIFY(insert(QStringLiteral("\u00e9t\u00e9")));
+        QVERIFY(insert(QStringLiteral("xyz")));
+        QVERIFY(insert(QString())); // no id at all
+        f->storeRun(3, QStringLiteral("newAB"));
+        check("after inserts");
+
+        auto edited = SampleInfoFixture::result(QStringLiteral("renamed"), 0, 1);
+        edited->m_key = key(d, 1);
+        edited->m_date = d;
+        QVERIFY(SampleInfoAccess().setModel(edited.get())); // "xAby" is no longer found
+        check("after an edit");
+
+        QCOMPARE(SampleInfoAccess().delFirstModel(), 1);
+        QVERIFY(SampleInfoAccess().delModel(QStringLiteral("ABC")));
+        check("after deletes");
+        // The newest row (the smallest key of its date) goes, and the next one takes its row number.
+        QVERIFY(SampleInfoFixture::insert(key(d, 0), d, 1, QStringLiteral("xABz")));
+        check("before a row number is used again");
+        QCOMPARE(SampleInfoAccess().delDataFirstModel(QStringLiteral("20240304")), 1);
+        QVERIFY(insert(QStringLiteral("Sab")));
+        check("after a row number was used again");
+    }
+
     void filteredReadsWithoutAConditionFindNothing()
     {
         f->storeRun(4);
