@@ -157,7 +157,6 @@ private Q_SLOTS:
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
         fx.reset();
-        SerialPortProc::resetInstanceForTests();
         controller.reset();
         maker.reset();
         screen = nullptr;
