@@ -18,15 +18,15 @@ class WifiConnect;
 // The tests' way to the inner state of the program's classes: each class that keeps state a test must set, read
 // or end names TestAccess its friend, and only the tests define it. The program has no such member of its own.
 //
-// The shared test main (VETPCR_TEST_MAIN) calls resetSingletons() before each test function and after the last,
-// so a test starts on fresh singletons without asking. A test calls reset<T>() itself only where it means a restart
+// The shared test main (VETPCR_TEST_MAIN) calls resetSingletons() before each test function and after the last, and
+// puts the replaceable seams below back to the program's own; a TestEnv calls it when made and destroyed (each data
+// row). A test starts on fresh singletons without asking. A test calls reset<T>() itself only where it means a restart
 // of that one part in the middle of a case, as a restart of the program would do.
 class TestAccess
 {
 public:
     // Ends every singleton and process-wide state of the program (screens, factories' tables, links, settings,
-    // database connection, logs) and puts the test seams back to the program's own (statvfs, tar, no file hook,
-    // printing at once, the PC link's usual ports). The next use makes each anew from the files.
+    // database connection, logs). The next use makes each anew from the files.
     static void resetSingletons();
 
     // Ends one singleton (or one piece of process-wide state) so that its next use starts afresh.
