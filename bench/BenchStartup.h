@@ -13,6 +13,7 @@
 #include "datastore/cipher/CipherDb.h"
 #include "platform/Paths.h"
 #include "shell/Startup.h"
+#include "TestAccess.h"
 #include "ui/IFunWidget.h"
 #include <QApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ inline bool prepareAppDir(const QString &appDir, const QString &sysRoot, int row
 
     Paths::setAppDir(appDir);
     Paths::setSysRoot(sysRoot);
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     if (batch <= 0)
         batch = std::max(rows, 1);
     bool ok;
@@ -128,8 +129,8 @@ inline bool prepareAppDir(const QString &appDir, const QString &sysRoot, int row
             ok = ok && access.getModelNum() == rows;
         }
     }
-    DbConnection::resetForTests();
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<DbConnection>();
+    TestAccess::reset<SystemConfig>();
     return ok;
 }
 

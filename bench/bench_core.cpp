@@ -1,4 +1,5 @@
 // Debug-log throughput from several threads and the latency of a settings setter (flushes counted, not run).
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -36,20 +37,20 @@ private Q_SLOTS:
         qInstallMessageHandler(nullptr);
         std::printf("debug log: %d lines from 4 threads in %.3f s = %.0f lines/s\n", 4 * PerThread, secs,
                     4 * PerThread / secs);
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DebugLog>();
     }
 
     void settingsSetter()
     {
         TestEnv env;
         env.writeFile(QStringLiteral("config/SystemConfig.ini"), "[ISNConfig]\nISN=A1\n");
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         SystemConfig *cfg = SystemConfig::GetInstance();
         int i = 0;
         QBENCHMARK {
             cfg->setDateFormat(i++ % 6);
         }
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
     }
 };
 

@@ -9,6 +9,7 @@
 // the file was written, and every timed analysis must give it again. "--once" analyses each run once and prints
 // the rows and the digest only (no timing, no reference): the form to run under a profiler.
 
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -339,7 +340,7 @@ bool benchFixture(const QString &fixture, bool once)
         qInstallMessageHandler(discardMessages);
         std::printf("with the real debug log: median %.2f ms, worst %.2f ms of 20 runs\n", median(logged),
                     *std::max_element(logged.begin(), logged.end()));
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DebugLog>();
     }
     std::printf("timed analyses whose results differ from the first: %d of 40\n", unequal);
     ok = ok && unequal == 0;

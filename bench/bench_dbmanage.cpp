@@ -2,6 +2,7 @@
 // (what every commit costs) against copying, flushing and hashing the same file with the system's own tools, and
 // the integrity-tested open of that database (start-up and command 50).
 #include "BenchTools.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -64,8 +65,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<TestEnv>();
-        SystemConfig::resetInstanceForTests();
-        SystemBackup::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
+        TestAccess::reset<SystemBackup>();
         dbm = std::make_unique<DbManage>();
 
         // Filling is not measured: one transaction, debug lines off.
@@ -100,10 +101,10 @@ private Q_SLOTS:
     {
         dbm.reset();
         qInstallMessageHandler(nullptr);
-        DbConnection::resetForTests();
-        DebugLog::resetInstanceForTests();
-        SystemBackup::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<DbConnection>();
+        TestAccess::reset<DebugLog>();
+        TestAccess::reset<SystemBackup>();
+        TestAccess::reset<SystemConfig>();
     }
 
     void rotationAgainstCopySyncHash()

@@ -2,6 +2,7 @@
 // encrypted database the instrument uses: showing the screen, which lists every run in its chooser, and one gain
 // calculation from the newest run.
 #include "BenchSampleRows.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -31,7 +32,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<TestEnv>(QDateTime(FirstDay.addDays(Rows / 16 / RunsPerDay), QTime(18, 0, 0)));
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         DbConnection::setDatabaseFile(env->app(QStringLiteral("AppDatabase.db")), QStringLiteral("bench passphrase"));
         qInstallMessageHandler(quiet);
         QVERIFY(storeRows(Rows));
@@ -40,8 +41,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         delete FamHexCrossSet::GetInstance();
-        DbConnection::resetForTests();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<DbConnection>();
+        TestAccess::reset<SystemConfig>();
     }
 
     void showAndCalculate()

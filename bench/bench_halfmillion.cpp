@@ -8,6 +8,7 @@
 // Seeding takes minutes, so the seeded folder is kept between runs: "--dir DIR" (default "halfmillion-data" beside
 // this program; delete it to seed anew). "--reads" measures the reads alone, without the starts.
 #include "BenchStartup.h"
+#include "TestAccess.h"
 
 #include "core/DebugLog.h"
 
@@ -49,9 +50,9 @@ bool ensureSeeded(const QString &dir, const QString &fullApp, const QString &ful
     std::printf("seeded in %.0f s\n", t.elapsed() / 1e3);
     Paths::setAppDir(fullApp);
     Paths::setSysRoot(fullSys);
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     const QString key = SystemConfig::GetInstance()->getDbKey();
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     if (!plainCopy(fullApp + QStringLiteral("/AppDatabase.db"), plain, key))
         return false;
     QFile f(stamp);
@@ -135,7 +136,7 @@ int parent(int argc, char *argv[])
     // The history screen's reads, in this process, on the database the starts used.
     Paths::setAppDir(fullApp);
     Paths::setSysRoot(fullSys);
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     DbConnection::setDatabaseFile(database, SystemConfig::GetInstance()->getDbKey());
     // The table's indexes, as every start makes sure of them (a file seeded by an older program gets them here).
     SampleInfoAccess().createTable();
@@ -210,8 +211,8 @@ int parent(int argc, char *argv[])
     add("sample query by 31 days, first page", measure("31-day search: first page", 10, [&] {
             expect(byDate.getModel(0, 8) == 8, "31-day page");
         }));
-    DbConnection::resetForTests();
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<DbConnection>();
+    TestAccess::reset<SystemConfig>();
 
     std::printf("\nfigures (load average %s):\n", loadAverage().constData());
     bool met = right;

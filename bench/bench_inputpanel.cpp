@@ -2,6 +2,7 @@
 // plus start-up's configuration and its first show and hide, offscreen. Bar: 80 ms on a development host. The
 // first round is the one the application pays; the later rounds show the same work with the panel's pictures
 // and fonts cached.
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "inputpanel/frmInput2019.h"
@@ -52,7 +53,7 @@ Round buildShowAndHide()
     QApplication::processEvents();
     panel->hide();
     const Round round{t.nsecsElapsed() / 1e6, threadCpuMs() - cpuStart};
-    frmInput2019::resetInstanceForTests();
+    TestAccess::reset<frmInput2019>();
     return round;
 }
 

@@ -5,6 +5,7 @@
 // inserts, and the commit with its rotation.
 #include "BenchSampleRows.h"
 #include "BenchTools.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "datastore/DbConnection.h"
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
         TestEnv env(QDateTime(QDate(2026, 3, 5), QTime(9, 30, 0)));
         DbConnection::setDatabaseFile(env.app(QStringLiteral("AppDatabase.db")), QStringLiteral("bench passphrase"));
         SampleInfoAccess::resetRowCount();
-        SystemBackup::resetInstanceForTests();
+        TestAccess::reset<SystemBackup>();
         if (stored == 0)
             SampleInfoAccess().createTable();
         else if (!BenchSampleRows::storeRows(stored))
@@ -153,7 +154,7 @@ int main(int argc, char **argv)
         for (int r = 0; r < Repeats; ++r)
             measureOnce(figures);
         report(stored == 0 ? "empty database" : "50,000 rows", figures);
-        DbConnection::resetForTests();
+        TestAccess::reset<DbConnection>();
     }
     return 0;
 }

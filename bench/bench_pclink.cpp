@@ -4,6 +4,7 @@
 #include "BenchSampleRows.h"
 #include "FakeNetworkInterfaces.h"
 #include "BenchTools.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -45,7 +46,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         env = std::make_unique<TestEnv>();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         qInstallMessageHandler(quiet);
         DbConnection::setDatabaseFile(dbPath(), QStringLiteral("bench-key"));
         SampleInfoAccess access;
@@ -69,8 +70,8 @@ private Q_SLOTS:
     {
         qInstallMessageHandler(nullptr);
         NetworkInterfaces::setInstance(nullptr);
-        DbConnection::resetForTests();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<DbConnection>();
+        TestAccess::reset<SystemConfig>();
     }
 
     void snapshotAgainstCopyAndSync()
@@ -105,8 +106,8 @@ private Q_SLOTS:
         NetworkInterfaces::setInstance(&interfaces);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        NetWorkProc::setPortsForTests(0, 9, server.serverPort());
-        NetWorkProc::resetInstanceForTests();
+        TestAccess::setPcLinkPorts(0, 9, server.serverPort());
+        TestAccess::reset<NetWorkProc>();
         NetWorkProc *link = NetWorkProc::GetInstance();
         const QHostAddress pc(QHostAddress::LocalHost);
         link->netDataTranslate(Frame::build(Frame::ToHost, Frame::Command, 0, 'P', QByteArray("\x7F\0\0\x01", 4)), pc);
@@ -125,7 +126,7 @@ private Q_SLOTS:
         std::printf("transfer of %.1f MB over loopback (snapshot included): %8.1f ms, %.1f MB/s\n", received / 1e6,
                     ms, received / 1e3 / ms);
         std::fflush(stdout);
-        NetWorkProc::resetInstanceForTests();
+        TestAccess::reset<NetWorkProc>();
     }
 };
 

@@ -4,6 +4,7 @@
 // host: the worst key 8 ms, and the engine's opening with the reading of the lists 50 ms. The board has one slower
 // core, so the median is reported too. The bars are judged on the GUI thread's CPU time, which a busy host does not
 // inflate as it does the elapsed time; both are printed.
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "inputpanel/PinYinHelper.h"
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
     Timing opening;
     Timing keys;
     for (int round = 0; round < Rounds; ++round) {
-        frmInput2019::resetInstanceForTests();
+        TestAccess::reset<frmInput2019>();
         frmInput2019 *panel = frmInput2019::Instance();
         // The zhuyin table at construction, then the engine and the word lists.
         opening.start();
@@ -176,7 +177,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    frmInput2019::resetInstanceForTests();
+    TestAccess::reset<frmInput2019>();
 
     opening.sort();
     keys.sort();

@@ -1,6 +1,7 @@
 // Opening the report dialog on a sample of two rows, on the encrypted database the instrument uses: the row look-up
 // and the two content reads, the page drawing, the preview scaling and both summary bitmaps (all of updateDialog).
 #include "BenchTools.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "datastore/DbConnection.h"
@@ -76,7 +77,7 @@ private Q_SLOTS:
                                  .arg(*std::max_element(times.begin(), times.end()), 0, 'f', 1)
                                  .arg(cold, 0, 'f', 1);
         QVERIFY2(BenchTools::median(times) <= 250, "opening the report dialog takes longer than 250 ms");
-        DbConnection::resetForTests();
+        TestAccess::reset<DbConnection>();
     }
 };
 

@@ -2,6 +2,7 @@
 // uses: showing the screen (the row count, the run count, the first page's read and the table's fill) and one
 // page down.
 #include "BenchSampleRows.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -60,8 +61,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         delete ReviewWidget::GetInstance();
-        DbConnection::resetForTests();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<DbConnection>();
+        TestAccess::reset<SystemConfig>();
     }
 
     void showingAndPaging()

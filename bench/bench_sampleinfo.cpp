@@ -1,6 +1,7 @@
 // The sample table at its cap of 50,000 rows: storing a run, the history screen's page and counts, and the
 // searches by sample id and by a 31-day period, on the encrypted database the instrument uses.
 #include "BenchSampleRows.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -77,8 +78,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         qInstallMessageHandler(nullptr);
-        DbConnection::resetForTests();
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DbConnection>();
+        TestAccess::reset<DebugLog>();
     }
 
     void pageOfTheNewestRows()

@@ -4,6 +4,7 @@
 // posix_spawn and reaped with wait4 for its resource usage. The yardstick for the cost of a big database is stock
 // SQLite's quick check of the same file decrypted to plain (by the cipher's own re-key), run in-process beside it.
 #include "BenchStartup.h"
+#include "TestAccess.h"
 
 #include <QTemporaryDir>
 
@@ -37,9 +38,9 @@ int parent(int argc, char *argv[])
     // The key the application opens its database under, read as the application reads it.
     Paths::setAppDir(fullApp);
     Paths::setSysRoot(fullSys);
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     const QString key = SystemConfig::GetInstance()->getDbKey();
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     const QString plain = root.filePath(QStringLiteral("plain.db"));
     if (!plainCopy(fullApp + QStringLiteral("/AppDatabase.db"), plain, key)) {
         std::printf("could not make the plain copy\n");

@@ -18,11 +18,10 @@
 #include <cmath>
 #include <iterator>
 
+QMutex Common::s_instanceLock;
 std::atomic<Common *> Common::m_pInstance{nullptr};
 
 namespace {
-QMutex g_instanceLock;
-
 const char *const DateFormats[] = {"yyyy-MM-dd", "yyyy/MM/dd", "MM-dd-yyyy",
                                    "MM/dd/yyyy", "dd-MM-yyyy", "dd/MM/yyyy"};
 
@@ -108,19 +107,13 @@ Common *Common::GetInstance()
 {
     if (Common *p = m_pInstance.load(std::memory_order_acquire))
         return p;
-    QMutexLocker l(&g_instanceLock);
+    QMutexLocker l(&s_instanceLock);
     Common *p = m_pInstance.load(std::memory_order_acquire);
     if (!p) {
         p = new Common;
         m_pInstance.store(p, std::memory_order_release);
     }
     return p;
-}
-
-void Common::resetInstanceForTests()
-{
-    QMutexLocker l(&g_instanceLock);
-    delete m_pInstance.exchange(nullptr);
 }
 
 Common::Common() : m_wlan0Mac(getWlan0Mac(true)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <Qt>
@@ -80,8 +81,6 @@ class Common : public QObject
 public:
     // The one instance, made on the first call (also when several threads ask at once) and never deleted.
     static Common *GetInstance();
-    // Deletes the instance so that the next GetInstance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     // Setting texts; a value outside the table gives "yyyy-MM-dd" for the date format, else the empty text.
     static QString getDateFormatStr(DateFormat format);
@@ -137,6 +136,8 @@ public:
 private:
     Common();
 
+    friend class TestAccess;
+    static QMutex s_instanceLock;
     static std::atomic<Common *> m_pInstance;
     QString m_wlan0Mac;
 };

@@ -19,9 +19,6 @@
 #include <unistd.h>
 
 namespace {
-std::atomic<DebugLog *> g_instance{nullptr};
-// Held while the instance is made and cleans up; recursive because the clean-up logs through the instance.
-QRecursiveMutex g_createLock;
 constexpr int MaxAgeDays = 30;
 // Room kept at the end of a day's file for the line that says it is full.
 constexpr qint64 FullLineRoom = 512;
@@ -91,25 +88,26 @@ QDate dayOfName(const QString &fileName)
 }
 } // namespace
 
+std::atomic<DebugLog *> DebugLog::s_instance{nullptr};
+QRecursiveMutex DebugLog::s_createLock;
+
 DebugLog *DebugLog::GetInstance()
 {
-    if (DebugLog *p = g_instance.load())
+    if (DebugLog *p = s_instance.load())
         return p;
-    QMutexLocker l(&g_createLock);
-    if (DebugLog *p = g_instance.load())
+    QMutexLocker l(&s_createLock);
+    if (DebugLog *p = s_instance.load())
         return p;
     auto *p = new DebugLog;
     // Published before the clean-up, whose "remove file" lines go through this same instance.
-    g_instance = p;
+    s_instance = p;
     p->initLogFile();
     p->initRawFile();
     return p;
 }
 
-void DebugLog::resetInstanceForTests()
+DebugLog::~DebugLog()
 {
-    QMutexLocker l(&g_createLock);
-    delete g_instance.exchange(nullptr);
     QMutexLocker w(&g_writeLock);
     closeDayFile();
 }
@@ -238,7 +236,7 @@ void DebugLog::startAfresh()
     }
     // Today's file is new: the next line looks at its size again instead of at the old file's.
     closeDayFile();
-    if (DebugLog *p = g_instance.load())
+    if (DebugLog *p = s_instance.load())
         p->m_day = QDate();
 }
 

@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 
 // Writes every diagnostic message of the process, from any thread, as one line into the day's file
 // "<app>/debugLog/DebugLog_<yyyyMMdd>.txt". Created at the first message, when it also removes debug and raw-data
@@ -38,11 +40,16 @@ public:
     // instrument's data leaves no log line that names a cleared sample. Lines being written meanwhile wait.
     static void startAfresh();
 
-    // Forgets the instance so that the next message creates a new one and cleans up again (tests only).
-    static void resetInstanceForTests();
-
 private:
+    friend class TestAccess;
     DebugLog() = default;
+    // Closes the day's file, so that a new instance opens it afresh.
+    ~DebugLog() override;
+
+    static std::atomic<DebugLog *> s_instance;
+    // Held while the instance is made and cleans up; recursive because the clean-up logs through the instance.
+    static QRecursiveMutex s_createLock;
+
     void logRemoval(const QString &path);
     // Whether the day's file at path has reached its cap (in an earlier run too).
     static bool isFull(const QString &path);

@@ -15,11 +15,10 @@
 #include <climits>
 #include <sys/stat.h>
 
+QMutex FileOpt::s_instanceLock;
 FileOpt *FileOpt::m_pInstance = nullptr;
 
 namespace {
-QMutex g_instanceLock;
-
 int clampToInt(qint64 v)
 {
     return v > INT_MAX ? INT_MAX : int(v);
@@ -28,17 +27,10 @@ int clampToInt(qint64 v)
 
 FileOpt *FileOpt::GetInstance()
 {
-    QMutexLocker l(&g_instanceLock);
+    QMutexLocker l(&s_instanceLock);
     if (!m_pInstance)
         m_pInstance = new FileOpt;
     return m_pInstance;
-}
-
-void FileOpt::resetInstanceForTests()
-{
-    QMutexLocker l(&g_instanceLock);
-    delete m_pInstance;
-    m_pInstance = nullptr;
 }
 
 FileOpt::~FileOpt()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 
@@ -11,7 +12,6 @@ class FileOpt : public QObject
     Q_OBJECT
 public:
     static FileOpt *GetInstance();
-    static void resetInstanceForTests();
 
     bool openFile(QString path, QFlags<QIODevice::OpenModeFlag> mode);
     void closeFile();
@@ -35,6 +35,8 @@ private:
     ~FileOpt() override;
     QString readRest();
 
+    friend class TestAccess;
+    static QMutex s_instanceLock;
     static FileOpt *m_pInstance;
     QFile m_file;
 };

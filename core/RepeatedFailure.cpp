@@ -5,27 +5,15 @@
 #include <QHash>
 #include <QMutex>
 
-namespace RepeatedFailure {
+QMutex RepeatedFailure::s_lock;
+QHash<QString, RepeatedFailure::Entry> RepeatedFailure::s_entries;
 
-namespace {
-
-struct Entry
+bool RepeatedFailure::due(const QString &key, qint64 *heldBack)
 {
-    WallStopwatch since; // the key's last written line
-    qint64 heldBack = 0;
-};
-
-QMutex g_lock;
-QHash<QString, Entry> g_entries;
-
-} // namespace
-
-bool due(const QString &key, qint64 *heldBack)
-{
-    QMutexLocker l(&g_lock);
-    auto it = g_entries.find(key);
-    if (it == g_entries.end()) {
-        g_entries.insert(key, Entry());
+    QMutexLocker l(&s_lock);
+    auto it = s_entries.find(key);
+    if (it == s_entries.end()) {
+        s_entries.insert(key, Entry());
         if (heldBack)
             *heldBack = 0;
         return true;
@@ -41,15 +29,7 @@ bool due(const QString &key, qint64 *heldBack)
     return true;
 }
 
-QString heldBackNote(qint64 heldBack)
+QString RepeatedFailure::heldBackNote(qint64 heldBack)
 {
     return heldBack > 0 ? QStringLiteral("(failed %1 more times since its last line)").arg(heldBack) : QString();
 }
-
-void resetForTests()
-{
-    QMutexLocker l(&g_lock);
-    g_entries.clear();
-}
-
-} // namespace RepeatedFailure

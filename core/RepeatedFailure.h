@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/WallStopwatch.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
@@ -7,17 +11,25 @@
 // would write the same debug line many times a second. Its line is written the first time, then at most once a
 // minute of wall time, saying how many times it failed in between. Keyed by the caller's text (usually the line
 // itself); any thread.
-namespace RepeatedFailure {
+class RepeatedFailure
+{
+public:
+    static constexpr qint64 IntervalMs = 60000;
 
-constexpr qint64 IntervalMs = 60000;
+    // Counts one failure of key. True when its line is to be written now; heldBack then gets the number of failures
+    // of key that were not written since its last line (0 the first time).
+    static bool due(const QString &key, qint64 *heldBack);
 
-// Counts one failure of key. True when its line is to be written now; heldBack then gets the number of failures
-// of key that were not written since its last line (0 the first time).
-bool due(const QString &key, qint64 *heldBack);
+    // The text added to a line that stood for held-back failures ("" when none were).
+    static QString heldBackNote(qint64 heldBack);
 
-// The text added to a line that stood for held-back failures ("" when none were).
-QString heldBackNote(qint64 heldBack);
-
-void resetForTests();
-
-} // namespace RepeatedFailure
+private:
+    friend class TestAccess;
+    struct Entry
+    {
+        WallStopwatch since; // the key's last written line
+        qint64 heldBack = 0;
+    };
+    static QMutex s_lock;
+    static QHash<QString, Entry> s_entries;
+};

@@ -1,7 +1,6 @@
 #include "SystemConfig.h"
 
 #include "AccessCode.h"
-#include "FallbackServers.h"
 
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
@@ -16,12 +15,11 @@
 #include <QMutex>
 #include <QSettings>
 
+QMutex SystemConfig::s_instanceLock;
 SystemConfig *SystemConfig::m_pInstance = nullptr;
 const char *const SystemConfig::SerialMarker = "1234567890";
 
 namespace {
-QMutex g_instanceLock;
-
 // The settings files hold the database key among other things: only their owner may read them.
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -60,17 +58,10 @@ bool copySettingsFile(const QString &src, const QString &dst)
 
 SystemConfig *SystemConfig::GetInstance()
 {
-    QMutexLocker l(&g_instanceLock);
+    QMutexLocker l(&s_instanceLock);
     if (!m_pInstance)
         m_pInstance = new SystemConfig;
     return m_pInstance;
-}
-
-void SystemConfig::resetInstanceForTests()
-{
-    QMutexLocker l(&g_instanceLock);
-    delete m_pInstance;
-    m_pInstance = nullptr;
 }
 
 QString SystemConfig::settingsPath() { return Paths::app(QStringLiteral("config/SystemConfig.ini")); }
@@ -289,33 +280,15 @@ const char *const DealerCodeDefault = "pbkdf2-sha256:10000:7f476617755493fa756c9
                                       "2a91a612f722dc3b0c97f93c5c456fc40a9bc7f6494226188b446bff47f5bd6a";
 const int NtpSyncs = 6;
 const int RootfsSyncs = 15;
-
-struct Fallbacks
-{
-    QMutex lock;
-    QString serverIp, serverPort, ntpServer;
-};
-Fallbacks &fallbacks()
-{
-    static Fallbacks f;
-    return f;
-}
-QString fallbackOr(QString Fallbacks::*member, const QString &builtIn)
-{
-    Fallbacks &f = fallbacks();
-    QMutexLocker l(&f.lock);
-    const QString text = f.*member;
-    return text.isEmpty() ? builtIn : text;
-}
 } // namespace
 
-void FallbackServers::setForTests(const QString &serverIp, const QString &serverPort, const QString &ntpServer)
+SystemConfig::Fallbacks SystemConfig::s_fallbacks;
+
+QString SystemConfig::fallbackOr(QString Fallbacks::*member, const QString &builtIn)
 {
-    Fallbacks &f = fallbacks();
-    QMutexLocker l(&f.lock);
-    f.serverIp = serverIp;
-    f.serverPort = serverPort;
-    f.ntpServer = ntpServer;
+    QMutexLocker l(&s_fallbacks.lock);
+    const QString text = s_fallbacks.*member;
+    return text.isEmpty() ? builtIn : text;
 }
 
 // ---- user settings ----

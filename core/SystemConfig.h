@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -204,9 +205,6 @@ public:
     static QString rootfsFlagPath();
     static const char *const SerialMarker; // "1234567890"
 
-    // Ends the instance so that the next GetInstance() starts afresh from the files (tests only).
-    static void resetInstanceForTests();
-
     // Shared encodings of the store.
     static QString realText(double value);   // six significant digits, "." whatever the locale
     static int parseInt(const QString &text);
@@ -244,7 +242,19 @@ private:
     void writeAccessCode(const QString &key, const QString &code);
     bool matchesAccessCode(const QString &key, const QString &def, const QString &text);
 
+    friend class TestAccess;
+    static QMutex s_instanceLock;
     static SystemConfig *m_pInstance;
+    // What stands in for the built-in server address and time server when the settings hold none (empty texts:
+    // the built-in ones).
+    struct Fallbacks
+    {
+        QMutex lock;
+        QString serverIp, serverPort, ntpServer;
+    };
+    static Fallbacks s_fallbacks;
+    static QString fallbackOr(QString Fallbacks::*member, const QString &builtIn);
+
     QRecursiveMutex m_lock;
     QSettings *m_settings = nullptr;
 };

@@ -134,13 +134,3 @@ QSqlDatabase DbConnection::open(const QString &connectionName, const QString &pa
     return db;
 }
 
-void DbConnection::resetForTests()
-{
-    closeThisThread();
-    {
-        QMutexLocker guard(&g_fileLock);
-        g_path.clear();
-        g_key.clear();
-    }
-    bumpGeneration();
-}

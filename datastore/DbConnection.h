@@ -48,7 +48,4 @@ public:
     // the file with the key. The caller owns the name and removes it with QSqlDatabase::removeDatabase when done
     // (after every query object of it is gone). Check isOpen() on the result.
     static QSqlDatabase open(const QString &connectionName, const QString &path, const QString &key);
-
-    // Closes this thread's connection and forgets file, key and generation (tests only).
-    static void resetForTests();
 };

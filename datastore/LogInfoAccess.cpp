@@ -60,13 +60,6 @@ int LogInfoAccess::rowCount()
     return m_count;
 }
 
-void LogInfoAccess::setRowCountForTests(int count)
-{
-    DbConnection::Locker locker(&DbConnection::lock());
-    m_count = count;
-    s_countGeneration = DbConnection::generation();
-}
-
 void LogInfoAccess::createTable()
 {
     DbConnection::Locker locker(&DbConnection::lock());

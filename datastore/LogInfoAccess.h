@@ -51,12 +51,12 @@ public:
     // reopened (a new connection generation); resetRowCount() makes the next operation count it again.
     static void resetRowCount();
     static int rowCount();
-    static void setRowCountForTests(int count);
 
     QList<LogInfoModel *> m_logModelList;
 
 private:
     static void ensureRowCount();
+    friend class TestAccess;
     static int m_count;
     static quint64 s_countGeneration;
 };

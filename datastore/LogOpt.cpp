@@ -16,10 +16,10 @@
 #include <QMutex>
 #include <QSettings>
 
+QMutex LogOpt::s_instanceLock;
 LogOpt *LogOpt::m_pInstance = nullptr;
 
 namespace {
-QMutex g_instanceLock;
 constexpr int MaxLogId = 1003;
 
 // A value read from the template; an unquoted comma makes the INI reader return a list.
@@ -33,17 +33,10 @@ QString iniText(const QVariant &v)
 
 LogOpt *LogOpt::GetInstance()
 {
-    QMutexLocker l(&g_instanceLock);
+    QMutexLocker l(&s_instanceLock);
     if (!m_pInstance)
         m_pInstance = new LogOpt;
     return m_pInstance;
-}
-
-void LogOpt::resetInstanceForTests()
-{
-    QMutexLocker l(&g_instanceLock);
-    delete m_pInstance;
-    m_pInstance = nullptr;
 }
 
 QString LogOpt::templatePath(int language)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,6 @@ public:
     };
 
     static LogOpt *GetInstance();
-    static void resetInstanceForTests();
 
     bool addLog(int id, QStringList args);
     bool addLog(int id);
@@ -49,5 +49,7 @@ private:
     void store(int id, const QString &outline, const QString &daily);
     void notify(const QString &text);
 
+    friend class TestAccess;
+    static QMutex s_instanceLock;
     static LogOpt *m_pInstance;
 };

@@ -317,13 +317,6 @@ bool SampleInfoAccess::runHasFinishedRow(const SampleInfoModel *model, bool *has
     return true;
 }
 
-void SampleInfoAccess::setRowCountForTests(int count)
-{
-    DbConnection::Locker locker(&DbConnection::lock());
-    m_count = count;
-    s_countGeneration = DbConnection::generation();
-}
-
 // --- table ---
 
 void SampleInfoAccess::createTable()

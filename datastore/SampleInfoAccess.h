@@ -95,7 +95,6 @@ public:
     // the database reopened; resetRowCount() makes the next operation count it again (the run count as well).
     static int rowCount();
     static void resetRowCount();
-    static void setRowCountForTests(int count);
 
     QList<SampleInfoModel *> m_modelLIst;
     bool m_isQuery = false;
@@ -123,6 +122,7 @@ private:
     static void ensureRowCount();
     static void ensureFinishedIndex();
 
+    friend class TestAccess;
     static int m_count;
     static quint64 s_countGeneration;
     // The number of runs with a finished row (what getModelTestNum() gives), counted at first use and kept up to

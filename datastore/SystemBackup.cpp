@@ -21,7 +21,6 @@
 #define BACKUP_LOG qDebug() << __FUNCTION__ << __LINE__
 
 namespace {
-QMutex g_instanceLock;
 const QString ReadonlyConfigMark = QStringLiteral("SystemReadonlyConfig");
 
 void syncTimes(int times)
@@ -31,21 +30,15 @@ void syncTimes(int times)
 }
 } // namespace
 
+QMutex SystemBackup::s_instanceLock;
 SystemBackup *SystemBackup::m_pInstance = nullptr;
 
 SystemBackup *SystemBackup::GetInstance()
 {
-    QMutexLocker l(&g_instanceLock);
+    QMutexLocker l(&s_instanceLock);
     if (!m_pInstance)
         m_pInstance = new SystemBackup;
     return m_pInstance;
-}
-
-void SystemBackup::resetInstanceForTests()
-{
-    QMutexLocker l(&g_instanceLock);
-    delete m_pInstance;
-    m_pInstance = nullptr;
 }
 
 SystemBackup::SystemBackup() : m_work(new BackUpWork)

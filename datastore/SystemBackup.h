@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,6 @@ class SystemBackup : public QObject
 public:
     // The single instance; the first call makes it and its two backup folders.
     static SystemBackup *GetInstance();
-    // Forgets the instance, so that the next GetInstance() makes the folders again (tests only).
-    static void resetInstanceForTests();
 
     // type 0 (database): 1 break copy, 2 rotation, 5 check and recover, 7 nothing.
     // type 1 (settings file): 2 rotation, 3 reference copy, 4 reference restore, 5 check and recover.
@@ -49,6 +48,8 @@ private:
     void readonlyConfigBackup();
     void readonlyConfigRestore();
 
+    friend class TestAccess;
+    static QMutex s_instanceLock;
     static SystemBackup *m_pInstance;
     BackUpWork *m_work;
 };

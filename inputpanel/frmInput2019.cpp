@@ -76,16 +76,6 @@ frmInput2019 *frmInput2019::Instance()
     return self.load(std::memory_order_relaxed);
 }
 
-void frmInput2019::resetInstanceForTests()
-{
-    frmInput2019 *panel = self.exchange(nullptr);
-    if (!panel)
-        return;
-    qApp->removeEventFilter(panel);
-    QObject::disconnect(qApp, nullptr, panel, nullptr);
-    delete panel;
-}
-
 frmInput2019::frmInput2019(QWidget *parent) : QWidget(parent)
 {
     initInputPanelResources();

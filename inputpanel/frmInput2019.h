@@ -45,9 +45,6 @@ class frmInput2019 : public QWidget
 public:
     // The one panel, made on the first call.
     static frmInput2019 *Instance();
-    // Deletes the panel, with whatever it connected to and installed on the application, so that the next
-    // Instance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     ~frmInput2019() override;
 
@@ -181,6 +178,7 @@ private:
     void setLabMoreImage();
     void setUpperImage();
 
+    friend class TestAccess;
     static std::atomic<frmInput2019 *> self;
 
     // The form (built in frmInput2019Form.cpp): the top bar over the pages of letters, symbols, more candidates and

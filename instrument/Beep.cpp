@@ -19,12 +19,6 @@ Beep *Beep::GetInstance()
     return m_pInstance;
 }
 
-void Beep::resetInstanceForTests()
-{
-    delete m_pInstance;
-    m_pInstance = nullptr;
-}
-
 Beep::Beep() : m_timer(new ClockTimer)
 {
     connect(m_timer, &ClockTimer::timeout, this, &Beep::timerHandle);

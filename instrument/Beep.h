@@ -14,8 +14,6 @@ class Beep : public QObject
 public:
     // The one buzzer, made on the first call.
     static Beep *GetInstance();
-    // Ends the instance so that the next GetInstance() starts silent with an empty record (tests only).
-    static void resetInstanceForTests();
 
     ~Beep() override;
 
@@ -38,5 +36,6 @@ private:
     ClockTimer *m_timer;
     int m_tickCount = 0;
     QList<bool> m_requests;
+    friend class TestAccess;
     static Beep *m_pInstance;
 };

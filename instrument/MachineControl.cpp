@@ -701,29 +701,17 @@ void MachineControl::MachineReadFluoreStop() { m_led->disableLEDs(true); }
 // goes on as before. The screen decides what a code means for the run.
 
 namespace {
-// One copy for the life of the process: the heat-sink count and the previous deviations carry over from run to run.
-struct Supervision
-{
-    int errNum = 0;
-    QDateTime change_dest_point;
-    QDateTime step2;
-    double prevStep2TempDiff = 0;  // waiting hold
-    double prevUpTempDiff = 0;     // heating holds
-    double prevDownTempDiff = 0;   // cooling holds
-};
-Supervision &supervision()
+// Whole seconds from the moment to the time point; secsTo truncates.
+qint64 elapsedSecs(const QDateTime &from, const QDateTime &to) { return from.secsTo(to); }
+} // namespace
+
+MachineControl::Supervision &MachineControl::supervision()
 {
     static Supervision s;
     return s;
 }
 
-// Whole seconds from the moment to the time point; secsTo truncates.
-qint64 elapsedSecs(const QDateTime &from, const QDateTime &to) { return from.secsTo(to); }
-} // namespace
-
 int MachineControl::errNum() { return supervision().errNum; }
-
-void MachineControl::resetSupervisionForTests() { supervision() = Supervision(); }
 
 // A time point before the moment (the clock was set back) answers true as well.
 bool MachineControl::isTimeout(const QDateTime &from, long long limit)

@@ -132,9 +132,8 @@ public:
     void coldZoneCheck(double target, double reading);
     void heatSinkReadingFailed();
     // The process-wide supervision values (heat-sink count, waiting-hold moments, previous deviations) carry over
-    // from run to run; only tests reset them.
+    // from run to run.
     static int errNum();
-    static void resetSupervisionForTests();
 
     // Latest block and lid temperatures, shared by the engine's threads and its timers.
     static std::atomic<double> tempnow;
@@ -170,6 +169,20 @@ public Q_SLOTS:
     void emitLidTempSlots();
 
 private:
+    friend class TestAccess;
+    // One copy for the life of the process: the heat-sink count and the previous deviations carry over from run to
+    // run.
+    struct Supervision
+    {
+        int errNum = 0;
+        QDateTime change_dest_point;
+        QDateTime step2;
+        double prevStep2TempDiff = 0;  // waiting hold
+        double prevUpTempDiff = 0;     // heating holds
+        double prevDownTempDiff = 0;   // cooling holds
+    };
+    static Supervision &supervision();
+
     double readBlock();
     double readLid();
     void readBlockInto(const char *where);

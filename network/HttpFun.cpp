@@ -142,21 +142,6 @@ QString HttpFun::getPrompString(int code)
     return prefix;
 }
 
-QList<HttpFun::Request> HttpFun::receivedForTests() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_received;
-}
-
-QList<HttpFun::Request> HttpFun::pendingForTests() const
-{
-    QMutexLocker locker(&m_lock);
-    QList<Request> pending;
-    for (const HttpFunRes *res : m_HttpRequestList)
-        pending << Request{res->cmd, QVariant(), nullptr};
-    return pending;
-}
-
 // --- dispatch ---
 
 void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)

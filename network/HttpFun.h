@@ -61,10 +61,6 @@ public:
         QVariant value;
         QThread *thread;   // the thread the command was taken on
     };
-    // Every command taken, 48 included, oldest first; and the commands of the records still pending (read from
-    // any thread).
-    QList<Request> receivedForTests() const;
-    QList<Request> pendingForTests() const;
 
     HttpFunRes *newHttpRequestRes();
     void setUrl(const QString &url, HttpFunRes *res);
@@ -169,6 +165,7 @@ private:
     QString m_port;
     QList<HttpFunRes *> m_HttpRequestList;
 
+    friend class TestAccess;
     mutable QMutex m_lock;   // guards the list's membership and m_received against the tests' readers
-    QList<Request> m_received;
+    QList<Request> m_received; // every command taken, 48 included, oldest first
 };

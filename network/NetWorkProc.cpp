@@ -28,16 +28,15 @@ const int NameBytes = 20;
 const char DatabaseName[] = "AppDatabase.db";
 const char DatabaseSystemPath[] = "/app/AppDatabase.db";
 
-std::atomic<quint16> g_ownPort{45454};
-std::atomic<quint16> g_pcPort{45454};
-std::atomic<quint16> g_databasePort{4348};
-
 QString hexByte(quint8 b) { return QString::number(b, 16); }
 
 } // namespace
 
 QMutex NetWorkProc::s_instanceLock;
 NetWorkProc *NetWorkProc::m_pInstance = nullptr;
+std::atomic<quint16> NetWorkProc::s_ownPort{45454};
+std::atomic<quint16> NetWorkProc::s_pcPort{45454};
+std::atomic<quint16> NetWorkProc::s_databasePort{4348};
 
 NetWorkProc *NetWorkProc::GetInstance()
 {
@@ -45,23 +44,6 @@ NetWorkProc *NetWorkProc::GetInstance()
     if (!m_pInstance)
         m_pInstance = new NetWorkProc;
     return m_pInstance;
-}
-
-void NetWorkProc::resetInstanceForTests()
-{
-    NetWorkProc *link = nullptr;
-    {
-        QMutexLocker locker(&s_instanceLock);
-        link = m_pInstance;
-    }
-    delete link;
-}
-
-void NetWorkProc::setPortsForTests(quint16 own, quint16 pc, quint16 database)
-{
-    g_ownPort = own;
-    g_pcPort = pc;
-    g_databasePort = database;
 }
 
 NetWorkProc::NetWorkProc()
@@ -77,7 +59,7 @@ NetWorkProc::NetWorkProc()
         qDebug() << "PC link: database transfer made no progress for" << TransferStallMs / 1000 << "s, closed";
         endTransfer(false);
     });
-    m_port = g_ownPort;
+    m_port = s_ownPort;
     bindUdpSocket();
 }
 
@@ -138,24 +120,12 @@ void NetWorkProc::rebuildUdpSocket()
     if (m_udp->state() != QAbstractSocket::UnconnectedState)
         m_udp->close();
     m_writer = FrameWriter();
-    m_port = g_ownPort;
+    m_port = s_ownPort;
     bindUdpSocket();
 
     QMutexLocker locker(&m_lock);
     ++m_rebuilds;
     m_lastRebuildThread = QThread::currentThread();
-}
-
-int NetWorkProc::rebuildCountForTests() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_rebuilds;
-}
-
-QThread *NetWorkProc::lastRebuildThreadForTests() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_lastRebuildThread;
 }
 
 // ---- receiving ----
@@ -368,7 +338,7 @@ int NetWorkProc::sendNetCmd(int sendNo, const QVariant &data)
         qDebug() << "PC link: socket not bound, reply not sent";
         return 0;
     }
-    m_udp->writeDatagram(frame, QHostAddress(m_pcAddress), g_pcPort);
+    m_udp->writeDatagram(frame, QHostAddress(m_pcAddress), s_pcPort);
     return 0;
 }
 
@@ -406,7 +376,7 @@ void NetWorkProc::tcpClientInit()
     connect(m_tcp, &QTcpSocket::errorOccurred, this, &NetWorkProc::displayError);
     // A PC that never takes the connection or stops reading must not hold the link's one transfer for ever.
     m_stallTimer->start(TransferStallMs);
-    m_tcp->connectToHost(QHostAddress(m_pcAddress), g_databasePort, QIODevice::ReadWrite);
+    m_tcp->connectToHost(QHostAddress(m_pcAddress), s_databasePort, QIODevice::ReadWrite);
 }
 
 void NetWorkProc::startTransfer()

@@ -32,14 +32,8 @@ class NetWorkProc : public QObject
 public:
     // The one PC link, made (and bound) on the first call without a parent; the main window moves it to its thread.
     static NetWorkProc *GetInstance();
-    // Deletes the instance if it still exists (tests only; a link moved to a thread ends with that thread).
-    static void resetInstanceForTests();
 
     ~NetWorkProc() override;
-
-    // The link's own UDP port, the PC's UDP port and the PC's TCP port for the database: 45454, 45454 and 4348.
-    // Tests on one host choose free ones (0 for its own lets the system choose) before the link is made.
-    static void setPortsForTests(quint16 own, quint16 pc, quint16 database);
 
     // Copies the database to the snapshot under the database lock, removing a stale snapshot first. False when the
     // copy failed (the snapshot is then gone).
@@ -75,14 +69,7 @@ public:
     QString localAddress() const { return m_localAddress; }
     quint16 boundPort() const;
     unsigned char sendSequence() const { return m_writer.frameSeq(); }
-    // Datagrams taken so far, frames or not (read from any thread).
-    int datagramCountForTests() const { return m_datagrams; }
     bool transferRunning() const { return m_tcp != nullptr; }
-    qint64 largestFileReadForTests() const { return m_largestRead; }
-
-    // How often the socket was rebuilt, and on which thread the last rebuild ran (read from any thread).
-    int rebuildCountForTests() const;
-    QThread *lastRebuildThreadForTests() const;
 
 public Q_SLOTS:
     // Closes the UDP socket, sets the send sequence back to 0 and binds again to the address of the interface now
@@ -134,6 +121,12 @@ private:
     int m_rebuilds = 0;
     QThread *m_lastRebuildThread = nullptr;
 
+    friend class TestAccess;
     static QMutex s_instanceLock;
     static NetWorkProc *m_pInstance;
+    // The link's own UDP port, the PC's UDP port and the PC's TCP port for the database: 45454, 45454 and 4348
+    // (tests on one host choose free ones, 0 for its own letting the system choose, before the link is made).
+    static std::atomic<quint16> s_ownPort;
+    static std::atomic<quint16> s_pcPort;
+    static std::atomic<quint16> s_databasePort;
 };

@@ -7,11 +7,10 @@
 #include <QMutex>
 #include <QSettings>
 
+QMutex UpgradeInfo::s_instanceLock;
 UpgradeInfo *UpgradeInfo::m_pInstance = nullptr;
 
 namespace {
-QMutex g_instanceLock;
-
 QString groupOf(int type) { return type == 0 ? QStringLiteral("OtaInfo") : QString(); }
 
 QString keyOf(int type, const QString &key)
@@ -23,17 +22,10 @@ QString keyOf(int type, const QString &key)
 
 UpgradeInfo *UpgradeInfo::GetInstance()
 {
-    QMutexLocker l(&g_instanceLock);
+    QMutexLocker l(&s_instanceLock);
     if (!m_pInstance)
         m_pInstance = new UpgradeInfo;
     return m_pInstance;
-}
-
-void UpgradeInfo::resetInstanceForTests()
-{
-    QMutexLocker l(&g_instanceLock);
-    delete m_pInstance;
-    m_pInstance = nullptr;
 }
 
 UpgradeInfo::UpgradeInfo()

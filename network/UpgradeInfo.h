@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +12,6 @@ class UpgradeInfo
 {
 public:
     static UpgradeInfo *GetInstance();
-    // Ends the instance so that the next GetInstance() opens the file afresh (tests only).
-    static void resetInstanceForTests();
 
     void initConfig();
 
@@ -43,5 +42,7 @@ private:
     QString read(int type, const char *key, const char *signature);
 
     QSettings *m_settings = nullptr;
+    friend class TestAccess;
+    static QMutex s_instanceLock;
     static UpgradeInfo *m_pInstance;
 };

@@ -13,10 +13,6 @@
 namespace CheckedFile {
 
 namespace {
-
-QMutex g_hookLock;
-Hook g_hook;
-
 constexpr qint64 BlockBytes = 256 * 1024;
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
@@ -37,11 +33,8 @@ QString describe(Refusal refusal)
     return QString();
 }
 
-void setHookForTests(Hook hook)
-{
-    QMutexLocker l(&g_hookLock);
-    g_hook = std::move(hook);
-}
+QMutex Source::s_hookLock;
+Hook Source::s_hook;
 
 Source::~Source()
 {
@@ -86,8 +79,8 @@ Refusal Source::open(const QString &path, qint64 maxBytes)
     m_size = opened.st_size;
     Hook hook;
     {
-        QMutexLocker l(&g_hookLock);
-        hook = g_hook;
+        QMutexLocker l(&s_hookLock);
+        hook = s_hook;
     }
     if (hook)
         hook(path);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,8 @@
 // the instrument or to a device, a FIFO that never ends an open or a read, a folder, or a file larger than the
 // room it would take. Everything the program takes from such media comes through Source, and everything it puts
 // there goes into folders made by makeRealFolders and onto targets that pass isPlainTarget.
+class TestAccess;
+
 namespace CheckedFile {
 
 enum class Refusal {
@@ -24,6 +27,10 @@ enum class Refusal {
 
 // A short English reason for debug lines.
 QString describe(Refusal refusal);
+
+// Called on the reading thread with the path once a source is open and its size taken (a test may change the file
+// there, or hold the reader).
+using Hook = std::function<void(const QString &path)>;
 
 // One regular file, opened for reading without following a link and without waiting on a FIFO or a device
 // (lstat, then open with O_NOFOLLOW | O_NONBLOCK, then fstat of what was opened: the same regular file). Its size
@@ -55,6 +62,11 @@ private:
     int m_fd = -1;
     qint64 m_size = 0;
     QString m_path;
+
+    friend class ::TestAccess;
+    // The hook every open calls (none: nothing is called).
+    static QMutex s_hookLock;
+    static Hook s_hook;
 };
 
 // Makes base/relative a folder the program may write into: base and every component below it must be a real
@@ -65,10 +77,5 @@ QString makeRealFolders(const QString &base, const QString &relative);
 // Whether path may be written by a save that renames a new file over it: it does not exist, or it is a regular
 // file (a link there would be followed to wherever it points).
 bool isPlainTarget(const QString &path);
-
-// Test seam: called on the reading thread with the path once a source is open and its size taken (a test may
-// change the file there, or hold the reader). An empty function removes it.
-using Hook = std::function<void(const QString &path)>;
-void setHookForTests(Hook hook);
 
 } // namespace CheckedFile

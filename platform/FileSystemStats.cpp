@@ -4,17 +4,15 @@
 #include <QMutex>
 #include <sys/statvfs.h>
 
-namespace {
-QMutex g_lock;
-FileSystemStats::Query g_query;
-} // namespace
+QMutex FileSystemStats::s_queryLock;
+FileSystemStats::Query FileSystemStats::s_query;
 
 bool FileSystemStats::query(const QString &path, FileSystemStats &out)
 {
     Query q;
     {
-        QMutexLocker l(&g_lock);
-        q = g_query;
+        QMutexLocker l(&s_queryLock);
+        q = s_query;
     }
     if (q)
         return q(path, out);
@@ -25,10 +23,4 @@ bool FileSystemStats::query(const QString &path, FileSystemStats &out)
     out.blocks = st.f_blocks;
     out.blocksAvailable = st.f_bavail;
     return true;
-}
-
-void FileSystemStats::setQueryForTests(Query query)
-{
-    QMutexLocker l(&g_lock);
-    g_query = std::move(query);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <functional>
 
@@ -15,5 +16,10 @@ struct FileSystemStats
 
     // False when the path cannot be queried.
     static bool query(const QString &path, FileSystemStats &out);
-    static void setQueryForTests(Query query); // an empty function restores statvfs
+
+private:
+    friend class TestAccess;
+    // What stands in for statvfs (none: statvfs).
+    static QMutex s_queryLock;
+    static Query s_query;
 };

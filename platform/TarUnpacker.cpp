@@ -14,10 +14,6 @@
 #include <atomic>
 
 namespace {
-
-QMutex g_lock;
-TarUnpacker::Starter g_starter;
-
 // A block at a time keeps the process's write buffer small whatever the archive's size.
 constexpr qint64 FeedBlock = 1024 * 1024;
 constexpr int PollMs = 50;
@@ -132,12 +128,15 @@ private:
 
 } // namespace
 
+QMutex TarUnpacker::s_starterLock;
+TarUnpacker::Starter TarUnpacker::s_starter;
+
 std::shared_ptr<StartedProcess> TarUnpacker::start(const QString &archive, qint64 length, const QString &folder)
 {
     Starter starter;
     {
-        QMutexLocker l(&g_lock);
-        starter = g_starter;
+        QMutexLocker l(&s_starterLock);
+        starter = s_starter;
     }
     SeamJournal::record(QStringLiteral("tar -x --no-same-owner -f - -C %1 < %2 (%3 bytes)")
                             .arg(folder, archive)
@@ -156,10 +155,4 @@ void TarUnpacker::waitForEnd(StartedProcess &process)
 {
     while (process.isRunning())
         QThread::msleep(2);
-}
-
-void TarUnpacker::setStarterForTests(Starter starter)
-{
-    QMutexLocker l(&g_lock);
-    g_starter = std::move(starter);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CommandRunner.h"
 
+#include <QMutex>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -30,6 +31,9 @@ public:
     // Waits, without handling events, until the process has ended (the feeding runs on in its own thread).
     static void waitForEnd(StartedProcess &process);
 
-    // Tests may put their own starter in place (to script a failing unpack); an empty function restores tar.
-    static void setStarterForTests(Starter starter);
+private:
+    friend class TestAccess;
+    // What starts in place of tar (none: tar).
+    static QMutex s_starterLock;
+    static Starter s_starter;
 };

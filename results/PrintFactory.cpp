@@ -8,10 +8,11 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> g_holdJobs{false};
 QMutex g_providerLock;
 PrintFactory::Provider g_provider;
 } // namespace
+
+std::atomic<bool> PrintFactory::s_holdJobs{false};
 
 PrintFactory::PrintFactory(QObject *parent) : QObject(parent) { setPrinterType(PRINT_TYPE_PRINTER); }
 
@@ -36,20 +37,6 @@ IPrint *PrintFactory::printer() const
     return m_printer;
 }
 
-void PrintFactory::setHoldJobsForTests(bool hold) { g_holdJobs = hold; }
-
-int PrintFactory::heldJobCountForTests() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_held.size();
-}
-
-int PrintFactory::printerTypeForTests() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_printerType;
-}
-
 void PrintFactory::setPrinterType(int type)
 {
     Provider provider;
@@ -71,7 +58,7 @@ void PrintFactory::setPrinterType(int type)
 
 void PrintFactory::startPrint(int way, int type, QVariant data)
 {
-    if (g_holdJobs) {
+    if (s_holdJobs) {
         QMutexLocker locker(&m_lock);
         m_held.append({way, type, data});
         return;

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 
 class IPrint;
@@ -31,12 +32,6 @@ public:
 
     IPrint *printer() const;
 
-    // Tests choose the order in which jobs end: while holding, jobs wait, unprinted, until finishHeldJob runs
-    // them.
-    static void setHoldJobsForTests(bool hold);
-    int heldJobCountForTests() const;
-    int printerTypeForTests() const;
-
 public Q_SLOTS:
     void startPrint(int way, int type, QVariant data);
     void setPrinterType(int type);
@@ -56,6 +51,10 @@ private:
         int type;
         QVariant data;
     };
+
+    friend class TestAccess;
+    // While set, jobs wait, unprinted, until finishHeldJob runs them (tests choose the order in which jobs end).
+    static std::atomic<bool> s_holdJobs;
 
     mutable QMutex m_lock;
     QList<Job> m_held;

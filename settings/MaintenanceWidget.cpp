@@ -32,11 +32,6 @@ MaintenanceWidget *MaintenanceWidget::GetInstance()
     return m_pInstance;
 }
 
-void MaintenanceWidget::resetInstanceForTests()
-{
-    delete m_pInstance;
-}
-
 MaintenanceWidget::MaintenanceWidget() : IFunWidget(nullptr)
 {
     setObjectName(QStringLiteral("MaintenanceWidget"));

@@ -14,8 +14,6 @@ class MaintenanceWidget : public IFunWidget
     Q_OBJECT
 public:
     static MaintenanceWidget *GetInstance();
-    // Deletes the one instance so that the next GetInstance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     ~MaintenanceWidget() override;
 
@@ -42,5 +40,6 @@ private:
     // Screen number -> tile; fixed once built.
     QMap<int, QToolButton *> m_btnMap;
 
+    friend class TestAccess;
     static MaintenanceWidget *m_pInstance;
 };

@@ -13,11 +13,6 @@ MainManu *MainManu::GetInstance()
     return m_pInstance;
 }
 
-void MainManu::resetInstanceForTests()
-{
-    delete m_pInstance;
-}
-
 MainManu::~MainManu()
 {
     // Whoever deletes the menu (a test, or the window holding it at exit), the next request makes a new one.

@@ -13,8 +13,6 @@ class MainManu : public IFunWidget
     Q_OBJECT
 public:
     static MainManu *GetInstance();
-    // Deletes the one instance so that the next GetInstance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     ~MainManu() override;
 
@@ -33,5 +31,6 @@ private:
     // Screen number -> tile; fixed once built.
     QMap<int, QToolButton *> m_btnMap;
 
+    friend class TestAccess;
     static MainManu *m_pInstance;
 };

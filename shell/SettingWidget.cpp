@@ -13,11 +13,6 @@ SettingWidget *SettingWidget::GetInstance()
     return m_pInstance;
 }
 
-void SettingWidget::resetInstanceForTests()
-{
-    delete m_pInstance;
-}
-
 SettingWidget::~SettingWidget()
 {
     // Whoever deletes the menu (a test, or the window holding it at exit), the next request makes a new one.

@@ -14,8 +14,6 @@ class SettingWidget : public IFunWidget
     Q_OBJECT
 public:
     static SettingWidget *GetInstance();
-    // Deletes the one instance so that the next GetInstance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     ~SettingWidget() override;
 
@@ -36,5 +34,6 @@ private:
     // the maintenance tile, so it has a slot of its own instead of an entry.
     QMap<int, QToolButton *> m_btnMap;
 
+    friend class TestAccess;
     static SettingWidget *m_pInstance;
 };

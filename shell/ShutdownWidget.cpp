@@ -13,8 +13,6 @@ ShutdownWidget *ShutdownWidget::GetInstance()
     return m_pInstance;
 }
 
-void ShutdownWidget::resetInstanceForTests() { delete m_pInstance; }
-
 ShutdownWidget::ShutdownWidget() : IFunWidget(nullptr), m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("ShutdownWidget"));

@@ -11,8 +11,6 @@ class ShutdownWidget : public IFunWidget
     Q_OBJECT
 public:
     static ShutdownWidget *GetInstance();
-    // Deletes the one instance so that the next GetInstance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     ~ShutdownWidget() override;
 
@@ -26,5 +24,6 @@ private:
 
     QLabel *m_label;
 
+    friend class TestAccess;
     static ShutdownWidget *m_pInstance;
 };

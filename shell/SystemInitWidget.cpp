@@ -18,8 +18,6 @@ SystemInitWidget *SystemInitWidget::GetInstance()
     return m_pInstance;
 }
 
-void SystemInitWidget::resetInstanceForTests() { delete m_pInstance; }
-
 SystemInitWidget::SystemInitWidget()
     : IFunWidget(nullptr), m_logoFrame(new QFrame(this)), m_initLabel(new QLabel(this)),
       m_progressBar(new QProgressBar(this))

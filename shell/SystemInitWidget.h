@@ -20,8 +20,6 @@ public:
     Q_ENUM(InitStatus)
 
     static SystemInitWidget *GetInstance();
-    // Deletes the one instance so that the next GetInstance() makes a new one (tests only).
-    static void resetInstanceForTests();
 
     ~SystemInitWidget() override;
 
@@ -46,5 +44,6 @@ private:
     QProgressBar *m_progressBar;
     InitStatus m_curStatus = InitRunning;
 
+    friend class TestAccess;
     static SystemInitWidget *m_pInstance;
 };

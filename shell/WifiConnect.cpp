@@ -48,15 +48,6 @@ WifiConnect::~WifiConnect()
     m_timer->deleteLater();
 }
 
-void WifiConnect::resetForTests() { init_wlan_mask = true; }
-
-void WifiConnect::setNetworkStateForTests(NetworkConfigState *state) { m_netState = state; }
-
-void WifiConnect::setNtpRequestForTests(std::function<bool(const QString &)> request)
-{
-    m_ntpRequest = std::move(request);
-}
-
 void WifiConnect::wifiTimerHandle()
 {
     if (!m_netState) {

@@ -28,13 +28,6 @@ public:
     // Whether the wlan0 netmask and default route are still to be fixed; done once per process.
     static bool init_wlan_mask;
 
-    // Tests: the route fix-up becomes pending again.
-    static void resetForTests();
-    // Tests: where the network state comes from (not owned; set before the first tick) and what an SNTP request
-    // does in place of the real client (called on the worker's thread).
-    void setNetworkStateForTests(NetworkConfigState *state);
-    void setNtpRequestForTests(std::function<bool(const QString &)> request);
-
 public Q_SLOTS:
     // The status tick.
     void wifiTimerHandle();
@@ -50,15 +43,18 @@ Q_SIGNALS:
     void sendEthernetStaru(bool connected);
 
 private:
+    friend class TestAccess;
     void fixWlanRoute(const QString &gateway);
 
     QTimer *m_timer;
     bool m_ntpOnOff = true;
     NtpFunc m_ntp;
+    // What an SNTP request does in place of the real client (none: the client; called on the worker's thread).
     std::function<bool(const QString &)> m_ntpRequest;
     bool m_getNetTime = false;
 
-    // Made on the first tick, on the worker's thread.
+    // Where the network state comes from: made on the first tick, on the worker's thread, unless given before
+    // (not owned).
     std::unique_ptr<NetworkConfigState> m_ownNetState;
     NetworkConfigState *m_netState = nullptr;
     bool m_netStateUpdated = false;

@@ -3,13 +3,11 @@
 #include <QDebug>
 #include <QHash>
 
-namespace {
-QHash<int, DialogWidgetFactory::Creator> &table()
+QHash<int, DialogWidgetFactory::Creator> &DialogWidgetFactory::table()
 {
-    static QHash<int, DialogWidgetFactory::Creator> entries;
+    static QHash<int, Creator> entries;
     return entries;
 }
-} // namespace
 
 DialogWidgetFactory::DialogWidgetFactory(QObject *parent) : QObject(parent) {}
 
@@ -38,4 +36,3 @@ bool DialogWidgetFactory::registerDialog(IDialogWidget::DialogType type, Creator
 
 bool DialogWidgetFactory::isRegistered(int type) { return table().contains(type); }
 
-void DialogWidgetFactory::clearRegistrationsForTests() { table().clear(); }

@@ -2,6 +2,7 @@
 
 #include "IDialogWidget.h"
 
+#include <QHash>
 #include <QObject>
 #include <functional>
 
@@ -28,6 +29,9 @@ public:
     }
 
     static bool isRegistered(int type);
-    // Empties the table (tests only).
-    static void clearRegistrationsForTests();
+
+private:
+    friend class TestAccess;
+    // Function-local so that registering never depends on the order in which static objects are made.
+    static QHash<int, Creator> &table();
 };

@@ -3,20 +3,11 @@
 #include <QDebug>
 #include <QHash>
 
-namespace {
-struct Entry
-{
-    FunWidgetFactory::Creator creator;
-    FunWidgetFactory::Lifetime lifetime;
-};
-
-// Function-local so that registering never depends on the order in which static objects are made.
-QHash<int, Entry> &table()
+QHash<int, FunWidgetFactory::Entry> &FunWidgetFactory::table()
 {
     static QHash<int, Entry> entries;
     return entries;
 }
-} // namespace
 
 FunWidgetFactory::FunWidgetFactory() = default;
 
@@ -49,4 +40,3 @@ FunWidgetFactory::Lifetime FunWidgetFactory::lifetime(int type)
     return it == table().constEnd() ? Lifetime::Hidden : it->lifetime;
 }
 
-void FunWidgetFactory::clearRegistrationsForTests() { table().clear(); }

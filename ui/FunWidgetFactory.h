@@ -2,6 +2,7 @@
 
 #include "IFunWidget.h"
 
+#include <QHash>
 #include <functional>
 
 // Turns a screen number into the screen's single object. The factory itself knows no screen class: each screen is
@@ -34,6 +35,14 @@ public:
     static bool isRegistered(int type);
     // The registered lifetime; Hidden for a number without an entry.
     static Lifetime lifetime(int type);
-    // Empties the table (tests only).
-    static void clearRegistrationsForTests();
+
+private:
+    friend class TestAccess;
+    struct Entry
+    {
+        Creator creator;
+        Lifetime lifetime;
+    };
+    // Function-local so that registering never depends on the order in which static objects are made.
+    static QHash<int, Entry> &table();
 };

@@ -56,12 +56,6 @@ const QHash<int, ScreenInfo> &screenInfo()
     return info;
 }
 
-QHash<int, PlaceholderScreen *> &instances()
-{
-    static QHash<int, PlaceholderScreen *> objects;
-    return objects;
-}
-
 // A label naming the stand-in, so that a person trying the program sees which screen it reached.
 QVBoxLayout *addNameLabel(QWidget *page, const QString &name)
 {
@@ -89,6 +83,12 @@ const char *dialogClassName(int type)
 }
 } // namespace
 
+QHash<int, PlaceholderScreen *> &PlaceholderScreen::instances()
+{
+    static QHash<int, PlaceholderScreen *> objects;
+    return objects;
+}
+
 PlaceholderScreen *PlaceholderScreen::instance(int type)
 {
     if (!screenInfo().contains(type))
@@ -102,13 +102,6 @@ PlaceholderScreen *PlaceholderScreen::instance(int type)
 FunWidgetFactory::Lifetime PlaceholderScreen::lifetimeOf(int type)
 {
     return screenInfo().value(type, ScreenInfo{"", nullptr, false, Lifetime::Hidden}).lifetime;
-}
-
-void PlaceholderScreen::resetInstancesForTests()
-{
-    const QList<PlaceholderScreen *> objects = instances().values();
-    instances().clear();
-    qDeleteAll(objects);
 }
 
 PlaceholderScreen::PlaceholderScreen(int type) : IFunWidget(nullptr), m_type(type)

@@ -4,6 +4,7 @@
 #include "IDialogWidget.h"
 #include "IFunWidget.h"
 
+#include <QHash>
 #include <QVariant>
 
 // Stand-ins for the screens and dialogs whose own classes are not in the program yet. Each keeps the number, the
@@ -17,8 +18,6 @@ public:
     static PlaceholderScreen *instance(int type);
     // Whether a number's stand-in is kept hidden or destroyed when it is left.
     static FunWidgetFactory::Lifetime lifetimeOf(int type);
-    // Deletes every stand-in so that each next request makes a new one (tests only).
-    static void resetInstancesForTests();
 
     ~PlaceholderScreen() override;
 
@@ -32,6 +31,10 @@ protected:
     explicit PlaceholderScreen(int type);
 
 private:
+    friend class TestAccess;
+    // The stand-ins made so far, by number.
+    static QHash<int, PlaceholderScreen *> &instances();
+
     const int m_type;
 };
 

@@ -39,12 +39,6 @@ Kv93OtaInfo *Kv93OtaInfo::GetInstance()
     return m_pInstance;
 }
 
-void Kv93OtaInfo::resetInstanceForTests()
-{
-    delete m_pInstance;
-    m_pInstance = nullptr;
-}
-
 Kv93OtaInfo::Kv93OtaInfo() { setIniFilePath(Paths::app(QStringLiteral("config/info_kv93.ini"))); }
 
 Kv93OtaInfo::~Kv93OtaInfo() = default;

@@ -16,8 +16,6 @@ class Kv93OtaInfo
 {
 public:
     static Kv93OtaInfo *GetInstance();
-    // Ends the instance so that the next GetInstance() starts on the initial file again (tests only).
-    static void resetInstanceForTests();
 
     // Nothing is read or created until the first getter or setter.
     void setIniFilePath(const QString &path);
@@ -69,5 +67,6 @@ private:
     void write(const char *key, const QString &value);
 
     std::unique_ptr<QSettings> m_settings;
+    friend class TestAccess;
     static Kv93OtaInfo *m_pInstance;
 };

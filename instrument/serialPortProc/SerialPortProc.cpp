@@ -67,16 +67,6 @@ SerialPortProc *SerialPortProc::GetInstance()
     return m_pInstance;
 }
 
-void SerialPortProc::resetInstanceForTests()
-{
-    SerialPortProc *link = nullptr;
-    {
-        QMutexLocker locker(&s_instanceLock);
-        link = m_pInstance;
-    }
-    delete link;
-}
-
 void SerialPortProc::setPortFactory(ControllerPort::Factory factory)
 {
     QMutexLocker locker(&s_factoryLock);

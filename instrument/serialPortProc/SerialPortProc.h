@@ -48,8 +48,6 @@ class SerialPortProc : public QObject
 public:
     // The one controller link, made on the first call without a parent (the main window moves it to its thread).
     static SerialPortProc *GetInstance();
-    // Deletes the instance if it still exists (tests only; a link moved to a thread ends with that thread).
-    static void resetInstanceForTests();
     // How the port is made from its device name (the serial device unless set; tests put a fake here).
     static void setPortFactory(ControllerPort::Factory factory);
 
@@ -107,6 +105,7 @@ private:
     FrameReader m_reader;
     QMap<TimeSequenc, QString> m_timeSequencMap;
 
+    friend class TestAccess;
     static QMutex s_instanceLock;
     static SerialPortProc *m_pInstance;
 };

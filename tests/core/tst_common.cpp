@@ -39,8 +39,6 @@ class TestCommon : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
-        Common::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         QDir().mkpath(env->app(QStringLiteral("config")));
         g_messages.clear();
@@ -49,8 +47,6 @@ private Q_SLOTS:
     {
         NetworkInterfaces::setInstance(nullptr);
         qInstallMessageHandler(nullptr);
-        Common::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

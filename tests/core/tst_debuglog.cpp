@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -21,7 +22,6 @@ class TestDebugLog : public QObject
 private Q_SLOTS:
     void init()
     {
-        DebugLog::resetInstanceForTests();
         env = std::make_unique<TestEnv>(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
         QDir().mkpath(env->app(QStringLiteral("debugLog")));
         QDir().mkpath(env->app(QStringLiteral("Rawdata")));
@@ -30,7 +30,6 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        DebugLog::resetInstanceForTests();
         env.reset();
     }
 
@@ -103,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(tail.count(DebugLog::fullLineText()), 1);
 
         // A restarted program finds the day full too.
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DebugLog>();
         qDebug("after a restart");
         QCOMPARE(QFileInfo(todaysFile()).size(), full);
 

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/FileOpt.h"
@@ -15,13 +16,11 @@ class TestFileOpt : public QObject
 private Q_SLOTS:
     void init()
     {
-        FileOpt::resetInstanceForTests();
         env = std::make_unique<TestEnv>(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));
     }
     void cleanup()
     {
-        FileSystemStats::setQueryForTests({});
-        FileOpt::resetInstanceForTests();
+        TestAccess::setFileSystemQuery({});
         env.reset();
     }
 
@@ -98,7 +97,7 @@ private Q_SLOTS:
         QFETCH(quint64, blockSize);
         QFETCH(quint64, available);
         QFETCH(int, kib);
-        FileSystemStats::setQueryForTests([=](const QString &, FileSystemStats &out) {
+        TestAccess::setFileSystemQuery([=](const QString &, FileSystemStats &out) {
             out.blockSize = blockSize;
             out.blocks = available * 2;
             out.blocksAvailable = available;

@@ -33,13 +33,11 @@ class TestPanelCatalogue : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         QDir().mkpath(env->app(QStringLiteral("config")));
     }
     void cleanup()
     {
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

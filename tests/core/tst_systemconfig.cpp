@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -32,7 +33,6 @@ class TestSystemConfig : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         QDir().mkpath(env->app(QStringLiteral("config")));
         g_messages.clear();
@@ -40,7 +40,6 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -114,7 +113,7 @@ private Q_SLOTS:
         qInstallMessageHandler(captureMessages);
         g_messages.clear();
         cfg->checkConfigFile();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         cfg = SystemConfig::GetInstance();
         cfg->checkConfigFile();
         qInstallMessageHandler(nullptr);
@@ -217,7 +216,7 @@ private Q_SLOTS:
             QCOMPARE(SystemConfig::realText(r.v), QString::fromLatin1(r.text));
 
         // A missing real is stored as its default.
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1"));
         QCOMPARE(SystemConfig::GetInstance()->getTestTemp(), 35.0);
         QCOMPARE(fileValue(QStringLiteral("Temp/testTemp")), QStringLiteral("35"));

@@ -220,14 +220,12 @@ class TestSystemConfigKeys : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         QDir().mkpath(env->app(QStringLiteral("update")));
     }
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

@@ -14,6 +14,7 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "TestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,9 +35,9 @@ inline QString backupDir() { return Paths::app(QStringLiteral("dbBackUp")); }
 // Forgets every process-wide object of the store, as a new process would start without them.
 inline void forgetTheStore()
 {
-    DbConnection::resetForTests();
-    SystemBackup::resetInstanceForTests();
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<DbConnection>();
+    TestAccess::reset<SystemBackup>();
+    TestAccess::reset<SystemConfig>();
 }
 
 // The store as start-up leaves it: settings read, database opened (tested, recovered or created), tables made.

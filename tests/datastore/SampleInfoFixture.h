@@ -35,7 +35,6 @@ public:
     ~SampleInfoFixture()
     {
         qInstallMessageHandler(previousHandler());
-        DbConnection::resetForTests();
     }
 
     QString dbPath() const { return env->app(QStringLiteral("AppDatabase.db")); }

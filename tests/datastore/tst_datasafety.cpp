@@ -2,6 +2,7 @@
 // every committed row or restores it from an intact backup, and never empties it while a good copy exists.
 
 #include "DataSafetyRig.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -390,7 +391,7 @@ private Q_SLOTS:
         QVERIFY(access.getCtvalue(marker + QStringLiteral("-id")).isActive());
         dbm->commitExecToDb();
         dbm.reset();
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DebugLog>();
 
         int files = 0;
         bool keyLogged = false;

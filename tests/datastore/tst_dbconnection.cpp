@@ -28,7 +28,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DbConnection::resetForTests();
         env.reset();
     }
 

@@ -1,4 +1,5 @@
 #include "ConnectionHolder.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -232,9 +233,6 @@ private Q_SLOTS:
             g_log.clear();
         }
         previous = qInstallMessageHandler(collect);
-        SystemConfig::resetInstanceForTests();
-        SystemBackup::resetInstanceForTests();
-        DbConnection::resetForTests();
         dbm = std::make_unique<DbManage>();
         if (QByteArray(QTest::currentTestFunction()) != "firstStartCreatesTheDatabaseAndItsFirstBackup")
             SystemConfig::GetInstance()->setDbKey(DeviceKey);
@@ -243,9 +241,7 @@ private Q_SLOTS:
     void cleanup()
     {
         dbm.reset();
-        DbConnection::resetForTests();
         qInstallMessageHandler(previous);
-        DebugLog::resetInstanceForTests();
 
         // Whatever happened, no key reached the debug log or the database file in the clear.
         const QList<QByteArray> keys{DeviceKey.toUtf8(), QByteArray("pfbtmqe"), ForeignKey.toUtf8(),
@@ -263,8 +259,6 @@ private Q_SLOTS:
         for (const QByteArray &key : keys)
             QVERIFY2(!database.contains(key), key.constData());
 
-        SystemBackup::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -458,8 +452,8 @@ private Q_SLOTS:
             addLog();
         }
         // The old file's counters stand near the cap.
-        SampleInfoAccess::setRowCountForTests(SampleInfoAccess::ModelMax);
-        LogInfoAccess::setRowCountForTests(LogInfoAccess::MaxRows);
+        TestAccess::setSampleRowCount(SampleInfoAccess::ModelMax);
+        TestAccess::setLogRowCount(LogInfoAccess::MaxRows);
         writeGarbage(dbPath());
 
         QCOMPARE(dbm->openDb(), 2);
@@ -585,7 +579,7 @@ private Q_SLOTS:
 
         // The next start reads the key from the settings file.
         db = QSqlDatabase();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         QCOMPARE(dbm->openDb(), 2);
         QCOMPARE(sampleKeys(), kept);
 

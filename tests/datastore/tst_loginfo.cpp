@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "datastore/DbConnection.h"
@@ -64,7 +65,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DbConnection::resetForTests();
         env.reset();
     }
 
@@ -119,7 +119,7 @@ private Q_SLOTS:
         LogInfoAccess access;
         add(access, march6, QStringLiteral("later day"));
         add(access, march5, QStringLiteral("earlier day"));
-        LogInfoAccess::setRowCountForTests(LogInfoAccess::MaxRows);
+        TestAccess::setLogRowCount(LogInfoAccess::MaxRows);
         QCOMPARE(add(access, march7), QStringLiteral("202403070001"));
         QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
         QVERIFY(!access.exist(QStringLiteral("202403050001")));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(rowsInTable(), 2);
 
         // Below the cap nothing is deleted.
-        LogInfoAccess::setRowCountForTests(LogInfoAccess::MaxRows - 1);
+        TestAccess::setLogRowCount(LogInfoAccess::MaxRows - 1);
         add(access, march7);
         QCOMPARE(rowsInTable(), 3);
         QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);

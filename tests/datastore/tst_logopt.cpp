@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/Common.h"
@@ -49,7 +50,7 @@ class TestLogOpt : public QObject
         QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
         QFile node(Paths::sys(QStringLiteral("/dev/udisk11110")));
         node.open(QIODevice::WriteOnly);
-        FileSystemStats::setQueryForTests([freeKiB](const QString &, FileSystemStats &out) {
+        TestAccess::setFileSystemQuery([freeKiB](const QString &, FileSystemStats &out) {
             out.blockSize = 1024;
             out.blocks = quint64(freeKiB) * 2;
             out.blocksAvailable = quint64(freeKiB);
@@ -60,8 +61,6 @@ class TestLogOpt : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
-        LogOpt::resetInstanceForTests();
         env = std::make_unique<TestEnv>(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), "[ISNConfig]\nISN=SN42\n");
         installTemplates();
@@ -74,10 +73,7 @@ private Q_SLOTS:
     void cleanup()
     {
         UserNotice::setHandler({});
-        FileSystemStats::setQueryForTests({});
-        DbConnection::resetForTests();
-        LogOpt::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::setFileSystemQuery({});
         env.reset();
     }
 

@@ -1,5 +1,6 @@
 // Writing the sample table: daily keys, the two caps, updates, deletes and the row counter that gates the cap.
 #include "SampleInfoFixture.h"
+#include "TestAccess.h"
 
 #include <QThread>
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), QDate(2024, 3, 4)));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240302001"), QDate(2024, 3, 2)));
         SampleInfoAccess access;
-        SampleInfoAccess::setRowCountForTests(50000);
+        TestAccess::setSampleRowCount(50000);
 
         auto m = SampleInfoFixture::result();
         QVERIFY(access.addModel(m.get()));
@@ -91,7 +92,7 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("20240301001"), QStringLiteral("20240302001"), key(1)}));
         QCOMPARE(SampleInfoAccess::rowCount(), 50000);
 
-        SampleInfoAccess::setRowCountForTests(49999);
+        TestAccess::setSampleRowCount(49999);
         QVERIFY(access.addModel(m.get()));
         QCOMPARE(SampleInfoFixture::storedKeys().size(), 4);
         QCOMPARE(SampleInfoAccess::rowCount(), 50000);
@@ -117,7 +118,7 @@ private Q_SLOTS:
         const QStringList before = SampleInfoFixture::storedKeys();
         SampleInfoAccess access;
         if (rowCap)
-            SampleInfoAccess::setRowCountForTests(50000);
+            TestAccess::setSampleRowCount(50000);
         const int counted = SampleInfoAccess::rowCount();
 
         auto m = SampleInfoFixture::result();
@@ -239,12 +240,12 @@ private Q_SLOTS:
         DbConnection::bumpGeneration();
         QCOMPARE(SampleInfoAccess::rowCount(), 8);
 
-        SampleInfoAccess::setRowCountForTests(50000);
+        TestAccess::setSampleRowCount(50000);
         SampleInfoAccess::resetRowCount();
         QCOMPARE(SampleInfoAccess::rowCount(), 8);
 
         // A table that is dropped and made anew starts from nothing.
-        SampleInfoAccess::setRowCountForTests(50000);
+        TestAccess::setSampleRowCount(50000);
         QVERIFY(SampleInfoFixture::exec(QStringLiteral("ALTER TABLE SampleInfoTable ADD COLUMN extra INT")));
         SampleInfoAccess().createTable();
         QCOMPARE(SampleInfoAccess::rowCount(), 0);

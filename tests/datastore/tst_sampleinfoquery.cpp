@@ -1,6 +1,7 @@
 // Reading the sample table: pages, counts, the search condition and the selections of the report, curve and
 // upload code.
 #include "SampleInfoFixture.h"
+#include "TestAccess.h"
 
 class TestSampleInfoQuery : public QObject
 {
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(access.getModelTestNum(), 2);
 
         // The cap removes the oldest finished row as it adds one.
-        SampleInfoAccess::setRowCountForTests(SampleInfoAccess::ModelMax);
+        TestAccess::setSampleRowCount(SampleInfoAccess::ModelMax);
         f->storeRun(1, QStringLiteral("S3"));
         QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0"))
                      .toInt(),

@@ -82,14 +82,12 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<TestEnv>(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)));
-        SystemBackup::resetInstanceForTests();
         notices.clear();
         UserNotice::setHandler([this](const QString &text) { notices << text; });
     }
     void cleanup()
     {
         UserNotice::setHandler(nullptr);
-        SystemBackup::resetInstanceForTests();
         env.reset();
     }
 

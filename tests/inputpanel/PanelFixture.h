@@ -73,13 +73,11 @@ struct PanelFixture
     {
         env = std::make_unique<TestEnv>();
         clock = &env->steppedClock();
-        frmInput2019::resetInstanceForTests();
         panel = frmInput2019::Instance();
     }
 
     ~PanelFixture()
     {
-        frmInput2019::resetInstanceForTests();
         env.reset();
     }
 

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "TestAccess.h"
 
 #include "inputpanel/frmInputNumber.h"
 #include "platform/Clock.h"
@@ -582,7 +583,7 @@ private Q_SLOTS:
     void resetLeavesNothingBehind()
     {
         QPointer<frmInput2019> old = f->panel;
-        frmInput2019::resetInstanceForTests();
+        TestAccess::reset<frmInput2019>();
         QVERIFY(old.isNull());
         QVERIFY(frmInput2019::Instance() != nullptr);
     }

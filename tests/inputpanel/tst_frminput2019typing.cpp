@@ -173,14 +173,12 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<PanelFixture>();
-        SystemConfig::resetInstanceForTests();
     }
 
     void cleanup()
     {
         form.reset();
         f.reset();
-        SystemConfig::resetInstanceForTests();
     }
 
     void deferredStartTracksTheWholeApplication()

@@ -91,14 +91,12 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<PanelFixture>();
-        SystemConfig::resetInstanceForTests();
     }
 
     void cleanup()
     {
         window.reset();
         f.reset();
-        SystemConfig::resetInstanceForTests();
     }
 
     void gathering_data()

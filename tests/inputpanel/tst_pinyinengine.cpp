@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "TestAccess.h"
 
 #include "core/SystemConfig.h"
 #include "inputpanel/PinYinGoogle.h"
@@ -20,7 +21,7 @@ class tst_PinYinEngine : public QObject
     {
         f.reset();
         f = std::make_unique<PanelFixture>();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         SystemConfig::GetInstance()->setSystemLanguage(3);
         f->writeAppFile(QStringLiteral("dict_pinyin.dat"), dictionary);
         f->writeAppFile(QStringLiteral("chinese_user.txt"), QByteArrayLiteral("nihao=\xe7\x94\xb2"));
@@ -37,7 +38,7 @@ private Q_SLOTS:
     void cleanup()
     {
         f.reset();
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
     }
 
     void firstCandidates_data()

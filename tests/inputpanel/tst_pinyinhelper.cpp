@@ -31,7 +31,6 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<PanelFixture>();
-        SystemConfig::resetInstanceForTests();
         SystemConfig::GetInstance()->setSystemLanguage(1);
         f->configureAsStartup(QStringLiteral("english"));
         f->clock->advance(100);
@@ -40,7 +39,6 @@ private Q_SLOTS:
     void cleanup()
     {
         f.reset();
-        SystemConfig::resetInstanceForTests();
     }
 
     void screens()

@@ -34,7 +34,6 @@ class BoardFixture
 public:
     BoardFixture()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         Sysfs::layBoardTree();
         SpiBus::setInstance(&spi);
@@ -49,7 +48,6 @@ public:
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
         SpiBus::setInstance(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

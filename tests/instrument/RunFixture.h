@@ -88,7 +88,6 @@ public:
         // conversion, and a run stamps hundreds of thousands of lines.
         if (!qEnvironmentVariableIsSet("TZ"))
             qputenv("TZ", ":/etc/localtime");
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         if (settings.speed > 0) {
             pacedClock = std::make_unique<PacedClock>(settings.speed);
@@ -133,8 +132,6 @@ public:
         Sysfs::removeObserver(bridgeObserver);
         sim.reset();
         qInstallMessageHandler(nullptr);
-        DebugLog::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

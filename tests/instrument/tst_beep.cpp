@@ -1,5 +1,6 @@
 // The key-click buzzer on the stepped clock: what reaches the brightness file, and when.
 #include "BoardFixture.h"
+#include "TestAccess.h"
 
 #include "instrument/Beep.h"
 
@@ -28,11 +29,9 @@ private Q_SLOTS:
             if (path == QLatin1String("/sys/class/leds/beep/brightness"))
                 writes << qMakePair(clock->monotonicMs(), text);
         });
-        Beep::resetInstanceForTests();
     }
     void cleanup()
     {
-        Beep::resetInstanceForTests();
         Sysfs::removeObserver(observer);
         clock = nullptr;
         fx.reset();
@@ -83,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(device));
 
         Sysfs::layBoardTree();
-        Beep::resetInstanceForTests();
+        TestAccess::reset<Beep>();
         beep = Beep::GetInstance();
         beep->updateState();
         beep->updateState();

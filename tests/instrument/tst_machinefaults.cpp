@@ -1,7 +1,10 @@
 // Faults of the simulated instrument during a run, each from a scenario file in the tests' data (the whole-run
 // benchmark plays the same files): the first code, when it comes on the run's virtual time, and the debug lines
 // before it. The code reaches the GUI thread as an int in a QVariant and the engine goes on with its passes.
+#include "TestEnv.h"
+
 #include "RunFixture.h"
+#include "TestAccess.h"
 
 class TestMachineFaults : public QObject
 {
@@ -18,7 +21,7 @@ class TestMachineFaults : public QObject
     }
 
 private slots:
-    void init() { MachineControl::resetSupervisionForTests(); }
+    void init() { TestAccess::reset<MachineControl>(); }
 
     void faults_data()
     {
@@ -238,5 +241,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMachineFaults)
+VETPCR_TEST_MAIN(TestMachineFaults)
 #include "tst_machinefaults.moc"

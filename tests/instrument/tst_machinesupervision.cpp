@@ -1,5 +1,7 @@
 // The run's supervision on an engine that is not started: time-outs, rate watches, hold bands, the lid band, the
 // waiting hold's zone and the heat-sink count, with the engine's time point moved through the stepped clock.
+#include "TestEnv.h"
+
 #include "RunFixture.h"
 
 using Temps = QList<double>;
@@ -48,7 +50,6 @@ private slots:
         fx = std::make_unique<RunFixture>();
         RunDebugLog::instance().keep = QRegularExpression(QStringLiteral("TEST_ERR:|temp isdown|temp isup|rate is lower"));
         e = fx->make();
-        MachineControl::resetSupervisionForTests();
         seen = 0;
         e->updateTimeline();
     }
@@ -56,7 +57,6 @@ private slots:
     {
         e = nullptr;
         fx.reset();
-        MachineControl::resetSupervisionForTests();
     }
 
     void timeouts_data()
@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMachineSupervision)
+VETPCR_TEST_MAIN(TestMachineSupervision)
 #include "tst_machinesupervision.moc"

@@ -51,7 +51,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        SerialPortProc::resetInstanceForTests();
         port.reset();
         fx.reset();
     }

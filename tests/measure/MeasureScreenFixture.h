@@ -39,7 +39,6 @@ public:
         for (const char *dir : {"Rawdata", "debugLog"})
             QDir().mkpath(env->app(QString::fromLatin1(dir)));
         SystemConfig::GetInstance()->setRunMode(runMode);
-        MachineControl::resetSupervisionForTests();
         sim = std::make_unique<SimInstrument>(scenario);
         SampleInfoAccess::resetRowCount();
         SampleInfoAccess().createTable();

@@ -143,7 +143,6 @@ class TestCurveAnalysis : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         QDir().mkpath(env->app(QStringLiteral("config")));
         g_messages.clear();
@@ -152,7 +151,6 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -627,5 +625,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurveAnalysis)
+VETPCR_TEST_MAIN(TestCurveAnalysis)
 #include "tst_curveanalysis.moc"

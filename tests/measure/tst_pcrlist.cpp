@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "measure/CurveCorrection.h"
 #include "measure/Pcrlist.h"
 
@@ -208,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPcrlist)
+VETPCR_TEST_MAIN(TestPcrlist)
 #include "tst_pcrlist.moc"

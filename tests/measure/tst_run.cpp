@@ -65,7 +65,6 @@ struct RunBench
 {
     explicit RunBench(const SimScenario &simScenario = SimScenario::builtIn(), int runMode = 40)
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         clock = &env->steppedClock();
         Sysfs::layBoardTree();
@@ -73,7 +72,6 @@ struct RunBench
         for (const char *dir : {"Rawdata", "debugLog"})
             QDir().mkpath(env->app(QString::fromLatin1(dir)));
         SystemConfig::GetInstance()->setRunMode(runMode);
-        MachineControl::resetSupervisionForTests();
         DbConnection::setDatabaseFile(env->app(QStringLiteral("AppDatabase.db")), QString());
         SampleInfoAccess::resetRowCount();
         SampleInfoAccess().createTable();
@@ -95,8 +93,6 @@ struct RunBench
         QCoreApplication::processEvents();
         sim.reset();
         qDeleteAll(records);
-        DbConnection::resetForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
     // A well's two records, as the screen fills them at the start.

@@ -151,11 +151,8 @@ class Editor : public ScriptedAnswers
 public:
     explicit Editor(int projectMode = 1)
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         SystemConfig::GetInstance()->setProjectMode(static_cast<unsigned char>(projectMode));
-        FunWidgetFactory::clearRegistrationsForTests();
-        DialogWidgetFactory::clearRegistrationsForTests();
         registerScreensAndDialogs();
         messages().clear();
         criticals().clear();
@@ -167,7 +164,6 @@ public:
         ModalAnswerer::clear();
         delete dlg.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

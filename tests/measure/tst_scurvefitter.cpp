@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "measure/ScurveFitter.h"
 
 #include <QtTest>
@@ -517,5 +519,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScurveFitter)
+VETPCR_TEST_MAIN(TestScurveFitter)
 #include "tst_scurvefitter.moc"

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "RecordingCommandRunner.h"
 #include "FakeNetworkInterfaces.h"
@@ -537,18 +538,18 @@ private Q_SLOTS:
     void reachedFromTheSettingsMenu()
     {
         NetWorkProc *pcLink = NetWorkProc::GetInstance();
-        const int before = pcLink->rebuildCountForTests();
+        const int before = TestAccess::rebuildCount(*pcLink);
         f->request(IFunWidget::WGT_SETTING);
         QTest::mouseClick(f->button("btnComSet"), Qt::LeftButton);
         screen = qobject_cast<CommunicationSetWidget *>(f->window->currentFunWidget());
         QVERIFY(screen);
-        QTRY_COMPARE(pcLink->rebuildCountForTests(), before + 1);
+        QTRY_COMPARE(TestAccess::rebuildCount(*pcLink), before + 1);
         QThread *netThread = nullptr;
         for (QThread *t : f->window->workerThreads())
             if (t->objectName() == QLatin1String("m_netThread"))
                 netThread = t;
         QVERIFY(netThread);
-        QCOMPARE(pcLink->lastRebuildThreadForTests(), netThread);
+        QCOMPARE(TestAccess::lastRebuildThread(*pcLink), netThread);
     }
 };
 

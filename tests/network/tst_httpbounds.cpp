@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "HttpPeer.h"
@@ -106,8 +107,6 @@ private Q_SLOTS:
     void cleanupTestCase() { peer.reset(); }
     void init()
     {
-        SystemConfig::resetInstanceForTests();
-        UpgradeInfo::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         peer->reset();
         SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
@@ -120,11 +119,9 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        FileSystemStats::setQueryForTests({});
+        TestAccess::setFileSystemQuery({});
         events.reset();
         http.reset();
-        UpgradeInfo::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -193,7 +190,7 @@ private Q_SLOTS:
                                                                  "t", "1"});
         }
         if (room >= 0)
-            FileSystemStats::setQueryForTests([room](const QString &, FileSystemStats &out) {
+            TestAccess::setFileSystemQuery([room](const QString &, FileSystemStats &out) {
                 out.blockSize = 1;
                 out.blocks = quint64(room) * 2;
                 out.blocksAvailable = quint64(room);
@@ -213,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
         QCOMPARE(seen(path), requests);
         QCOMPARE(seen(elsewhere), 0);
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
 
         const QString boundLine = QStringLiteral("past its bound of %1 bytes").arg(bound);
         QCOMPARE(captured().filter(QStringLiteral("past its bound")).size(), bound >= 0 ? 1 : 0);

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "HttpPeer.h"
@@ -58,7 +59,7 @@ class TestHttpFun : public QObject
     QList<int> pendingCommands() const
     {
         QList<int> cmds;
-        for (const HttpFun::Request &r : http->pendingForTests())
+        for (const HttpFun::Request &r : TestAccess::pending(*http))
             cmds << r.cmd;
         return cmds;
     }
@@ -73,7 +74,6 @@ private Q_SLOTS:
     void cleanupTestCase() { peer.reset(); }
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         peer->reset();
         useServer(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
@@ -88,7 +88,6 @@ private Q_SLOTS:
         qInstallMessageHandler(nullptr);
         events.reset();
         http.reset();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -114,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(r.header(QStringLiteral("Connection")), QStringLiteral("keep-alive"));
         QCOMPARE(r.header(QStringLiteral("Content-Length")), QString::number(body.size()));
         QCOMPARE(r.header(QStringLiteral("Accept-Encoding")), QStringLiteral("identity"));
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 
     // In the program the client lives in "m_httpThread": the command is taken there and the event leaves from
@@ -138,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return emittedOn.load() != nullptr; }, 20000));
         QCOMPARE(emittedOn.load(), &thread);
         QCOMPARE(code.load(), 0);
-        QCOMPARE(client->receivedForTests().value(0).thread, &thread);
+        QCOMPARE(TestAccess::received(*client).value(0).thread, &thread);
         QMetaObject::invokeMethod(client, [client] { delete client; }, Qt::BlockingQueuedConnection);
         thread.quit();
         QVERIFY(thread.wait(10000));
@@ -212,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(waitEvents(2));
         QCOMPARE(eventAt(1), (QVariantList{0, Prefix}));
         QCOMPARE(events->size(), 2);
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 
     // A refused connection: three quick attempts, no time passing, then the reply's own code.

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "HttpPeer.h"
@@ -181,8 +182,6 @@ private Q_SLOTS:
     void cleanupTestCase() { peer.reset(); }
     void init()
     {
-        SystemConfig::resetInstanceForTests();
-        UpgradeInfo::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         peer->reset();
         SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
@@ -194,8 +193,6 @@ private Q_SLOTS:
     {
         events.reset();
         http.reset();
-        UpgradeInfo::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -267,7 +264,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(storedRecord(), OldRecord);
         }
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 
     // ---- the package download ----
@@ -332,7 +329,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(!QFileInfo::exists(packageFile()));
         }
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 
     // A server that stops after the first chunk: 60 s of silence after the last chunk restart the download, the
@@ -363,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(result(), (QVariantList{1006, HttpFun::getPrompString(1006)}));
         QVERIFY(!QFileInfo::exists(packageFile()));
         QCOMPARE(peer->requests().size(), 3);
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 
     // The query carries the four values exactly as stored, one value per key, whatever they hold. The server
@@ -420,7 +417,7 @@ private Q_SLOTS:
         peer->next();
         QVERIFY(QTest::qWaitFor([&] { return !events->isEmpty(); }, 20000));
         http->slot_sendHttpRequest(Cmd_StopCurrRequest, 0);
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
         QCOMPARE(TestEnv::readFile(packageFile()), bytes(300, 4));
 
         peer->stream(DownloadPath, {package});

@@ -4,6 +4,7 @@
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
 #include "platform/NetworkInterfaces.h"
+#include "TestAccess.h"
 #include "tests/datastore/SampleInfoFixture.h"
 #include "core/CommandEventTypes.h"
 
@@ -113,7 +114,7 @@ class TestHttpSamples : public QObject
         interfaces.interfaces.clear();
         if (present)
             interfaces.interfaces << NetworkInterfaces::Interface{QStringLiteral("wlan0"), Mac, true, true, {}};
-        Common::resetInstanceForTests();
+        TestAccess::reset<Common>();
     }
     // Inserts rows under their own keys.
     static void store(const QList<std::shared_ptr<SampleInfoModel>> &rows)
@@ -142,11 +143,9 @@ private Q_SLOTS:
     {
         peer.reset();
         NetworkInterfaces::setInstance(nullptr);
-        Common::resetInstanceForTests();
     }
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         db = std::make_unique<SampleInfoFixture>();
         peer->reset();
         SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer->port()));
@@ -160,7 +159,6 @@ private Q_SLOTS:
         events.reset();
         http.reset();
         db.reset();
-        SystemConfig::resetInstanceForTests();
     }
 
     // Paged uploads: pages of 16 with their "count", progress for 38 only, and 1012 at once when nothing is
@@ -197,7 +195,7 @@ private Q_SLOTS:
             QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{result(cmd, 1012)}));
             QCOMPARE(HttpFun::getPrompString(1012), QStringLiteral("數據庫沒有匹配到數據"));
             // No record is left, so nothing is or will be on the wire.
-            QVERIFY(http->pendingForTests().isEmpty());
+            QVERIFY(TestAccess::pending(*http).isEmpty());
             QCOMPARE(peer->requests().size(), 0);
             return;
         }
@@ -228,7 +226,7 @@ private Q_SLOTS:
     {
         http->slot_sendHttpRequest(Cmd_singleSampleUpload, 7);
         QVERIFY(SampleInfoFixture::logged(QStringLiteral("ERR:")));
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
 
         peer->answerJson(UploadPath, goodUpload());
         QPointer<SampleInfoModel> copy = row(QStringLiteral("20240301001"), QStringLiteral("4"), 1, 30).release();
@@ -439,7 +437,7 @@ private Q_SLOTS:
             QCOMPARE(seen[i].path, PagePath);
             QCOMPARE(bodyOf(seen[i]).value(QStringLiteral("start_id")).toString(), QString::number((i - 1) * 20));
         }
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
         if (empty) {
             QVERIFY(SampleInfoFixture::storedKeys().isEmpty());
             return;
@@ -571,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(peer->requests().size(), requests);
         for (const HttpPeer::Request &r : peer->requests())
             QCOMPARE(r.path, CountPath);
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 
     // Page answers that fail: re-sent as the same page, with two re-sends for the whole download.
@@ -614,7 +612,7 @@ private Q_SLOTS:
         for (const HttpPeer::Request &r : peer->requests().mid(1))
             seen << bodyOf(r).value(QStringLiteral("start_id")).toString();
         QCOMPARE(seen, starts);
-        QVERIFY(http->pendingForTests().isEmpty());
+        QVERIFY(TestAccess::pending(*http).isEmpty());
     }
 };
 

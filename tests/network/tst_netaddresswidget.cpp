@@ -54,7 +54,6 @@ class TestNetAddressWidget : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         notices.clear();
     }
@@ -76,7 +75,6 @@ private Q_SLOTS:
     void cleanup()
     {
         ModalAnswerer::clear();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

@@ -2,6 +2,7 @@
 // The interface list is a fake with "wlan0" on 127.0.0.1 and "eth0" on 127.0.0.2.
 #include "network/NetWorkProc.h"
 #include "FakeNetworkInterfaces.h"
+#include "TestAccess.h"
 
 #include "TestEnv.h"
 #include "tests/network/HttpPeer.h"
@@ -95,7 +96,7 @@ class TestNetWorkProc : public QObject
 
     void makeLink()
     {
-        NetWorkProc::resetInstanceForTests();
+        TestAccess::reset<NetWorkProc>();
         link = NetWorkProc::GetInstance();
         QVERIFY(link->boundPort() != 0);
     }
@@ -117,9 +118,9 @@ class TestNetWorkProc : public QObject
     // handled by then.
     void settle()
     {
-        const int before = link->datagramCountForTests();
+        const int before = TestAccess::datagramCount(*link);
         send(bytes({0x11, 0x22, 0x33}));
-        QTRY_VERIFY(link->datagramCountForTests() > before);
+        QTRY_VERIFY(TestAccess::datagramCount(*link) > before);
     }
 
     void registerPc()
@@ -155,7 +156,6 @@ private Q_SLOTS:
             g_keepLog = true;
         }
         qInstallMessageHandler(collect);
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         interfaces.interfaces = {{QStringLiteral("eth0"), QStringLiteral("02:00:00:00:00:02"), true, true,
                                   {QStringLiteral("127.0.0.2")}},
@@ -168,20 +168,17 @@ private Q_SLOTS:
         QVERIFY(pc->bind(QHostAddress::LocalHost, 0));
         server = std::make_unique<QTcpServer>();
         QVERIFY(server->listen(QHostAddress::LocalHost, 0));
-        NetWorkProc::setPortsForTests(0, pc->localPort(), server->serverPort());
+        TestAccess::setPcLinkPorts(0, pc->localPort(), server->serverPort());
         makeLink();
     }
 
     void cleanup()
     {
-        NetWorkProc::resetInstanceForTests();
         link = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         server.reset();
         pc.reset();
         NetworkInterfaces::setInstance(nullptr);
-        DbConnection::resetForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
         qInstallMessageHandler(nullptr);
     }
@@ -439,7 +436,7 @@ private Q_SLOTS:
             utf16be.append('\0').append(c);
         QCOMPARE(stream.mid(20, 28), utf16be);
         QCOMPARE(stream.mid(48), file);
-        QVERIFY(link->largestFileReadForTests() <= 65536);
+        QVERIFY(TestAccess::largestFileRead(*link) <= 65536);
         QTRY_VERIFY(!link->transferRunning());
         QVERIFY(!QFile::exists(NetWorkProc::snapshotPath()));
         QVERIFY(logged(QStringLiteral("/app/AppDatabase.db")));
@@ -493,7 +490,7 @@ private Q_SLOTS:
     {
         env->writeFile(QStringLiteral("AppDatabase.db"), "data");
         const HeldPort closed(HeldPort::Closed);
-        NetWorkProc::setPortsForTests(0, pc->localPort(), closed.port());
+        TestAccess::setPcLinkPorts(0, pc->localPort(), closed.port());
         registerPc();
         send(pcFrame('Q'));
         QTRY_VERIFY(logged(QStringLiteral("TCP Client erro. \"")));
@@ -610,7 +607,7 @@ private Q_SLOTS:
         NetworkInterfaces::setInstance(&interfaces);
         pc = std::make_unique<QUdpSocket>();
         QVERIFY(pc->bind(QHostAddress::LocalHost, 0));
-        NetWorkProc::setPortsForTests(0, pc->localPort(), 1);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), 1);
         auto fx = std::make_unique<MainWindowFixture>();
         SystemConfig::GetInstance()->setNetworkMethod(1);
         MainWindow *w = fx->makeAndRun();
@@ -632,8 +629,8 @@ private Q_SLOTS:
         QCOMPARE(receive().at(5), char(1));
 
         emit w->currentFunWidget()->sendCmd(Cmd_rebuildUdpSocket);
-        QTRY_COMPARE(link->rebuildCountForTests(), 1);
-        QCOMPARE(link->lastRebuildThreadForTests(), netThread);
+        QTRY_COMPARE(TestAccess::rebuildCount(*link), 1);
+        QCOMPARE(TestAccess::lastRebuildThread(*link), netThread);
         QCOMPARE(inLink([this] { return int(link->sendSequence()); }), 0);
         const quint16 again = inLink([this] { return link->boundPort(); });
         pc->writeDatagram(pcFrame('R'), QHostAddress::LocalHost, again);
@@ -643,7 +640,7 @@ private Q_SLOTS:
 
         SystemConfig::GetInstance()->setNetworkMethod(0);
         emit w->currentFunWidget()->sendCmd(Cmd_rebuildUdpSocket);
-        QTRY_COMPARE(link->rebuildCountForTests(), 2);
+        QTRY_COMPARE(TestAccess::rebuildCount(*link), 2);
         QCOMPARE(inLink([this] { return link->localAddress(); }), QStringLiteral("127.0.0.2"));
         QCOMPARE(inLink([this] { return link->pcAddress(); }), QStringLiteral("127.0.0.1"));
 

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 #include "FakeNetworkInterfaces.h"
 
@@ -196,7 +197,6 @@ public:
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>(ClockStart);
         wifiOn();
         NetworkInterfaces::setInstance(&interfaces);
@@ -207,7 +207,6 @@ private Q_SLOTS:
     {
         qInstallMessageHandler(nullptr);
         NetworkInterfaces::setInstance(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -254,13 +253,13 @@ private Q_SLOTS:
         env->commands().setOutput(QStringLiteral("ip route"), routeViaLoopback);
         FakeNetState net;
         net.set({QStringLiteral("wlan0")});
-        WifiConnect::resetForTests();
+        TestAccess::reset<WifiConnect>();
         WifiConnect keeper;
         keeper.statusTimer()->stop();
-        keeper.setNetworkStateForTests(&net);
+        TestAccess::setNetworkState(keeper, &net);
         NtpFunc ntp(towards(chrony.port()));
         QList<bool> results;
-        keeper.setNtpRequestForTests([&](const QString &server) {
+        TestAccess::setNtpRequest(keeper, [&](const QString &server) {
             results << ntp.start_ntp(server);
             return results.last();
         });

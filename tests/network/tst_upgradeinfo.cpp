@@ -38,14 +38,12 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        UpgradeInfo::resetInstanceForTests();
         captured().clear();
         qInstallMessageHandler(capture);
     }
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        UpgradeInfo::resetInstanceForTests();
         env.reset();
     }
 

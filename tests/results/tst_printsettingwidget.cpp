@@ -1,4 +1,5 @@
 #include "../settings/SettingsScreenFixture.h"
+#include "TestAccess.h"
 
 #include "datastore/LogInfoAccess.h"
 #include "results/PrintFactory.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
         deviceList(screen)->setCurrentIndex(2);
         f->leave("saveBtn");
         PrintFactory *worker = f->window->printFactory();
-        QTRY_COMPARE(worker->printerTypeForTests(), 2);
+        QTRY_COMPARE(TestAccess::printerType(*worker), 2);
         auto *usb = dynamic_cast<UsbPrint *>(worker->printer());
         QVERIFY(usb);
         QCOMPARE(usb->mode(), 2);

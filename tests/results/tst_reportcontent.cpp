@@ -1,4 +1,5 @@
 #include "ReportPageSupport.h"
+#include "TestAccess.h"
 
 #include "../datastore/SampleInfoFixture.h"
 
@@ -302,12 +303,12 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, title);
         SampleInfoFixture db;
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         SystemConfig::GetInstance()->setPrintTitle(stored);
         PrintData_t data;
         ReportContent().getPrintInfo(data);
         QCOMPARE(data.title, title);
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
     }
 };
 

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "ReviewScreenFixture.h"
 
 #include "core/SystemConfig.h"
@@ -336,5 +338,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSampleSplineDlg)
+VETPCR_TEST_MAIN(TestSampleSplineDlg)
 #include "tst_samplesplinedlg.moc"

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "results/SmoothCurveGenerator.h"
 
 #include <QTest>
@@ -175,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSmoothCurveGenerator)
+VETPCR_TEST_MAIN(TestSmoothCurveGenerator)
 #include "tst_smoothcurvegenerator.moc"

@@ -132,7 +132,6 @@ public:
     {
         commands.reset();
         fx.reset();
-        SerialPortProc::resetInstanceForTests();
         controller.reset();
     }
 

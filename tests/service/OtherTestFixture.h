@@ -19,9 +19,6 @@ public:
         window = fx.makeAndRun();
         SystemConfig::GetInstance()->setMaintenanceCode(QStringLiteral("Tm7q2Wx"));
     }
-    // The settings menu outlives the window in its singleton; the next test gets a new one.
-    static void resetScreens() { SettingWidget::resetInstanceForTests(); }
-
     // Settings menu, gate, maintenance menu, then its "其它测试" tile.
     void openOtherTests()
     {

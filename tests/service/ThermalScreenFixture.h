@@ -29,7 +29,6 @@ class ThermalScreenFixture
 public:
     ThermalScreenFixture()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         Sysfs::layBoardTree();
         qInstallMessageHandler(dropDebugLine);
@@ -44,7 +43,6 @@ public:
         ModalAnswerer::clear();
         sim.reset();
         qInstallMessageHandler(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "OtherTestFixture.h"
 
 #include "service/ButtunTest.h"
@@ -34,7 +36,6 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
-        OtherTestFixture::resetScreens();
     }
 
     void fullScreen()
@@ -153,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestButtunTest)
+VETPCR_TEST_MAIN(TestButtunTest)
 #include "tst_buttuntest.moc"

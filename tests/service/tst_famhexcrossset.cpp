@@ -116,7 +116,6 @@ private Q_SLOTS:
     void init()
     {
         db = std::make_unique<SampleInfoFixture>();
-        SystemConfig::resetInstanceForTests();
         boxes.clear();
         answerYes = true;
         busyAtNotice = -1;
@@ -137,7 +136,6 @@ private Q_SLOTS:
         QCOMPARE(visibleBoxes(), 0);
         ModalAnswerer::clear();
         db.reset();
-        SystemConfig::resetInstanceForTests();
     }
 
     void showRefillsAndLoads_data()

@@ -133,7 +133,6 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<TestEnv>();
-        SystemConfig::resetInstanceForTests();
         Sysfs::layBoardTree();
         debugLines().clear();
         qInstallMessageHandler(collect);
@@ -152,7 +151,6 @@ private Q_SLOTS:
         qInstallMessageHandler(nullptr);
         sim.reset();
         env.reset();
-        SystemConfig::resetInstanceForTests();
     }
 
     void routing_data()

@@ -153,7 +153,6 @@ private Q_SLOTS:
         w = nullptr;
         fx.reset();
         sim.reset();
-        SettingWidget::resetInstanceForTests();
     }
 
     // Every entry starts free: the controls enabled and both navigation commands sent with true. "运行" and

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "OtherTestFixture.h"
 
 #include <QFrame>
@@ -13,7 +15,6 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
-        OtherTestFixture::resetScreens();
     }
 
     void menuLayout()
@@ -88,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOtherTest)
+VETPCR_TEST_MAIN(TestOtherTest)
 #include "tst_othertest.moc"

@@ -1,3 +1,5 @@
+#include "TestEnv.h"
+
 #include "OtherTestFixture.h"
 
 #include "service/ScreenTestWidget.h"
@@ -31,7 +33,6 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
-        OtherTestFixture::resetScreens();
     }
 
     // Full screen with no bars; green, red, blue, then back to the menu at the third press.
@@ -117,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScreenTestWidget)
+VETPCR_TEST_MAIN(TestScreenTestWidget)
 #include "tst_screentestwidget.moc"

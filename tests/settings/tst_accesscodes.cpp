@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -28,7 +29,7 @@ QString storedValue(const QString &key)
 // Puts a value into the settings file by hand, as provisioning does, and starts the store afresh on it.
 void storeRaw(const QString &key, const QString &value)
 {
-    SystemConfig::resetInstanceForTests();
+    TestAccess::reset<SystemConfig>();
     {
         QSettings file(SystemConfig::settingsPath(), QSettings::IniFormat);
         file.setValue(key, value);
@@ -62,7 +63,6 @@ class TestAccessCodes : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         SystemConfig::GetInstance()->setISN(QStringLiteral("A123456789"));
         g_debug.clear();
@@ -70,7 +70,6 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

@@ -4,6 +4,7 @@
 #include "ScriptedAnswers.h"
 #include "EveryDebugLine.h"
 #include "SigningKeys.h"
+#include "TestAccess.h"
 
 #include "core/SignatureVerify.h"
 #include "datastore/DbManage.h"
@@ -145,8 +146,8 @@ public:
     }
     ~DataScreenFixture()
     {
-        CheckedFile::setHookForTests({});
-        FileSystemStats::setQueryForTests({});
+        TestAccess::setCheckedFileHook({});
+        TestAccess::setFileSystemQuery({});
         ModalAnswerer::clear();
         FileOps::setHook({});
         Syncer::setHook({});
@@ -444,7 +445,7 @@ private Q_SLOTS:
         };
         // Plenty of room unless a row says otherwise, so that each bound is met on its own.
         qint64 freeBytes = qint64(100) << 30;
-        FileSystemStats::setQueryForTests([&freeBytes](const QString &, FileSystemStats &out) {
+        TestAccess::setFileSystemQuery([&freeBytes](const QString &, FileSystemStats &out) {
             out.blockSize = 4096;
             out.blocks = quint64(freeBytes / 4096) * 2;
             out.blocksAvailable = quint64(freeBytes / 4096);
@@ -511,7 +512,7 @@ private Q_SLOTS:
         QObject::connect(&release, &QTimer::timeout, [&ticked] { ticked.release(); });
         release.start(0);
         bool readerWaited = false;
-        CheckedFile::setHookForTests([&](const QString &path) {
+        TestAccess::setCheckedFileHook([&](const QString &path) {
             readerWaited = ticked.tryAcquire(1, 10000);
             if (entry == "db grows" && path == db) {
                 QFile file(path);

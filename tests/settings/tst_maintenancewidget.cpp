@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "platform/SeamJournal.h"
@@ -86,7 +87,6 @@ private Q_SLOTS:
         for (const QPointer<RecordingScreen> &r : std::as_const(m_recorders))
             delete r.data();
         m_recorders.clear();
-        SettingWidget::resetInstanceForTests();
     }
 
     // Each tile opens its screen; back returns to the menu, and back from the menu to the settings menu.
@@ -197,7 +197,7 @@ private Q_SLOTS:
         else
             QVERIFY(fileBytes(SystemConfig::backupPath()).contains("\nISN=\n"));
 
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         SystemConfig *config = SystemConfig::GetInstance();
         QCOMPARE(config->getISN(), lost ? Serial : QStringLiteral("1234567890"));
         if (!lost)

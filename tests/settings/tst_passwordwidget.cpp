@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "core/DebugLog.h"
@@ -68,7 +69,6 @@ private Q_SLOTS:
     {
         w = nullptr;
         fx.reset();
-        SettingWidget::resetInstanceForTests();
     }
 
     void form()
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void typedTextsStayOutOfFilesAndLog()
     {
         QDir().mkpath(DebugLog::logFolder());
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DebugLog>();
         qInstallMessageHandler(logToFile);
         const QString wrong = QStringLiteral("Qz9wrongA");
         answerNotices();
@@ -174,7 +174,7 @@ private Q_SLOTS:
             QVERIFY2(!settings.contains(text.toUtf8()), qPrintable(text));
         }
         QVERIFY(!log.contains(stored.toLatin1()));
-        DebugLog::resetInstanceForTests();
+        TestAccess::reset<DebugLog>();
     }
 };
 

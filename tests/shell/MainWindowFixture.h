@@ -3,6 +3,7 @@
 // A main window on a fresh app dir and sys root, with recording screens and a recording dialog in place of the
 // screens whose reactions the tests watch. Every other number keeps the framework's stand-in.
 
+#include "TestAccess.h"
 #include "TestEnv.h"
 #include "tests/network/HttpPeer.h"
 
@@ -147,7 +148,6 @@ class MainWindowFixture
 public:
     MainWindowFixture()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         // The start-up's command 43 and every other server request stay on this host: they meet a port that takes
         // them and never answers, so that no server event reaches a screen unless the test sends it.
@@ -160,12 +160,7 @@ public:
         DbConnection::setDatabaseFile(env->app(QStringLiteral("AppDatabase.db")), QString());
         LogInfoAccess::resetRowCount();
         LogInfoAccess().createTable();
-        LogOpt::resetInstanceForTests();
-        Beep::resetInstanceForTests();
-        frmInput2019::resetInstanceForTests();
 
-        FunWidgetFactory::clearRegistrationsForTests();
-        DialogWidgetFactory::clearRegistrationsForTests();
         // The program's own registrations first, so that the probes replace whatever it enters for their numbers.
         registerScreensAndDialogs();
         for (int type : probedScreens())
@@ -186,15 +181,9 @@ public:
         ModalAnswerer::clear();
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PlaceholderScreen::resetInstancesForTests();
         ProbeScreen::deleteAll();
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
-        frmInput2019::resetInstanceForTests();
-        Beep::resetInstanceForTests();
-        LogOpt::resetInstanceForTests();
-        DbConnection::resetForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -251,7 +240,7 @@ public:
     QList<int> httpRequests() const
     {
         QList<int> numbers;
-        for (const HttpFun::Request &r : window->httpFun()->receivedForTests())
+        for (const HttpFun::Request &r : TestAccess::received(*window->httpFun()))
             numbers << r.cmd;
         return numbers;
     }

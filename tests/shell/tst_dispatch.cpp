@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestAccess.h"
 
 #include "FakeControllerPort.h"
 #include "../settings/CalibrationRunner.h"
@@ -78,7 +79,7 @@ class TestDispatch : public QObject
     std::unique_ptr<FakeControllerPort> port;
 
     // Jobs the print worker holds until the test reports them finished.
-    void holdPrintJobs() { PrintFactory::setHoldJobsForTests(true); }
+    void holdPrintJobs() { TestAccess::setHoldPrintJobs(true); }
     void finishPrintJob(MainWindow *w, int way)
     {
         QMetaObject::invokeMethod(w->printFactory(), "finishHeldJob", Qt::QueuedConnection, Q_ARG(int, way));
@@ -89,7 +90,7 @@ private Q_SLOTS:
     {
         fx = std::make_unique<MainWindowFixture>();
         port = std::make_unique<FakeControllerPort>();
-        PrintFactory::setHoldJobsForTests(false);
+        TestAccess::setHoldPrintJobs(false);
         for (int type : {IFunWidget::WGT_SETTING, IFunWidget::WGT_DATA_MANAGE})
             FunWidgetFactory::registerWidget(
                 IFunWidget::WidgetType(type), [type] { return static_cast<IFunWidget *>(ProbeScreen::of(type)); },
@@ -98,9 +99,7 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
-        PrintFactory::setHoldJobsForTests(false);
-        SerialPortProc::resetInstanceForTests();
-        NetWorkProc::resetInstanceForTests();
+        TestAccess::setHoldPrintJobs(false);
         port.reset();
     }
 
@@ -131,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(printer->thread(), threads[3]);
         QVERIFY(!http->parent() && !printer->parent());
         // The printer type of the settings reaches the print worker.
-        QTRY_COMPARE(printer->printerTypeForTests(), 2);
+        QTRY_COMPARE(TestAccess::printerType(*printer), 2);
 
         QPointer<QThread> http_thread = threads[2];
         QPointer<QThread> com_thread = threads[0];
@@ -193,11 +192,11 @@ private Q_SLOTS:
         // Markers behind them on both queues: once they are through, so is everything sent before.
         w->sendCtlCmdSlot(Cmd_pingServer, QStringLiteral("marker"));
         link->sendCtlCmd(21, QByteArray("marker"));
-        QTRY_COMPARE(http->receivedForTests().last().value, QVariant(QStringLiteral("marker")));
+        QTRY_COMPARE(TestAccess::received(*http).last().value, QVariant(QStringLiteral("marker")));
         QTRY_VERIFY(!port->writes().isEmpty() && port->writes().last().bytes.contains("marker"));
 
         QList<int> httpGot;
-        for (const HttpFun::Request &r : http->receivedForTests().mid(1, http->receivedForTests().size() - 2)) {
+        for (const HttpFun::Request &r : TestAccess::received(*http).mid(1, TestAccess::received(*http).size() - 2)) {
             httpGot << r.cmd;
             QCOMPARE(r.value, QVariant(r.cmd * 10));
             QCOMPARE(r.thread, threadNamed(w, "m_httpThread"));
@@ -228,8 +227,8 @@ private Q_SLOTS:
         QSignalSpy netTime(w, &MainWindow::send_get_net_time);
 
         emit w->currentFunWidget()->sendCmd(Cmd_rebuildUdpSocket);
-        QTRY_COMPARE(pcLink->rebuildCountForTests(), 1);
-        QCOMPARE(pcLink->lastRebuildThreadForTests(), threadNamed(w, "m_netThread"));
+        QTRY_COMPARE(TestAccess::rebuildCount(*pcLink), 1);
+        QCOMPARE(TestAccess::lastRebuildThread(*pcLink), threadNamed(w, "m_netThread"));
 
         w->sendCtlCmdSlot(Cmd_ntpOnOff, false);
         w->sendCtlCmdSlot(Cmd_getNetTime, true);
@@ -366,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(prints.at(1), (QVariantList{1, 0, QStringLiteral("/app/b.bmp")}));
         QCOMPARE(w->printJobCount(PRINT_WAY_PRIMARY), 2);
         QCOMPARE(w->printJobCount(PRINT_WAY_SECONDARY), 1);
-        QTRY_COMPARE(w->printFactory()->heldJobCountForTests(), 3);
+        QTRY_COMPARE(TestAccess::heldJobCount(*w->printFactory()), 3);
 
         // A screen shown while jobs are pending is told that printing is busy.
         fx->request(IFunWidget::WGT_MEASURE);

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "TestAccess.h"
 
 #include "FakeControllerPort.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
@@ -83,10 +84,7 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
-        UpgradeInfo::resetInstanceForTests();
         IFunWidget::m_ishaveNewver = false;
-        SerialPortProc::resetInstanceForTests();
-        NetWorkProc::resetInstanceForTests();
     }
 
     // ---- controller events ----
@@ -403,7 +401,7 @@ private Q_SLOTS:
         // A request is noted as received before the worker acts on it: wait for the queue to be emptied.
         const auto pending = [http] {
             QList<int> cmds;
-            for (const HttpFun::Request &r : http->pendingForTests())
+            for (const HttpFun::Request &r : TestAccess::pending(*http))
                 cmds << r.cmd;
             return cmds;
         };

@@ -64,10 +64,7 @@ class TestFramework : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
-        FunWidgetFactory::clearRegistrationsForTests();
-        DialogWidgetFactory::clearRegistrationsForTests();
         registerScreensAndDialogs();
         g_debug.clear();
         qInstallMessageHandler(captureDebug);
@@ -76,9 +73,7 @@ private Q_SLOTS:
     {
         qInstallMessageHandler(nullptr);
         flushDeletes();
-        PlaceholderScreen::resetInstancesForTests();
         delete LaterScreen::m_pInstance;
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -72,14 +73,10 @@ class TestMenus : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
     }
     void cleanup()
     {
-        MainManu::resetInstanceForTests();
-        SettingWidget::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -166,7 +163,7 @@ private Q_SLOTS:
     // The factory hands out the menus for their numbers, kept for the next visit.
     void registeredInPlaceOfStandIns()
     {
-        FunWidgetFactory::clearRegistrationsForTests();
+        TestAccess::reset<FunWidgetFactory>();
         registerScreensAndDialogs();
         FunWidgetFactory factory;
         QCOMPARE(factory.getFunWidget(IFunWidget::WGT_MAINMENU), MainManu::GetInstance());

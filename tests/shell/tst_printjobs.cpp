@@ -30,8 +30,6 @@ private Q_SLOTS:
         thermal.release();
         fx.reset();
         ThermalPrinterLibrary::setInstance(nullptr);
-        SerialPortProc::resetInstanceForTests();
-        NetWorkProc::resetInstanceForTests();
         port.reset();
     }
 

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -31,23 +32,19 @@ class TestStartStopScreens : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         g_debug.clear();
     }
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        ShutdownWidget::resetInstanceForTests();
-        SystemInitWidget::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
     // Each showing flushes the file systems again: the power may go off at any moment after it.
     void shutdownSyncsOnEveryShowing()
     {
-        FunWidgetFactory::clearRegistrationsForTests();
+        TestAccess::reset<FunWidgetFactory>();
         registerScreensAndDialogs();
         IFunWidget *screen = FunWidgetFactory().getFunWidget(IFunWidget::WGT_SHUTDOWN);
         QCOMPARE(screen, ShutdownWidget::GetInstance());

@@ -1,6 +1,7 @@
 // Start-up: the language table, the font and translator, the input panel, the boot-splash stop, the hand-over to
 // the root-file-system updater, the notice of a recreated database; whole starts and fatal signals in a process of
 // their own (startup_child), watched from outside.
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
@@ -152,10 +153,8 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         QDir().mkpath(DebugLog::logFolder());
-        frmInput2019::resetInstanceForTests();
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
     }
@@ -168,9 +167,6 @@ private Q_SLOTS:
         QCoreApplication::removeTranslator(&g_curTranslator);
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
-        frmInput2019::resetInstanceForTests();
-        DebugLog::resetInstanceForTests();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -458,10 +454,10 @@ private Q_SLOTS:
         setLanguage(3);
         if (!oldFile.isEmpty())
             env->writeFile(QStringLiteral("AppDatabase.db"), oldFile);
-        LogOpt::resetInstanceForTests();
-        Beep::resetInstanceForTests();
-        FunWidgetFactory::clearRegistrationsForTests();
-        DialogWidgetFactory::clearRegistrationsForTests();
+        TestAccess::reset<LogOpt>();
+        TestAccess::reset<Beep>();
+        TestAccess::reset<FunWidgetFactory>();
+        TestAccess::reset<DialogWidgetFactory>();
 
         QStringList notices;
         int screenAtNotice = -1;
@@ -509,10 +505,10 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PlaceholderScreen::resetInstancesForTests();
-        Beep::resetInstanceForTests();
-        LogOpt::resetInstanceForTests();
-        DbConnection::resetForTests();
+        TestAccess::reset<PlaceholderScreen>();
+        TestAccess::reset<Beep>();
+        TestAccess::reset<LogOpt>();
+        TestAccess::reset<DbConnection>();
     }
 
     // ---- whole starts, in a process of their own ----

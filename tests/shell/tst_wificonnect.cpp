@@ -1,5 +1,6 @@
 #include "FakeNetState.h"
 #include "FakeNetworkInterfaces.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -30,8 +31,8 @@ struct Rig
     Rig()
     {
         worker.statusTimer()->stop();   // ticks come from the test only
-        worker.setNetworkStateForTests(&net);
-        worker.setNtpRequestForTests([this](const QString &server) {
+        TestAccess::setNetworkState(worker, &net);
+        TestAccess::setNtpRequest(worker, [this](const QString &server) {
             attemptTicks << ticks;
             servers << server;
             return answers.isEmpty() ? false : answers.takeFirst();
@@ -69,13 +70,10 @@ class TestWifiConnect : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
-        WifiConnect::resetForTests();
     }
     void cleanup()
     {
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 

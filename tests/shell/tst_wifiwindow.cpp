@@ -1,5 +1,6 @@
 #include "FakeNetState.h"
 #include "MainWindowFixture.h"
+#include "TestAccess.h"
 
 #include "shell/MainMenuWidget.h"
 #include "platform/NetworkConfigState.h"
@@ -41,7 +42,6 @@ private Q_SLOTS:
     {
         net = std::make_unique<FakeNetState>();
         fx = std::make_unique<MainWindowFixture>();
-        WifiConnect::resetForTests();
         // The real main menu in place of the fixture's probe.
         FunWidgetFactory::registerWidget<MainManu>(IFunWidget::WGT_MAINMENU, FunWidgetFactory::Lifetime::Hidden);
         ntpServers.clear();
@@ -50,8 +50,6 @@ private Q_SLOTS:
     void cleanup()
     {
         fx.reset();
-        MainManu::resetInstanceForTests();
-        SettingWidget::resetInstanceForTests();
         net.reset();
     }
 
@@ -77,8 +75,8 @@ private Q_SLOTS:
         QVERIFY(!worker->thread()->parent() && !worker->parent());
         QVERIFY(w->workerThreads().contains(worker->thread()));
 
-        worker->setNetworkStateForTests(net.get());
-        worker->setNtpRequestForTests([this](const QString &server) {
+        TestAccess::setNetworkState(*worker, net.get());
+        TestAccess::setNtpRequest(*worker, [this](const QString &server) {
             QMutexLocker l(&ntpLock);
             ntpServers << server;
             return ntpAnswers.isEmpty() ? false : ntpAnswers.takeFirst();

@@ -2,6 +2,7 @@
 // the link's threads against it through a real pty.
 #include "FakeControllerPort.h"
 #include "../shell/MainWindowFixture.h"
+#include "TestAccess.h"
 
 #include "sim/SimController.h"
 #include "core/CommandEventTypes.h"
@@ -229,7 +230,7 @@ private Q_SLOTS:
     {
         TestEnv env;
         Clock::setInstance(nullptr);
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
         const QString device = Paths::sys(QStringLiteral("/dev/ttymxc1"));
         QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
         QVERIFY(QFile::link(Paths::sys(QStringLiteral("/dev/pts-of-an-ended-run")), device)); // left by a killed run
@@ -270,7 +271,7 @@ private Q_SLOTS:
         QTRY_VERIFY(guard.isNull());
         pty.reset();
         QVERIFY(!QFileInfo(device).isSymLink());
-        SystemConfig::resetInstanceForTests();
+        TestAccess::reset<SystemConfig>();
     }
 };
 

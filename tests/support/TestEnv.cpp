@@ -1,12 +1,13 @@
 #include "TestEnv.h"
 
-#include "core/FallbackServers.h"
-#include "core/RepeatedFailure.h"
+#include "TestAccess.h"
+
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "ui/ModalAnswerer.h"
 
 #include <QDir>
+#include <QMetaMethod>
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,25 +45,29 @@ void useFallbackServers()
     if (server.size() != 2)
         qFatal("%s is not set: the test would reach the built-in server", ServerVariable);
     g_refusedPort = quint16(server.at(1).toUInt());
-    FallbackServers::setForTests(QString::fromLatin1(server.at(0)), QString::fromLatin1(server.at(1)),
-                                             QString::fromLatin1(qgetenv(NtpVariable)));
+    TestAccess::setFallbackServers(QString::fromLatin1(server.at(0)), QString::fromLatin1(server.at(1)),
+                                   QString::fromLatin1(qgetenv(NtpVariable)));
 }
 } // namespace
 
 TestEnv::TestEnv(const QDateTime &start) : m_clock(start)
 {
+    // New folders and a new clock: every singleton that read the old folders, and every failure held back under
+    // the old clock, starts afresh (each data row of a test function too, which the test main's reset does not
+    // reach).
+    TestAccess::resetSingletons();
     Paths::setAppDir(m_app.path());
     Paths::setSysRoot(m_sys.path());
     Clock::setInstance(&m_clock);
     CommandRunner::setInstance(&m_commands);
     Syncer::setReal(false);
     Syncer::resetCount();
-    // Each test starts with no failure held back from an earlier one (whose clock is gone).
-    RepeatedFailure::resetForTests();
 }
 
 TestEnv::~TestEnv()
 {
+    // Nothing of this case outlives its folders.
+    TestAccess::resetSingletons();
     CommandRunner::setInstance(nullptr);
     Clock::setInstance(nullptr);
     // Back to the environment: the test executable's own folders.
@@ -126,7 +131,7 @@ void TestProcess::keepServersOnLoopback() { useFallbackServers(); }
 
 quint16 TestProcess::refusedPort() { return g_refusedPort; }
 
-BuiltInServers::BuiltInServers() { FallbackServers::setForTests(QString(), QString(), QString()); }
+BuiltInServers::BuiltInServers() { TestAccess::setFallbackServers(QString(), QString(), QString()); }
 
 BuiltInServers::~BuiltInServers() { useFallbackServers(); }
 
@@ -139,6 +144,80 @@ void TestProcess::failUnexpectedBoxes()
         else
             qCritical().noquote() << message;
     });
+}
+
+namespace {
+// The test functions of the object as Qt Test finds them: private slots without parameters, other than the data
+// functions and the four run around them.
+QStringList testFunctions(const QMetaObject *meta)
+{
+    QStringList names;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        const QByteArray name = m.name();
+        if (m.access() != QMetaMethod::Private || m.methodType() != QMetaMethod::Slot || m.parameterCount() != 0
+            || m.returnType() != QMetaType::Void || name.isEmpty() || name.endsWith("_data") || name == "init"
+            || name == "cleanup" || name == "initTestCase" || name == "cleanupTestCase")
+            continue;
+        if (!names.contains(QString::fromLatin1(name)))
+            names << QString::fromLatin1(name);
+    }
+    return names;
+}
+
+// Every singleton ended, and the seams that tests replace back to the program's own (statvfs, tar, no file hook,
+// printing at once, the PC link's usual ports). A TestEnv resets the singletons alone: a test may choose a seam
+// before it makes one.
+void resetEverything()
+{
+    TestAccess::resetSingletons();
+    TestAccess::setFileSystemQuery({});
+    TestAccess::setTarStarter({});
+    TestAccess::setCheckedFileHook({});
+    TestAccess::setHoldPrintJobs(false);
+    TestAccess::setPcLinkPorts(45454, 45454, 4348);
+}
+} // namespace
+
+int TestProcess::runEachFunction(QObject *test, int argc, char *argv[])
+{
+    // Qt Test's options that take a value, and those that only print something about the test object.
+    static const QStringList valued = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay", "-seed",
+                                       "-repeat", "-perfcounter", "-minimumvalue", "-minimumtotal", "-iterations",
+                                       "-median"};
+    static const QStringList listing = {"-help", "--help", "-h", "-functions", "-datatags"};
+    QStringList all;
+    for (int i = 0; i < argc; ++i)
+        all << QString::fromLocal8Bit(argv[i]);
+    QStringList options{all.value(0)};
+    QStringList functions;
+    for (int i = 1; i < all.size(); ++i) {
+        const QString &arg = all.at(i);
+        if (listing.contains(arg)) {
+            resetEverything();
+            const int result = QTest::qExec(test, all);
+            resetEverything();
+            return result;
+        }
+        if (arg.startsWith(QLatin1Char('-'))) {
+            options << arg;
+            if (valued.contains(arg) && i + 1 < all.size())
+                options << all.at(++i);
+        } else {
+            functions << arg;
+        }
+    }
+    if (functions.isEmpty())
+        functions = testFunctions(test->metaObject());
+    if (functions.isEmpty())
+        functions << QString();   // a run of initTestCase and cleanupTestCase alone
+    int failed = 0;
+    for (const QString &function : std::as_const(functions)) {
+        resetEverything();
+        failed += QTest::qExec(test, function.isEmpty() ? options : options + QStringList{function});
+    }
+    resetEverything();
+    return qMin(failed, 127);
 }
 
 OwnModalLoops::OwnModalLoops() { ModalAnswerer::setUnexpectedBoxHandler(nullptr); }

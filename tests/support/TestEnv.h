@@ -13,7 +13,8 @@
 
 // A fresh app dir and sys root, a manual clock and a recording command runner for one test case. Making one
 // points every seam at it; destroying it points them back (the paths to the test executable's own folders, see
-// TestProcess). Create one per test case (init()) so that no case sees another's files.
+// TestProcess); making and destroying one also resets every singleton (TestAccess::resetSingletons). Create one per
+// test case (init()) so that no case sees another's files or another's singletons.
 class TestEnv
 {
 public:
@@ -59,6 +60,10 @@ public:
     TestProcess &operator=(const TestProcess &) = delete;
 
     static void failUnexpectedBoxes();
+    // Runs the test object's functions (those named on the command line, else all) one at a time, each through a
+    // run of its own (initTestCase, every data row, cleanupTestCase), every singleton of the program reset before
+    // each and after the last (TestAccess::resetSingletons). The number of failed cases.
+    static int runEachFunction(QObject *test, int argc, char *argv[]);
     // In a child process that a test starts: the stand-in servers its parent put in the environment.
     static void keepServersOnLoopback();
     // The refused port of the stand-in server.
@@ -88,7 +93,8 @@ public:
     ~OwnModalLoops();
 };
 
-// Every test executable runs in its own temporary folders, so ctest -j can run them side by side.
+// Every test executable runs in its own temporary folders, so ctest -j can run them side by side; each test function
+// starts on fresh singletons.
 #define VETPCR_TEST_MAIN(TestClass)                                                                                \
     int main(int argc, char *argv[])                                                                               \
     {                                                                                                              \
@@ -99,5 +105,5 @@ public:
         TestProcess::failUnexpectedBoxes();                                                                        \
         TestClass tc;                                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                                      \
+        return TestProcess::runEachFunction(&tc, argc, argv);                                                      \
     }

@@ -67,15 +67,12 @@ class TestDateTimeDialogs : public QObject
 private Q_SLOTS:
     void init()
     {
-        Tumbler::resetSharedOldIndexForTests();
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
     }
     void cleanup()
     {
         ModalAnswerer::clear();
         flushDeletes();
-        SystemConfig::resetInstanceForTests();
         env.reset();
         QCOMPARE(visibleShields().size(), 0);
     }

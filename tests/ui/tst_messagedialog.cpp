@@ -56,7 +56,6 @@ class TestMessageDialog : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
     }
     void cleanup()
@@ -68,7 +67,6 @@ private Q_SLOTS:
         // starts clean.
         const QList<ShieldWidget *> left = shields(false);
         qDeleteAll(left);
-        SystemConfig::resetInstanceForTests();
         env.reset();
         QCOMPARE(left.size(), 0);
     }

@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "TestEnv.h"
 #include "WidgetProbe.h"
 
@@ -51,7 +52,7 @@ class TestTumbler : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Tumbler::resetSharedOldIndexForTests(); }
+    void init() { TestAccess::reset<Tumbler>(); }
 
     void defaults()
     {

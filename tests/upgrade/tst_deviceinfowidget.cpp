@@ -1,3 +1,4 @@
+#include "TestAccess.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "RecordingCommandRunner.h"
 
@@ -168,13 +169,11 @@ private Q_SLOTS:
     {
         qDeleteAll(timers);
         timers.clear();
-        FileSystemStats::setQueryForTests({});
+        TestAccess::setFileSystemQuery({});
         fx.reset();
         window = nullptr;
         screen = nullptr;
         IFunWidget::m_ishaveNewver = false;
-        UpgradeInfo::resetInstanceForTests();
-        SerialPortProc::resetInstanceForTests();
     }
 
     // ---- the values and the button ----
@@ -426,7 +425,7 @@ private Q_SLOTS:
         if (earlierPackage)
             fx->env->writeFile(QStringLiteral("update.tar"), QByteArray(earlierPackage, 'o'));
         const QString appDir = fx->env->appDir();
-        FileSystemStats::setQueryForTests([appDir, freeBytes](const QString &path, FileSystemStats &out) {
+        TestAccess::setFileSystemQuery([appDir, freeBytes](const QString &path, FileSystemStats &out) {
             if (path != appDir)
                 return false;
             out.blockSize = 1;

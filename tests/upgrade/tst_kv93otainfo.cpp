@@ -25,7 +25,6 @@ private Q_SLOTS:
     void init() { env = std::make_unique<TestEnv>(); }
     void cleanup()
     {
-        Kv93OtaInfo::resetInstanceForTests();
         env.reset();
     }
 

@@ -148,7 +148,6 @@ private Q_SLOTS:
     {
         ModalAnswerer::clear();
         fx.reset();
-        SerialPortProc::resetInstanceForTests();
         controller.reset();
         maker.reset();
         screen = nullptr;

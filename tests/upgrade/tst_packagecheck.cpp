@@ -97,7 +97,6 @@ private Q_SLOTS:
     void cleanup()
     {
         FileOps::setHook({});
-        Kv93OtaInfo::resetInstanceForTests();
         env.reset();
     }
 

@@ -185,7 +185,6 @@ private Q_SLOTS:
         fx->request(IFunWidget::WGT_INFO);
         runner().clear();
         runner().endStartsAtOnce(true);
-        Kv93OtaInfo::resetInstanceForTests();
     }
     void cleanup()
     {
@@ -198,9 +197,6 @@ private Q_SLOTS:
         window = nullptr;
         screen = nullptr;
         IFunWidget::m_ishaveNewver = false;
-        UpgradeInfo::resetInstanceForTests();
-        SerialPortProc::resetInstanceForTests();
-        Kv93OtaInfo::resetInstanceForTests();
     }
 
     // Without a package the installation ends as a failed check: the notice, the recovery, the database back and

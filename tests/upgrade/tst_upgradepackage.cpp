@@ -1,4 +1,5 @@
 #include "PackageBuilder.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "platform/FileSystemStats.h"
@@ -109,8 +110,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        FileSystemStats::setQueryForTests({});
-        TarUnpacker::setStarterForTests({});
+        TestAccess::setFileSystemQuery({});
+        TestAccess::setTarStarter({});
         maker.reset();
         env.reset();
     }
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY2(listing.ok, qPrintable(listing.why));
         const qint64 total = listing.totalSize;
         QCOMPARE(total, qint64(3000 + 28 + 10));
-        FileSystemStats::setQueryForTests([total, spare](const QString &path, FileSystemStats &out) {
+        TestAccess::setFileSystemQuery([total, spare](const QString &path, FileSystemStats &out) {
             if (path != Paths::appDir())
                 return false;
             out.blockSize = 1;
@@ -365,7 +366,7 @@ private Q_SLOTS:
         const QStringList before = tree(env->appDir());
         // A tar that would run counts as a failure of the check: the starter records it instead.
         int tarStarts = 0;
-        TarUnpacker::setStarterForTests([&tarStarts](const QString &, qint64, const QString &) {
+        TestAccess::setTarStarter([&tarStarts](const QString &, qint64, const QString &) {
             ++tarStarts;
             return ScriptedProcess::refused();
         });

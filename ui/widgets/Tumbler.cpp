@@ -6,9 +6,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-namespace {
-int g_oldIndex = -1;
-} // namespace
+int Tumbler::s_oldIndex = -1;
 
 Tumbler::Tumbler(QWidget *parent)
     : QWidget(parent),
@@ -27,9 +25,7 @@ QSize Tumbler::sizeHint() const { return QSize(50, 150); }
 
 QSize Tumbler::minimumSizeHint() const { return QSize(10, 10); }
 
-int Tumbler::sharedOldIndex() { return g_oldIndex; }
-
-void Tumbler::resetSharedOldIndexForTests() { g_oldIndex = -1; }
+int Tumbler::sharedOldIndex() { return s_oldIndex; }
 
 void Tumbler::setListValue(const QStringList &values)
 {
@@ -112,10 +108,10 @@ void Tumbler::mouseMoveEvent(QMouseEvent *event)
 
     const int row = length() / rows;
     offset = qBound(-row, pos - pressedPos, row);
-    if (index != g_oldIndex) {
+    if (index != s_oldIndex) {
         emit currentIndexChanged(index);
         emit currentValueChanged(currentValue);
-        g_oldIndex = index;
+        s_oldIndex = index;
     }
     update();
 }

@@ -37,7 +37,6 @@ public:
 
     // The last index any wheel of the process announced from a drag; a drag announces only a different one.
     static int sharedOldIndex();
-    static void resetSharedOldIndexForTests();
 
 public Q_SLOTS:
     void setListValue(const QStringList &values);
@@ -61,6 +60,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class TestAccess;
+    static int s_oldIndex; // what sharedOldIndex() gives
+
     void drawBackground(QPainter *painter);
     void drawLine(QPainter *painter);
     void drawText(QPainter *painter, int index, int shift);
