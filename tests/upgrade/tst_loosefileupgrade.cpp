@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "PackageBuilder.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -103,7 +104,6 @@ class TestLooseFileUpgrade : public QObject
 private Q_SLOTS:
     void init()
     {
-        SystemConfig::resetInstanceForTests();
         env = std::make_unique<TestEnv>();
         clock = &env->steppedClock();
         maker = std::make_unique<PackageBuilder>();
@@ -118,9 +118,8 @@ private Q_SLOTS:
     {
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
-        FileSystemStats::setQueryForTests({});
+        TestAccess::setFileSystemQuery({});
         maker.reset();
-        SystemConfig::resetInstanceForTests();
         env.reset();
     }
 
@@ -268,7 +267,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(stick(name)));
         } else if (form == QLatin1String("large")) {
             putSigned(name, bytes(5000));
-            FileSystemStats::setQueryForTests([](const QString &, FileSystemStats &out) {
+            TestAccess::setFileSystemQuery([](const QString &, FileSystemStats &out) {
                 out.blockSize = 1024;
                 out.blocksAvailable = 4;
                 return true;
