@@ -11,9 +11,10 @@
 #include <chrono>
 #include <deque>
 #include <limits>
+#include <sched.h>
 
 // A thread the clock knows: one started through it, or one inside a clock wait or a posted timeout.
-struct SteppedParticipant
+struct SteppedParticipant : std::enable_shared_from_this<SteppedParticipant>
 {
     struct Delivery
     {
@@ -40,12 +41,25 @@ constexpr qint64 Never = std::numeric_limits<qint64>::max();
 constexpr auto StallWarning = std::chrono::seconds(5);
 
 // A hand-over between two threads is a few microseconds of work; blocking in the kernel and being woken costs
-// more than that, so both sides spin briefly before they block. A waiting thread is answered within microseconds
-// by a driving thread that is awake, so it spins a little longer; the driving thread waits for a thread's own work
-// (a control pass between two sleeps, often tens of microseconds), and spinning through that only burns the CPU
-// the work needs, so it spins only long enough to catch a thread that waits again at once.
-constexpr int SpinRounds = 60;
-constexpr int DriverSpinRounds = 60;
+// more than that, so both sides spin for a few microseconds before they block, bounded in wall time rather than in
+// rounds (a pause lasts from a few to over a hundred cycles, depending on the processor). Longer spins cost more
+// than they save: the driving thread mostly waits for a thread's own work (a control pass, tens of microseconds),
+// and on a busy host the awaited thread often does not get a processor at once. With a single processor to run
+// on, the awaited thread cannot run while another spins, so nobody spins.
+constexpr std::chrono::nanoseconds WaiterSpin = std::chrono::microseconds(3);
+constexpr std::chrono::nanoseconds DriverSpin = std::chrono::microseconds(3);
+
+bool spinningHelps()
+{
+    static const bool helps = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            return true;
+        return CPU_COUNT(&set) > 1;
+    }();
+    return helps;
+}
 
 inline void relax()
 {
@@ -54,6 +68,26 @@ inline void relax()
 #elif defined(__aarch64__) || defined(__arm__)
     asm volatile("yield");
 #endif
+}
+
+// Spins until ready() holds or the budget of wall time is spent; answers ready()'s last answer.
+template <typename Ready>
+bool spinUntil(std::chrono::nanoseconds budget, Ready ready)
+{
+    if (ready())
+        return true;
+    if (!spinningHelps() || budget.count() <= 0)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        for (int i = 0; i < 16; ++i) {
+            relax();
+            if (ready())
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return ready();
+    }
 }
 
 void recordWait(const char *what, qint64 ms)
@@ -66,6 +100,26 @@ void recordWait(const char *what, qint64 ms)
 SteppedClock::SteppedClock(const QDateTime &start)
     : m_driver(QThread::currentThread()), m_context(new QObject), m_wallBase(start)
 {
+    m_lock.driverCv = &m_driverCv;
+}
+
+void SteppedClock::Lock::unlock()
+{
+    if (m_state.wakes.empty() && !m_state.wakeDriver) {
+        m_lock.unlock();
+        return;
+    }
+    // Kept per thread, so that a hand-over allocates nothing.
+    thread_local std::vector<std::shared_ptr<SteppedParticipant>> woken;
+    woken.swap(m_state.wakes);
+    const bool driver = std::exchange(m_state.wakeDriver, false);
+    std::condition_variable *driverCv = m_state.driverCv;
+    m_lock.unlock();
+    for (const auto &p : woken)
+        p->cv.notify_one();
+    woken.clear();
+    if (driver)
+        driverCv->notify_all();
 }
 
 SteppedClock::~SteppedClock()
@@ -106,7 +160,7 @@ void SteppedClock::changedLocked()
     // The driving thread only cares once no thread can run any more (or when its own wait is granted, which
     // grantLocked() tells it directly).
     if (!busyLocked())
-        m_driverCv.notify_all();
+        m_lock.wakeDriver = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -121,7 +175,7 @@ void SteppedClock::startThread(QThread *thread, QThread::Priority priority)
         Lock l(m_lock);
         auto &p = m_threads[thread];
         if (!p) {
-            p = std::make_unique<SteppedParticipant>();
+            p = std::make_shared<SteppedParticipant>();
             p->thread = thread;
         } else {
             QObject::disconnect(p->finishedHook);
@@ -191,7 +245,7 @@ SteppedParticipant *SteppedClock::enterLocked()
 {
     auto &p = m_threads[QThread::currentThread()];
     if (!p) {
-        p = std::make_unique<SteppedParticipant>();
+        p = std::make_shared<SteppedParticipant>();
         p->thread = QThread::currentThread();
     }
     ++p->depth;
@@ -234,10 +288,9 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
         }
         p->signalled = false;
         l.unlock();
-        for (int i = 0; i < SpinRounds && !p->signalled.load(std::memory_order_acquire); ++i)
-            relax();
+        spinUntil(WaiterSpin, [p] { return p->signalled.load(std::memory_order_acquire); });
         l.lock();
-        p->cv.wait(l, [p] { return p->signalled.load(); });
+        l.wait(p->cv, [p] { return p->signalled.load(); });
     }
     p->active = true;
     p->wait = outer;
@@ -249,11 +302,11 @@ void SteppedClock::grantLocked(SteppedWait *w)
     if (SteppedParticipant *p = w->participant) {
         p->active = true;
         p->signalled = true;
-        p->cv.notify_one();
+        m_lock.wakes.push_back(p->shared_from_this());
         ++m_epoch;
     } else {
         ++m_epoch;
-        m_driverCv.notify_all();
+        m_lock.wakeDriver = true;
     }
 }
 
@@ -370,25 +423,26 @@ bool SteppedClock::busyLocked() const
 void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
 {
     const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted) || m_closing; };
-    for (int spins = 0; spins < DriverSpinRounds;) {
-        if (quiet())
-            return;
+    const auto spinEnd = WallClock::now() + DriverSpin;
+    while (!quiet()) {
         const quint64 epoch = m_epoch;
         l.unlock();
-        while (spins < DriverSpinRounds && m_epoch.load(std::memory_order_acquire) == epoch) {
-            relax();
-            ++spins;
-        }
+        const bool changed = spinUntil(spinEnd - WallClock::now(),
+                                       [&] { return m_epoch.load(std::memory_order_acquire) != epoch; });
         l.lock();
+        if (!changed)
+            break;
     }
+    if (quiet())
+        return;
     if (isPaced()) {
         // A thread may run as long as it likes; a posted timeout stops counting after its grace, which only a
         // look now and then can see.
-        while (!m_driverCv.wait_for(l, std::chrono::milliseconds(50), quiet)) {
+        while (!l.waitFor(m_driverCv, std::chrono::milliseconds(50), quiet)) {
         }
         return;
     }
-    if (m_driverCv.wait_for(l, StallWarning, quiet))
+    if (l.waitFor(m_driverCv, StallWarning, quiet))
         return;
     // A thread that takes part has run for seconds of real time without waiting on the clock: say who, once.
     QStringList names;
@@ -401,7 +455,7 @@ void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
     qWarning("SteppedClock: time held up by %s; %lld posted timeouts unhandled",
              qPrintable(names.join(QStringLiteral(", "))), static_cast<long long>(posted));
     l.lock();
-    m_driverCv.wait(l, quiet);
+    l.wait(m_driverCv, quiet);
 }
 
 qint64 SteppedClock::nextDeadlineLocked() const
@@ -456,14 +510,14 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
             // Nothing on the clock can end this wait; only a thread outside it can.
             const quint64 epoch = m_epoch;
             if (isPaced()) {
-                m_driverCv.wait(l, [&] { return m_epoch != epoch || m_closing; });
+                l.wait(m_driverCv, [&] { return m_epoch != epoch || m_closing; });
                 continue;
             }
-            if (!m_driverCv.wait_for(l, StallWarning, [&] { return m_epoch != epoch; })) {
+            if (!l.waitFor(m_driverCv, StallWarning, [&] { return m_epoch != epoch; })) {
                 l.unlock();
                 qWarning("SteppedClock: waiting for ever: no deadline is left and no thread can run");
                 l.lock();
-                m_driverCv.wait(l, [&] { return m_epoch != epoch; });
+                l.wait(m_driverCv, [&] { return m_epoch != epoch; });
             }
             continue;
         }
@@ -498,7 +552,7 @@ bool SteppedClock::paceLocked(Lock &l, qint64 targetUs)
         + std::chrono::duration_cast<WallClock::duration>(
               std::chrono::duration<double, std::micro>(double(targetUs - m_anchorUs) / m_speed));
     const quint64 epoch = m_epoch;
-    m_driverCv.wait_until(l, due, [&] { return m_epoch != epoch || m_closing; });
+    l.waitUntil(m_driverCv, due, [&] { return m_epoch != epoch || m_closing; });
     return false;
 }
 
@@ -536,7 +590,7 @@ void SteppedClock::stopPacing()
     {
         Lock l(m_lock);
         m_closing = true;
-        m_driverCv.notify_all();
+        m_lock.wakeDriver = true;
     }
     m_pacer->wait();
     delete m_pacer;
@@ -584,7 +638,7 @@ void SteppedClock::fireDueLocked(Lock &l)
             if (p.wait) {
                 p.active = true;
                 p.signalled = true;
-                p.cv.notify_one();
+                m_lock.wakes.push_back(p.shared_from_this());
             }
             continue;
         }

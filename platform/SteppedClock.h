@@ -85,7 +85,59 @@ protected:
     void deliverPosted(ClockTimer *timer, quint64 generation, quint64 ticket) override;
 
 private:
-    using Lock = std::unique_lock<std::mutex>;
+    // The clock's lock, with the wake-ups its holder owes. A thread whose wait was granted, and the driving thread,
+    // are woken only once the lock is let go: woken while it is held, they would only block on it at once, and
+    // each hand-over would cost two more context switches (on a single processor, every time).
+    struct StateLock
+    {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<SteppedParticipant>> wakes;
+        bool wakeDriver = false;
+        std::condition_variable *driverCv = nullptr;
+    };
+    class Lock
+    {
+    public:
+        explicit Lock(StateLock &state) : m_state(state), m_lock(state.mutex) {}
+        ~Lock()
+        {
+            if (m_lock.owns_lock())
+                unlock();
+        }
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+        void lock() { m_lock.lock(); }
+        void unlock();
+        template <typename Ready>
+        void wait(std::condition_variable &cv, Ready ready)
+        {
+            flush();
+            cv.wait(m_lock, ready);
+        }
+        template <typename Duration, typename Ready>
+        bool waitFor(std::condition_variable &cv, Duration d, Ready ready)
+        {
+            flush();
+            return cv.wait_for(m_lock, d, ready);
+        }
+        template <typename TimePoint, typename Ready>
+        bool waitUntil(std::condition_variable &cv, TimePoint t, Ready ready)
+        {
+            flush();
+            return cv.wait_until(m_lock, t, ready);
+        }
+
+    private:
+        void flush()
+        {
+            if (!m_state.wakes.empty() || m_state.wakeDriver) {
+                unlock();
+                lock();
+            }
+        }
+        StateLock &m_state;
+        std::unique_lock<std::mutex> m_lock;
+    };
     struct Goal
     {
         qint64 limitUs = -1;                          // -1: none
@@ -117,7 +169,7 @@ private:
     void block(SteppedWait *w);
     void changedLocked();
 
-    mutable std::mutex m_lock;
+    mutable StateLock m_lock;
     std::condition_variable m_driverCv;
     QThread *m_driver;
     QObject *m_context;  // ends the finished() hooks with the clock
@@ -127,7 +179,7 @@ private:
     std::atomic<quint64> m_epoch{0};   // moves on at every change a step must look at again
     quint64 m_order = 0;
     quint64 m_ticket = 0;
-    std::unordered_map<QThread *, std::unique_ptr<SteppedParticipant>> m_threads;
+    std::unordered_map<QThread *, std::shared_ptr<SteppedParticipant>> m_threads;
     std::vector<VirtualTimer> m_timers;
     std::vector<Posted> m_posted;
     std::vector<SteppedWait *> m_joins;
