@@ -1,13 +1,14 @@
 #include "SampleInfoAccess.h"
 
 #include "DbConnection.h"
+#include "datastore/Logging.h"
 
 #include <QDebug>
 #include <QSqlQuery>
 
 #include <algorithm>
 
-#define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
+#define DB_INFO qCDebug(lcDatastore).noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
 
 int SampleInfoAccess::m_count = -1;
 quint64 SampleInfoAccess::s_countGeneration = 0;
@@ -567,11 +568,11 @@ int SampleInfoAccess::getAllSampleModel()
 int SampleInfoAccess::findKeyModel(QString key)
 {
     if (key.isEmpty()) {
-        qDebug() << "int SampleInfoAccess::findKeyModel(QString)" << "options is Empty!!";
+        qCDebug(lcDatastore) << "int SampleInfoAccess::findKeyModel(QString)" << "options is Empty!!";
         return 0;
     }
     if (!exist(key)) {
-        qDebug() << "int SampleInfoAccess::findKeyModel(QString)" << "not exist!!";
+        qCDebug(lcDatastore) << "int SampleInfoAccess::findKeyModel(QString)" << "not exist!!";
         return 0;
     }
     return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 AND Key = ?"), {key});

@@ -3,6 +3,7 @@
 #include "BusyTimers.h"
 
 #include "SeamJournal.h"
+#include "platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -398,7 +399,7 @@ void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
                                                           : entry.first->objectName());
     const qsizetype posted = qsizetype(m_posted.size());
     l.unlock();
-    qWarning("SteppedClock: time held up by %s; %lld posted timeouts unhandled",
+    qCWarning(lcPlatform, "SteppedClock: time held up by %s; %lld posted timeouts unhandled",
              qPrintable(names.join(QStringLiteral(", "))), static_cast<long long>(posted));
     l.lock();
     m_driverCv.wait(l, quiet);
@@ -461,7 +462,7 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
             }
             if (!m_driverCv.wait_for(l, StallWarning, [&] { return m_epoch != epoch; })) {
                 l.unlock();
-                qWarning("SteppedClock: waiting for ever: no deadline is left and no thread can run");
+                qCWarning(lcPlatform, "SteppedClock: waiting for ever: no deadline is left and no thread can run");
                 l.lock();
                 m_driverCv.wait(l, [&] { return m_epoch != epoch; });
             }

@@ -26,6 +26,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/UsbStick.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,7 +60,7 @@ void wait(int seconds) { Common::delayMsecTimeIM(seconds * 1000); }
 void runNow(const QString &program, const QStringList &args)
 {
     const CommandRunner::Result result = CommandRunner::instance()->run(program, args);
-    qDebug() << program << args << "exit code:" << result.exitCode;
+    qCDebug(lcUpgrade) << program << args << "exit code:" << result.exitCode;
 }
 
 // A command of a step that runs in the background: started, given at least its wait, then polled until it ends.
@@ -103,7 +104,7 @@ QString DeviceInfoWidget::stageSigned(const QString &stickFile)
         return QString();
     const QString target = staged(source.fileName());
     if (!fitsAppDir(source.size(), target)) {
-        qDebug() << "not staged, too large for the app dir:" << stickFile;
+        qCDebug(lcUpgrade) << "not staged, too large for the app dir:" << stickFile;
         return QString();
     }
     QDir().mkpath(stagingFolder());
@@ -118,20 +119,20 @@ QString DeviceInfoWidget::stageSigned(const QString &stickFile)
         return opened != CheckedFile::Refusal::None ? opened : file.copyTo(target, permissions);
     });
     if (refusal != CheckedFile::Refusal::None) {
-        qDebug() << "not staged, copy failed:" << stickFile << CheckedFile::describe(refusal);
+        qCDebug(lcUpgrade) << "not staged, copy failed:" << stickFile << CheckedFile::describe(refusal);
         FileOps::remove(target);
         return QString();
     }
     qint64 payload = 0;
     QString why;
     if (!UpgradePackage::verify(target, &payload, &why)) {
-        qDebug() << "not offered, signature refused:" << stickFile << why;
+        qCDebug(lcUpgrade) << "not offered, signature refused:" << stickFile << why;
         FileOps::remove(target);
         return QString();
     }
     QFile file(target);
     if (!file.resize(payload)) {
-        qDebug() << "not staged, signature not cut off:" << target;
+        qCDebug(lcUpgrade) << "not staged, signature not cut off:" << target;
         FileOps::remove(target);
         return QString();
     }

@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "platform/Clock.h"
+#include "upgrade/Logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,7 +24,7 @@ void pause(int ms)
 
 int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
 {
-    qDebug() << name << "process id:" << process.processId();
+    qCDebug(lcUpgrade) << name << "process id:" << process.processId();
     if (!process.wasStarted())
         return -1;
     pause(initialWaitMs);
@@ -31,13 +32,13 @@ int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
         const bool running = process.isRunning();
         const QByteArray output = process.readOutput();
         if (!output.isEmpty())
-            qDebug() << name << "output:" << output;
+            qCDebug(lcUpgrade) << name << "output:" << output;
         if (!running)
             break;
         pause(1000);
     }
     const int exitCode = process.exitCode();
-    qDebug() << name << "exit code:" << exitCode;
+    qCDebug(lcUpgrade) << name << "exit code:" << exitCode;
     return exitCode;
 }
 
