@@ -2,6 +2,7 @@
 
 #include "SystemConfig.h"
 
+#include "core/Logging.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/NetworkInterfaces.h"
@@ -78,7 +79,7 @@ QString wlan0RouteFrom(const QByteArray &ipRouteOutput)
         const QStringList parts = line.split(QLatin1Char(' '), Qt::KeepEmptyParts);
         if (parts.size() < 5)
             return none;
-        qDebug().noquote() << "Route:" << parts.at(2);
+        qCDebug(lcCore).noquote() << "Route:" << parts.at(2);
         return parts.at(2);
     }
     return none;
@@ -86,8 +87,8 @@ QString wlan0RouteFrom(const QByteArray &ipRouteOutput)
 
 void logInterface(const NetworkInterfaces::Interface &iface)
 {
-    qDebug().noquote() << "Name: " << iface.name;
-    qDebug().noquote() << "HardwareAddress: " << iface.hardwareAddress;
+    qCDebug(lcCore).noquote() << "Name: " << iface.name;
+    qCDebug(lcCore).noquote() << "HardwareAddress: " << iface.hardwareAddress;
 }
 
 QString firstIPv4Of(const QString &interfaceName)
@@ -98,7 +99,7 @@ QString firstIPv4Of(const QString &interfaceName)
     logInterface(iface);
     if (iface.ipv4.isEmpty())
         return QString();
-    qDebug().noquote() << "IP Address: " << iface.ipv4.first();
+    qCDebug(lcCore).noquote() << "IP Address: " << iface.ipv4.first();
     return iface.ipv4.first();
 }
 } // namespace
@@ -154,7 +155,7 @@ double Common::getCtVaule(const double *curve, double ct, int threshold)
             break;
         }
     }
-    qDebug() << "threshold2 is" << level << " Thct is " << result << "ct is " << ct;
+    qCDebug(lcCore) << "threshold2 is" << level << " Thct is " << result << "ct is " << ct;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <algorithm>
@@ -79,6 +80,19 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
+QLoggingCategory::CategoryFilter g_rulesFilter = nullptr;
+
+// Runs after every change of the rules, for every category: the rules first, then the system's own back on.
+void ownCategoriesOn(QLoggingCategory *category)
+{
+    if (g_rulesFilter)
+        g_rulesFilter(category);
+    if (qstrncmp(category->categoryName(), "vetpcr.", 7) == 0) {
+        for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
+            category->setEnabled(type, true);
+    }
+}
+
 // The day of a file named "DebugLog_<yyyyMMdd>...", or an invalid date.
 QDate dayOfName(const QString &fileName)
 {
@@ -110,6 +124,13 @@ DebugLog::~DebugLog()
 {
     QMutexLocker w(&g_writeLock);
     closeDayFile();
+}
+
+void DebugLog::keepOwnCategoriesOn()
+{
+    const QLoggingCategory::CategoryFilter previous = QLoggingCategory::installFilter(ownCategoriesOn);
+    if (previous != ownCategoriesOn)
+        g_rulesFilter = previous;
 }
 
 QString DebugLog::levelWord(QtMsgType type)

@@ -27,6 +27,11 @@ public:
     void initLogFile();
     void initRawFile();
 
+    // Keeps the categories of the system's own libraries ("vetpcr.*") on at every level, whatever rules the
+    // environment sets (QT_LOGGING_RULES, a qtlogging.ini): the log is the instrument's service record, and a rule
+    // meant to quiet Qt's own categories ("*.debug=false") must not empty it. Qt's categories still follow the rules.
+    static void keepOwnCategoriesOn();
+
     static QString levelWord(QtMsgType type);
     static QString logFolder();
     static QString rawFolder();

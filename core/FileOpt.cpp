@@ -1,5 +1,6 @@
 #include "FileOpt.h"
 
+#include "core/Logging.h"
 #include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/FileSystemStats.h"
@@ -121,7 +122,7 @@ int FileOpt::getUdiskSize(char const *path)
         total = qint64((st.blocks / 1024) * factor);
         freeKiB = qint64((st.blocksAvailable / 1024) * factor);
     }
-    qDebug(" %s: total[%d]  free[%d]", path, clampToInt(total), clampToInt(freeKiB));
+    qCDebug(lcCore, " %s: total[%d]  free[%d]", path, clampToInt(total), clampToInt(freeKiB));
     return clampToInt(freeKiB);
 }
 
@@ -131,7 +132,7 @@ int FileOpt::getTmpFileSize(char const *path)
     int size = 0;
     if (path && ::stat(path, &st) == 0)
         size = clampToInt(st.st_size);
-    qDebug("%s: size[%d]", path ? path : "", size);
+    qCDebug(lcCore, "%s: size[%d]", path ? path : "", size);
     return size;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AccessCode.h"
 
+#include "core/Logging.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -107,7 +108,7 @@ void SystemConfig::restoringBackup()
     m_settings = nullptr;
     // A first start has no backup yet: nothing is restored then, and nothing is worth a warning.
     if (QFileInfo::exists(backupPath()))
-        qWarning() << "SystemConfig: settings file restored from its backup";
+        qCWarning(lcCore) << "SystemConfig: settings file restored from its backup";
     copySettingsFile(backupPath(), settingsPath());
     syncTimes(3);
     openSettings();
@@ -301,7 +302,7 @@ int SystemConfig::getDateFormat()
 void SystemConfig::setDateFormat(int format)
 {
     if (format < 0 || format > 5) {
-        qDebug() << "void SystemConfig::setDateFormat(int)" << "error: DateFormat is invalid!!";
+        qCDebug(lcCore) << "void SystemConfig::setDateFormat(int)" << "error: DateFormat is invalid!!";
         return;
     }
     if (writeFollowed(QStringLiteral("DateConfig/DateFormat"), QString::number(format)))
@@ -340,7 +341,7 @@ int SystemConfig::getSystemLanguage()
 void SystemConfig::setSystemLanguage(int language)
 {
     if (language < 0 || language > 5) {
-        qDebug() << "void SystemConfig::setSystemLanguage(int)" << "error: SystemLanguage is invalid!!";
+        qCDebug(lcCore) << "void SystemConfig::setSystemLanguage(int)" << "error: SystemLanguage is invalid!!";
         return;
     }
     if (writeFollowed(QStringLiteral("SystemConfig/SystemLanguage"), QString::number(language)))
@@ -355,7 +356,7 @@ int SystemConfig::getSoundOnOff()
 void SystemConfig::setSoundOnOff(int on)
 {
     if (on < 0 || on > 1) {
-        qDebug() << "void SystemConfig::setSoundOnOff(int)" << "error: SoundOnOff is invalid!!";
+        qCDebug(lcCore) << "void SystemConfig::setSoundOnOff(int)" << "error: SoundOnOff is invalid!!";
         return;
     }
     writeInt(QStringLiteral("SystemConfig/SoundOnOff"), on);
@@ -369,7 +370,7 @@ int SystemConfig::getItemLanguage()
 void SystemConfig::setItemLanguage(int itemLanguage)
 {
     if (itemLanguage < 0 || itemLanguage > 1) {
-        qDebug() << "void SystemConfig::setItemLanguage(int)" << "error: ItemLanguage is invalid!!";
+        qCDebug(lcCore) << "void SystemConfig::setItemLanguage(int)" << "error: ItemLanguage is invalid!!";
         return;
     }
     writeInt(QStringLiteral("ReportConfig/ItemLanguage"), itemLanguage);
@@ -562,7 +563,7 @@ QString SystemConfig::get_ntp_server()
 void SystemConfig::set_ntp_server(QString server)
 {
     QMutexLocker l(&m_lock);
-    qDebug() << "set_ntp_server" << __LINE__ << server;
+    qCDebug(lcCore) << "set_ntp_server" << __LINE__ << server;
     writeText(QStringLiteral("ntp_server/server_code"), server, NtpSyncs);
 }
 
@@ -648,7 +649,7 @@ void SystemConfig::writeAccessCode(const QString &key, const QString &code)
 {
     const QString value = AccessCode::hash(code);
     if (value.isEmpty()) {
-        qDebug() << "SystemConfig: no random salt for" << key << "- nothing stored";
+        qCDebug(lcCore) << "SystemConfig: no random salt for" << key << "- nothing stored";
         return;
     }
     writeText(key, value);
@@ -666,7 +667,7 @@ bool SystemConfig::matchesAccessCode(const QString &key, const QString &def, con
     }
     const AccessCode::Result result = AccessCode::check(stored, text);
     if (result == AccessCode::Result::Unusable)
-        qDebug() << "SystemConfig:" << key << "holds no usable access code; every entry is refused";
+        qCDebug(lcCore) << "SystemConfig:" << key << "holds no usable access code; every entry is refused";
     return result == AccessCode::Result::Match;
 }
 
@@ -679,7 +680,7 @@ bool SystemConfig::refreshBackup()
     // A backup made from a file that lost its serial could no longer restore it; an emptied serial is a setting
     // like any other.
     if (serialLost(*m_settings)) {
-        qDebug() << "SystemConfig: serial number not set, settings backup kept";
+        qCDebug(lcCore) << "SystemConfig: serial number not set, settings backup kept";
         return false;
     }
     const bool copied = copySettingsFile(settingsPath(), backupPath());
@@ -835,20 +836,20 @@ int SystemConfig::getRunMode()
 {
     QMutexLocker l(&m_lock);
     const QString text = readText(QStringLiteral("RunConfig/Mode"));
-    qDebug() << "tmpVal is" << text;
+    qCDebug(lcCore) << "tmpVal is" << text;
     if (!text.isEmpty()) {
-        qDebug() << "tmpVal not is empty";
+        qCDebug(lcCore) << "tmpVal not is empty";
         return parseInt(text);
     }
     setRunMode(40);
-    qDebug() << "tmpVal is empty";
+    qCDebug(lcCore) << "tmpVal is empty";
     return 40;
 }
 
 void SystemConfig::setRunMode(int cycles)
 {
     QMutexLocker l(&m_lock);
-    qDebug() << "setRunMode" << __LINE__ << "ERR_INFO:" << cycles;
+    qCDebug(lcCore) << "setRunMode" << __LINE__ << "ERR_INFO:" << cycles;
     writeInt(QStringLiteral("RunConfig/Mode"), cycles);
 }
 
@@ -888,7 +889,7 @@ unsigned char SystemConfig::getTestModel()
 void SystemConfig::setTestModel(unsigned char mode)
 {
     QMutexLocker l(&m_lock);
-    qDebug() << "setTestModel" << __LINE__ << "ERR_INFO:" << int(mode);
+    qCDebug(lcCore) << "setTestModel" << __LINE__ << "ERR_INFO:" << int(mode);
     writeInt(QStringLiteral("TestModel/ModelStatu"), mode);
 }
 
@@ -990,9 +991,9 @@ unsigned char SystemConfig::get_system_rootfs_update()
     QMutexLocker l(&m_lock);
     const QString text = readText(QStringLiteral("system_status/rootfs_update_flg"));
     const int stored = text.isEmpty() ? 0 : quint8(parseInt(text));
-    qDebug() << "get_system_rootfs_update" << __LINE__ << "ERR:" << stored;
+    qCDebug(lcCore) << "get_system_rootfs_update" << __LINE__ << "ERR:" << stored;
     const int result = QFileInfo::exists(rootfsFlagPath()) ? 1 : stored;
-    qDebug() << "get_system_rootfs_update" << __LINE__ << "ERR:" << result;
+    qCDebug(lcCore) << "get_system_rootfs_update" << __LINE__ << "ERR:" << result;
     return quint8(result);
 }
 
@@ -1009,6 +1010,6 @@ void SystemConfig::set_system_rootfs_update(unsigned char flag)
         return;
     }
     QFile::remove(rootfsFlagPath());
-    qDebug() << "set_system_rootfs_update" << __LINE__ << "ERR:" << QStringLiteral("0");
+    qCDebug(lcCore) << "set_system_rootfs_update" << __LINE__ << "ERR:" << QStringLiteral("0");
     writeText(QStringLiteral("system_status/rootfs_update_flg"), QStringLiteral("0"), RootfsSyncs);
 }

@@ -1,5 +1,7 @@
 #include "UserNotice.h"
 
+#include "core/Logging.h"
+
 #include <QDebug>
 #include <QMutex>
 
@@ -24,5 +26,5 @@ void UserNotice::show(const QString &text)
     if (h)
         h(text);
     else
-        qDebug().noquote() << "notice:" << text;
+        qCDebug(lcCore).noquote() << "notice:" << text;
 }

@@ -1,5 +1,6 @@
 #include "BackUpWork.h"
 
+#include "datastore/Logging.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Syncer.h"
@@ -12,7 +13,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#define BACKUP_LOG qDebug() << __FUNCTION__ << __LINE__
+#define BACKUP_LOG qCDebug(lcDatastore) << __FUNCTION__ << __LINE__
 
 namespace {
 const QString StampFormat = QStringLiteral("yyyyMMddhhmmss");

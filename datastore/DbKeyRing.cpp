@@ -1,6 +1,7 @@
 #include "DbKeyRing.h"
 
 #include "core/SystemConfig.h"
+#include "datastore/Logging.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
@@ -27,7 +28,7 @@ DbKeyRing::Keys DbKeyRing::read()
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
     if (!doc.isObject()) {
-        qWarning() << "DbKeyRing: key ring unreadable, ignored";
+        qCWarning(lcDatastore) << "DbKeyRing: key ring unreadable, ignored";
         return {};
     }
     const QJsonObject o = doc.object();
@@ -46,7 +47,7 @@ bool DbKeyRing::write(const Keys &keys)
     // The rename that put the file in place is durable only once the folder is flushed.
     Syncer::sync();
     if (!ok)
-        qWarning() << "DbKeyRing: key ring could not be written";
+        qCWarning(lcDatastore) << "DbKeyRing: key ring could not be written";
     return ok;
 }
 

@@ -12,6 +12,7 @@
 #include "core/DebugLog.h"
 #include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
+#include "datastore/Logging.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -32,7 +33,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#define DBM_LOG qDebug() << __FUNCTION__ << __LINE__
+#define DBM_LOG qCDebug(lcDatastore) << __FUNCTION__ << __LINE__
 
 namespace {
 
@@ -160,20 +161,20 @@ int DbManage::openDb()
     m_key = databaseKey();
 
     if (needsRecovery(m_db, path, m_key)) {
-        qWarning() << "数据库损坏";
+        qCWarning(lcDatastore) << "数据库损坏";
         // An installation cut short has the database set aside, not lost: a backup put in its place would hide
         // every row written since that backup. The start-up puts the set-aside file back first.
         if (InstallJournal::databaseSetAside())
             DBM_LOG << "ERR:" << "an install journal holds the database set aside; no restore from backups";
         else if (DBCheckRecover(path, backupDir()) == 1)
-            qDebug() << "恢复成功";
+            qCDebug(lcDatastore) << "恢复成功";
     }
 
     int result = 2;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int opened = openOrCreateDb(m_db, path, m_key);
         if (opened == -2 || opened == -1) {
-            qDebug() << "数据库打开或新建失败,请重试！";
+            qCDebug(lcDatastore) << "数据库打开或新建失败,请重试！";
             result = -1;
             continue;
         }
@@ -184,8 +185,8 @@ int DbManage::openDb()
         }
         // The key itself is never written after these texts.
         if (opened == 1)
-            qDebug() << "数据库新建成功，密码：";
-        qDebug() << "数据库打开成功，密码：";
+            qCDebug(lcDatastore) << "数据库新建成功，密码：";
+        qCDebug(lcDatastore) << "数据库打开成功，密码：";
         if (result == 2)
             break;
     }
@@ -214,7 +215,7 @@ bool DbManage::clearAllData()
     const QString path = databasePath();
     for (const QString &file : {path, journalOf(path)}) {
         if (!FileOps::remove(file)) {
-            qWarning() << "clearAllData: cannot remove" << file;
+            qCWarning(lcDatastore) << "clearAllData: cannot remove" << file;
             removed = false;
         }
     }
@@ -227,7 +228,7 @@ bool DbManage::clearAllData()
             && !name.startsWith(QLatin1String(".AppDatabase"), Qt::CaseInsensitive))
             continue;
         if (!FileOps::remove(fi.filePath())) {
-            qWarning() << "clearAllData: cannot remove" << fi.filePath();
+            qCWarning(lcDatastore) << "clearAllData: cannot remove" << fi.filePath();
             removed = false;
         }
     }
@@ -241,7 +242,7 @@ bool DbManage::clearAllData()
     for (const QString &copy : std::as_const(copies)) {
         for (const QString &file : {copy, journalOf(copy)}) {
             if (!FileOps::remove(file)) {
-                qWarning() << "clearAllData: cannot remove" << file;
+                qCWarning(lcDatastore) << "clearAllData: cannot remove" << file;
                 removed = false;
             }
         }
@@ -252,7 +253,7 @@ bool DbManage::clearAllData()
         QDir(DebugLog::rawFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : raw) {
         if (!FileOps::remove(fi.filePath())) {
-            qWarning() << "clearAllData: cannot remove" << fi.filePath();
+            qCWarning(lcDatastore) << "clearAllData: cannot remove" << fi.filePath();
             removed = false;
         }
     }
@@ -261,7 +262,7 @@ bool DbManage::clearAllData()
     // The row counters of the removed file count nothing any more.
     SampleInfoAccess::resetRowCount();
     LogInfoAccess::resetRowCount();
-    qDebug() << "clearAllData: database and its backups removed" << removed;
+    qCDebug(lcDatastore) << "clearAllData: database and its backups removed" << removed;
     return removed;
 }
 
@@ -274,20 +275,20 @@ bool DbManage::needsRecovery(QSqlDatabase &db, const QString &path, const QStrin
 {
     DbConnection::Locker locker(&DbConnection::lock());
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        qWarning() << "Database file does not exist:" << path;
+        qCWarning(lcDatastore) << "Database file does not exist:" << path;
         return true;
     }
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning() << "Database file is not readable:" << path;
+            qCWarning(lcDatastore) << "Database file is not readable:" << path;
             return true;
         }
     }
     db.setDatabaseName(path);
     db.setPassword(key);
     if (!db.open()) {
-        qWarning() << "Failed to open database for structure check:" << db.lastError().text();
+        qCWarning(lcDatastore) << "Failed to open database for structure check:" << db.lastError().text();
         return true;
     }
 
@@ -299,13 +300,13 @@ bool DbManage::needsRecovery(QSqlDatabase &db, const QString &path, const QStrin
             if (query.next()) {
                 const QString answer = query.value(0).toString().toLower();
                 if (answer != QLatin1String("ok")) {
-                    qCritical() << "Database corrupted:" << answer;
+                    qCCritical(lcDatastore) << "Database corrupted:" << answer;
                     corrupted = true;
                 }
             }
         } else {
             // A wrong key or a file that is no database ends here.
-            qCritical().noquote() << "PRAGMA 检查失败:"
+            qCCritical(lcDatastore).noquote() << "PRAGMA 检查失败:"
                                   << "\n- 错误信息:" << query.lastError().text()
                                   << "\n- 数据库错误:" << db.lastError().text() << "\n- SQL:" << check;
             corrupted = true;
@@ -314,20 +315,20 @@ bool DbManage::needsRecovery(QSqlDatabase &db, const QString &path, const QStrin
     if (!corrupted) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
-            qWarning() << "Failed to access sqlite_master table:" << query.lastError().text();
+            qCWarning(lcDatastore) << "Failed to access sqlite_master table:" << query.lastError().text();
             corrupted = true;
         }
     }
     if (!corrupted) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable"))) {
-            qWarning() << "Failed to query SampleInfoTable" << query.lastError().text();
+            qCWarning(lcDatastore) << "Failed to query SampleInfoTable" << query.lastError().text();
             corrupted = true;
         } else if (query.next()) {
             const int rows = query.value(0).toInt();
-            qDebug() << "SampleInfoTable样本表的总行数：" << rows;
+            qCDebug(lcDatastore) << "SampleInfoTable样本表的总行数：" << rows;
             if (rows < 1) {
-                qWarning() << "SampleInfoTable内容为空，数据库是否损坏？";
+                qCWarning(lcDatastore) << "SampleInfoTable内容为空，数据库是否损坏？";
                 corrupted = true;
             }
         }
@@ -368,7 +369,7 @@ void DbManage::adoptKey(const QString &key)
 {
     if (key != databaseKey()) {
         // Never the key itself.
-        qWarning() << "DbManage: the database key setting did not fit the database; a known key took its place";
+        qCWarning(lcDatastore) << "DbManage: the database key setting did not fit the database; a known key took its place";
         SystemConfig::GetInstance()->setDbKey(key);
     }
     m_key = key;
@@ -756,7 +757,7 @@ bool DbManage::replaceLiveDatabase(const QString &candidate)
     DbConnection::closeEveryThread();
     const QString path = databasePath();
     if (QFileInfo::exists(journalOf(path)) && !FileOps::remove(journalOf(path))) {
-        qWarning() << "DbManage: the old database's journal cannot be removed; database not replaced";
+        qCWarning(lcDatastore) << "DbManage: the old database's journal cannot be removed; database not replaced";
         return false;
     }
     // The candidate may come from anywhere (a stick's copy keeps the stick's mode); the live file is the owner's.
@@ -764,6 +765,6 @@ bool DbManage::replaceLiveDatabase(const QString &candidate)
     const bool renamed = FileOps::rename(candidate, path);
     Syncer::sync();
     if (!renamed)
-        qWarning() << "DbManage: the new database file could not be put in place";
+        qCWarning(lcDatastore) << "DbManage: the new database file could not be put in place";
     return renamed;
 }

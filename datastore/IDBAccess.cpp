@@ -1,12 +1,13 @@
 #include "IDBAccess.h"
 
 #include "DbConnection.h"
+#include "datastore/Logging.h"
 
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-#define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
+#define DB_INFO qCDebug(lcDatastore).noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
 
 IDBAccess::IDBAccess(QObject *parent)
     : QObject(parent)
@@ -72,9 +73,9 @@ bool IDBAccess::compareField(QString tableName, QString fieldList)
             ++matched;
             continue;
         }
-        qDebug() << Q_FUNC_INFO << __LINE__ << "INFO:" << "strFieldTemp not compare " << parts.value(0)
+        qCDebug(lcDatastore) << Q_FUNC_INFO << __LINE__ << "INFO:" << "strFieldTemp not compare " << parts.value(0)
                  << parts.value(1);
-        qDebug() << Q_FUNC_INFO << __LINE__ << "INFO:" << "not compare Field" << matched << name;
+        qCDebug(lcDatastore) << Q_FUNC_INFO << __LINE__ << "INFO:" << "not compare Field" << matched << name;
         return true;
     }
     if (matched != expected.size()) {

@@ -1,6 +1,7 @@
 #include "LogInfoAccess.h"
 
 #include "DbConnection.h"
+#include "datastore/Logging.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -206,12 +207,12 @@ int LogInfoAccess::getModel()
 int LogInfoAccess::findKeyModel(QString key)
 {
     if (key.isEmpty()) {
-        qDebug() << "int LogInfoAccess::findKeyModel(QString)" << "options is Empty!!";
+        qCDebug(lcDatastore) << "int LogInfoAccess::findKeyModel(QString)" << "options is Empty!!";
         return 0;
     }
     DbConnection::Locker locker(&DbConnection::lock());
     if (!exist(key)) {
-        qDebug() << "int LogInfoAccess::findKeyModel(QString)" << "not exist!!";
+        qCDebug(lcDatastore) << "int LogInfoAccess::findKeyModel(QString)" << "not exist!!";
         return 0;
     }
     QString statement = QStringLiteral("SELECT Key, ID, Outline, Daily, Date, Time FROM %1 WHERE Key = ?").arg(Table);

@@ -6,6 +6,7 @@
 #include "core/FileOpt.h"
 #include "core/SystemConfig.h"
 #include "core/UserNotice.h"
+#include "datastore/Logging.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UsbStick.h"
@@ -71,16 +72,16 @@ void LogOpt::store(int id, const QString &outline, const QString &daily)
 
 bool LogOpt::addLog(int id, QStringList args)
 {
-    qDebug() << "addLog id: " << id;
+    qCDebug(lcDatastore) << "addLog id: " << id;
     if (id > MaxLogId) {
-        qDebug() << "bool LogOpt::addLog(int, QStringList)" << "Add log id ERR!";
+        qCDebug(lcDatastore) << "bool LogOpt::addLog(int, QStringList)" << "Add log id ERR!";
         return false;
     }
     QString outline, daily;
     readTemplate(id, outline, daily);
     if (id == Log_PrintTitleChanged || id == Log_PrintDeviceChanged || id == Log_PrintModeChanged) {
         if (args.size() < 2) {
-            qDebug() << "bool LogOpt::addLog(int, QStringList)" << "Add log data ERR!";
+            qCDebug(lcDatastore) << "bool LogOpt::addLog(int, QStringList)" << "Add log data ERR!";
             return false;
         }
         // One pass: a value that itself holds "%2" is not filled again.
@@ -92,9 +93,9 @@ bool LogOpt::addLog(int id, QStringList args)
 
 bool LogOpt::addLog(int id)
 {
-    qDebug() << "addFaultLog id: " << id;
+    qCDebug(lcDatastore) << "addFaultLog id: " << id;
     if (id < 0 || id > MaxLogId) {
-        qDebug() << "bool LogOpt::addLog(int)" << "Add Fault Log id ERR!";
+        qCDebug(lcDatastore) << "bool LogOpt::addLog(int)" << "Add Fault Log id ERR!";
         return false;
     }
     QString outline, daily;

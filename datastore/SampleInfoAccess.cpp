@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "ZSQLiteCipherDriver.h"
+#include "datastore/Logging.h"
 
 #include <QDebug>
 #include <QSqlDriver>
@@ -13,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#define DB_INFO qDebug().noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
+#define DB_INFO qCDebug(lcDatastore).noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
 
 int SampleInfoAccess::m_count = -1;
 quint64 SampleInfoAccess::s_countGeneration = 0;
@@ -710,11 +711,11 @@ int SampleInfoAccess::getAllSampleModel()
 int SampleInfoAccess::findKeyModel(QString key)
 {
     if (key.isEmpty()) {
-        qDebug() << "int SampleInfoAccess::findKeyModel(QString)" << "options is Empty!!";
+        qCDebug(lcDatastore) << "int SampleInfoAccess::findKeyModel(QString)" << "options is Empty!!";
         return 0;
     }
     if (!exist(key)) {
-        qDebug() << "int SampleInfoAccess::findKeyModel(QString)" << "not exist!!";
+        qCDebug(lcDatastore) << "int SampleInfoAccess::findKeyModel(QString)" << "not exist!!";
         return 0;
     }
     return readModels(statement("SELECT * FROM %1 WHERE ISDONE != 0 AND Key = ?"), {key});

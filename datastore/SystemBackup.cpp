@@ -5,6 +5,7 @@
 
 #include "core/SystemConfig.h"
 #include "core/UserNotice.h"
+#include "datastore/Logging.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -18,7 +19,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
-#define BACKUP_LOG qDebug() << __FUNCTION__ << __LINE__
+#define BACKUP_LOG qCDebug(lcDatastore) << __FUNCTION__ << __LINE__
 
 namespace {
 const QString ReadonlyConfigMark = QStringLiteral("SystemReadonlyConfig");
@@ -97,7 +98,7 @@ void SystemBackup::appDbBackupBackupFunc(int mode)
     case 7:
         break;
     default:
-        qWarning() << "Unknown backup type:" << mode;
+        qCWarning(lcDatastore) << "Unknown backup type:" << mode;
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "PinYinGoogle.h"
 
+#include "inputpanel/Logging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -101,12 +103,12 @@ bool PinYinGoogle::open(const QString &dbPath)
              (isInstalledDictionary(systemPath) || engineOpensSafely(systemDict, userDict)) &&
              ime_pinyin::im_open_decoder(systemDict.constData(), userDict.constData());
     if (!QFileInfo::exists(userPath))
-        qDebug() << "PinYinGoogle: no user dictionary" << userPath;
+        qCDebug(lcInputPanel) << "PinYinGoogle: no user dictionary" << userPath;
     if (opened) {
         ime_pinyin::im_set_max_lens(size_t(maxPinyinLen), size_t(maxChineseLen));
         ime_pinyin::im_reset_search();
     } else {
-        qDebug() << "load PinYinGoogle error";
+        qCDebug(lcInputPanel) << "load PinYinGoogle error";
     }
     return opened;
 }

@@ -1,6 +1,7 @@
 #include "PinYinHelper.h"
 
 #include "frmInput2019.h"
+#include "inputpanel/Logging.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ void PinYinHelper::selectChinese(QString pinyin, QStringList zhuying)
         return;
     if (pinyin.size() > 12) {
         // The labels go on showing what they showed.
-        qDebug() << "input too long";
+        qCDebug(lcInputPanel) << "input too long";
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/RepeatedFailure.h"
 #include "core/SystemConfig.h"
+#include "instrument/Logging.h"
 #include "platform/Sysfs.h"
 
 #include <QByteArray>
@@ -18,9 +19,9 @@ void unable(const QString &key, const QString &line)
     if (!RepeatedFailure::due(key, &heldBack))
         return;
     if (heldBack > 0)
-        qDebug().noquote() << line << RepeatedFailure::heldBackNote(heldBack);
+        qCDebug(lcInstrument).noquote() << line << RepeatedFailure::heldBackNote(heldBack);
     else
-        qDebug().noquote() << line;
+        qCDebug(lcInstrument).noquote() << line;
 }
 void unable(const QString &line) { unable(line, line); }
 
@@ -50,11 +51,11 @@ void writePwm(const char *chip, N period, N duty)
     if (!RepeatedFailure::due(unableTo, &heldBack))
         return;
     if (heldBack > 0) {
-        qDebug().noquote() << failed.first() << RepeatedFailure::heldBackNote(heldBack);
+        qCDebug(lcInstrument).noquote() << failed.first() << RepeatedFailure::heldBackNote(heldBack);
         return;
     }
     for (const QString &line : std::as_const(failed))
-        qDebug().noquote() << line;
+        qCDebug(lcInstrument).noquote() << line;
 }
 } // namespace
 
@@ -74,7 +75,7 @@ void GpioController::ProcGpio(unsigned char pin, unsigned char value)
 
 void GpioController::Controlchannel(unsigned char channel)
 {
-    qDebug() << "Controlchannel" << int(channel);
+    qCDebug(lcInstrument) << "Controlchannel" << int(channel);
     static const unsigned char lines[] = {27, 26, 30, 31};
     for (unsigned char line : lines) {
         if (!Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio%1").arg(int(line)))) {
@@ -89,7 +90,7 @@ void GpioController::Controlchannel(unsigned char channel)
     ProcGpio(26, b2);
     ProcGpio(30, b1);
     ProcGpio(31, b0);
-    qDebug() << "Controlchannel end " << b3 << b2 << b1 << b0;
+    qCDebug(lcInstrument) << "Controlchannel end " << b3 << b2 << b1 << b0;
 }
 
 void GpioController::procPWM(unsigned int period, unsigned int duty) { writePwm("pwmchip5", period, duty); }
@@ -100,21 +101,21 @@ void GpioController::procFunPWM(unsigned int period, unsigned int duty) { writeP
 
 void GpioController::StopProcPWM()
 {
-    qDebug() << "StopProcPWM";
+    qCDebug(lcInstrument) << "StopProcPWM";
     if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip5/pwm0/enable"), "0") != 0)
         unable(QStringLiteral("Unable stop to write /sys/class/pwm/pwmchip5/pwm0/enable"));
 }
 
 void GpioController::StopLidPWM()
 {
-    qDebug() << "StopLidPWM";
+    qCDebug(lcInstrument) << "StopLidPWM";
     if (Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip6/pwm0/enable"), "0") != 0)
         unable(QStringLiteral("Unable stop to write /sys/class/pwm/pwmchip6/pwm0/enable"));
 }
 
 void GpioController::StopProcFunPWM()
 {
-    qDebug() << "StopProcFunPWM";
+    qCDebug(lcInstrument) << "StopProcFunPWM";
     // Exporting fails harmlessly when the channel is exported already; nothing here is reported.
     const QString dir = QStringLiteral("/sys/class/pwm/pwmchip7/");
     Sysfs::write(dir + QStringLiteral("export"), "0");

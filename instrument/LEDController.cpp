@@ -1,5 +1,6 @@
 #include "LEDController.h"
 
+#include "instrument/Logging.h"
 #include "platform/Sysfs.h"
 #include "platform/SpiDevice.h"
 
@@ -130,31 +131,31 @@ int LEDController::sendGrayscale(bool test, bool latch)
 
 int LEDController::sendLEDIntensityFineValues()
 {
-    qDebug() << "sendLEDIntensityFineValues";
+    qCDebug(lcInstrument) << "sendLEDIntensityFineValues";
     return sendDotCorrection(false);
 }
 
 int LEDController::sendLEDIntensityFineValuesTest()
 {
-    qDebug() << "sendLEDIntensityFineValues";
+    qCDebug(lcInstrument) << "sendLEDIntensityFineValues";
     return sendDotCorrection(true);
 }
 
 int LEDController::sendLEDGrayscaleValues(bool latch)
 {
-    qDebug() << "sendLEDGrayscaleValues";
+    qCDebug(lcInstrument) << "sendLEDGrayscaleValues";
     return sendGrayscale(false, latch);
 }
 
 int LEDController::sendLEDGrayscaleValuesTest(bool latch)
 {
-    qDebug() << "sendLEDGrayscaleValues";
+    qCDebug(lcInstrument) << "sendLEDGrayscaleValues";
     return sendGrayscale(true, latch);
 }
 
 void LEDController::setIntensity(double milliamps)
 {
-    qDebug() << "setIntensity";
+    qCDebug(lcInstrument) << "setIntensity";
     const unsigned char command[2] = {0x00, potentiometerCode(milliamps)};
     send(PotDevice, command, sizeof command);
     sendLEDIntensityFineValues();
@@ -177,7 +178,7 @@ void LEDController::activateLEDtest(unsigned int mask)
 
 void LEDController::disableLEDs(bool forget)
 {
-    qDebug() << "disableLEDs";
+    qCDebug(lcInstrument) << "disableLEDs";
     const quint32 remembered = m_active;
     m_active = 16;
     sendLEDIntensityFineValues();
@@ -188,7 +189,7 @@ void LEDController::disableLEDs(bool forget)
 
 void LEDController::ledBlankPWM(unsigned int period, unsigned int duty)
 {
-    qDebug() << "ledBlankPWM";
+    qCDebug(lcInstrument) << "ledBlankPWM";
     // Each file on its own; one that cannot be written is skipped (export fails once the channel exists).
     const QString dir = QStringLiteral("/sys/class/pwm/pwmchip1/");
     Sysfs::write(dir + QStringLiteral("export"), "0");
@@ -199,7 +200,7 @@ void LEDController::ledBlankPWM(unsigned int period, unsigned int duty)
 
 void LEDController::ledcontrollerInit()
 {
-    qDebug() << "ledcontrollerInit";
+    qCDebug(lcInstrument) << "ledcontrollerInit";
     for (int &dc : m_dotCorrection)
         dc = 63;
     for (unsigned char line : {LatchLine, ProgramLine}) {

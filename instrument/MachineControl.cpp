@@ -7,6 +7,7 @@
 #include "TemperatureController.h"
 
 #include "core/SystemConfig.h"
+#include "instrument/Logging.h"
 #include "platform/Paths.h"
 
 #include <QDebug>
@@ -97,11 +98,11 @@ MachineControl::MachineControl(PCR_ARG_t program, Instrument &instrument, QObjec
     m_pid->init_lid_PID();
     m_pid->init_cooler_PID();
 
-    qDebug() << "sensorVer:" << m_sensorVer;
-    qDebug() << "lidSensorVer:" << m_isOldLidSensor;
-    qDebug() << "funVer:" << m_isOldFan;
-    qDebug() << "clod pid:" << m_heatColdP << m_heatColdI << m_heatColdD;
-    qDebug() << "lid pid:" << m_funP << m_funI << m_funD;
+    qCDebug(lcInstrument) << "sensorVer:" << m_sensorVer;
+    qCDebug(lcInstrument) << "lidSensorVer:" << m_isOldLidSensor;
+    qCDebug(lcInstrument) << "funVer:" << m_isOldFan;
+    qCDebug(lcInstrument) << "clod pid:" << m_heatColdP << m_heatColdI << m_heatColdD;
+    qCDebug(lcInstrument) << "lid pid:" << m_funP << m_funI << m_funD;
 
     m_lidWatch.active = m_upWatch.active = m_downWatch.active = false;
     m_coldTarget = 0;
@@ -163,28 +164,28 @@ void MachineControl::MachineStop()
         m_lidThread->stop();
     if (m_heatThread)
         m_heatThread->stop();
-    qDebug() << "MachineStop1";
+    qCDebug(lcInstrument) << "MachineStop1";
     runClock()->sleepMs(5000);
 
     MachineReadFluoreStop();
     m_gpio->StopLidPWM();
     MachineHeatstop();
     m_gpio->StopProcFunPWM();
-    qDebug() << "MachineStop1";
+    qCDebug(lcInstrument) << "MachineStop1";
     disconnect(this, &MachineControl::sendLidSig, this, &MachineControl::switchLidSlot);
 
     if (m_lidThread)
         m_lidThread->exit(0);
     if (m_heatThread)
         m_heatThread->exit(0);
-    qDebug() << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "wait lid thread";
+    qCDebug(lcInstrument) << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "wait lid thread";
     if (m_lidThread)
         runClock()->join(m_lidThread);
-    qDebug() << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "wait heat thread";
+    qCDebug(lcInstrument) << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "wait heat thread";
     // QThread::wait() on the calling thread would only warn; at the normal end the heat thread is the caller.
     if (m_heatThread && QThread::currentThread() != m_heatThread)
         runClock()->join(m_heatThread);
-    qDebug() << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "threads ended";
+    qCDebug(lcInstrument) << "MachineStop" << __FILE__ << __LINE__ << "TEST_ERR:" << "threads ended";
 
     m_gpio->procFunPWM(FanPeriod, m_isOldFan ? 30600 : 40000);
 }
@@ -197,7 +198,7 @@ QDateTime MachineControl::getTimePoint() const { return m_timePoint; }
 
 void MachineControl::switchLidSlot(bool on)
 {
-    qDebug() << "switchLidSlot";
+    qCDebug(lcInstrument) << "switchLidSlot";
     if (on && m_heatThread)
         runClock()->startThread(m_heatThread, QThread::InheritPriority);
 }
@@ -208,7 +209,7 @@ void MachineControl::headHandleTimeout()
         return;
     m_stepActive = false;
     m_holdTimer->stop();
-    qDebug() << "headHandleTimeout ";
+    qCDebug(lcInstrument) << "headHandleTimeout ";
 }
 
 void MachineControl::emitTempSlots() { emit sendHeatTemp(tempnow); }
@@ -240,7 +241,7 @@ void MachineControl::readBlockInto(const char *where)
     const double t = readBlock();
     if (failed(t)) {
         ++m_blockFailures;
-        qDebug() << "=~=~=~=~" << where << tempnow.load();
+        qCDebug(lcInstrument) << "=~=~=~=~" << where << tempnow.load();
         return;
     }
     m_blockFailures = 0;
@@ -253,7 +254,7 @@ bool MachineControl::blockSensorLost()
 {
     if (m_blockFailures < FailedReadingsInARow)
         return false;
-    qDebug() << "MachineControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "block sensor failed" << m_blockFailures
+    qCDebug(lcInstrument) << "MachineControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "block sensor failed" << m_blockFailures
              << "times";
     peltierOff();
     emit sendTestState(QVariant(1));
@@ -307,14 +308,14 @@ void MachineControl::MachineLidControl(double target)
     const double reading = readLid();
     if (failed(reading)) {
         ++m_lidFailures;
-        qDebug() << "=~=~=~=~" << __FILE__ << __LINE__ << tempnow1.load();
+        qCDebug(lcInstrument) << "=~=~=~=~" << __FILE__ << __LINE__ << tempnow1.load();
     } else {
         m_lidFailures = 0;
         tempnow1 = reading;
     }
     const double t = tempnow1;
     if (refreshPass())
-        qDebug().noquote() << "MachineLidControl temp is--------" << QStringLiteral("\"%1\"").arg(t, 0, 'g', 6);
+        qCDebug(lcInstrument).noquote() << "MachineLidControl temp is--------" << QStringLiteral("\"%1\"").arg(t, 0, 'g', 6);
 
     const int stageAtStart = m_lidStage;
     if (m_lidStage == 0 && t > 90.0) {
@@ -332,12 +333,12 @@ void MachineControl::MachineLidControl(double target)
     }
     if (m_lidStage == 1) {
         if (t >= target - 5.0) {
-            qDebug() << "MachineLidControl" << "TEST_ERR:" << "lid_heat_temp_detection" << m_lidWatch.errCount;
+            qCDebug(lcInstrument) << "MachineLidControl" << "TEST_ERR:" << "lid_heat_temp_detection" << m_lidWatch.errCount;
             m_lidStage = 2;
             m_lidZoneTime = getTimePoint();
-            qDebug() << "MachineLidControl lid_arrive_target_temp ---" << t;
+            qCDebug(lcInstrument) << "MachineLidControl lid_arrive_target_temp ---" << t;
         } else if (isTimeout(m_lidHotTime, 70)) {
-            qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep2Time ---"
+            qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep2Time ---"
                      << m_lidHotTime;
             emit sendTestState(QVariant(3));
         }
@@ -352,14 +353,14 @@ void MachineControl::MachineLidControl(double target)
             peltierOff();
         }
         if (isTimeout(m_stepStart, 140)) {
-            qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl Timeout ---"
+            qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl Timeout ---"
                      << m_stepStart;
             emit sendTestState(QVariant(3));
         }
     }
 
     if (m_lidFailures >= FailedReadingsInARow) {
-        qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "lid sensor failed" << m_lidFailures
+        qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "lid sensor failed" << m_lidFailures
                  << "times";
         m_gpio->procLidPWM(LidPeriod, 0);
         emit sendTestState(QVariant(3));
@@ -387,8 +388,8 @@ void MachineControl::Machine_cold_ctl(double target, double sinkTarget, double)
         return;
     }
     if (refreshPass())
-        qDebug() << "MachineHeat Up tempis ======        " << reading;
-    qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << m_coldTarget << target;
+        qCDebug(lcInstrument) << "MachineHeat Up tempis ======        " << reading;
+    qCDebug(lcInstrument) << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << m_coldTarget << target;
     if (m_coldTarget < 1.0) {
         m_pid->init_cooler_PID();
         coldZoneRestart();
@@ -415,7 +416,7 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
     bool ramping = true;
     for (;;) {
         if (!m_stepActive || !m_isRunning) {
-            qDebug() << "MachineHeatUp" << "TEST_ERR:" << "heat_up_temp_detection" << m_upWatch.errCount;
+            qCDebug(lcInstrument) << "MachineHeatUp" << "TEST_ERR:" << "heat_up_temp_detection" << m_upWatch.errCount;
             m_upWatch.active = false;
             peltierOff();
             return;
@@ -423,12 +424,12 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
         MachineLidStart();
         MachineHeatSinkControl(sinkTarget);
         if (ramping && tempnow > threshold) {
-            qDebug() << "MachineHeatUp QTime start";
+            qCDebug(lcInstrument) << "MachineHeatUp QTime start";
             m_pid->init_cooler_PID();
             m_upSetpoint = target;
             m_holdTimer->start(qint64(hold) * 1000);
             m_holdStart = m_upZoneTime = getTimePoint();
-            qDebug() << "m_time" << m_holdStart << "heatUpStep2Time:" << m_upZoneTime;
+            qCDebug(lcInstrument) << "m_time" << m_holdStart << "heatUpStep2Time:" << m_upZoneTime;
             ramping = false;
         }
         readBlockInto("MachineHeatUp");
@@ -436,7 +437,7 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
             continue;
         const double t = tempnow;
         if (refreshPass())
-            qDebug() << "MachineHeat Up tempis ======        " << t;
+            qCDebug(lcInstrument) << "MachineHeat Up tempis ======        " << t;
         emitTempSlots();
 
         const double out = m_pid->compute(m_upSetpoint, t);
@@ -447,7 +448,7 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
 
         if (ramping) {
             if (isTimeout(m_stepStart, 26)) {
-                qDebug() << "MachineHeatUp" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatUp Timeout ---"
+                qCDebug(lcInstrument) << "MachineHeatUp" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatUp Timeout ---"
                          << m_stepStart;
                 emit sendTestState(QVariant(1));
             }
@@ -458,7 +459,7 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
         } else {
             holdBandCheck(true, t);
             if (m_holdStart.secsTo(getTimePoint()) > hold + 3) {
-                qDebug() << "headHandleTimeout --";
+                qCDebug(lcInstrument) << "headHandleTimeout --";
                 m_stepActive = false;
                 m_holdTimer->stop();
             }
@@ -476,7 +477,7 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
     bool ramping = true;
     for (;;) {
         if (!m_stepActive || !m_isRunning) {
-            qDebug() << "MachineHeatDown" << "TEST_ERR:" << "heat_down_temp_detection" << m_downWatch.errCount;
+            qCDebug(lcInstrument) << "MachineHeatDown" << "TEST_ERR:" << "heat_down_temp_detection" << m_downWatch.errCount;
             m_downWatch.active = false;
             m_gpio->procFunPWM(FanPeriod, m_isOldFan ? 36000 : 0);
             peltierOff();
@@ -486,12 +487,12 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
         MachineLidStart();
         MachineHeatSinkControl(40.0);
         if (ramping && tempnow < threshold) {
-            qDebug() << "MachineHeatDown QTime start";
+            qCDebug(lcInstrument) << "MachineHeatDown QTime start";
             m_pid->init_cooler_PID();
             m_downSetpoint = target;
             m_holdTimer->start(qint64(hold) * 1000);
             m_holdStart = m_downZoneTime = getTimePoint();
-            qDebug() << "m_time" << m_holdStart;
+            qCDebug(lcInstrument) << "m_time" << m_holdStart;
             ramping = false;
         }
         readBlockInto("MachineHeatDown");
@@ -499,7 +500,7 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
             continue;
         const double t = tempnow;
         if (refreshPass())
-            qDebug() << "MachineHeat Down tempis     " << t;
+            qCDebug(lcInstrument) << "MachineHeat Down tempis     " << t;
         emitTempSlots();
 
         const double out = m_pid->compute(m_downSetpoint, t);
@@ -507,7 +508,7 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
             const unsigned duty =
                 ramping && t > threshold + 1.0 ? PeltierPeriod : dutyOf(std::fabs(out), PeltierPeriod);
             if (refreshPass())
-                qDebug() << "MachineHeat Down u_duty_clcle     " << duty;
+                qCDebug(lcInstrument) << "MachineHeat Down u_duty_clcle     " << duty;
             peltier(true, duty);
         } else {
             peltier(false, dutyOf(out, PeltierPeriod));
@@ -515,7 +516,7 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
 
         if (ramping) {
             if (isTimeout(m_stepStart, 80)) {
-                qDebug() << "MachineHeatDown" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatDown Timeout ---"
+                qCDebug(lcInstrument) << "MachineHeatDown" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatDown Timeout ---"
                          << m_stepStart;
                 emit sendTestState(QVariant(2));
             }
@@ -526,7 +527,7 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
         } else {
             holdBandCheck(false, t);
             if (m_holdStart.secsTo(getTimePoint()) > hold + 3) {
-                qDebug() << "headHandleTimeout --";
+                qCDebug(lcInstrument) << "headHandleTimeout --";
                 m_stepActive = false;
                 m_holdTimer->stop();
             }
@@ -538,7 +539,7 @@ void MachineControl::MachineHeatSinkControl(double sinkTarget)
 {
     const double t = m_tempCtrl->currentTemperatureNTCALVG03();
     if (refreshPass())
-        qDebug().noquote() << "Heat Sink tempera is ~~~~~~~~~~~~~~~~~~" << QStringLiteral("\"%1\"").arg(t);
+        qCDebug(lcInstrument).noquote() << "Heat Sink tempera is ~~~~~~~~~~~~~~~~~~" << QStringLiteral("\"%1\"").arg(t);
     if (failed(t)) {
         heatSinkReadingFailed();
         return;
@@ -649,19 +650,19 @@ void MachineControl::MachineReadFluoreStart()
     m_gpio->ProcGpio(41, 0);
     m_gpio->ProcGpio(40, 0);
     runClock()->sleepMs(5000);
-    qDebug().noquote() << "channelnum is:" << QStringLiteral("\"%1\"").arg(double(m_ledLevel[0]));
+    qCDebug(lcInstrument).noquote() << "channelnum is:" << QStringLiteral("\"%1\"").arg(double(m_ledLevel[0]));
     for (int i = 0; i < 16; ++i) {
         if (i == 0)
-            qDebug() << "chan bool is:" << bool(m_channelMask & 1);
+            qCDebug(lcInstrument) << "chan bool is:" << bool(m_channelMask & 1);
         const qint64 before = runClock()->monotonicUs();
         m_led->setIntensity(double(m_ledLevel[i]));
         if (i == 1)
-            qDebug() << "PCR setIntensity time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
+            qCDebug(lcInstrument) << "PCR setIntensity time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
         MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1);
     }
     m_led->disableLEDs(true);
     ++m_cycleCount;
-    qDebug().noquote() << "this ctsum is" << QStringLiteral("\"%1\"").arg(m_cycleCount);
+    qCDebug(lcInstrument).noquote() << "this ctsum is" << QStringLiteral("\"%1\"").arg(m_cycleCount);
     if (m_isRunning && int(m_cycleCount) == m_runMode) {
         runClock()->sleepMs(2000);
         MachineStop();
@@ -678,7 +679,7 @@ void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, 
         const qint64 before = runClock()->monotonicUs();
         m_led->activateLED(led);
         m_gpio->Controlchannel(channel);
-        qDebug() << "PCR Controlchannel time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
+        qCDebug(lcInstrument) << "PCR Controlchannel time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
         raw = m_tempCtrl->readADC(1, 0, 0, OSR_64, int(led));
     }
     if (m_cycleCount == 9)
@@ -686,7 +687,7 @@ void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, 
     const int value = m_cycleCount <= 8 ? 100 + 2 * int(led) : (raw - m_fluoreBase[led] + 5000) / 50;
     m_fluoreValues.append(value);
     if (led == 13) {
-        qDebug() << "send sig to read MachineReadFluore";
+        qCDebug(lcInstrument) << "send sig to read MachineReadFluore";
         static const int registered = qRegisterMetaType<QVector<int>>("QVector<int>");
         Q_UNUSED(registered);
         emit readFluoreSig(QVariant::fromValue(m_fluoreValues));
@@ -718,7 +719,7 @@ bool MachineControl::isTimeout(const QDateTime &from, long long limit)
 {
     const qint64 tmp = elapsedSecs(from, getTimePoint());
     if (tmp > limit + 3 || tmp < 0) {
-        qDebug() << "isTimeout" << __FILE__ << __LINE__ << "TEST_ERR:" << "tmp==" << tmp << "sec==" << limit;
+        qCDebug(lcInstrument) << "isTimeout" << __FILE__ << __LINE__ << "TEST_ERR:" << "tmp==" << tmp << "sec==" << limit;
         return true;
     }
     return false;
@@ -728,7 +729,7 @@ bool MachineControl::isTimeoutInTime(const QDateTime &from, long long limit)
 {
     const qint64 tmp = elapsedSecs(from, getTimePoint());
     if (tmp >= limit || tmp < 0) {
-        qDebug() << "isTimeoutInTime" << __FILE__ << __LINE__ << "TEST_ERR:" << "tmp==" << tmp << "sec==" << limit;
+        qCDebug(lcInstrument) << "isTimeoutInTime" << __FILE__ << __LINE__ << "TEST_ERR:" << "tmp==" << tmp << "sec==" << limit;
         return true;
     }
     return false;
@@ -754,7 +755,7 @@ void MachineControl::heating_temp_detection(const QString &name, Heating_temp_de
         return;
     const double delta = temp - watch.prevTemp;
     auto figures = [&](int line) {
-        qDebug() << "heating_temp_detection" << __FILE__ << line << "TEST_ERR:" << name
+        qCDebug(lcInstrument) << "heating_temp_detection" << __FILE__ << line << "TEST_ERR:" << name
                  << "check rate temp:" << watch.minStep << "time:" << watch.checkSecs
                  << "change temp time:" << watch.totalSecs << "err num:" << watch.maxErr
                  << "prev temp:" << watch.prevTemp << "curr temp:" << temp;
@@ -762,17 +763,17 @@ void MachineControl::heating_temp_detection(const QString &name, Heating_temp_de
     if ((watch.rising && delta < 0) || (!watch.rising && delta > 0)) {
         ++watch.errCount;
         figures(__LINE__);
-        qDebug() << (watch.rising ? "up temp isdown!" : "down temp isup!") << watch.errCount;
+        qCDebug(lcInstrument) << (watch.rising ? "up temp isdown!" : "down temp isup!") << watch.errCount;
     }
     watch.prevTemp = temp;
     watch.checkTime = getTimePoint();
     if (std::fabs(delta) < watch.minStep) {
         ++watch.errCount;
         figures(__LINE__);
-        qDebug() << "temp rate is lower!" << watch.errCount;
+        qCDebug(lcInstrument) << "temp rate is lower!" << watch.errCount;
     }
     if (elapsedSecs(watch.startTime, getTimePoint()) > watch.totalSecs && watch.errCount > watch.maxErr) {
-        qDebug() << "heating_temp_detection" << __FILE__ << __LINE__ << "TEST_ERR:" << name << "change temp err!"
+        qCDebug(lcInstrument) << "heating_temp_detection" << __FILE__ << __LINE__ << "TEST_ERR:" << name << "change temp err!"
                  << watch.errCount;
         const int code = name.contains(QLatin1String("lid")) ? 3 : name.contains(QLatin1String("up")) ? 1 : 2;
         emit sendTestState(QVariant(code));
@@ -784,10 +785,10 @@ void MachineControl::lidBandCheck(double temp)
     if (temp >= 100.0 && temp <= 108.0)
         m_lidZoneTime = getTimePoint();
     else
-        qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:"
+        qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:"
                  << "MachineLidControl lidstep3Time out zone---" << m_lidZoneTime << temp;
     if (isTimeout(m_lidZoneTime, 40)) {
-        qDebug() << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep3Time ---"
+        qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep3Time ---"
                  << m_lidZoneTime;
         emit sendTestState(QVariant(4));
     }
@@ -804,18 +805,18 @@ void MachineControl::holdBandCheck(bool heating, double temp)
         zone = getTimePoint();
     } else if (d <= 15.0 && d < prev) {
         zone = getTimePoint();
-        qDebug() << func << __FILE__ << __LINE__ << "TEST_ERR:"
+        qCDebug(lcInstrument) << func << __FILE__ << __LINE__ << "TEST_ERR:"
                  << (heating ? "heatUpStep2Time out zone---Trend for the better "
                              : "heatDownStep2Time out zone--- Trend for the better")
                  << zone << d << prev;
     } else {
-        qDebug() << func << __FILE__ << __LINE__ << "TEST_ERR:"
+        qCDebug(lcInstrument) << func << __FILE__ << __LINE__ << "TEST_ERR:"
                  << (heating ? "heatUpStep2Time out zone---" : "heatDownStep2Time out zone---") << zone << temp << d
                  << prev;
     }
     prev = d;
     if (isTimeoutInTime(zone, 10)) {
-        qDebug() << func << __FILE__ << __LINE__ << "TEST_ERR:"
+        qCDebug(lcInstrument) << func << __FILE__ << __LINE__ << "TEST_ERR:"
                  << (heating ? "heatUpStep2Time err---" : "heatDownStep2Time err---") << zone;
         emit sendTestState(QVariant(heating ? 1 : 2));
     }
@@ -843,16 +844,16 @@ void MachineControl::coldZoneCheck(double target, double reading)
             s.step2 = getTimePoint();
         } else if (d < 47.0 && d < s.prevStep2TempDiff) {
             s.step2 = getTimePoint();
-            qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:"
+            qCDebug(lcInstrument) << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:"
                      << "step2 out zone---Trend for the better " << s.step2 << d << s.prevStep2TempDiff;
         } else {
-            qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "step2 out zone---" << s.step2
+            qCDebug(lcInstrument) << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "step2 out zone---" << s.step2
                      << reading << d << s.prevStep2TempDiff;
         }
         s.prevStep2TempDiff = d;
     }
     if (isTimeoutInTime(s.step2, 8)) {
-        qDebug() << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "should err!" << target << reading;
+        qCDebug(lcInstrument) << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "should err!" << target << reading;
         emit sendTestState(QVariant(1));
     }
 }
@@ -862,7 +863,7 @@ void MachineControl::heatSinkReadingFailed()
     Supervision &s = supervision();
     ++s.errNum;
     if (s.errNum > 6) {
-        qDebug() << "MachineHeatSinkControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "heat sink sensor err!"
+        qCDebug(lcInstrument) << "MachineHeatSinkControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "heat sink sensor err!"
                  << s.errNum;
         s.errNum = 0;
         emit sendTestState(QVariant(0));

@@ -1,6 +1,7 @@
 #include "TemperatureController.h"
 
 #include "ThermistorConversions.h"
+#include "instrument/Logging.h"
 #include "platform/Paths.h"
 #include "platform/SpiDevice.h"
 #include "platform/Sysfs.h"
@@ -98,7 +99,7 @@ int TemperatureController::sequence(unsigned char input, OversamplingRatio ratio
 {
     ClockMutexLocker locker(&m_lock);
     if (!Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio%1").arg(int(SelectLine)))) {
-        qDebug("creatr gpio118");
+        qCDebug(lcInstrument, "creatr gpio118");
         m_gpio.StartGpio(SelectLine);
     }
     m_gpio.ProcGpio(SelectLine, 0);
@@ -148,7 +149,7 @@ int TemperatureController::temperatureRead(SpiDevice &device, quint32 command, q
             result = range == OverRange ? -1 : 0;
         } else {
             result = OutOfRangeTemperature;
-            qDebug(range == OverRange ? "readADC - overvoltage occured " : "readADC - undervoltage occured ");
+            qCDebug(lcInstrument, range == OverRange ? "readADC - overvoltage occured " : "readADC - undervoltage occured ");
         }
     }
     return result;
@@ -171,13 +172,13 @@ int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, 
         } else if (range == UnderRange) {
             log << "0" << '\t';
         } else {
-            qDebug() << "read conversion is " << tag << code;
+            qCDebug(lcInstrument) << "read conversion is " << tag << code;
             if (i >= FirstAveraged)
                 codes << code;
             log << code << '\t';
         }
     }
-    qDebug() << "PCR run time is " << (Clock::instance()->monotonicMs() - started) / 1000 << "s";
+    qCDebug(lcInstrument) << "PCR run time is " << (Clock::instance()->monotonicMs() - started) / 1000 << "s";
     log << QString(28, QLatin1Char('=')) << int(input) << tag << '\n';
     log.flush();
     if (logged) {
@@ -198,16 +199,16 @@ int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 
         int value = range == OverRange ? -1 : 0;
         if (range == InRange) {
             value = code;
-            qDebug() << "read conversion is " << code;
+            qCDebug(lcInstrument) << "read conversion is " << code;
         }
         if (i >= FirstAveraged) {
             sum += value;
             ++collected;
         }
     }
-    qDebug() << "PCR run is " << (Clock::instance()->monotonicMs() - started) / 1000;
+    qCDebug(lcInstrument) << "PCR run is " << (Clock::instance()->monotonicMs() - started) / 1000;
     if (collected == 0) {
-        qDebug() << "readADCtest: no conversion after the 30th of" << count;
+        qCDebug(lcInstrument) << "readADCtest: no conversion after the 30th of" << count;
         return 0;
     }
     return int(sum / collected);
@@ -233,9 +234,9 @@ int TemperatureController::readADCtest(unsigned char input, int sequenceKind, in
 
 double TemperatureController::traced(const char *name, unsigned char input, double (*formula)(int))
 {
-    qDebug("%s", name);
+    qCDebug(lcInstrument, "%s", name);
     const double t = formula(readADC(input, 1, 0, OSR_512, 0));
-    qDebug() << name << t;
+    qCDebug(lcInstrument) << name << t;
     return t;
 }
 
@@ -251,7 +252,7 @@ double TemperatureController::currentTemperatureSC30F()
 
 double TemperatureController::currentTemperatureKS103J2()
 {
-    qDebug("currentTemperatureKS103J2");
+    qCDebug(lcInstrument, "currentTemperatureKS103J2");
     return ThermistorConversions::ks103j2(readADC(2, 1, 0, OSR_512, 0));
 }
 

@@ -1,6 +1,7 @@
 #include "ThermistorConversions.h"
 
 #include "KS103J2_info.h"
+#include "instrument/Logging.h"
 
 #include <QDebug>
 #include <cmath>
@@ -41,7 +42,7 @@ double steinhartHart(const CoefficientSet (&sets)[4], double r)
         const double x = std::log(r);
         return 1.0 / (s.a + s.b * x + s.c * x * x + s.d * x * x * x) - 273.15;
     }
-    qDebug("abcd calculate error !\n");
+    qCDebug(lcInstrument, "abcd calculate error !\n");
     return SteinhartHartOutOfRange;
 }
 

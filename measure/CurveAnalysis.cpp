@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/SaturatingCast.h"
+#include "measure/Logging.h"
 
 #include <QDebug>
 #include <cmath>
@@ -36,7 +37,7 @@ bool CurveAnalysis::analyseIndex(int i, CurveRow &row)
     auto longEnough = [this, i](List *list) {
         if (m_lists.list_size(list) >= Cycles)
             return true;
-        qCritical() << "ERR: curve" << i << "has" << m_lists.list_size(list) << "values, fewer than" << Cycles
+        qCCritical(lcMeasure) << "ERR: curve" << i << "has" << m_lists.list_size(list) << "values, fewer than" << Cycles
                     << "; no row";
         return false;
     };

@@ -1,6 +1,7 @@
 #include "CurveCorrection.h"
 
 #include "core/SaturatingCast.h"
+#include "measure/Logging.h"
 
 #include <QDebug>
 #include <cstdint>
@@ -61,9 +62,9 @@ bool correctCrosstalk(int v[Cycles], const int o[Cycles], const std::function<do
     const double k = readCoefficient();
     for (int l = 10; l < Cycles; ++l) {
         v[l] = truncatedToInt(double(v[l]) - k * (double(o[l]) - double(o[9])));
-        qDebug() << traceLine;
+        qCDebug(lcMeasure) << traceLine;
     }
-    qDebug() << levelLine << k;
+    qCDebug(lcMeasure) << levelLine << k;
     return true;
 }
 

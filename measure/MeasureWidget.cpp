@@ -6,6 +6,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/SampleInfoModel.h"
 #include "measure/CurveAnalysis.h"
+#include "measure/Logging.h"
 #include "platform/Clock.h"
 #include "core/CommandEventTypes.h"
 #include "ui/DialogPayload.h"
@@ -289,7 +290,7 @@ void MeasureWidget::updateBtnEnable()
 void MeasureWidget::onBtnJudge(int btn)
 {
     if (btn < 0 || btn >= m_sampleList.size()) {
-        qDebug() << "onBtnJudge: no record for button" << btn;
+        qCDebug(lcMeasure) << "onBtnJudge: no record for button" << btn;
         return;
     }
     emit switchDialogWidget(IDialogWidget::DLG_SAMPLE_EDIT, QVariant::fromValue(SampleRecordRef{m_sampleList[btn], btn}));
@@ -316,7 +317,7 @@ void MeasureWidget::releaseRun()
 void MeasureWidget::on_btnStart_clicked()
 {
     if (!m_instrument) {
-        qDebug() << "no instrument to run on; start refused";
+        qCDebug(lcMeasure) << "no instrument to run on; start refused";
         return;
     }
     releaseRun();
@@ -444,7 +445,7 @@ void MeasureWidget::takeFirstReading(double &reference, double temp)
     reference = temp;
     if (temp < RoomTooCold) {
         stopTest();
-        qDebug() << "室温过低!!!";
+        qCDebug(lcMeasure) << "室温过低!!!";
         showNotice(tr("室溫過低！"));
     }
 }
@@ -466,9 +467,9 @@ void MeasureWidget::DealHeatTemp(double temp)
     }
     if (qAbs(temp - m_blockTemp) > BlockJump) {
         if (m_blockJumpCount >= BlockJumpsTolerated) {
-            qDebug() << "heattempter is" << m_blockTemp;
-            qDebug() << "qAbs is " << qAbs(temp - m_blockTemp);
-            qDebug() << "temp is" << temp;
+            qCDebug(lcMeasure) << "heattempter is" << m_blockTemp;
+            qCDebug(lcMeasure) << "qAbs is " << qAbs(temp - m_blockTemp);
+            qCDebug(lcMeasure) << "temp is" << temp;
         }
         countImplausible(m_blockJumpCount, BlockJumpsTolerated, tr("制冷片傳感器異常！"));
         return;
@@ -500,7 +501,7 @@ void MeasureWidget::DealLidTemp(double temp)
 void MeasureWidget::DealTestStatue(QVariant code)
 {
     const int value = code.toInt();
-    qDebug() << "DealTestStatue" << value;
+    qCDebug(lcMeasure) << "DealTestStatue" << value;
     const char *word = nullptr;
     QString message;
     switch (value) {
@@ -511,7 +512,7 @@ void MeasureWidget::DealTestStatue(QVariant code)
     default: return;
     }
     stopTest();
-    qDebug() << word;
+    qCDebug(lcMeasure) << word;
     showNotice(message);
 }
 
@@ -538,11 +539,11 @@ void MeasureWidget::stopTest()
     showBackButton();
 
     m_runState = 3;
-    qDebug() << "stopTest: start the stop thread";
+    qCDebug(lcMeasure) << "stopTest: start the stop thread";
     // A stop thread that still runs is not started again: the stop it runs covers this one too.
     if (m_run)
         m_run->stop();
-    qDebug() << "stopTest: stop thread started";
+    qCDebug(lcMeasure) << "stopTest: stop thread started";
 
     m_countdownTimer->stop();
     ui->progressWater->setValue(0);
@@ -608,7 +609,7 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
     case WS_GET_TIMES:
         if (m_runState != 1)
             return;
-        qDebug() << "WS_GET_TIMES" << value.toInt();
+        qCDebug(lcMeasure) << "WS_GET_TIMES" << value.toInt();
         m_runSeconds = value.toInt();
         if (m_runSeconds == -1) {
             emit sendCmd(Cmd_setBackBtnVisible, true);
@@ -624,14 +625,14 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
         const QByteArray frame = value.toByteArray();
         const int result = frame.size() > 7 ? quint8(frame.at(7)) : -1;
         if (result == 1) {
-            qDebug() << "WS_TIMESEQ_DONE";
+            qCDebug(lcMeasure) << "WS_TIMESEQ_DONE";
             m_runState = 2;
             showNotice(tr("實驗完成！"));
             emit sendCmd(Cmd_setBackBtnVisible, true);
             emit sendCmd(Cmd_setHomeBtnEnabled, true);
             emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
         } else if (result == 2) {
-            qDebug() << "timefile err";
+            qCDebug(lcMeasure) << "timefile err";
             m_runState = 4;
             emit sendCmd(Cmd_setBackBtnVisible, true);
             emit sendCmd(Cmd_setHomeBtnEnabled, true);
@@ -641,7 +642,7 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
     case WS_TIMESEQ_TIMEOUT:
         if (m_runState != 1)
             return;
-        qDebug() << "WS_TIMESEQ_TIMEOUT";
+        qCDebug(lcMeasure) << "WS_TIMESEQ_TIMEOUT";
         m_runState = 5;
         emit sendCmd(Cmd_setBackBtnVisible, true);
         emit sendCmd(Cmd_setHomeBtnEnabled, true);
@@ -649,20 +650,20 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
     case WS_STOP_TEST_DONE:
         if (m_runState != 3)
             return;
-        qDebug() << "WS_STOP_TEST_DONE";
+        qCDebug(lcMeasure) << "WS_STOP_TEST_DONE";
         emit sendCmd(Cmd_setBackBtnVisible, true);
         emit sendCmd(Cmd_setHomeBtnEnabled, true);
         emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
         return;
     case WS_ITEM_TEST_DATA:
         if (m_runState == 1)
-            qDebug() << "WS_ITEM_TEST_DATA";
+            qCDebug(lcMeasure) << "WS_ITEM_TEST_DATA";
         return;
     case WS_TEST_STATE_7:
         m_runState = 7;
         return;
     default:
-        qDebug() << Q_FUNC_INFO << "default...";
+        qCDebug(lcMeasure) << Q_FUNC_INFO << "default...";
         return;
     }
 }

@@ -1,5 +1,7 @@
 #include "Pcrlist.h"
 
+#include "measure/Logging.h"
+
 #include <QDebug>
 #include <cstdio>
 
@@ -157,8 +159,8 @@ char Pcrlist::list_get_pollnum(List *list, int position)
 
 void Pcrlist::list_travel(List *list)
 {
-    qDebug("链表中的元素有：");
+    qCDebug(lcMeasure, "链表中的元素有：");
     for (ListNode *node = list->first; node; node = node->next)
-        qDebug("%d ", node->value);
-    qDebug("\n");
+        qCDebug(lcMeasure, "%d ", node->value);
+    qCDebug(lcMeasure, "\n");
 }

@@ -4,6 +4,7 @@
 #include "datastore/SampleInfoModel.h"
 #include "measure/CurveAnalysis.h"
 #include "measure/CurveCorrection.h"
+#include "measure/Logging.h"
 #include "platform/Clock.h"
 #include "core/CommandEventTypes.h"
 
@@ -54,7 +55,7 @@ void Run::start(unsigned short mask)
     connect(m_machine, &MachineControl::sendTestState, this, &Run::onTestState);
 
     m_channelMask = mask;
-    qDebug().noquote() << QStringLiteral("channel mask: 0x%1").arg(m_channelMask, 4, 16, QLatin1Char('0'));
+    qCDebug(lcMeasure).noquote() << QStringLiteral("channel mask: 0x%1").arg(m_channelMask, 4, 16, QLatin1Char('0'));
     m_machine->MachineStart(m_channelMask);
 }
 
@@ -124,14 +125,14 @@ bool Run::isCycleVector(const QVariant &value)
 void Run::takeReadings(const QVariant &value)
 {
     if (!isCycleVector(value)) {
-        qCritical().noquote() << "ERR: ReadFloureEventHandle: a cycle's values are 16 ints; refused"
+        qCCritical(lcMeasure).noquote() << "ERR: ReadFloureEventHandle: a cycle's values are 16 ints; refused"
                               << value.metaType().name() << value;
         return;
     }
     const QVector<int> values = value.value<QVector<int>>();
-    qDebug() << "this is ReadFloureEventHandle";
+    qCDebug(lcMeasure) << "this is ReadFloureEventHandle";
     for (int v : values)
-        qDebug() << "ReadFloureEventHandle is" << v;
+        qCDebug(lcMeasure) << "ReadFloureEventHandle is" << v;
 
     const int c = m_cyclesReceived;
     const char tag = char(c % 256);
@@ -142,7 +143,7 @@ void Run::takeReadings(const QVariant &value)
         m_lists.list_insert(&m_workList[k], c, tag, values[k]);
         m_lists.list_insert(&m_copyList[k], c, tag, values[k]);
         m_lists.list_insert(&m_rawList[k], c, tag, values[k]);
-        qDebug() << c + 1 << "led1  " << "qiangshi " << k << " pcrlist is is " << m_lists.list_get_pos(&m_workList[k], c);
+        qCDebug(lcMeasure) << c + 1 << "led1  " << "qiangshi " << k << " pcrlist is is " << m_lists.list_get_pos(&m_workList[k], c);
     }
     if (c >= 2)
         for (int k = 0; k < Curves; ++k)
@@ -217,7 +218,7 @@ bool Run::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess
     row.m_key.clear();
     const bool ok = access.addModel(&row);
     if (!ok) {
-        qCritical().noquote() << "ERR: the result of curve" << i << "was not stored under the key" << row.m_key;
+        qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i << "was not stored under the key" << row.m_key;
         failed << row.m_key;
     }
     emit rowStored(curve, ok);

@@ -5,6 +5,7 @@
 #include "core/Common.h"
 #include "core/SystemConfig.h"
 #include "datastore/SampleInfoModel.h"
+#include "measure/Logging.h"
 #include "ui/DialogPayload.h"
 #include "ui/MessageDialog.h"
 
@@ -255,7 +256,7 @@ SampleEditDlg::SampleEditDlg(QWidget *parent)
     ui->widget->move(ui->widget->x(), 0);
 
     const unsigned mode = SystemConfig::GetInstance()->getProjectMode();
-    qDebug() << "projectMode is " << mode;
+    qCDebug(lcMeasure) << "projectMode is " << mode;
     // The shown tabs are spread evenly over the tab row: with n slots a tab in slot k is centred on k * (W / n).
     const int rowWidth = ui->proCheackWidget->width();
     auto place = [rowWidth](QToolButton *tab, int slot, int slotCount) {
@@ -295,16 +296,16 @@ SampleEditDlg::~SampleEditDlg() { delete ui; }
 void SampleEditDlg::updateDialog(QVariant payload)
 {
     if (!payload.canConvert<SampleRecordRef>()) {
-        qCritical() << "ERR: the payload is not a well's record:" << payload.typeName() << "in" << Q_FUNC_INFO;
+        qCCritical(lcMeasure) << "ERR: the payload is not a well's record:" << payload.typeName() << "in" << Q_FUNC_INFO;
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }
     const SampleRecordRef well = payload.value<SampleRecordRef>();
     m_pSampleInfo = well.record;
     m_location = quint8(well.location);
-    qDebug() << "this m_location is " << int(m_location);
+    qCDebug(lcMeasure) << "this m_location is " << int(m_location);
     if (!m_pSampleInfo) {
-        qCritical() << Q_FUNC_INFO << "ERR: m_pSampleInfo == NULL";
+        qCCritical(lcMeasure) << Q_FUNC_INFO << "ERR: m_pSampleInfo == NULL";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }
@@ -386,8 +387,8 @@ void SampleEditDlg::on_btnSave_clicked()
     }
     edited.m_panelType = m_panelGroup->checkedId();
     edited.m_sampleId = id;
-    qDebug() << "m_location is" << int(m_location);
-    qDebug() << "m_panelType is " << m_pSampleInfo->m_panelType;
+    qCDebug(lcMeasure) << "m_location is" << int(m_location);
+    qCDebug(lcMeasure) << "m_panelType is " << m_pSampleInfo->m_panelType;
 
     const QString refusal = kitRefusal(edited.m_panelType);
     if (!refusal.isEmpty()) {

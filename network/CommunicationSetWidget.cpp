@@ -5,6 +5,7 @@
 #include "core/Common.h"
 #include "core/FileOpt.h"
 #include "core/SystemConfig.h"
+#include "network/Logging.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOps.h"
 #include "platform/NetworkConfigState.h"
@@ -258,7 +259,7 @@ void CommunicationSetWidget::initNetConfig()
         if (fields.size() < 2 || !AddressKeys.contains(fields.at(0)))
             continue;
         m_netConfig.insert(fields.at(0), fields.at(1));
-        qDebug().noquote() << fields.at(0) << fields.at(1);
+        qCDebug(lcNetwork).noquote() << fields.at(0) << fields.at(1);
     }
 }
 
@@ -280,7 +281,7 @@ void CommunicationSetWidget::updateNetConfig()
     // Replaced as a whole, keeping its permissions, so that a power cut or a full medium leaves the old file or
     // the new one.
     if (!FileOps::writeReplacing(path, lines.join(QLatin1Char('\n')).toUtf8(), {}))
-        qDebug().noquote() << "cannot write" << path;
+        qCDebug(lcNetwork).noquote() << "cannot write" << path;
 }
 
 void CommunicationSetWidget::on_btnGroupToggled(QAbstractButton *button)
@@ -303,9 +304,9 @@ void CommunicationSetWidget::on_toolButton_clicked()
     runner->run(QStringLiteral("ifconfig"), {QStringLiteral("wlan0"), QStringLiteral("up")});
     const CommandRunner::Result scan =
         runner->run(QStringLiteral("iwlist"), {QStringLiteral("wlan0"), QStringLiteral("scan")});
-    qDebug() << "scan finish";
+    qCDebug(lcNetwork) << "scan finish";
     if (!scan.started) {
-        qDebug() << "open wifi name file fail";
+        qCDebug(lcNetwork) << "open wifi name file fail";
         return;
     }
 
@@ -343,12 +344,12 @@ void CommunicationSetWidget::on_toolButton_2_clicked()
     const QString password = m_pass->text();
     // A line end in either would break the file's network block, and in the name the debug line that shows it.
     if (name.isEmpty() || hasControlCharacter(name) || hasControlCharacter(password)) {
-        qDebug() << "UserName refused: empty, or a control character in the name or the password";
+        qCDebug(lcNetwork) << "UserName refused: empty, or a control character in the name or the password";
         return;
     }
-    qDebug().noquote() << "UserName is" << QStringLiteral("\"%1\"").arg(name);
+    qCDebug(lcNetwork).noquote() << "UserName is" << QStringLiteral("\"%1\"").arg(name);
 
-    qDebug() << "start set name and password";
+    qCDebug(lcNetwork) << "start set name and password";
     writeSupplicantConfig(name, password);
     runner->run(QStringLiteral("wpa_supplicant"), {QStringLiteral("-B"), QStringLiteral("-i"), QStringLiteral("wlan0"),
                                                     QStringLiteral("-c"), Paths::resolve(SupplicantFile)});
@@ -367,7 +368,7 @@ bool CommunicationSetWidget::writeSupplicantConfig(const QString &name, const QS
     QSaveFile out(path);
     // Unbuffered, so that a short write on a full medium is seen here and the old file stays.
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qDebug().noquote() << "cannot write" << path << out.errorString();
+        qCDebug(lcNetwork).noquote() << "cannot write" << path << out.errorString();
         return false;
     }
     // Readable by root alone from the first byte on: it holds the key of the network.
@@ -385,11 +386,11 @@ bool CommunicationSetWidget::writeSupplicantConfig(const QString &name, const QS
         text += line.toUtf8() + "\r\n";
     if (out.write(text) != text.size()) {
         out.cancelWriting();
-        qDebug().noquote() << "cannot write" << path << out.errorString();
+        qCDebug(lcNetwork).noquote() << "cannot write" << path << out.errorString();
         return false;
     }
     if (!out.commit()) {
-        qDebug().noquote() << "cannot write" << path << out.errorString();
+        qCDebug(lcNetwork).noquote() << "cannot write" << path << out.errorString();
         return false;
     }
     return true;
@@ -412,7 +413,7 @@ void CommunicationSetWidget::on_wifiInfoBtn_clicked()
                 name = quoted(line);
         }
     } else {
-        qDebug() << "open wpa_supplicant.log file fail";
+        qCDebug(lcNetwork) << "open wpa_supplicant.log file fail";
     }
 
     const QString gateway = getRoute();
@@ -445,7 +446,7 @@ QString CommunicationSetWidget::get_wifi_genmask()
 {
     const CommandRunner::Result r = CommandRunner::instance()->run(QStringLiteral("ifconfig"), {QStringLiteral("wlan0")});
     if (!r.started) {
-        qDebug() << "open wpafile file fail";
+        qCDebug(lcNetwork) << "open wpafile file fail";
         return NoAddress;
     }
     // "inet addr:<address>  Bcast:<broadcast>  Mask:<mask>": the mask is the fourth field between colons.
@@ -455,7 +456,7 @@ QString CommunicationSetWidget::get_wifi_genmask()
         const QStringList fields = line.split(QLatin1Char(':'), Qt::KeepEmptyParts);
         if (fields.size() < 4)
             return NoAddress;
-        qDebug().noquote() << "Mask:" << fields.at(3);
+        qCDebug(lcNetwork).noquote() << "Mask:" << fields.at(3);
         return fields.at(3);
     }
     return NoAddress;

@@ -8,6 +8,7 @@
 #include "core/FileDigest.h"
 #include "core/VersionNumber.h"
 #include "datastore/SampleInfoAccess.h"
+#include "network/Logging.h"
 #include "platform/Clock.h"
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
@@ -135,7 +136,7 @@ QString HttpFun::getPrompString(int code)
     for (const PromptRow &row : PromptRows) {
         if (code < row.from || code > row.to)
             continue;
-        qDebug() << code << row.debugText;
+        qCDebug(lcNetwork) << code << row.debugText;
         const QString text = tr(row.text);
         return row.alone ? text : prefix + text;
     }
@@ -150,15 +151,15 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         QMutexLocker locker(&m_lock);
         m_received.append(Request{cmd, value, QThread::currentThread()});
     }
-    qDebug() << "slot_sendHttpRequest" << cmd;
+    qCDebug(lcNetwork) << "slot_sendHttpRequest" << cmd;
     if (!m_netManager)
         m_netManager = new QNetworkAccessManager;
     if (!isServerCommand(cmd)) {
-        qDebug() << "slot_sendHttpRequest unknown command" << cmd;
+        qCDebug(lcNetwork) << "slot_sendHttpRequest unknown command" << cmd;
         return;
     }
     if (cmd == Cmd_singleSampleUpload && !singleSampleOf(value)) {
-        qDebug() << "ERR: Cmd_singleSampleUpload without a sample record, dropped" << value;
+        qCDebug(lcNetwork) << "ERR: Cmd_singleSampleUpload without a sample record, dropped" << value;
         return;
     }
 
@@ -176,11 +177,11 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
 
     switch (cmd) {
     case Cmd_pingServer:
-        qDebug() << "Cmd_pingServer";
+        qCDebug(lcNetwork) << "Cmd_pingServer";
         sendPost(res, QStringLiteral("/operation/ping"), getPingBody());
         break;
     case Cmd_clearServerSample:
-        qDebug() << "Cmd_clearServerSample";
+        qCDebug(lcNetwork) << "Cmd_clearServerSample";
         sendPost(res, QStringLiteral("/sample/sample_delete"), getClearServerSampleBody());
         break;
     case Cmd_sampleUpload:
@@ -188,7 +189,7 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         startPagedUpload(res, cmd, value);
         break;
     case Cmd_singleSampleUpload: {
-        qDebug() << "Cmd_singleSampleUpload";
+        qCDebug(lcNetwork) << "Cmd_singleSampleUpload";
         const QByteArray body = getSingleSampleUploadBody(value);
         // The sender handed the copy over with the command: it is ours to free, now that it is no longer needed.
         singleSampleOf(value)->deleteLater();
@@ -196,27 +197,27 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         break;
     }
     case Cmd_sampleInfoDownload:
-        qDebug() << "Cmd_sampleInfoDownload";
+        qCDebug(lcNetwork) << "Cmd_sampleInfoDownload";
         m_sampleDownloadDate = value.toString();
         sendPost(res, QStringLiteral("/sample/download_num"), getSampleInfoDownloadBody(m_sampleDownloadDate));
         break;
     case Cmd_sampleDownload:
-        qDebug() << "Cmd_sampleDownload";
+        qCDebug(lcNetwork) << "Cmd_sampleDownload";
         m_sampleDownloadStartId = 0;
         m_sampleDownloadNum = value.toUInt();
-        qDebug() << "m_sampleDownloadNum:" << m_sampleDownloadNum;
+        qCDebug(lcNetwork) << "m_sampleDownloadNum:" << m_sampleDownloadNum;
         sendPost(res, QStringLiteral("/sample/download_sample"),
                  getSampleDownloadBody(0, DownloadPageSize, m_sampleDownloadDate));
         break;
     case Cmd_getUpgradePackageInfo:
-        qDebug() << "Cmd_getUpgradePackageInfo";
+        qCDebug(lcNetwork) << "Cmd_getUpgradePackageInfo";
         sendPost(res, QStringLiteral("/package/version"), getUpgradePackageInfoDownloadBody());
         break;
     case Cmd_DownloadOtaFile:
         startOtaDownload(res);
         break;
     case Cmd_StopCurrRequest:
-        qDebug() << "Cmd_StopCurrRequest deleteAllTimelinessHttpRequestRes";
+        qCDebug(lcNetwork) << "Cmd_StopCurrRequest deleteAllTimelinessHttpRequestRes";
         deleteAllTimelinessHttpRequestRes();
         break;
     default:
@@ -245,7 +246,7 @@ HttpFunRes *HttpFun::newHttpRequestRes()
         m_HttpRequestList.append(res);
         size = m_HttpRequestList.size();
     }
-    qDebug() << "add m_HttpRequestList size " << size;
+    qCDebug(lcNetwork) << "add m_HttpRequestList size " << size;
     return res;
 }
 
@@ -299,8 +300,8 @@ void HttpFun::postRequest(HttpFunRes *res)
     setRawHeader("Accept-Encoding", QStringLiteral("identity"), res);
     // A redirect is not followed: following it would turn the POST into a GET to a place the server chose.
     request->setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    qDebug() << request->url();
-    qDebug().noquote() << QStringLiteral("\"%1\"").arg(QString::fromUtf8(res->body));
+    qCDebug(lcNetwork) << request->url();
+    qCDebug(lcNetwork).noquote() << QStringLiteral("\"%1\"").arg(QString::fromUtf8(res->body));
     res->answer.clear();
     res->reply = m_netManager->post(*request, res->body);
     res->timer->start(RequestTimeoutMs);
@@ -314,7 +315,7 @@ void HttpFun::getRequest(HttpFunRes *res)
     res->isPost = 0;
     // The package comes from the configured server only: a redirect would fetch it from wherever the answer says.
     res->request->setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    qDebug() << res->request->url();
+    qCDebug(lcNetwork) << res->request->url();
     res->reply = m_netManager->get(*res->request);
     res->timer->start(RequestTimeoutMs);
     watchReply(res);
@@ -338,7 +339,7 @@ bool HttpFun::refuseRedirect(HttpFunRes *res)
     const int status = res->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 300 || status > 399)
         return false;
-    qDebug() << "redirect refused: status" << status << "to"
+    qCDebug(lcNetwork) << "redirect refused: status" << status << "to"
              << forLog(res->reply->rawHeader("Location"));
     res->timer->stop();
     deleteLaterNetReply(res);
@@ -382,7 +383,7 @@ bool HttpFun::takeAnswerBytes(HttpFunRes *res)
 
 void HttpFun::endPastBound(HttpFunRes *res, quint64 bound, const char *what)
 {
-    qDebug() << "cmd" << res->cmd << what << "past its bound of" << bound << "bytes: aborted, not sent again";
+    qCDebug(lcNetwork) << "cmd" << res->cmd << what << "past its bound of" << bound << "bytes: aborted, not sent again";
     res->timer->stop();
     // Released first, so that the abort's own error and finished() reach nothing here.
     deleteLaterNetReply(res);
@@ -406,7 +407,7 @@ void HttpFun::deleteLaterNetReply(HttpFunRes *res)
 void HttpFun::retryOrFinish(HttpFunRes *res, int finalCode)
 {
     if (!res) {
-        qDebug() << "retryOrFinish" << NoRecord;
+        qCDebug(lcNetwork) << "retryOrFinish" << NoRecord;
         return;
     }
     if (res->retryCount < MaxResends) {
@@ -430,7 +431,7 @@ void HttpFun::retryOrFinish(HttpFunRes *res, int finalCode)
 HttpFunRes *HttpFun::stopSendersRecord(HttpFunRes *res)
 {
     if (!res) {
-        qDebug() << NoRecord;
+        qCDebug(lcNetwork) << NoRecord;
         return nullptr;
     }
     res->timer->stop();
@@ -439,7 +440,7 @@ HttpFunRes *HttpFun::stopSendersRecord(HttpFunRes *res)
 
 void HttpFun::slot_requestTimeout()
 {
-    qDebug() << "请求超时";
+    qCDebug(lcNetwork) << "请求超时";
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByTimer(qobject_cast<ClockTimer *>(sender())));
     if (!res)
         return;
@@ -448,7 +449,7 @@ void HttpFun::slot_requestTimeout()
 
 void HttpFun::slot_getSeverErr(QNetworkReply::NetworkError code)
 {
-    qDebug() << "错误" << code;
+    qCDebug(lcNetwork) << "错误" << code;
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
     if (!res)
         return;
@@ -460,7 +461,7 @@ void HttpFun::slot_getSeverErr(QNetworkReply::NetworkError code)
 
 void HttpFun::slot_requestFinished()
 {
-    qDebug() << "slot_requestFinished";
+    qCDebug(lcNetwork) << "slot_requestFinished";
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
     if (!res || !takeAnswerBytes(res))
         return;
@@ -470,10 +471,10 @@ void HttpFun::slot_requestFinished()
     int headLength = res->reply->rawHeader("Content-Length").trimmed().toInt(&ok, 10);
     if (!ok)
         headLength = 0;
-    qDebug() << "head long" << headLength;
-    qDebug() << "recv long" << bytes.size();
+    qCDebug(lcNetwork) << "head long" << headLength;
+    qCDebug(lcNetwork) << "recv long" << bytes.size();
     const QString text = QString::fromUtf8(bytes);
-    qDebug().noquote() << "resultContent" << QStringLiteral("\"%1\"").arg(forLog(bytes));
+    qCDebug(lcNetwork).noquote() << "resultContent" << QStringLiteral("\"%1\"").arg(forLog(bytes));
     if (headLength == bytes.size())
         emit signal_sendRequestResult(res->cmd, QVariant(text.toUtf8()), QVariant::fromValue(res));
     else
@@ -483,7 +484,7 @@ void HttpFun::slot_requestFinished()
 void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)
 {
     HttpFunRes *record = res.metaType() == QMetaType::fromType<HttpFunRes *>() ? res.value<HttpFunRes *>() : nullptr;
-    qDebug() << "slot_RequestResultDeal" << cmd;
+    qCDebug(lcNetwork) << "slot_RequestResultDeal" << cmd;
     const QString text = QString::fromUtf8(body.toByteArray());
     switch (cmd) {
     case Cmd_pingServer:
@@ -493,27 +494,27 @@ void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)
         clearServerSampleDataParseDeal(text, record);
         break;
     case Cmd_sampleUpload:
-        qDebug() << "Http_sampleUpload";
+        qCDebug(lcNetwork) << "Http_sampleUpload";
         uploadSampleDataParseDeal(text, record);
         break;
     case Cmd_partSampleUpload:
-        qDebug() << "Cmd_partSampleUpload";
+        qCDebug(lcNetwork) << "Cmd_partSampleUpload";
         uploadPartSampleDataParseDeal(text, record);
         break;
     case Cmd_singleSampleUpload:
-        qDebug() << "Cmd_singleSampleUpload";
+        qCDebug(lcNetwork) << "Cmd_singleSampleUpload";
         uploadSingleSampleDataParseDeal(text, record);
         break;
     case Cmd_sampleInfoDownload:
-        qDebug() << "Cmd_sampleInfoDownload";
+        qCDebug(lcNetwork) << "Cmd_sampleInfoDownload";
         downloadSampleInfoDataParseDeal(text, record);
         break;
     case Cmd_sampleDownload:
-        qDebug() << "Http_sampleDownload";
+        qCDebug(lcNetwork) << "Http_sampleDownload";
         downloadSampleDataParseDeal(text, record);
         break;
     case Cmd_getUpgradePackageInfo:
-        qDebug() << "Cmd_getUpgradePackageInfo";
+        qCDebug(lcNetwork) << "Cmd_getUpgradePackageInfo";
         UpgradePackageInfoDownloadDataParseDeal(text, record);
         break;
     default:
@@ -525,9 +526,9 @@ void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)
 
 void HttpFun::sendResultInfo(int code, HttpFunRes *res)
 {
-    qDebug() << "sendResultInfo";
+    qCDebug(lcNetwork) << "sendResultInfo";
     if (!res) {
-        qDebug() << "sendResultInfo" << NoRecord;
+        qCDebug(lcNetwork) << "sendResultInfo" << NoRecord;
         return;
     }
     if (res->reply && res->reply->error() != QNetworkReply::NoError)
@@ -541,7 +542,7 @@ void HttpFun::sendResultInfo(int code, HttpFunRes *res)
 
 void HttpFun::deleteHttpRequestRes(HttpFunRes *res)
 {
-    qDebug() << "deleteHttpRequestRes";
+    qCDebug(lcNetwork) << "deleteHttpRequestRes";
     if (!m_HttpRequestList.contains(res))
         return;
     freeRecord(res);
@@ -564,19 +565,19 @@ void HttpFun::freeRecord(HttpFunRes *res)
         m_HttpRequestList.removeOne(res);
         size = m_HttpRequestList.size();
     }
-    qDebug() << "delete m_HttpRequestList size " << size;
+    qCDebug(lcNetwork) << "delete m_HttpRequestList size " << size;
     delete res;
 }
 
 void HttpFun::deleteAllTimelinessHttpRequestRes()
 {
-    qDebug() << "deleteAllTimelinessHttpRequestRes";
+    qCDebug(lcNetwork) << "deleteAllTimelinessHttpRequestRes";
     const QList<HttpFunRes *> records = m_HttpRequestList;
     for (HttpFunRes *res : records) {
         // A finished run's samples would otherwise never reach the server.
         if (res->cmd == Cmd_singleSampleUpload)
             continue;
-        qDebug() << "delete type " << res->cmd;
+        qCDebug(lcNetwork) << "delete type " << res->cmd;
         freeRecord(res);
     }
 }
@@ -667,10 +668,10 @@ void HttpFun::startPagedUpload(HttpFunRes *res, int cmd, const QVariant &value)
 {
     int total;
     if (cmd == Cmd_sampleUpload) {
-        qDebug() << "Cmd_sampleUpload";
+        qCDebug(lcNetwork) << "Cmd_sampleUpload";
         total = m_sampleAccess->getPast31DaysSampleModel(value.toDate());
     } else {
-        qDebug() << "Cmd_partSampleUpload";
+        qCDebug(lcNetwork) << "Cmd_partSampleUpload";
         total = m_sampleAccess->getPast3TestsSampleModel();
     }
     // The rows move into the record: the access object's next read must not take them from under this upload.
@@ -726,12 +727,12 @@ int HttpFun::uploadAnswerCode(const QString &answer) const
 {
     Json::Value root;
     if (!ServerJson::parse(answer.toUtf8(), &root)) {
-        qDebug() << "clientParseDataErr";
+        qCDebug(lcNetwork) << "clientParseDataErr";
         return clientParseDataErr;
     }
     const auto result = ServerJson::stringMember(root, "result");
     if (ServerJson::isServerCommandError(root)) {
-        qDebug() << "serverParseCmdErr" << forLog(*result);
+        qCDebug(lcNetwork) << "serverParseCmdErr" << forLog(*result);
         return serverParseCmdErr;
     }
     const auto ack = ServerJson::stringMember(root, "ack");
@@ -739,12 +740,12 @@ int HttpFun::uploadAnswerCode(const QString &answer) const
     const auto serial = ServerJson::stringMember(root, "device_serial");
     const auto count = ServerJson::stringMember(root, "count");
     if (!ack || !dataType || !result || !serial || !count) {
-        qDebug() << "clientRecvDataErr" << forLog(result.value_or(QString()));
+        qCDebug(lcNetwork) << "clientRecvDataErr" << forLog(result.value_or(QString()));
         return clientRecvDataErr;
     }
     if (!ServerJson::contains(ack, QStringLiteral("upload_data")) || !ServerJson::contains(dataType, QStringLiteral("sample"))
         || !ServerJson::contains(result, QStringLiteral("success")) || !ServerJson::contains(serial, m_deviceSerial)) {
-        qDebug() << "serverRecvDataLenErr" << forLog(*result);
+        qCDebug(lcNetwork) << "serverRecvDataLenErr" << forLog(*result);
         return serverRecvDataLenErr;
     }
     return 0;
@@ -943,12 +944,12 @@ int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, Http
 {
     Json::Value root;
     if (!ServerJson::parse(answer.toUtf8(), &root)) {
-        qDebug() << "noVersionUpdateErr: answer is not JSON";
+        qCDebug(lcNetwork) << "noVersionUpdateErr: answer is not JSON";
         retryOrFinish(res, noVersionUpdateErr);
         return 1;
     }
     if (ServerJson::isServerCommandError(root)) {
-        qDebug() << "serverParseCmdErr";
+        qCDebug(lcNetwork) << "serverParseCmdErr";
         retryOrFinish(res, serverParseCmdErr);
         return 1;
     }
@@ -960,7 +961,7 @@ int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, Http
         || !ServerJson::contains(ack, QStringLiteral("download_data"))
         || !ServerJson::contains(dataType, QStringLiteral("upgrade_package_info"))
         || !ServerJson::contains(serial, m_deviceSerial)) {
-        qDebug() << "clientRecvDataErr";
+        qCDebug(lcNetwork) << "clientRecvDataErr";
         retryOrFinish(res, clientRecvDataErr);
         return 1;
     }
@@ -968,7 +969,7 @@ int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, Http
     for (const QString &key : UpgradeInfo::recordKeys()) {
         const auto value = ServerJson::stringMember(*package, key.toLatin1().constData());
         if (!value) {
-            qDebug() << "clientParseDataErr" << key;
+            qCDebug(lcNetwork) << "clientParseDataErr" << key;
             retryOrFinish(res, clientParseDataErr);
             return 1;
         }
@@ -977,13 +978,13 @@ int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, Http
     const QString version = values.at(0);
     const QString project = values.at(2);
     if (!project.contains(QLatin1String("JU87_ZX_YT"), Qt::CaseSensitive)) {
-        qDebug() << "noVersionUpdateErr: project" << forLog(project);
+        qCDebug(lcNetwork) << "noVersionUpdateErr: project" << forLog(project);
         retryOrFinish(res, noVersionUpdateErr);
         return 1;
     }
     // Both texts lose their first character, whatever it is ("V1.1.2.7" is read as 1.1.2.7).
     if (!VersionNumber::isNewer(version.mid(1), Common::getSoftwareVer().mid(1))) {
-        qDebug() << "softwareLatestErr" << forLog(version) << Common::getSoftwareVer();
+        qCDebug(lcNetwork) << "softwareLatestErr" << forLog(version) << Common::getSoftwareVer();
         sendResultInfo(softwareLatestErr, res);
         return 1;
     }
@@ -1015,7 +1016,7 @@ void HttpFun::reopenOtaFileEmpty()
 
 void HttpFun::startOtaDownload(HttpFunRes *res)
 {
-    qDebug() << "Cmd_DownloadOtaFile";
+    qCDebug(lcNetwork) << "Cmd_DownloadOtaFile";
     // A download that command 48 dropped left the file open and partly written: it starts again empty.
     reopenOtaFileEmpty();
     UpgradeInfo *info = UpgradeInfo::GetInstance();
@@ -1042,7 +1043,7 @@ void HttpFun::slot_getFileReadyRead()
 {
     HttpFunRes *res = findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender()));
     if (!res) {
-        qDebug() << NoRecord;
+        qCDebug(lcNetwork) << NoRecord;
         return;
     }
     if (refuseRedirect(res))
@@ -1076,7 +1077,7 @@ bool HttpFun::takePackageBytes(HttpFunRes *res)
 
 void HttpFun::slot_getFileFinished()
 {
-    qDebug() << "slot_getFileFinished";
+    qCDebug(lcNetwork) << "slot_getFileFinished";
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
     if (!res || refuseRedirect(res))
         return;
@@ -1096,11 +1097,11 @@ int HttpFun::finishOtaDownload(int code)
     }
     const QString expected = UpgradeInfo::GetInstance()->getUpdatePackageMd5Info(0);
     const QString actual = getFileMd5(otaFilePath());
-    qDebug().noquote() << "info" << QStringLiteral("\"%1\"").arg(expected);
-    qDebug().noquote() << "down" << QStringLiteral("\"%1\"").arg(actual);
+    qCDebug(lcNetwork).noquote() << "info" << QStringLiteral("\"%1\"").arg(expected);
+    qCDebug(lcNetwork).noquote() << "down" << QStringLiteral("\"%1\"").arg(actual);
     // A file that cannot be read has no digest: an empty digest in the record must not pass it.
     if (!actual.isEmpty() && actual == expected) {
-        qDebug() << "m_otaFileSize" << m_otaFileSize << "m_otaRecvSize" << m_otaRecvSize;
+        qCDebug(lcNetwork) << "m_otaFileSize" << m_otaFileSize << "m_otaRecvSize" << m_otaRecvSize;
         if (m_otaFileSize == m_otaRecvSize)
             return 0;
     }

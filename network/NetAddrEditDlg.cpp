@@ -3,6 +3,7 @@
 #include "NetAddressWidget.h"
 
 #include "core/SystemConfig.h"
+#include "network/Logging.h"
 #include "platform/CommandRunner.h"
 #include "ui/MessageDialog.h"
 
@@ -46,11 +47,11 @@ void NetAddrEditDlg::on_saveBtn_clicked()
     const CommandRunner::Result route = runner->run(
         QStringLiteral("route"), {QStringLiteral("add"), QStringLiteral("default"), QStringLiteral("gw"), m_gateway});
     if (route.exitCode != 0)
-        qDebug().noquote() << "route add default gw" << m_gateway << "exit" << route.exitCode;
+        qCDebug(lcNetwork).noquote() << "route add default gw" << m_gateway << "exit" << route.exitCode;
 
     if (mask.exitCode != 0) {
         // The keeper applies the stored mask at every start: a mask the interface refused is not stored.
-        qDebug().noquote() << "ifconfig wlan0 netmask" << netmask << "exit" << mask.exitCode;
+        qCDebug(lcNetwork).noquote() << "ifconfig wlan0 netmask" << netmask << "exit" << mask.exitCode;
         (new MessageDialog(tr("保存失敗！"), MsgStyle_Notice, true))->exec();
         return;
     }

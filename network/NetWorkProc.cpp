@@ -4,6 +4,7 @@
 #include "datastore/DbConnection.h"
 #include "datastore/SystemBackup.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
+#include "network/Logging.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/NetworkInterfaces.h"
@@ -56,7 +57,7 @@ NetWorkProc::NetWorkProc()
     connect(m_stallTimer, &ClockTimer::timeout, this, [this] {
         if (!m_tcp)
             return;
-        qDebug() << "PC link: database transfer made no progress for" << TransferStallMs / 1000 << "s, closed";
+        qCDebug(lcNetwork) << "PC link: database transfer made no progress for" << TransferStallMs / 1000 << "s, closed";
         endTransfer(false);
     });
     m_port = s_ownPort;
@@ -88,11 +89,11 @@ QString NetWorkProc::getIP()
     NetworkInterfaces::Interface iface;
     if (!NetworkInterfaces::instance()->find(wanted, &iface))
         return QString();
-    qDebug() << "Name: " << iface.name;
-    qDebug() << "HardwareAddress: " << iface.hardwareAddress;
+    qCDebug(lcNetwork) << "Name: " << iface.name;
+    qCDebug(lcNetwork) << "HardwareAddress: " << iface.hardwareAddress;
     if (iface.ipv4.isEmpty())
         return QString();
-    qDebug() << "IP Address: " << iface.ipv4.first();
+    qCDebug(lcNetwork) << "IP Address: " << iface.ipv4.first();
     return iface.ipv4.first();
 }
 
@@ -102,12 +103,12 @@ void NetWorkProc::bindUdpSocket()
     // Without an address of the chosen interface the link stays deaf rather than listening on every interface;
     // the next rebuild tries again.
     if (m_localAddress.isEmpty()) {
-        qDebug() << "PC link: the chosen interface has no IPv4 address, socket not bound";
+        qCDebug(lcNetwork) << "PC link: the chosen interface has no IPv4 address, socket not bound";
         return;
     }
     if (!m_udp->bind(QHostAddress(m_localAddress), m_port,
                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
-        qDebug() << "PC link: bind" << m_localAddress << m_port << "failed:" << m_udp->errorString();
+        qCDebug(lcNetwork) << "PC link: bind" << m_localAddress << m_port << "failed:" << m_udp->errorString();
 }
 
 quint16 NetWorkProc::boundPort() const
@@ -132,14 +133,14 @@ void NetWorkProc::rebuildUdpSocket()
 
 void NetWorkProc::processPendingDatagrams()
 {
-    qDebug("get processPendingDatagrams");
+    qCDebug(lcNetwork, "get processPendingDatagrams");
     while (m_udp->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_udp->receiveDatagram();
         const QByteArray data = datagram.data();
         ++m_datagrams;
         if (data.isEmpty())
             continue;
-        qDebug("read netPort1 %s", data.toHex().constData());
+        qCDebug(lcNetwork, "read netPort1 %s", data.toHex().constData());
         netPortProc(data, datagram.senderAddress());
     }
 }
@@ -167,18 +168,18 @@ const char *notOneFrame(const QByteArray &d)
 void NetWorkProc::netPortProc(const QByteArray &datagram, const QHostAddress &sender)
 {
     if (const char *fault = notOneFrame(datagram)) {
-        qDebug() << "PC link: datagram of" << datagram.size() << "bytes from" << sender.toString()
+        qCDebug(lcNetwork) << "PC link: datagram of" << datagram.size() << "bytes from" << sender.toString()
                  << "is not one whole frame (" << fault << "), dropped";
         return;
     }
-    qDebug("curData:  %s", datagram.toHex().constData());
+    qCDebug(lcNetwork, "curData:  %s", datagram.toHex().constData());
     netDataTranslate(datagram, sender);
 }
 
 void NetWorkProc::netDataTranslate(const QByteArray &frame, const QHostAddress &sender)
 {
     const quint8 type = quint8(frame.at(4));
-    qDebug() << "netDataTranslate ctl: " << hexByte(type);
+    qCDebug(lcNetwork) << "netDataTranslate ctl: " << hexByte(type);
     switch (type) {
     case Frame::Command:
         cmdCtl(frame, sender);
@@ -204,7 +205,7 @@ void NetWorkProc::netDataTranslate(const QByteArray &frame, const QHostAddress &
 void NetWorkProc::cmdCtrAck(const QByteArray &frame)
 {
     const quint8 code = quint8(frame.at(7));
-    qDebug() << "cmdCtrAck err: " << hexByte(code);
+    qCDebug(lcNetwork) << "cmdCtrAck err: " << hexByte(code);
     if (code != 0)
         sendEvent(WS_CMD_ACK_ERR, frame);
 }
@@ -212,10 +213,10 @@ void NetWorkProc::cmdCtrAck(const QByteArray &frame)
 void NetWorkProc::cmdCtrResult(const QByteArray &frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qDebug() << "cmdCtrResult cmd: " << hexByte(id);
+    qCDebug(lcNetwork) << "cmdCtrResult cmd: " << hexByte(id);
     const int event = SerialPortProc::resultEventOf(id);
     if (event < 0) {
-        qDebug() << Q_FUNC_INFO << "ERR: cmd err!";
+        qCDebug(lcNetwork) << Q_FUNC_INFO << "ERR: cmd err!";
         return;
     }
     sendEvent(event, frame);
@@ -224,26 +225,26 @@ void NetWorkProc::cmdCtrResult(const QByteArray &frame)
 void NetWorkProc::cmdData(const QByteArray &frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qDebug() << "cmd: " << hexByte(id);
+    qCDebug(lcNetwork) << "cmd: " << hexByte(id);
     if (id == 0x91)
         sendEvent(WS_ITEM_TEST_DATA, frame);
     else
-        qDebug() << Q_FUNC_INFO << "ERR: cmd err!";
+        qCDebug(lcNetwork) << Q_FUNC_INFO << "ERR: cmd err!";
 }
 
-void NetWorkProc::cmdWarn(const QByteArray &frame) { qDebug() << "cmd: " << hexByte(quint8(frame.at(6))); }
+void NetWorkProc::cmdWarn(const QByteArray &frame) { qCDebug(lcNetwork) << "cmd: " << hexByte(quint8(frame.at(6))); }
 
 void NetWorkProc::sendEvent(int id, QVariant data) { emit sendnetEvent(id, data); }
 
 void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
 {
     const quint8 cmd = quint8(frame.at(6));
-    qDebug() << "cmdCtl cmd: " << hexByte(cmd);
+    qCDebug(lcNetwork) << "cmdCtl cmd: " << hexByte(cmd);
     switch (cmd) {
     case NetCmd_pcAddress: {
         // The address is bytes 7 to 10; a shorter frame has none to give.
         if (frame.size() < 4 + Frame::MinLength) {
-            qDebug() << "PC link: 'P' without a whole address ignored";
+            qCDebug(lcNetwork) << "PC link: 'P' without a whole address ignored";
             return;
         }
         const quint32 announced = (quint32(quint8(frame.at(7))) << 24) | (quint32(quint8(frame.at(8))) << 16)
@@ -254,12 +255,12 @@ void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
         bool isV4 = false;
         const quint32 from = sender.toIPv4Address(&isV4);
         if (!isV4 || from != announced) {
-            qDebug() << "PC link: 'P' announcing" << address << "from" << sender.toString() << "ignored";
+            qCDebug(lcNetwork) << "PC link: 'P' announcing" << address << "from" << sender.toString() << "ignored";
             return;
         }
         m_pcAddress = address;
         m_registeringHost = QHostAddress(from);
-        qDebug() << "clientlocalhost is" << m_pcAddress;
+        qCDebug(lcNetwork) << "clientlocalhost is" << m_pcAddress;
         sendNetCmd(Cmd_netPcAddressAck, QByteArray(1, '\0'));
         break;
     }
@@ -273,7 +274,7 @@ void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
         if (!m_pcAddress.isEmpty() && isV4 && QHostAddress(from) == m_registeringHost)
             hasPendingFile();
         else
-            qDebug() << "PC link: database request from" << sender.toString() << "ignored";
+            qCDebug(lcNetwork) << "PC link: database request from" << sender.toString() << "ignored";
         break;
     }
     default:
@@ -301,7 +302,7 @@ QByteArray NetWorkProc::deviceInfoParams(const QString &localAddress, const QStr
 
 void NetWorkProc::getCmdPackage(unsigned char type, unsigned short cmd, const QVariant &data, QByteArray &frame)
 {
-    qDebug() << "len is" << data.toByteArray().size() + Frame::MinLength;
+    qCDebug(lcNetwork) << "len is" << data.toByteArray().size() + Frame::MinLength;
     m_writer.getCmdPackage(type, cmd, data, frame);
 }
 
@@ -316,7 +317,7 @@ int NetWorkProc::getPackage(int sendNo, const QVariant &data, QByteArray &frame)
         return 1;
     default:
         if (sendNo >= 1 && sendNo <= 25)
-            qDebug() << Q_FUNC_INFO << ":cmd error!!";
+            qCDebug(lcNetwork) << Q_FUNC_INFO << ":cmd error!!";
         return -1;
     }
 }
@@ -325,17 +326,17 @@ int NetWorkProc::sendNetCmd(int sendNo, const QVariant &data)
 {
     QByteArray frame;
     const int portNo = getPackage(sendNo, data, frame);
-    qDebug("sendNetCmd:  %s", frame.toHex().constData());
-    qDebug() << "sendPortNo: " << portNo;
+    qCDebug(lcNetwork, "sendNetCmd:  %s", frame.toHex().constData());
+    qCDebug(lcNetwork) << "sendPortNo: " << portNo;
     if (portNo != 1) {
-        qDebug() << Q_FUNC_INFO << "portNo err!!";
+        qCDebug(lcNetwork) << Q_FUNC_INFO << "portNo err!!";
         return 0;
     }
     if (m_pcAddress.isEmpty())
         return 0;
     // An unbound socket would bind itself to every interface to send: it stays silent until a rebuild binds it.
     if (m_udp->state() != QAbstractSocket::BoundState) {
-        qDebug() << "PC link: socket not bound, reply not sent";
+        qCDebug(lcNetwork) << "PC link: socket not bound, reply not sent";
         return 0;
     }
     m_udp->writeDatagram(frame, QHostAddress(m_pcAddress), s_pcPort);
@@ -387,7 +388,7 @@ void NetWorkProc::startTransfer()
     const QString snapshot = snapshotPath();
     m_localFile.setFileName(snapshot);
     if (!takeDatabaseSnapshot(SystemBackup::databasePath(), snapshot) || !m_localFile.open(QIODevice::ReadOnly)) {
-        qDebug() << "client: open file error!";
+        qCDebug(lcNetwork) << "client: open file error!";
         endTransfer(false);
         return;
     }
@@ -408,8 +409,8 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
         return;
     m_bytesWritten += numBytes;
     m_stallTimer->start(TransferStallMs);
-    qDebug() << "this is updateClientProgress" << m_bytesWritten;
-    qDebug() << "上一次发送数据大小" << numBytes;
+    qCDebug(lcNetwork) << "this is updateClientProgress" << m_bytesWritten;
+    qCDebug(lcNetwork) << "上一次发送数据大小" << numBytes;
     if (m_bytesToWrite > 0) {
         m_outBlock = m_localFile.read(qMin(m_bytesToWrite, m_loadSize));
         m_largestRead = qMax(m_largestRead, qint64(m_outBlock.size()));
@@ -417,7 +418,7 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
         m_outBlock.clear();
         // A file that shrank or a socket that refused the block can never reach the total.
         if (accepted <= 0) {
-            qDebug() << "client: read or write error!";
+            qCDebug(lcNetwork) << "client: read or write error!";
             endTransfer(false);
             return;
         }
@@ -426,7 +427,7 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
         m_localFile.close();
     }
     if (m_bytesWritten == m_totalBytes) {
-        qDebug().noquote() << tr("传送文件%1成功").arg(QLatin1String(DatabaseSystemPath));
+        qCDebug(lcNetwork).noquote() << tr("传送文件%1成功").arg(QLatin1String(DatabaseSystemPath));
         endTransfer(true);
     }
 }
@@ -436,7 +437,7 @@ void NetWorkProc::displayError(QAbstractSocket::SocketError error)
     Q_UNUSED(error);
     if (!m_tcp)
         return;
-    qDebug().nospace() << "TCP Client erro. " << '"' << m_tcp->errorString() << '"';
+    qCDebug(lcNetwork).nospace() << "TCP Client erro. " << '"' << m_tcp->errorString() << '"';
     endTransfer(false);
 }
 

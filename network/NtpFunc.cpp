@@ -1,6 +1,7 @@
 #include "NtpFunc.h"
 
 #include "core/Common.h"
+#include "network/Logging.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 
@@ -188,11 +189,11 @@ bool NtpFunc::start_ntp(QString server)
     localAddress.sin_port = htons(m_options.localPort);
     localAddress.sin_addr.s_addr = inet_host(localIp.toLatin1().constData());
 
-    qDebug() << __FUNCTION__ << __LINE__ << "ERR_INFO:" << "localIp" << localIp << "localPort" << m_options.localPort;
+    qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR_INFO:" << "localIp" << localIp << "localPort" << m_options.localPort;
 
     const char *const function = __FUNCTION__;
     auto fail = [function](int line, const char *text) {
-        qDebug() << function << line << "ERR:" << text;
+        qCDebug(lcNetwork) << function << line << "ERR:" << text;
         return false;
     };
 
@@ -225,7 +226,7 @@ bool NtpFunc::start_ntp(QString server)
 
     const ntphdr &reply = *reinterpret_cast<const ntphdr *>(buffer);
     if (const char *fault = replyFault(reply, received, sent)) {
-        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "reply error" << fault;
+        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "reply error" << fault;
         return false;
     }
 
@@ -236,7 +237,7 @@ bool NtpFunc::start_ntp(QString server)
     // A server (or whoever answers in its name) must not move the clock to a time that cannot be right: stored
     // rows, logs and the hardware clock would all take it.
     if (const char *fault = implausibleStep(now, QDateTime::fromSecsSinceEpoch(newSeconds))) {
-        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "reply refused:" << fault
+        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "reply refused:" << fault
                  << QDateTime::fromSecsSinceEpoch(newSeconds, Qt::UTC).toString(Qt::ISODate);
         return false;
     }
@@ -244,19 +245,19 @@ bool NtpFunc::start_ntp(QString server)
     char calendar[64] = {};
     ::ctime_r(&newTime, calendar);
     const QDateTime newLocal = QDateTime::fromSecsSinceEpoch(newSeconds);
-    qDebug() << __FUNCTION__ << __LINE__ << "ERR_INFO:" << QString::fromLatin1(calendar).trimmed();
-    qDebug() << __FUNCTION__ << __LINE__ << "ERR_INFO:" << newLocal;
+    qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR_INFO:" << QString::fromLatin1(calendar).trimmed();
+    qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR_INFO:" << newLocal;
 
     CommandRunner *runner = CommandRunner::instance();
     const CommandRunner::Result date = runner->run(
         QStringLiteral("date"), {QStringLiteral("-s"), newLocal.toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss"))});
     // The keeper ends its cycle on success, so a clock that was never set must count as a failure.
     if (date.exitCode != 0) {
-        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "date error" << date.exitCode << date.errorOutput;
+        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "date error" << date.exitCode << date.errorOutput;
         return false;
     }
     const CommandRunner::Result hwclock = runner->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
     if (hwclock.exitCode != 0)
-        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "hwclock error" << hwclock.exitCode << hwclock.errorOutput;
+        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "hwclock error" << hwclock.exitCode << hwclock.errorOutput;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "UpgradeInfo.h"
 
+#include "network/Logging.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 
@@ -50,7 +51,7 @@ void UpgradeInfo::setUpdatePackageInfo(int type, const QStringList &info)
 {
     const QStringList &keys = recordKeys();
     if (info.size() != keys.size()) {
-        qDebug().noquote() << Q_FUNC_INFO << QStringLiteral("error: set %1 is invalid!!").arg(groupOf(type));
+        qCDebug(lcNetwork).noquote() << Q_FUNC_INFO << QStringLiteral("error: set %1 is invalid!!").arg(groupOf(type));
         return;
     }
     for (int i = 0; i < keys.size(); ++i)
@@ -65,7 +66,7 @@ QString UpgradeInfo::read(int type, const char *key, const char *signature)
     // A hand-edited value with an unquoted comma comes back from the INI reader as a list.
     const QString text = v.userType() == QMetaType::QStringList ? v.toStringList().join(QLatin1String(", ")) : v.toString();
     if (text.isEmpty())
-        qDebug().noquote() << signature << QStringLiteral("error: get %1 is invalid!!").arg(groupOf(type));
+        qCDebug(lcNetwork).noquote() << signature << QStringLiteral("error: get %1 is invalid!!").arg(groupOf(type));
     return text;
 }
 

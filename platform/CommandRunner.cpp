@@ -3,6 +3,7 @@
 
 #include "Paths.h"
 #include "SeamJournal.h"
+#include "platform/Logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,7 +215,7 @@ CommandRunner::Result HostCommandRunner::run(const QString &program, const QStri
     if ((!changesHost(program) && !writesPartition(program, args)) || readOnlyIp)
         return ProcessCommandRunner::run(program, args, timeoutMs);
     SeamJournal::record(journalText(program, args, false));
-    qDebug("host: not running %s", qPrintable(journalText(program, args, false).mid(4)));
+    qCDebug(lcPlatform, "host: not running %s", qPrintable(journalText(program, args, false).mid(4)));
     Result r;
     r.started = true;
     r.exitCode = 0;
@@ -235,7 +236,7 @@ bool HostCommandRunner::startDetached(const QString &program, const QStringList 
     if (!changesHost(program))
         return ProcessCommandRunner::startDetached(program, args);
     SeamJournal::record(journalText(program, args, true));
-    qDebug("host: not starting %s", qPrintable(journalText(program, args, true).mid(4)));
+    qCDebug(lcPlatform, "host: not starting %s", qPrintable(journalText(program, args, true).mid(4)));
     return true;
 }
 
@@ -279,7 +280,7 @@ std::shared_ptr<StartedProcess> HostCommandRunner::start(const QString &program,
     if ((!changesHost(program) && !writesPartition(program, args)) || createsArchiveInsideRoots(program, args))
         return ProcessCommandRunner::start(program, args);
     SeamJournal::record(journalText(program, args, false, true));
-    qDebug("host: not starting %s", qPrintable(journalText(program, args, false).mid(4)));
+    qCDebug(lcPlatform, "host: not starting %s", qPrintable(journalText(program, args, false).mid(4)));
     // Answered as run() answers it: a program that ended at once, successfully.
     auto process = std::make_shared<ScriptedProcess>();
     process->finish(0);

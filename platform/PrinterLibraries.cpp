@@ -1,5 +1,7 @@
 #include "PrinterLibraries.h"
 
+#include "platform/Logging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <atomic>
@@ -38,7 +40,7 @@ LoadedLibrary::LoadedLibrary(const QString &name) : m_name(name)
 {
     m_handle = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle)
-        qDebug("printer library %s not loaded: %s", qPrintable(name), dlerror());
+        qCDebug(lcPlatform, "printer library %s not loaded: %s", qPrintable(name), dlerror());
 }
 
 LoadedLibrary::~LoadedLibrary()
@@ -53,7 +55,7 @@ void *LoadedLibrary::symbol(const char *name) const
         return nullptr;
     void *s = dlsym(m_handle, name);
     if (!s)
-        qDebug("printer library %s has no %s", qPrintable(m_name), name);
+        qCDebug(lcPlatform, "printer library %s has no %s", qPrintable(m_name), name);
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "BusyTimers.h"
 
 #include "SeamJournal.h"
+#include "platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -452,7 +453,7 @@ void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
                                                           : entry.first->objectName());
     const qsizetype posted = qsizetype(m_posted.size());
     l.unlock();
-    qWarning("SteppedClock: time held up by %s; %lld posted timeouts unhandled",
+    qCWarning(lcPlatform, "SteppedClock: time held up by %s; %lld posted timeouts unhandled",
              qPrintable(names.join(QStringLiteral(", "))), static_cast<long long>(posted));
     l.lock();
     l.wait(m_driverCv, quiet);
@@ -515,7 +516,7 @@ bool SteppedClock::drive(Goal &g, bool handleEvents)
             }
             if (!l.waitFor(m_driverCv, StallWarning, [&] { return m_epoch != epoch; })) {
                 l.unlock();
-                qWarning("SteppedClock: waiting for ever: no deadline is left and no thread can run");
+                qCWarning(lcPlatform, "SteppedClock: waiting for ever: no deadline is left and no thread can run");
                 l.lock();
                 l.wait(m_driverCv, [&] { return m_epoch != epoch; });
             }

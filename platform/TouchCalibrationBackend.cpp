@@ -2,6 +2,7 @@
 #include "HostEnvironment.h"
 
 #include "Paths.h"
+#include "platform/Logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -179,14 +180,14 @@ bool TouchCalibrationBackend::calibrate(const CalibrationPoints &screen, const C
 {
     const std::optional<PointerCalibration> calibration = PointerCalibration::fit(screen, raw);
     if (!calibration) {
-        qDebug() << "TouchCalibration: the raw points give no calibration";
+        qCDebug(lcPlatform) << "TouchCalibration: the raw points give no calibration";
         return false;
     }
     applyLive(*calibration);
 
     const QString path = pointercalFile();
     if (path.isEmpty()) {
-        qDebug() << "TouchCalibration: POINTERCAL_FILE is not set, the calibration is not written";
+        qCDebug(lcPlatform) << "TouchCalibration: POINTERCAL_FILE is not set, the calibration is not written";
         return true;
     }
     // The new line replaces the first line; whatever follows it stays.
@@ -198,7 +199,7 @@ bool TouchCalibrationBackend::calibrate(const CalibrationPoints &screen, const C
     }
     m_fileWritten = true;
     if (!writeFile(path, content))
-        qDebug() << "TouchCalibration: cannot write" << path;
+        qCDebug(lcPlatform) << "TouchCalibration: cannot write" << path;
     return true;
 }
 
@@ -252,7 +253,7 @@ QPoint BoardTouchCalibrationBackend::toRaw(const QPoint &screenPos, const QSize 
 
 void BoardTouchCalibrationBackend::applyLive(const PointerCalibration &)
 {
-    qDebug() << "TouchCalibration: the new calibration takes effect at the next start";
+    qCDebug(lcPlatform) << "TouchCalibration: the new calibration takes effect at the next start";
 }
 
 QPoint SimulatedTouchCalibrationBackend::toRaw(const QPoint &screenPos, const QSize &screen)

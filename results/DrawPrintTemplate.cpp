@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
+#include "results/Logging.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -311,20 +312,20 @@ QString DrawPrintTemplate::saveUsbPrintTemplate(QPixmap &page)
                                   Clock::instance()->now().time().toString(QStringLiteral("hhmmsszzz")));
     // The folder is not made here: without it the page is not printed.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-        qDebug() << "print: no folder for" << path;
+        qCDebug(lcResults) << "print: no folder for" << path;
         return QString();
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!page.save(&buffer, "BMP")) {
-        qDebug() << "print: could not encode" << path;
+        qCDebug(lcResults) << "print: could not encode" << path;
         return QString();
     }
     // Written whole or not at all: a half-written page on a full medium would be printed as a torn sheet.
     if (!FileOps::writeReplacing(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther)) {
-        qDebug() << "print: could not write" << path;
+        qCDebug(lcResults) << "print: could not write" << path;
         return QString();
     }
     return path;

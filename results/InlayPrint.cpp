@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/PrinterLibraries.h"
+#include "results/Logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -24,11 +25,11 @@ ThermalPrinterLibrary *InlayPrint::lib() const { return ThermalPrinterLibrary::i
 bool InlayPrint::checked(const char *name, int result)
 {
     if (result < 0) {
-        qDebug("%s() fail!", name);
+        qCDebug(lcResults, "%s() fail!", name);
         recordClose();
         return false;
     }
-    qDebug("%s() ok!", name);
+    qCDebug(lcResults, "%s() ok!", name);
     return true;
 }
 
@@ -36,21 +37,21 @@ int InlayPrint::recordInit()
 {
     const QByteArray device = QFile::encodeName(Paths::sys(QStringLiteral("/dev/ttymxc1")));
     if (lib()->Sprt_serial_open(device.constData()) < 0) {
-        qDebug("Sprt_serial_open() fail!");
+        qCDebug(lcResults, "Sprt_serial_open() fail!");
         return -1;
     }
     lib()->Sprt_set_speed(115200);
     if (lib()->Sprt_set_parity(8, 1, 'N') < 0) {
-        qDebug("Sprt_set_Parity() fail!");
+        qCDebug(lcResults, "Sprt_set_Parity() fail!");
         recordClose();
         return -2;
     }
     if (lib()->POS_Control_ReSet() < 0) {
-        qDebug("POS_Control_ReSet() fail!");
+        qCDebug(lcResults, "POS_Control_ReSet() fail!");
         recordClose();
         return -3;
     }
-    qDebug("recordInit() ok!");
+    qCDebug(lcResults, "recordInit() ok!");
     return 0;
 }
 
@@ -60,7 +61,7 @@ int InlayPrint::recordGetStates()
     if (recordInit() != 0)
         return -1;
     const int status = lib()->POS_Status_RTQueryTypeStatus(4);
-    qDebug("TypeStatus = %d", status);
+    qCDebug(lcResults, "TypeStatus = %d", status);
     if (status == 1) {
         recordClose();
         return -2;
@@ -70,7 +71,7 @@ int InlayPrint::recordGetStates()
         return -1;
     }
     const int errState = lib()->QueryErrState();
-    qDebug("ErrState = %d", errState);
+    qCDebug(lcResults, "ErrState = %d", errState);
     if (errState != 0) {
         recordClose();
         return -1;
@@ -80,11 +81,11 @@ int InlayPrint::recordGetStates()
 
 int InlayPrint::recordPrintBMP(QString fileName)
 {
-    qDebug("fileName = %s", qPrintable(fileName));
+    qCDebug(lcResults, "fileName = %s", qPrintable(fileName));
     const QByteArray path = QFile::encodeName(fileName);
     const qint64 start = Clock::instance()->monotonicMs();
     const int result = lib()->POS_Output_PrintBmpDirect(path.constData());
-    qDebug("POS_Output_PrintBmpDirect = %d, %lld ms", result, Clock::instance()->monotonicMs() - start);
+    qCDebug(lcResults, "POS_Output_PrintBmpDirect = %d, %lld ms", result, Clock::instance()->monotonicMs() - start);
     return result < 0 ? 0 : 1;
 }
 
@@ -96,10 +97,10 @@ bool InlayPrint::recordPrintBuffAndFeedLines(int lines)
 bool InlayPrint::recordClose()
 {
     if (lib()->Sprt_serial_close() < 0) {
-        qDebug("Sprt_serial_close() fail!");
+        qCDebug(lcResults, "Sprt_serial_close() fail!");
         return false;
     }
-    qDebug("Sprt_serial_close() ok!");
+    qCDebug(lcResults, "Sprt_serial_close() ok!");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/PrinterLibraries.h"
+#include "results/Logging.h"
 
 #include <QFile>
 
@@ -29,7 +30,7 @@ int PclPrinter::setPrintDpi(unsigned int dpi) { return m_lib->cmpSetPrintDpi(m_p
 bool PclPrinter::startPrint(QImage *img)
 {
     if (!img || img->isNull()) {
-        qDebug("img == NULL");
+        qCDebug(lcResults, "img == NULL");
         return false;
     }
     // Asked as the library expects before a page; the picture keeps its own size.

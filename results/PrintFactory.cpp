@@ -2,6 +2,7 @@
 
 #include "InlayPrint.h"
 #include "UsbPrint.h"
+#include "results/Logging.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -46,11 +47,11 @@ void PrintFactory::setPrinterType(int type)
     }
     IPrint *chosen = provider ? provider(type) : defaultBackend(type);
     if (type == PRINT_TYPE_PRINTER)
-        qDebug("type = External");
+        qCDebug(lcResults, "type = External");
     else if (type == PRINT_TYPE_PCL)
-        qDebug("type = PCLPrinter");
+        qCDebug(lcResults, "type = PCLPrinter");
     else
-        qDebug("type = Internal");
+        qCDebug(lcResults, "type = Internal");
     QMutexLocker locker(&m_lock);
     m_printerType = type;
     m_printer = chosen;
@@ -70,7 +71,7 @@ void PrintFactory::runJob(int way, int type, const QVariant &data)
 {
     IPrint *backend = printer();
     const int result = backend ? backend->startPrint(PrintDataType(type), data) : 0;
-    qDebug() << "print job of way" << way << "ended with" << result;
+    qCDebug(lcResults) << "print job of way" << way << "ended with" << result;
     emit sendPrinterEvent(way, result);
 }
 

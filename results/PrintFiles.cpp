@@ -1,6 +1,7 @@
 #include "PrintFiles.h"
 
 #include "platform/Paths.h"
+#include "results/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -31,7 +32,7 @@ bool removeJobFile(const QString &path)
     const bool inside = !canonicalFolder.isEmpty() && !canonicalFile.isEmpty() && !info.isSymLink()
                         && info.isFile() && QFileInfo(canonicalFile).absolutePath() == canonicalFolder;
     if (!inside) {
-        qDebug() << "print: not deleting" << path << "(not a file of" << folder() << ")";
+        qCDebug(lcResults) << "print: not deleting" << path << "(not a file of" << folder() << ")";
         return false;
     }
     return QFile::remove(canonicalFile);

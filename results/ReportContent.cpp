@@ -5,6 +5,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoModel.h"
+#include "results/Logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,14 +47,14 @@ std::vector<ReportRow> readRows(const ReportContent &content)
     QSqlQuery query(DbConnection::forThisThread());
     query.setForwardOnly(true);
     if (!query.prepare(QString::fromLatin1(RowsQuery))) {
-        qDebug() << "report rows: prepare failed";
+        qCDebug(lcResults) << "report rows: prepare failed";
         return rows;
     }
     query.addBindValue(SampleInfoModel::dateToColumn(content.m_date));
     query.addBindValue(SampleInfoModel::timeToColumn(content.m_time));
     query.addBindValue(SampleInfoModel::textToColumn(content.m_sampleId));
     if (!query.exec()) {
-        qDebug() << "report rows: query failed";
+        qCDebug(lcResults) << "report rows: query failed";
         return rows;
     }
     while (query.next()) {
@@ -144,13 +145,13 @@ void ReportContent::getPrintData(PrintData_t &data)
         const QString word = row.result == 1 ? tr("阴性") : tr("阳性");
         data.dataList << QStringList{panel, ct, word, m_sampleId};
     }
-    qDebug() << "data.dataList.size() is " << QString::number(data.dataList.size());
+    qCDebug(lcResults) << "data.dataList.size() is " << QString::number(data.dataList.size());
 }
 
 void ReportContent::getCurveData(PrintData_t &data)
 {
     data.CurveData.clear();
-    qDebug() << "report rows:" << RowsQuery;
+    qCDebug(lcResults) << "report rows:" << RowsQuery;
     int largest = DefaultYMax;
     for (const ReportRow &row : readRows(*this)) {
         data.CurveData << row.curve;
@@ -160,7 +161,7 @@ void ReportContent::getCurveData(PrintData_t &data)
     // A corrupt row can hold a value near the int limit: the rounding up must not overflow.
     const qint64 rounded = (qint64(largest) / 100) * 100 + 100;
     m_yMax = largest > DefaultYMax ? int(qMin<qint64>(rounded, std::numeric_limits<int>::max())) : DefaultYMax;
-    qDebug() << "data.CurveData.append(list) is " << QString::number(largest);
+    qCDebug(lcResults) << "data.CurveData.append(list) is " << QString::number(largest);
 }
 
 void ReportContent::fill(PrintData_t &data)

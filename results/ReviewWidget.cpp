@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/UsbStick.h"
 #include "core/CommandEventTypes.h"
+#include "results/Logging.h"
 #include "ui/DialogPayload.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
@@ -281,14 +282,14 @@ void ReviewWidget::on_btnExport_clicked()
     const bool copied = runOffThread([folder] {
         const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
         if (CheckedFile::makeRealFolders(folder, QString()).isEmpty() || !CheckedFile::isPlainTarget(target)) {
-            qWarning() << "database export: not writing through a link at" << target;
+            qCWarning(lcResults) << "database export: not writing through a link at" << target;
             return false;
         }
         return DbManage::exportLiveDatabase(folder);
     });
     busy->close();
     if (!copied)
-        qWarning() << "database export to" << folder << "failed";
+        qCWarning(lcResults) << "database export to" << folder << "failed";
     notice(copied ? tr("數據導出完成！") : tr("數據導出失敗！"));
 }
 

@@ -1,5 +1,6 @@
 #include "SampleExportDlg.h"
 
+#include "results/Logging.h"
 #include "ui_SampleExportDlg.h"
 
 #include <QDebug>
@@ -15,9 +16,9 @@ void SampleExportDlg::updateDialog(QVariant payload)
 {
     m_keyList = payload.toStringList();
     if (m_keyList.isEmpty()) {
-        qCritical() << "ERR: m_keyList.isEmpty!";
+        qCCritical(lcResults) << "ERR: m_keyList.isEmpty!";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }
-    qDebug() << Q_FUNC_INFO << m_keyList;
+    qCDebug(lcResults) << Q_FUNC_INFO << m_keyList;
 }

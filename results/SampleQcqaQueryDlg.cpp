@@ -6,6 +6,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
+#include "results/Logging.h"
 #include "ui/DialogPayload.h"
 #include "ui/MessageDialog.h"
 
@@ -28,7 +29,7 @@ void SampleQcqaQueryDlg::updateDialog(QVariant payload)
     if (payload.canConvert<SampleAccessRef>())
         m_pModelAcs = payload.value<SampleAccessRef>().access;
     if (!m_pModelAcs) {
-        qCritical() << "ERR: m_pModelAcs == NULL";
+        qCCritical(lcResults) << "ERR: m_pModelAcs == NULL";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }

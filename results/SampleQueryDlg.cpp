@@ -6,6 +6,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
+#include "results/Logging.h"
 #include "ui/DatetimeEditDialog.h"
 #include "ui/DialogPayload.h"
 #include "ui/MessageDialog.h"
@@ -24,7 +25,7 @@ void SampleQueryDlg::updateDialog(QVariant payload)
     if (payload.canConvert<SampleAccessRef>())
         m_pModelAcs = payload.value<SampleAccessRef>().access;
     if (!m_pModelAcs) {
-        qCritical() << Q_FUNC_INFO << "ERR: m_pModelAcs == NULL";
+        qCCritical(lcResults) << Q_FUNC_INFO << "ERR: m_pModelAcs == NULL";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }

@@ -6,6 +6,7 @@
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
 #include "core/CommandEventTypes.h"
+#include "results/Logging.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -55,15 +56,15 @@ void SampleReportDlg::updateDialog(QVariant payload)
 {
     m_key = payload.toString();
     if (m_key.isEmpty()) {
-        qCritical() << Q_FUNC_INFO << "ERR: m_key == STR_INVALID";
+        qCCritical(lcResults) << Q_FUNC_INFO << "ERR: m_key == STR_INVALID";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }
-    qDebug() << Q_FUNC_INFO << m_key;
+    qCDebug(lcResults) << Q_FUNC_INFO << m_key;
     {
         SampleInfoAccess access;
         if (access.findKeyModel(m_key) <= 0) {
-            qCritical() << Q_FUNC_INFO << "ERR: num <= 0";
+            qCCritical(lcResults) << Q_FUNC_INFO << "ERR: num <= 0";
             emit sendEvent(DLG_EVENT_CLOSE);
             return;
         }
@@ -119,7 +120,7 @@ void SampleReportDlg::serialEventHandle(int event, QVariant value)
         }
         break;
     default:
-        qDebug() << Q_FUNC_INFO << "default...";
+        qCDebug(lcResults) << Q_FUNC_INFO << "default...";
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
+#include "results/Logging.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -113,14 +114,14 @@ void SampleSplineDlg::updateDialog(QVariant payload)
 {
     m_key = payload.toString();
     if (m_key.isEmpty()) {
-        qCritical() << "ERR: m_key == STR_INVALID";
+        qCCritical(lcResults) << "ERR: m_key == STR_INVALID";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }
     {
         SampleInfoAccess access;
         if (access.findKeyModel(m_key) <= 0) {
-            qCritical() << "ERR: num <= 0";
+            qCCritical(lcResults) << "ERR: num <= 0";
             emit sendEvent(DLG_EVENT_CLOSE);
             return;
         }
@@ -218,13 +219,13 @@ QList<SampleSplineDlg::CurveRow> SampleSplineDlg::runRows() const
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT * FROM %1 WHERE date = ? AND time = ? AND isDone != 0 ORDER BY Key DESC")
                            .arg(SampleInfoAccess::SampleInfoTable))) {
-        qWarning() << "curve rows: prepare failed" << query.lastError().text();
+        qCWarning(lcResults) << "curve rows: prepare failed" << query.lastError().text();
         return rows;
     }
     query.addBindValue(SampleInfoModel::dateToColumn(m_date));
     query.addBindValue(SampleInfoModel::timeToColumn(m_time));
     if (!query.exec()) {
-        qWarning() << "curve rows: query failed" << query.lastError().text();
+        qCWarning(lcResults) << "curve rows: query failed" << query.lastError().text();
         return rows;
     }
     while (query.next()) {
@@ -233,7 +234,7 @@ QList<SampleSplineDlg::CurveRow> SampleSplineDlg::runRows() const
         row.curve = query.value(ColPieId).toString().toInt(&ok);
         if (!ok || row.curve < 0 || row.curve >= Curves) {
             // Rows downloaded from the server carry whatever index they were given; the dialog has sixteen.
-            qDebug() << "curve row skipped: curve index" << query.value(ColPieId).toString() << "of key"
+            qCDebug(lcResults) << "curve row skipped: curve index" << query.value(ColPieId).toString() << "of key"
                      << query.value(0).toString();
             continue;
         }

@@ -7,6 +7,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/Paths.h"
 #include "platform/WallStopwatch.h"
+#include "results/Logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -106,7 +107,7 @@ int UsbPrint::startPrint(PrintDataType type, QVariant data)
 {
     Q_UNUSED(type);
     if (!cheakFile(device())) {
-        qDebug() << device() << "can not open!";
+        qCDebug(lcResults) << device() << "can not open!";
         return -1;
     }
     m_fileList = jobFiles(data);
@@ -132,7 +133,7 @@ void UsbPrint::getUsbPrinterDrv(QStringList &products)
     // debugfs reports a size of 0, so the list is read as a stream until it ends.
     QFile list(Paths::sys(QStringLiteral("/sys/kernel/debug/usb/devices")));
     if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << list.fileName() << "can not open!";
+        qCDebug(lcResults) << list.fileName() << "can not open!";
         return;
     }
     const QLatin1String word("Product");
@@ -165,7 +166,7 @@ bool UsbPrint::matchUsbPrinterDrv(QStringList &products)
 int UsbPrint::sendPrintData(QString const &fileName)
 {
     if (!QFileInfo::exists(fileName)) {
-        qDebug() << fileName << "is not exists!!";
+        qCDebug(lcResults) << fileName << "is not exists!!";
         return -1;
     }
     if (m_mode != 1) {
@@ -175,7 +176,7 @@ int UsbPrint::sendPrintData(QString const &fileName)
         QStringList products;
         getUsbPrinterDrv(products);
         if (!matchUsbPrinterDrv(products)) {
-            qDebug() << "no supported printer:" << products;
+            qCDebug(lcResults) << "no supported printer:" << products;
             return -1;
         }
     }
@@ -191,19 +192,19 @@ bool UsbPrint::runFilter(const QString &program, const QStringList &args, const 
     for (const QString &a : args)
         text << quoted(a);
     text << QStringLiteral(">") << quoted(output);
-    qDebug("foocmd = %s", qPrintable(text.join(QLatin1Char(' '))));
+    qCDebug(lcResults, "foocmd = %s", qPrintable(text.join(QLatin1Char(' '))));
 
     const WallStopwatch took;
     const CommandRunner::Result r = CommandRunner::instance()->runRedirected(program, args, redirect, 600000);
-    qDebug() << QFileInfo(program).fileName() << "exit" << r.exitCode << "in" << took.elapsedMs() << "ms";
+    qCDebug(lcResults) << QFileInfo(program).fileName() << "exit" << r.exitCode << "in" << took.elapsedMs() << "ms";
     if (!r.errorOutput.isEmpty())
-        qDebug() << "stderr:" << r.errorOutput.left(400);
+        qCDebug(lcResults) << "stderr:" << r.errorOutput.left(400);
     if (!r.started || r.exitCode != 0)
         return false;
     if (cupsFilter && r.errorOutput.contains("ERROR:"))
         return false;
     if (QFileInfo(output).size() <= 0) {
-        qDebug() << output << "is not exists!!";
+        qCDebug(lcResults) << output << "is not exists!!";
         return false;
     }
     return true;
@@ -218,7 +219,7 @@ bool UsbPrint::copyToDevice(const QString &source, const QString &target)
     // stops taking bytes ends the job after StallLimitMs instead of holding the print worker for good.
     const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        qDebug() << target << "can not open:" << std::strerror(errno);
+        qCDebug(lcResults) << target << "can not open:" << std::strerror(errno);
         return false;
     }
     Clock *clock = Clock::instance();
@@ -242,12 +243,12 @@ bool UsbPrint::copyToDevice(const QString &source, const QString &target)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                qDebug() << target << "write failed:" << std::strerror(errno);
+                qCDebug(lcResults) << target << "write failed:" << std::strerror(errno);
                 ok = false;
                 break;
             }
             if (sinceProgress.elapsedMs() >= StallLimitMs) {
-                qDebug() << target << "took no byte for" << StallLimitMs / 1000 << "s; print job ended";
+                qCDebug(lcResults) << target << "took no byte for" << StallLimitMs / 1000 << "s; print job ended";
                 ok = false;
                 break;
             }
@@ -256,11 +257,11 @@ bool UsbPrint::copyToDevice(const QString &source, const QString &target)
         }
     }
     if (::close(fd) != 0 && ok) {
-        qDebug() << target << "write failed:" << std::strerror(errno);
+        qCDebug(lcResults) << target << "write failed:" << std::strerror(errno);
         ok = false;
     }
     if (ok)
-        qDebug() << "copied" << in.size() << "bytes to" << target << "in" << took.elapsedMs() << "ms";
+        qCDebug(lcResults) << "copied" << in.size() << "bytes to" << target << "in" << took.elapsedMs() << "ms";
     return ok;
 }
 
@@ -277,7 +278,7 @@ int UsbPrint::printFiltered(const QString &fileName)
         return result;
     };
     if (!PrintFiles::isWholeBitmap(fileName)) {
-        qDebug() << fileName << "is not a whole bitmap";
+        qCDebug(lcResults) << fileName << "is not a whole bitmap";
         return done(-1);
     }
     // imagetops's own two steps with its arguments, through files (see the class comment).
@@ -294,17 +295,17 @@ int UsbPrint::printFiltered(const QString &fileName)
         // Empty PostScript still gives a job header: a stream without a page would only feed a blank sheet.
         QFile f(stream);
         if (!f.open(QIODevice::ReadOnly) || zjsPageCount(f.readAll()) == 0) {
-            qDebug() << stream << "holds no page";
+            qCDebug(lcResults) << stream << "holds no page";
             return done(-1);
         }
     }
     if (!QFileInfo::exists(device())) {
-        qDebug() << device() << "is not exists!!";
+        qCDebug(lcResults) << device() << "is not exists!!";
         return done(-1);
     }
     if (!copyToDevice(stream, device()))
         return done(-1);
-    qDebug("end print");
+    qCDebug(lcResults, "end print");
     return done(0);
 }
 
@@ -313,7 +314,7 @@ int UsbPrint::printPcl(const QString &fileName)
     QImage img;
     // The reader would take a bitmap cut short as far as it goes.
     if (!PrintFiles::isWholeBitmap(fileName) || !img.load(fileName, "BMP")) {
-        qDebug("open print File Failed!");
+        qCDebug(lcResults, "open print File Failed!");
         return -1;
     }
     PclPrinter printer;

@@ -1,5 +1,6 @@
 #include "CoolingTempCheck.h"
 
+#include "service/Logging.h"
 #include "ui/ServiceForm.h"
 #include "ThermalSteps.h"
 
@@ -288,8 +289,8 @@ void CoolingTempCheck::dealTempRun()
     m_pPid->init_HeatSink_PID();
     m_pPid->init_lid_PID();
     m_pPid->init_cooler_PID();
-    qDebug() << "dealTempRun" << m_pPid->m_coolerParam.Kp << m_pPid->m_coolerParam.Ti << m_pPid->m_coolerParam.Td;
-    qDebug() << "dealTempRun" << m_pPid->m_lidParam.Kp << m_pPid->m_lidParam.Ti << m_pPid->m_lidParam.Td;
+    qCDebug(lcService) << "dealTempRun" << m_pPid->m_coolerParam.Kp << m_pPid->m_coolerParam.Ti << m_pPid->m_coolerParam.Td;
+    qCDebug(lcService) << "dealTempRun" << m_pPid->m_lidParam.Kp << m_pPid->m_lidParam.Ti << m_pPid->m_lidParam.Td;
 }
 
 double CoolingTempCheck::readBlock()
@@ -312,7 +313,7 @@ void CoolingTempCheck::timerHandle()
     tempnow = t;
     m_currentRunField->setText(QString::number(m_passNo));
     m_peltierTempField->setText(QStringLiteral("%1C").arg(t, 0, 'f', 1));
-    qDebug() << "timerHandle" << "制冷片温度:" << t;
+    qCDebug(lcService) << "timerHandle" << "制冷片温度:" << t;
     std::printf("制冷片温度:%.1f\n", t);
 
     if (m_awaitingStart && t >= CoolTarget) {
@@ -341,7 +342,7 @@ bool CoolingTempCheck::MachineHeatUp(double target)
         return false;
     }
     tempnow = t;
-    qDebug() << "MachineHeatUp" << t;
+    qCDebug(lcService) << "MachineHeatUp" << t;
     const double c = m_pPid->compute(target, t) * ThermalSteps::BlockShare;
     ThermalSteps::driveBlock(*m_pGpio, m_pwmPeriod, ThermalSteps::checkBlockStep(target - t, c));
     return true;
@@ -411,7 +412,7 @@ void CoolingTempCheck::calculateAndUpdateRates()
     table->item(m_stage, 2)->setText(formatTemp(standard));
     table->item(m_stage, 3)->setText(formatTemp(largest));
 
-    qDebug() << "calculateAndUpdateRates" << "test:" << m_passNo << "Stage:" << m_stage << "avgRate:" << average
+    qCDebug(lcService) << "calculateAndUpdateRates" << "test:" << m_passNo << "Stage:" << m_stage << "avgRate:" << average
              << "standardRate:" << standard << "maxRate:" << largest << "time:" << s << "s";
     std::printf("测试轮次:%d,Stage:%d,avgRate:%.1f,standardRate:%.1f,maxRate:%.1f,time:%d\n", m_passNo, m_stage,
                 average, standard, largest, int(s));
@@ -424,7 +425,7 @@ void CoolingTempCheck::updateGraph()
     m_temperatureChart->addData(tempnow);
     m_temperatureChart->addData2(templid);
     m_temperatureChart->addData3(sink);
-    qDebug() << "updateGraph" << tempnow << templid << sink;
+    qCDebug(lcService) << "updateGraph" << tempnow << templid << sink;
     std::printf("制冷片温度:%.2f\n", tempnow);
     std::printf("热盖温度:%.2f\n", templid);
     std::printf("散热片温度:%.2f\n", sink);

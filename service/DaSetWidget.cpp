@@ -1,5 +1,6 @@
 #include "DaSetWidget.h"
 
+#include "service/Logging.h"
 #include "ui/ServiceForm.h"
 #include "ServiceTestStatus.h"
 
@@ -126,7 +127,7 @@ void DaSetWidget::serialEventHandle(int event, QVariant value)
         errStatusHandle();
         return;
     default:
-        qDebug() << "virtual void DaSetWidget::serialEventHandle(int, QVariant)" << "default...";
+        qCDebug(lcService) << "virtual void DaSetWidget::serialEventHandle(int, QVariant)" << "default...";
         return;
     }
 }
@@ -172,7 +173,7 @@ void DaSetWidget::errStatusHandle()
         m_resultLine->setText(tr("测试超时!"));
         break;
     default:
-        qDebug() << "void DaSetWidget::errStatusHandle()" << "curStatus err!";
+        qCDebug(lcService) << "void DaSetWidget::errStatusHandle()" << "curStatus err!";
         break;
     }
     updateCurStatus(TestError);
@@ -213,7 +214,7 @@ void DaSetWidget::setPDGain(unsigned char a, unsigned char b)
 
 bool DaSetWidget::dealADCResult(QByteArray frame)
 {
-    qDebug() << "data: " << frame.toHex();
+    qCDebug(lcService) << "data: " << frame.toHex();
     m_adcValue = quint16(frameByte(frame, 7) * 256 + frameByte(frame, 8));
     m_resultLine->setText(tr("测试成功!"));
     m_adcValueField->setText(QString::number(m_adcValue));
@@ -223,7 +224,7 @@ bool DaSetWidget::dealADCResult(QByteArray frame)
 
 bool DaSetWidget::dealPDSetResult(QByteArray frame)
 {
-    qDebug() << "data: " << frame.toHex();
+    qCDebug(lcService) << "data: " << frame.toHex();
     if (frame.size() <= 7 || frameByte(frame, 7) != 0) {
         errStatusHandle();
         return false;

@@ -3,6 +3,7 @@
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
+#include "service/Logging.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -51,7 +52,7 @@ QList<CurveEnd> runEnds(const QDate &date, const QTime &time, bool *ok)
         done = query.exec();
     }
     if (!done) {
-        qDebug() << "FamHexCalibration: the run's rows could not be read";
+        qCDebug(lcService) << "FamHexCalibration: the run's rows could not be read";
         if (ok)
             *ok = false;
         return ends;
@@ -60,7 +61,7 @@ QList<CurveEnd> runEnds(const QDate &date, const QTime &time, bool *ok)
         CurveEnd end;
         end.index = curveIndexOf(query.value(0));
         end.value = SampleInfoModel::numberFromColumn(query.value(1));
-        qDebug() << "prodata40 is" << end.value;
+        qCDebug(lcService) << "prodata40 is" << end.value;
         ends << end;
     }
     if (ok)
@@ -77,19 +78,19 @@ Calculation computeFactors(const QList<CurveEnd> &ends)
         if (!(end.value > EndThreshold))
             continue;
         if (!isCurve(end.index)) {
-            qDebug() << "FamHexCalibration: a row of curve index" << end.index << "is left out";
+            qCDebug(lcService) << "FamHexCalibration: a row of curve index" << end.index << "is left out";
             continue;
         }
         taken << end;
         sum += end.value;
     }
     c.taken = int(taken.size());
-    qDebug() << "taken pairs:" << c.taken;
+    qCDebug(lcService) << "taken pairs:" << c.taken;
     if (taken.isEmpty())
         return c;
     c.mean = sum / c.taken;
     for (const CurveEnd &end : std::as_const(taken)) {
-        qDebug() << "curve index" << end.index;
+        qCDebug(lcService) << "curve index" << end.index;
         c.factors << CurveEnd{end.index, c.mean / end.value};
     }
     return c;
@@ -105,7 +106,7 @@ bool rescaleStoredCurves(const QVector<double> &factors)
 
     QSqlDatabase db = DbConnection::forThisThread();
     if (!db.transaction()) {
-        qDebug() << "FamHexCalibration: no transaction for the rescaling";
+        qCDebug(lcService) << "FamHexCalibration: no transaction for the rescaling";
         return false;
     }
     const QString text = updateStatement();
@@ -114,7 +115,7 @@ bool rescaleStoredCurves(const QVector<double> &factors)
         bool isNumber = false;
         const int index = model->m_pieId.trimmed().toInt(&isNumber, 10);
         if (!isNumber || !isCurve(index) || index >= factors.size()) {
-            qDebug() << "FamHexCalibration: row" << model->m_key << "names no curve; left as it is";
+            qCDebug(lcService) << "FamHexCalibration: row" << model->m_key << "names no curve; left as it is";
             continue;
         }
         const double g = factors.at(index);
@@ -126,7 +127,7 @@ bool rescaleStoredCurves(const QVector<double> &factors)
             query.addBindValue(model->m_key);
             ret = query.exec();
         }
-        qDebug() << "ret is" << ret;
+        qCDebug(lcService) << "ret is" << ret;
         if (!ret) {
             allDone = false;
             break;
@@ -135,7 +136,7 @@ bool rescaleStoredCurves(const QVector<double> &factors)
     if (allDone && db.commit())
         return true;
     db.rollback();
-    qDebug() << "FamHexCalibration: the rescaling was rolled back";
+    qCDebug(lcService) << "FamHexCalibration: the rescaling was rolled back";
     return false;
 }
 

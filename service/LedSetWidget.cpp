@@ -1,5 +1,6 @@
 #include "LedSetWidget.h"
 
+#include "service/Logging.h"
 #include "ui/ServiceForm.h"
 
 #include "core/SystemConfig.h"
@@ -173,7 +174,7 @@ void LedSetWidget::updateWidget(QVariant) {}
 
 void LedSetWidget::quit()
 {
-    qDebug() << "here is quit() ";
+    qCDebug(lcService) << "here is quit() ";
     // Lit LEDs would otherwise burn on, over whatever samples are loaded, until the next run starts.
     if (m_pLedCtrl)
         m_pLedCtrl->disableLEDs(true);
@@ -191,7 +192,7 @@ void LedSetWidget::serialEventHandle(int event, QVariant)
 {
     if (event == WS_CTL86_RESULT)
         return;
-    qDebug() << Q_FUNC_INFO << "default...";
+    qCDebug(lcService) << Q_FUNC_INFO << "default...";
 }
 
 void LedSetWidget::timerHandle() {}
@@ -236,8 +237,8 @@ void LedSetWidget::on_toolButton_clicked()
     m_maxValue = -8000000;
     m_minValue = 8000000;
     const int current = m_currentBox->value();
-    qDebug() << "this channel is" << slot();
-    qDebug() << "this value is " << current;
+    qCDebug(lcService) << "this channel is" << slot();
+    qCDebug(lcService) << "this value is " << current;
     SystemConfig::GetInstance()->setSetLedLevel(quint8(slot()), quint8(current));
     ledTestRun();
 }

@@ -11,6 +11,7 @@
 #include "instrument/TemperatureController.h"
 #include "platform/Clock.h"
 #include "core/CommandEventTypes.h"
+#include "service/Logging.h"
 #include "ui/MessageDialog.h"
 
 #include <QColor>
@@ -105,12 +106,12 @@ QString LocalSetWidget::getNameStr() { return tr("设置"); }
 void LocalSetWidget::serialEventHandle(int event, QVariant value)
 {
     if (event == WS_UDISK_CHECK) {
-        qDebug() << "WS_UDISK_CHECK";
+        qCDebug(lcService) << "WS_UDISK_CHECK";
         m_isUdiskExist = value.toBool();
         updateButtonSta();
         return;
     }
-    qDebug() << "virtual void LocalSetWidget::serialEventHandle(int, QVariant)" << "default...";
+    qCDebug(lcService) << "virtual void LocalSetWidget::serialEventHandle(int, QVariant)" << "default...";
 }
 
 void LocalSetWidget::timerHandle()
@@ -133,7 +134,7 @@ void LocalSetWidget::on_btnTest_clicked()
     m_readTimer->start(500);
     const int value = ui->nu_speedSpinBox->value();
     const unsigned int oldDuty = oldFanDuty(value);
-    qDebug() << "zhankongbi is" << oldDuty;
+    qCDebug(lcService) << "zhankongbi is" << oldDuty;
     // Nothing exports the fan channel before the first run ends; without it the test would drive nothing.
     m_gpio->exportFunPWM();
     m_gpio->procFunPWM(FanPeriod, m_isOldFun ? oldDuty : (value != 0 ? 40000u : 0u));
@@ -171,7 +172,7 @@ void LocalSetWidget::on_turnOff_clicked()
 void LocalSetWidget::on_exportData_clicked()
 {
     if (LogArchiveExport::running()) {
-        qDebug() << "export: an export is still running; press ignored";
+        qCDebug(lcService) << "export: an export is still running; press ignored";
         return;
     }
     m_timerCount = 0;
@@ -193,7 +194,7 @@ void LocalSetWidget::exportFinished(bool ok)
 void LocalSetWidget::on_btnTest_2_clicked()
 {
     const int index = ui->agingTestComboBox->currentIndex();
-    qDebug() << "on_agingTestComboBox_currentIndexChanged " << index;
+    qCDebug(lcService) << "on_agingTestComboBox_currentIndexChanged " << index;
     SystemConfig::GetInstance()->setRunMode(index == 2 ? 45 : index == 1 ? 400 : 40);
 }
 
@@ -228,7 +229,7 @@ void LocalSetWidget::initMotor()
     ui->agingTestComboBox->addItem(tr("老化程式"));
     ui->agingTestComboBox->addItem(tr("45個循環"));
     const int mode = SystemConfig::GetInstance()->getRunMode();
-    qDebug() << "SystemConfig::GetInstance()->getRunMode() is" << mode;
+    qCDebug(lcService) << "SystemConfig::GetInstance()->getRunMode() is" << mode;
     ui->agingTestComboBox->setCurrentIndex(mode == 40 ? 0 : mode == 400 ? 1 : 2);
 }
 
@@ -240,6 +241,6 @@ void LocalSetWidget::errStatusHandle() { updateCurStatus(TestError); }
 
 int LocalSetWidget::dealMotorResult(QByteArray frame)
 {
-    qDebug() << "data: " << frame.toHex();
+    qCDebug(lcService) << "data: " << frame.toHex();
     return frame.size() > 7 ? int(qint8(frame.at(7))) : -1;
 }

@@ -8,6 +8,7 @@
 #include "platform/Syncer.h"
 #include "platform/WallStopwatch.h"
 #include "platform/UsbStick.h"
+#include "service/Logging.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -43,11 +44,11 @@ void LogArchiveExport::begin()
                 + QStringLiteral(".tar.gz");
     const QStringList args = {QStringLiteral("-zcvf"), m_archive, Paths::app(QStringLiteral("Rawdata")),
                               Paths::app(QStringLiteral("debugLog"))};
-    qDebug().noquote() << "save file path is " << QStringLiteral("tar ") + args.join(QLatin1Char(' '));
+    qCDebug(lcService).noquote() << "save file path is " << QStringLiteral("tar ") + args.join(QLatin1Char(' '));
     // tar would write through a link in the archive's place, or in the stick's.
     if (CheckedFile::makeRealFolders(QFileInfo(m_archive).path(), QString()).isEmpty()
         || !CheckedFile::isPlainTarget(m_archive)) {
-        qDebug().noquote() << "export: not writing through a link at" << m_archive;
+        qCDebug(lcService).noquote() << "export: not writing through a link at" << m_archive;
         m_refused = true;
         end(false, -1);
         return;
@@ -64,7 +65,7 @@ void LogArchiveExport::begin()
 void LogArchiveExport::waitEnded()
 {
     if (m_process->isRunning()) {
-        qDebug() << "export: archive still being written after 30 s, waiting for it";
+        qCDebug(lcService) << "export: archive still being written after 30 s, waiting for it";
         m_poll->start(PollMs);
         return;
     }
@@ -88,22 +89,22 @@ void LogArchiveExport::end(bool started, int exitCode)
     // archive is whole, that file as it was at that moment.
     const bool ok = started && (exitCode == 0 || exitCode == 1);
     if (started)
-        qDebug() << "export: tar ran for" << m_took.elapsedMs() << "ms";
+        qCDebug(lcService) << "export: tar ran for" << m_took.elapsedMs() << "ms";
     if (started && exitCode == 1)
-        qDebug().noquote() << "export: a file changed while it was archived; archive kept" << m_archive;
+        qCDebug(lcService).noquote() << "export: a file changed while it was archived; archive kept" << m_archive;
     if (!ok) {
         if (!m_refused && QFileInfo::exists(m_archive) && !FileOps::remove(m_archive))
-            qDebug().noquote() << "export: cannot remove the unfinished archive" << m_archive;
+            qCDebug(lcService).noquote() << "export: cannot remove the unfinished archive" << m_archive;
         if (m_process) {
             // tar lists every file it archives; its complaint is in the last lines.
             const QList<QByteArray> lines = m_process->readOutput().trimmed().split('\n');
             const QByteArray why = lines.mid(qMax(0, int(lines.size()) - 3)).join('\n');
             if (!why.isEmpty())
-                qDebug().noquote() << "export: tar says" << QString::fromLocal8Bit(why);
+                qCDebug(lcService).noquote() << "export: tar says" << QString::fromLocal8Bit(why);
         }
     }
     Syncer::sync();
-    qDebug().noquote() << (ok ? "export: done" : "export: failed") << m_archive
+    qCDebug(lcService).noquote() << (ok ? "export: done" : "export: failed") << m_archive
                        << (started ? QStringLiteral("exit %1").arg(exitCode) : QStringLiteral("not started"));
     if (g_running == this)
         g_running = nullptr;

@@ -1,5 +1,6 @@
 #include "TempArgSetWidget.h"
 
+#include "service/Logging.h"
 #include "ui/ServiceForm.h"
 #include "ThermalSteps.h"
 
@@ -184,7 +185,7 @@ void TempArgSetWidget::serialEventHandle(int event, QVariant)
     case WS_CMD_ACK_ERR:
         break;
     default:
-        qDebug() << "virtual void TempArgSetWidget::serialEventHandle(int, QVariant)" << "default...";
+        qCDebug(lcService) << "virtual void TempArgSetWidget::serialEventHandle(int, QVariant)" << "default...";
         break;
     }
 }
@@ -230,8 +231,8 @@ void TempArgSetWidget::dealTempRun()
     m_pPid->init_HeatSink_PID();
     m_pPid->init_lid_PID();
     m_pPid->init_cooler_PID();
-    qDebug() << "dealTempRun" << m_pPid->m_coolerParam.Kp << m_pPid->m_coolerParam.Ti << m_pPid->m_coolerParam.Td;
-    qDebug() << "dealTempRun" << m_pPid->m_lidParam.Kp << m_pPid->m_lidParam.Ti << m_pPid->m_lidParam.Td;
+    qCDebug(lcService) << "dealTempRun" << m_pPid->m_coolerParam.Kp << m_pPid->m_coolerParam.Ti << m_pPid->m_coolerParam.Td;
+    qCDebug(lcService) << "dealTempRun" << m_pPid->m_lidParam.Kp << m_pPid->m_lidParam.Ti << m_pPid->m_lidParam.Td;
     m_pTimer->start(11);
 }
 
@@ -247,7 +248,7 @@ void TempArgSetWidget::MachineHeatUp(double mubiao)
     tempnow = t;
     m_temperatureChart->addData(t);
     m_blockTemperature->setText(QString::number(t, 'f', 2));
-    qDebug() << "MachineHeat Up tempis ======        " << t;
+    qCDebug(lcService) << "MachineHeat Up tempis ======        " << t;
 
     const double u = m_pPid->compute(mubiao, t) * ThermalSteps::BlockShare;
     ThermalSteps::driveBlock(*m_pGpio, m_pwmPeriod, ThermalSteps::tuningBlockStep(u));
@@ -263,7 +264,7 @@ void TempArgSetWidget::MachineLidControl(double templidset)
     templid = t;
     m_temperatureChart->addData2(t);
     m_lidTemperature->setText(QString::number(t, 'f', 2));
-    qDebug() << "MachineLidControl temp is--------" << t;
+    qCDebug(lcService) << "MachineLidControl temp is--------" << t;
     ThermalSteps::lidStep(*m_pPid, *m_pGpio, templidset, t);
 }
 
@@ -290,7 +291,7 @@ void TempArgSetWidget::on_btnPIDsave_clicked()
     config->setHeatColdP(ThermalSteps::boxToGain(blockP));
     config->setHeatColdI(ThermalSteps::boxToGain(blockI));
     config->setHeatColdD(ThermalSteps::boxToGain(blockD));
-    qDebug() << "getFunP is " << qPrintable(QString::number(config->getFunP(), 'f', 2));
+    qCDebug(lcService) << "getFunP is " << qPrintable(QString::number(config->getFunP(), 'f', 2));
 }
 
 void TempArgSetWidget::stopTest()

@@ -4,6 +4,7 @@
 #include "instrument/PidController.h"
 #include "instrument/TemperatureController.h"
 #include "platform/Sysfs.h"
+#include "service/Logging.h"
 
 #include <QDebug>
 #include <cmath>
@@ -140,7 +141,7 @@ void lidStep(PidController &pid, GpioController &gpio, double setPoint, double c
 void heatSinkStep(TemperatureController &adc, PidController &pid, GpioController &gpio, double setPoint, bool oldFan)
 {
     const double celsius = adc.currentTemperatureNTCALVG03();
-    qDebug() << "Heat Sink tempera is ~~~~~~~~~~~~~~~~~~" << celsius;
+    qCDebug(lcService) << "Heat Sink tempera is ~~~~~~~~~~~~~~~~~~" << celsius;
     const double w = pid.compuHeatSink(setPoint, celsius);
     std::printf("f_duty_clcle_HeatSin is %.2f\n", w);
     gpio.procFunPWM(FanPeriod, fanDuty(w, oldFan));

@@ -1,5 +1,6 @@
 #include "WindTestWidget.h"
 
+#include "service/Logging.h"
 #include "ui/ServiceForm.h"
 #include "ServiceTestStatus.h"
 
@@ -107,7 +108,7 @@ void WindTestWidget::serialEventHandle(int event, QVariant value)
         if (curStatus() != ResultAwaited)
             return;
         const QByteArray frame = value.toByteArray();
-        qDebug() << "WindTestWidget data: " << frame.toHex();
+        qCDebug(lcService) << "WindTestWidget data: " << frame.toHex();
         switch (dealCmdResult(frame)) {
         case 0: m_resultLine->setText(tr("测试成功!")); break;
         case 1: m_resultLine->setText(tr("非法帧类型!")); break;
@@ -123,7 +124,7 @@ void WindTestWidget::serialEventHandle(int event, QVariant value)
         return;
     }
     case WS_UDISK_CHECK:
-        qDebug() << "WS_UDISK_CHECK";
+        qCDebug(lcService) << "WS_UDISK_CHECK";
         m_isUdiskExist = value.toBool();
         updateButtonSta();
         return;
@@ -131,7 +132,7 @@ void WindTestWidget::serialEventHandle(int event, QVariant value)
         errStatusHandle();
         return;
     default:
-        qDebug() << "virtual void WindTestWidget::serialEventHandle(int, QVariant)" << "default...";
+        qCDebug(lcService) << "virtual void WindTestWidget::serialEventHandle(int, QVariant)" << "default...";
         return;
     }
 }
@@ -170,7 +171,7 @@ bool WindTestWidget::copyToStick()
     };
     const bool databaseCopied = plain(QStringLiteral("AppDatabase.db")) && DbManage::copyLiveDatabase(stick);
     if (!databaseCopied)
-        qDebug() << "copy to stick: the database could not be copied to" << stick;
+        qCDebug(lcService) << "copy to stick: the database could not be copied to" << stick;
 
     const QString log = Paths::app(QLatin1String(TextLog));
     bool logCopied = false;
@@ -180,16 +181,16 @@ bool WindTestWidget::copyToStick()
                     && FileOps::copyReplacing(log, QDir(stick).filePath(QFileInfo(log).fileName()));
         logFailed = !logCopied;
         if (logFailed)
-            qDebug() << "copy to stick: the text log could not be copied; it stays on the instrument";
+            qCDebug(lcService) << "copy to stick: the text log could not be copied; it stays on the instrument";
     } else {
-        qDebug() << "copy to stick: no text log" << log;
+        qCDebug(lcService) << "copy to stick: no text log" << log;
     }
 
     Syncer::sync();
     Syncer::sync();
     // The log leaves the instrument only once its copy is complete and on the stick.
     if (logCopied && !FileOps::remove(log))
-        qDebug() << "copy to stick: the copied text log could not be removed";
+        qCDebug(lcService) << "copy to stick: the copied text log could not be removed";
     return databaseCopied && !logFailed;
 }
 
@@ -213,7 +214,7 @@ void WindTestWidget::errStatusHandle()
         m_resultLine->setText(tr("测试超时!"));
         break;
     default:
-        qDebug() << "void WindTestWidget::errStatusHandle()" << "curStatus err!";
+        qCDebug(lcService) << "void WindTestWidget::errStatusHandle()" << "curStatus err!";
         break;
     }
     updateCurStatus(TestEnded);

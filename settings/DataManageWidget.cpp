@@ -10,6 +10,7 @@
 #include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "core/CommandEventTypes.h"
+#include "settings/Logging.h"
 #include "ui/DatetimeEditDialog.h"
 #include "ui/MessageDialog.h"
 
@@ -175,14 +176,14 @@ QString DataManageWidget::confirmExport(const QString &question, const QString &
     const QString wanted = Common::getExportDir();
     const QFileInfo named(wanted);
     if (named.isFile() && !named.isSymLink()) {
-        qDebug() << "export folder" << wanted << "can be neither found nor made";
+        qCDebug(lcSettings) << "export folder" << wanted << "can be neither found nor made";
         return QString();
     }
     // Only a real folder on the stick, made without following anything: a link there (or on the way there)
     // would take the files, and the folder made for them, anywhere.
     const QString folder = CheckedFile::makeRealFolders(mount, wanted.mid(mount.size()));
     if (folder.isEmpty()) {
-        qDebug() << "export folder" << wanted << "is not a real folder on the stick";
+        qCDebug(lcSettings) << "export folder" << wanted << "is not a real folder on the stick";
         showMessageDlg(failure, MsgStyle_Notice);
         return QString();
     }
@@ -203,14 +204,14 @@ void DataManageWidget::on_btn_Export_clicked()
     const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
     const bool copied = runOffThread([folder, target] {
         if (!CheckedFile::isPlainTarget(target)) {
-            qDebug() << "database export: not writing through" << target << "(not a regular file)";
+            qCDebug(lcSettings) << "database export: not writing through" << target << "(not a regular file)";
             return false;
         }
         return DbManage::exportLiveDatabase(folder);
     });
     busy->close();
     if (!copied)
-        qDebug() << "database export to" << folder << "failed";
+        qCDebug(lcSettings) << "database export to" << folder << "failed";
     showMessageDlg(copied ? tr("數據導出成功!") : tr("數據導出失敗！"), MsgStyle_Notice);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "core/CommandEventTypes.h"
+#include "settings/Logging.h"
 #include "ui/DateTimeCommon.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
@@ -83,11 +84,11 @@ void linkZone(const QString &zoneFile)
     const QString temporary = link + QStringLiteral(".new");
     FileOps::remove(temporary);   // left over from an interrupted switch
     if (!QFile::link(zoneFile, temporary)) {
-        qDebug() << "DateSetWidget" << __LINE__ << "cannot make the zone link" << temporary << "->" << zoneFile;
+        qCDebug(lcSettings) << "DateSetWidget" << __LINE__ << "cannot make the zone link" << temporary << "->" << zoneFile;
         return;
     }
     if (!FileOps::rename(temporary, link)) {
-        qDebug() << "DateSetWidget" << __LINE__ << "cannot put the zone link in place" << link;
+        qCDebug(lcSettings) << "DateSetWidget" << __LINE__ << "cannot put the zone link in place" << link;
         FileOps::remove(temporary);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
+#include "settings/Logging.h"
 #include "ui/ServiceForm.h"
 #include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
@@ -27,7 +28,7 @@ bool ask(const QString &question)
 void showProjectBits(QCheckBox *pet, QCheckBox *bigAnimals, QCheckBox *other)
 {
     const unsigned char mode = SystemConfig::GetInstance()->getProjectMode();
-    qDebug().noquote() << QStringLiteral("projectMode is \"%1\"").arg(mode);
+    qCDebug(lcSettings).noquote() << QStringLiteral("projectMode is \"%1\"").arg(mode);
     pet->setChecked(mode & PetBit);
     bigAnimals->setChecked(mode & BigAnimalsBit);
     other->setChecked(mode & OtherBit);
@@ -59,7 +60,7 @@ bool clearInstrumentData(const QString &question)
 
 void showServerClearAnswer(int event, const QVariant &value, const QString &successText)
 {
-    qDebug() << "httpRequestEvent";
+    qCDebug(lcSettings) << "httpRequestEvent";
     if (event != Cmd_clearServerSample)
         return;
     const QVariantList answer = value.toList();

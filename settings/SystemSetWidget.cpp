@@ -9,6 +9,7 @@
 #include "datastore/LogOpt.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
+#include "settings/Logging.h"
 #include "ui/MessageDialog.h"
 #include "ui/widgets/MyComboBox.h"
 
@@ -153,7 +154,7 @@ void SystemSetWidget::applyChanges(int sound, int language, const QString &name)
 void SystemSetWidget::reloadTranslator(int language)
 {
     if (!m_translator) {
-        qDebug() << "SystemSetWidget" << __LINE__ << "no application translator to reload";
+        qCDebug(lcSettings) << "SystemSetWidget" << __LINE__ << "no application translator to reload";
         return;
     }
     QCoreApplication::removeTranslator(m_translator);

@@ -1,5 +1,6 @@
 #include "TouchCalibration.h"
 
+#include "settings/Logging.h"
 #include "ui/MessageDialog.h"
 #include "ui/ModalAnswerer.h"
 
@@ -84,10 +85,10 @@ int TouchCalibration::exec()
 
 bool TouchCalibration::isCalibrationSuccess(int index, QPoint raw)
 {
-    qDebug() << "PositionCount " << index << "Point x" << raw.x() << "Point y" << raw.y();
+    qCDebug(lcSettings) << "PositionCount " << index << "Point x" << raw.x() << "Point y" << raw.y();
     const QPoint expected = m_expectDevPoints.at(size_t(index));
     const bool plausible = qAbs(raw.x() - expected.x()) <= Tolerance && qAbs(raw.y() - expected.y()) <= Tolerance;
-    qDebug() << "is Screen Calibration Success : " << (plausible ? "true" : "false");
+    qCDebug(lcSettings) << "is Screen Calibration Success : " << (plausible ? "true" : "false");
     return plausible;
 }
 
@@ -148,11 +149,11 @@ void TouchCalibration::mouseReleaseEvent(QMouseEvent *event)
 
 void TouchCalibration::updatePointercal()
 {
-    qDebug() << "save to pointeral";
+    qCDebug(lcSettings) << "save to pointeral";
     const QString source = TouchCalibrationBackend::pointercalFile();
     const QString target = TouchCalibrationBackend::tslibCalibFile();
-    qDebug().noquote() << "rFilePath: " << source;
-    qDebug().noquote() << "wFilePath: " << target;
+    qCDebug(lcSettings).noquote() << "rFilePath: " << source;
+    qCDebug(lcSettings).noquote() << "wFilePath: " << target;
     if (source.isEmpty() || target.isEmpty())
         return;
 
@@ -163,7 +164,7 @@ void TouchCalibration::updatePointercal()
     const QByteArray line = in.readLine(512);
     in.close();
     if (line.trimmed().isEmpty()) {
-        qDebug() << "TouchCalibration: empty calibration line, the touch library's file is kept";
+        qCDebug(lcSettings) << "TouchCalibration: empty calibration line, the touch library's file is kept";
         return;
     }
 

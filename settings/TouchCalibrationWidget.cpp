@@ -3,6 +3,7 @@
 #include "ui_TouchCalibrationWidget.h"
 
 #include "TouchCalibration.h"
+#include "settings/Logging.h"
 
 #include <QDebug>
 
@@ -31,7 +32,7 @@ void TouchCalibrationWidget::initWidget() { ui->retranslateUi(this); }
 
 void TouchCalibrationWidget::quit()
 {
-    qDebug() << "this is touchCalibrationWidget quit ===============================";
+    qCDebug(lcSettings) << "this is touchCalibrationWidget quit ===============================";
     m_pInstance = nullptr;
     close();
     deleteLater();
@@ -41,10 +42,10 @@ QString TouchCalibrationWidget::getNameStr() { return tr("触摸屏校准"); }
 
 void TouchCalibrationWidget::on_btn_calibrate_clicked()
 {
-    qDebug() << "Calibration start ...";
+    qCDebug(lcSettings) << "Calibration start ...";
     {
         TouchCalibration calibration(nullptr);
         calibration.exec();
     }
-    qDebug() << "Calibration end ...";
+    qCDebug(lcSettings) << "Calibration end ...";
 }

@@ -13,6 +13,7 @@
 #include "platform/Syncer.h"
 #include "platform/WallStopwatch.h"
 #include "platform/UsbStick.h"
+#include "settings/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -47,7 +48,7 @@ bool copyInto(const QString &file, const QString &folder)
 {
     const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
     if (!CheckedFile::isPlainTarget(target)) {
-        qDebug() << "export: not writing through" << target << "(not a regular file)";
+        qCDebug(lcSettings) << "export: not writing through" << target << "(not a regular file)";
         return false;
     }
     return FileOps::copyReplacing(file, target);
@@ -95,36 +96,36 @@ bool importDatabase(const QString &stickFile)
 {
     const qint64 bound = importBound();
     if (bound <= 0) {
-        qDebug() << "database import refused: no room in the app dir for a copy (free space less"
+        qCDebug(lcSettings) << "database import refused: no room in the app dir for a copy (free space less"
                  << AppDirReserveBytes << "bytes)";
         return false;
     }
     CheckedFile::Source source;
     CheckedFile::Refusal refusal = source.open(stickFile, bound);
     if (refusal != CheckedFile::Refusal::None) {
-        qDebug().noquote() << "database import refused:" << stickFile << CheckedFile::describe(refusal)
+        qCDebug(lcSettings).noquote() << "database import refused:" << stickFile << CheckedFile::describe(refusal)
                            << QStringLiteral("(bound %1 bytes)").arg(bound);
         return false;
     }
     if (!hasDatabaseHeader(source)) {
-        qDebug() << "database import refused: the stick's file does not start as a database under the device key";
+        qCDebug(lcSettings) << "database import refused: the stick's file does not start as a database under the device key";
         return false;
     }
     const QString copy = importCopy();
     refusal = source.copyTo(copy);
     if (refusal != CheckedFile::Refusal::None) {
-        qDebug().noquote() << "database import refused: the stick's file could not be copied from" << stickFile
+        qCDebug(lcSettings).noquote() << "database import refused: the stick's file could not be copied from" << stickFile
                            << CheckedFile::describe(refusal);
         FileOps::remove(copy);
         return false;
     }
     if (!passesOpeningTest(copy)) {
-        qDebug() << "database import refused: the stick's file is not a sound database with samples under the device key";
+        qCDebug(lcSettings) << "database import refused: the stick's file is not a sound database with samples under the device key";
         FileOps::remove(copy);
         return false;
     }
     if (!DbManage::replaceLiveDatabase(copy)) {
-        qDebug() << "database import refused: the tested copy could not replace the live database";
+        qCDebug(lcSettings) << "database import refused: the tested copy could not replace the live database";
         FileOps::remove(copy);
         return false;
     }
@@ -137,16 +138,16 @@ bool exportLogs(const QString &folder)
     const QDir logs(Paths::app(QStringLiteral("debugLog")));
     for (const QFileInfo &file : logs.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!copyInto(file.absoluteFilePath(), folder)) {
-            qDebug() << "log export: cannot copy" << file.absoluteFilePath() << "to" << folder;
+            qCDebug(lcSettings) << "log export: cannot copy" << file.absoluteFilePath() << "to" << folder;
             ok = false;
         }
     }
     Syncer::sync();
     const QString systemLog = Paths::sys(QLatin1String(SystemLog));
     if (!QFileInfo::exists(systemLog)) {
-        qDebug() << "log export: no system log at" << systemLog << "; skipped";
+        qCDebug(lcSettings) << "log export: no system log at" << systemLog << "; skipped";
     } else if (!copyInto(systemLog, folder)) {
-        qDebug() << "log export: cannot copy" << systemLog << "to" << folder;
+        qCDebug(lcSettings) << "log export: cannot copy" << systemLog << "to" << folder;
         ok = false;
     }
     Syncer::sync();
@@ -161,7 +162,7 @@ ScriptResult runStickScript(const QString &script)
     if (refusal == CheckedFile::Refusal::None)
         refusal = source.readAll(&bytes);
     if (refusal != CheckedFile::Refusal::None) {
-        qDebug().noquote() << "stick script refused:" << script << CheckedFile::describe(refusal)
+        qCDebug(lcSettings).noquote() << "stick script refused:" << script << CheckedFile::describe(refusal)
                            << QStringLiteral("(at most %1 bytes)").arg(MaxScriptBytes);
         return ScriptResult::Refused;
     }
@@ -172,33 +173,33 @@ ScriptResult runStickScript(const QString &script)
     if (refusal == CheckedFile::Refusal::None)
         refusal = signatureFile.readAll(&signature);
     if (refusal != CheckedFile::Refusal::None) {
-        qDebug().noquote() << "stick script refused: the signature" << signatureName << CheckedFile::describe(refusal);
+        qCDebug(lcSettings).noquote() << "stick script refused: the signature" << signatureName << CheckedFile::describe(refusal);
         return ScriptResult::Refused;
     }
 
     // Readable by the program's user alone, and removed with everything in it when this function ends.
     QTemporaryDir folder(Paths::app(QStringLiteral("stickScript-XXXXXX")));
     if (!folder.isValid()) {
-        qDebug() << "stick script refused: no private folder in the app dir";
+        qCDebug(lcSettings) << "stick script refused: no private folder in the app dir";
         return ScriptResult::Refused;
     }
     const QString copy = folder.filePath(QStringLiteral("importData.sh"));
     if (!FileOps::writeReplacing(copy, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qDebug() << "stick script refused: cannot copy it to" << copy;
+        qCDebug(lcSettings) << "stick script refused: cannot copy it to" << copy;
         return ScriptResult::Refused;
     }
     QString why;
     if (!SignatureVerify::verifyFile(copy, signature, SignatureVerify::makerKeyFile(), &why)) {
-        qDebug() << "stick script refused:" << why;
+        qCDebug(lcSettings) << "stick script refused:" << why;
         return ScriptResult::Refused;
     }
 
     const WallStopwatch took;
     const CommandRunner::Result result = CommandRunner::instance()->run(QStringLiteral("sh"), {copy}, -1);
-    qDebug() << "stick script ran for" << took.elapsedMs() << "ms";
+    qCDebug(lcSettings) << "stick script ran for" << took.elapsedMs() << "ms";
     Syncer::sync();
     if (result.exitCode != 0) {
-        qDebug() << "stick script ended with status" << result.exitCode;
+        qCDebug(lcSettings) << "stick script ended with status" << result.exitCode;
         return ScriptResult::Failed;
     }
     return ScriptResult::Done;

@@ -1,6 +1,7 @@
 #include "FatalSignalReport.h"
 
 #include "core/DebugLog.h"
+#include "shell/Logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -209,7 +210,7 @@ void install()
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO;
         if (::sigaction(sig, &action, nullptr) != 0)
-            qDebug() << "can't catch sig" << sig;
+            qCDebug(lcShell) << "can't catch sig" << sig;
     }
     // Qt ignores SIGPIPE from the first write to a socket on (so that a peer closing a connection does not end the
     // process); from then on a broken pipe is an error code for the writer and never reaches dump().

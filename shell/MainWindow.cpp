@@ -20,6 +20,7 @@
 #include "results/PrintFactory.h"
 #include "settings/TouchCalibration.h"
 #include "core/CommandEventTypes.h"
+#include "shell/Logging.h"
 #include "ui/DialogWidgetFactory.h"
 #include "ui/FunWidgetFactory.h"
 #include "ui/MessageDialog.h"
@@ -87,7 +88,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     const QString version = Common::getSoftwareVer();
     ui->softwareVerLab->setText(version);
-    qDebug() << "softwareVer:" << version;
+    qCDebug(lcShell) << "softwareVer:" << version;
 
     m_pInstance = this;
 }
@@ -448,7 +449,7 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
 {
     if (isServerCommand(cmd)) {
         emit sendHttpRequest(cmd, value);
-        qDebug() << "sendCtlCmdSlot" << "emit sendHttpRequest(cmd, data)";
+        qCDebug(lcShell) << "sendCtlCmdSlot" << "emit sendHttpRequest(cmd, data)";
         return;
     }
     switch (cmd) {
@@ -533,7 +534,7 @@ void MainWindow::touchCalibration()
 void MainWindow::reopenDatabase()
 {
     if (!m_pDbManage) {
-        qWarning() << "MainWindow: no database manager, database not reopened";
+        qCWarning(lcShell) << "MainWindow: no database manager, database not reopened";
         return;
     }
     const int result = m_pDbManage->openDb();
@@ -580,7 +581,7 @@ void MainWindow::httpEventSlot(int event, QVariant value)
     case IFunWidget::WGT_AGENTMANAGE:
         if (m_curFunWidget) {
             m_curFunWidget->httpRequestEvent(event, value);
-            qDebug() << "httpEventSlot" << "1635";
+            qCDebug(lcShell) << "httpEventSlot" << "1635";
         }
         break;
     default:
@@ -617,7 +618,7 @@ void MainWindow::serialEventSlot(int event, QVariant value)
         return;
     case WS_GET_TIMES:
         m_outTimecount = value.toInt();
-        qDebug() << "m_outTimecount: " << m_outTimecount;
+        qCDebug(lcShell) << "m_outTimecount: " << m_outTimecount;
         break;
     case WS_TIMESEQ_DONE: {
         const QByteArray frame = value.toByteArray();
@@ -663,10 +664,11 @@ void MainWindow::switchFunctionWidgetSlot(int widget, QVariant value)
     if (m_curFunWidget) {
         if (!m_curFunWidget->isQuit(m_isBack))
             return;
-        // Popped outside the debug line: a build without debug output drops the whole line.
+        // Popped outside the debug line: a category switched off, or a build without debug output, skips the whole
+        // line.
         if (m_isBack && !prevWidgetIdList.isEmpty()) {
             const int popped = prevWidgetIdList.takeLast();
-            qDebug() << ":" << popped;
+            qCDebug(lcShell) << ":" << popped;
         }
     }
 
@@ -686,7 +688,7 @@ void MainWindow::switchFunctionWidgetSlot(int widget, QVariant value)
         if (!m_isBack && widget != IFunWidget::WGT_MAINMENU && oldId != IFunWidget::WGT_Password
             && oldId != IFunWidget::WGT_SCREEN_TEST_SET && oldId != IFunWidget::WGT_BUTUN_TEST_SET) {
             prevWidgetIdList.append(oldId);
-            qDebug() << "prevWidgetIdList add id: " << oldId;
+            qCDebug(lcShell) << "prevWidgetIdList add id: " << oldId;
         }
         if ((oldId == IFunWidget::WGT_SCREEN_TEST_SET || oldId == IFunWidget::WGT_BUTUN_TEST_SET)
             && !prevWidgetIdList.isEmpty())
@@ -721,7 +723,7 @@ void MainWindow::switchFunctionWidgetSlot(int widget, QVariant value)
 
     next->setAttribute(Qt::WA_TranslucentBackground);
     next->show();
-    qDebug() << "prevWidgetIdList size: " << prevWidgetIdList.size();
+    qCDebug(lcShell) << "prevWidgetIdList size: " << prevWidgetIdList.size();
 }
 
 void MainWindow::applyFrame(int widget)
@@ -804,7 +806,7 @@ void MainWindow::on_btnUishow_clicked() { slotSub(); }
 
 void MainWindow::slotSub()
 {
-    qDebug() << "this is a uibut pressed";
+    qCDebug(lcShell) << "this is a uibut pressed";
     if (m_curDialogWidgetId == -1)
         switchFunctionWidgetSlot(IFunWidget::WGT_SETTING, QString());
 }
@@ -882,7 +884,7 @@ void MainWindow::funDialogEventSlot(int event)
             m_curFunWidget->isDoneTask(false);
         break;
     default:
-        qDebug() << "void MainWindow::funDialogEventSlot(int)" << "default...";
+        qCDebug(lcShell) << "void MainWindow::funDialogEventSlot(int)" << "default...";
         break;
     }
     sendCtlCmdSlot(Cmd_setLogoBtnEnabled, true);

@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include "instrument/Instrument.h"
 #include "platform/HostEnvironment.h"
+#include "shell/Logging.h"
 
 #include "FatalSignalReport.h"
 #include "MainWindow.h"
@@ -115,7 +116,11 @@ void Startup::prepareInstrument() { Instrument::instance()->prepareOutputs(); }
 
 LanguageSettings Startup::languageSettings(int language) { return ::languageSettings(language); }
 
-void Startup::installMessageHandler() { qInstallMessageHandler(debugMessageHandler); }
+void Startup::installMessageHandler()
+{
+    qInstallMessageHandler(debugMessageHandler);
+    DebugLog::keepOwnCategoriesOn();
+}
 
 void Startup::hideCursor()
 {
@@ -128,7 +133,7 @@ void Startup::hideCursor()
 void Startup::installFatalSignalReport()
 {
     if (!FatalSignalReport::prepare())
-        qDebug() << "Startup" << __LINE__ << "ERR:" << "no debug folder for fatal-signal reports";
+        qCDebug(lcShell) << "Startup" << __LINE__ << "ERR:" << "no debug folder for fatal-signal reports";
     FatalSignalReport::install();
 }
 
@@ -145,7 +150,7 @@ void Startup::applyLanguage()
     QApplication::setFont(font);
     initFontResources();
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/fontawesome")) < 0)
-        qDebug() << "Startup" << __LINE__ << "ERR:" << "icon font not loaded";
+        qCDebug(lcShell) << "Startup" << __LINE__ << "ERR:" << "icon font not loaded";
 }
 
 void Startup::settleInterruptedInstall() { InstallRecovery::settleAtStart(); }
@@ -194,14 +199,14 @@ void Startup::stopPsplash()
 void Startup::checkRootfsUpdate()
 {
     const unsigned char flag = SystemConfig::GetInstance()->get_system_rootfs_update();
-    qDebug() << "main" << __LINE__ << "rootfs update flag:" << flag;
+    qCDebug(lcShell) << "main" << __LINE__ << "rootfs update flag:" << flag;
     if (flag == 1)
         handOverToRootfsUpdater();
 }
 
 void Startup::handOverToRootfsUpdater()
 {
-    qDebug() << "main" << __LINE__ << "ERR:" << 1;
+    qCDebug(lcShell) << "main" << __LINE__ << "ERR:" << 1;
     SystemConfig::GetInstance()->set_system_rootfs_update(0);
     Clock::instance()->sleepMs(3000);
     for (int i = 0; i < 3; ++i)

@@ -3,6 +3,7 @@
 #include "core/SystemConfig.h"
 #include "platform/Paths.h"
 #include "core/CommandEventTypes.h"
+#include "shell/Logging.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -76,7 +77,7 @@ void SystemInitWidget::updateCurStatus(SystemInitWidget::InitStatus status)
 void SystemInitWidget::serialEventHandle(int event, QVariant value)
 {
     if (event != WS_SYS_INIT_RESULT) {
-        qDebug() << Q_FUNC_INFO << "default...";
+        qCDebug(lcShell) << Q_FUNC_INFO << "default...";
         return;
     }
     // Only the first result counts: once the screen has moved on, a late or repeated result changes nothing.
@@ -93,6 +94,6 @@ void SystemInitWidget::errStatusHandle()
     if (m_curStatus == InitRunning)
         m_initLabel->setText(tr("下位机初始化失败!"));
     else
-        qDebug() << Q_FUNC_INFO << "curStatus err!";
+        qCDebug(lcShell) << Q_FUNC_INFO << "curStatus err!";
     updateCurStatus(InitFailed);
 }

@@ -1,6 +1,7 @@
 #include "WifiConnect.h"
 
 #include "platform/NetworkConfigState.h"
+#include "shell/Logging.h"
 
 #include "core/Common.h"
 #include "core/SystemConfig.h"
@@ -76,7 +77,7 @@ void WifiConnect::NtpUpdateTime(bool wifiConnected)
         if (!wifiConnected)
             return;
         const QString gateway = Common::get_wlan0_route();
-        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "route" << gateway;
+        qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "ERR:" << "route" << gateway;
         if (gateway != kNoRoute) {
             init_wlan_mask = false;
             fixWlanRoute(gateway);
@@ -93,7 +94,7 @@ void WifiConnect::NtpUpdateTime(bool wifiConnected)
         m_autoupdate = SystemConfig::GetInstance()->get_time_update_type();
         m_retryNum = 0;
         m_count = 61;
-        qDebug() << __FUNCTION__ << __LINE__ << "INFO:";
+        qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "INFO:";
         return;
     }
 
@@ -107,7 +108,7 @@ void WifiConnect::NtpUpdateTime(bool wifiConnected)
 
     m_count = 0;
     const QString server = SystemConfig::GetInstance()->get_ntp_server();
-    qDebug() << __FUNCTION__ << __LINE__ << "INFO:" << server;
+    qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "INFO:" << server;
     if (m_ntpRequest(server))
         m_retryNum = 6;
     else
@@ -119,7 +120,7 @@ void WifiConnect::fixWlanRoute(const QString &gateway)
     const QString mask = SystemConfig::GetInstance()->get_wlan0_genmask();
     if (!isIPv4(mask)) {
         if (!mask.isEmpty())
-            qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "netmask is not an IPv4 value" << mask;
+            qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "ERR:" << "netmask is not an IPv4 value" << mask;
         return;
     }
     CommandRunner *runner = CommandRunner::instance();
@@ -127,7 +128,7 @@ void WifiConnect::fixWlanRoute(const QString &gateway)
     if (isIPv4(gateway))
         runner->run(QStringLiteral("route"), {QStringLiteral("add"), QStringLiteral("default"), QStringLiteral("gw"), gateway});
     else
-        qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "gateway is not an IPv4 value" << gateway;
+        qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "ERR:" << "gateway is not an IPv4 value" << gateway;
 }
 
 void WifiConnect::NtpUpdateTimeOnOff(bool on) { m_ntpOnOff = on; }
@@ -135,6 +136,6 @@ void WifiConnect::NtpUpdateTimeOnOff(bool on) { m_ntpOnOff = on; }
 void WifiConnect::ntp_get_net_time(bool request)
 {
     m_getNetTime = request;
-    qDebug() << __FUNCTION__ << __LINE__ << "ERR:" << "get_net_time" << (m_getNetTime ? "true" : "false")
+    qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "ERR:" << "get_net_time" << (m_getNetTime ? "true" : "false")
              << (request ? "true" : "false");
 }

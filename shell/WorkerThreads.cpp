@@ -1,5 +1,7 @@
 #include "WorkerThreads.h"
 
+#include "shell/Logging.h"
+
 #include <QDebug>
 
 WorkerThreads::~WorkerThreads() { stopAll(); }
@@ -21,7 +23,7 @@ void WorkerThreads::stopAll()
         // Joined without a time limit: a worker that is busy finishes its current task first (at most one
         // server request or time query), and a thread object must never be destroyed while it runs.
         thread->wait();
-        qDebug() << "worker thread stopped:" << thread->objectName();
+        qCDebug(lcShell) << "worker thread stopped:" << thread->objectName();
         if (entry.owned)
             delete thread;
     }

@@ -1,6 +1,7 @@
 #include "SimController.h"
 
 #include "platform/Clock.h"
+#include "sim/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -222,7 +223,7 @@ SimControllerPty *SimControllerPty::start(const QString &linkPath, QObject *pare
         return nullptr;
     }
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    qDebug() << "simulated controller on" << slaveName << "at" << linkPath;
+    qCDebug(lcSim) << "simulated controller on" << slaveName << "at" << linkPath;
     return new SimControllerPty(master, slave, slaveName, linkPath, parent);
 }
 
@@ -266,7 +267,7 @@ void SimControllerPty::writeMaster(const QByteArray &bytes)
         if (n > 0) {
             done += n;
         } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            qDebug() << "simulated controller: write failed" << errno;
+            qCDebug(lcSim) << "simulated controller: write failed" << errno;
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/SteppedClock.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
+#include "sim/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -202,17 +203,17 @@ SimInstrument::~SimInstrument()
 SimInstrument *SimInstrument::startOnHost(QObject *parent)
 {
     if (!HostEnvironment::speedRefusal().isEmpty())
-        qDebug().noquote() << "sim:" << HostEnvironment::speedRefusal();
+        qCDebug(lcSim).noquote() << "sim:" << HostEnvironment::speedRefusal();
     // A test's clock stays in place; only the system's own clock gives way to the instrument's paced one, which
     // lives as long as the process (threads may still read it while the process ends).
     if (dynamic_cast<SystemClock *>(Clock::instance()))
         Clock::setInstance(new PacedClock(HostEnvironment::simSpeed()));
-    qDebug().noquote() << "sim: clock speed" << Clock::instance()->speed();
+    qCDebug(lcSim).noquote() << "sim: clock speed" << Clock::instance()->speed();
     Sysfs::layBoardTree();
     auto *sim = new SimInstrument(SimScenario::fromEnvironment(), parent);
     const QString trace = HostEnvironment::simTraceFile();
     if (!trace.isEmpty() && !sim->startTrace(trace))
-        qDebug().noquote() << "sim: trace file" << trace << "cannot be opened";
+        qCDebug(lcSim).noquote() << "sim: trace file" << trace << "cannot be opened";
     return sim;
 }
 
@@ -463,7 +464,7 @@ void SimInstrument::judgeFaultsLocked(double previousBlock)
 
 void SimInstrument::beginFaultLocked(SimFault &fault)
 {
-    qDebug().noquote() << "sim: fault" << SimFault::kindName(fault.kind) << "begins";
+    qCDebug(lcSim).noquote() << "sim: fault" << SimFault::kindName(fault.kind) << "begins";
     switch (fault.kind) {
     case SimFault::SpiMissing:
         m_missing.insert(fault.device);

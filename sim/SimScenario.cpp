@@ -1,5 +1,6 @@
 #include "SimScenario.h"
 #include "platform/HostEnvironment.h"
+#include "sim/Logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -315,14 +316,14 @@ SimScenario SimScenario::fromEnvironment()
         return builtIn();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "sim: scenario" << path << "refused: cannot be read; the built-in scenario runs";
+        qCDebug(lcSim).noquote() << "sim: scenario" << path << "refused: cannot be read; the built-in scenario runs";
         return builtIn();
     }
     QString error;
     const SimScenario s = fromJson(f.readAll(), &error);
     if (!error.isEmpty())
-        qDebug().noquote() << "sim: scenario" << path << "refused:" << error << "; the built-in scenario runs";
+        qCDebug(lcSim).noquote() << "sim: scenario" << path << "refused:" << error << "; the built-in scenario runs";
     else
-        qDebug().noquote() << "sim: scenario" << path;
+        qCDebug(lcSim).noquote() << "sim: scenario" << path;
     return s;
 }

@@ -1,5 +1,6 @@
 #include "DateTimeCommon.h"
 
+#include "ui/Logging.h"
 #include "widgets/TumblerDateTime.h"
 
 #include <QCoreApplication>
@@ -38,13 +39,13 @@ DateTimeCommon::~DateTimeCommon()
 
 void DateTimeCommon::updateDialog(QVariant payload)
 {
-    qDebug() << "update Datetimecommon";
-    qDebug() << "updateDialog is";
+    qCDebug(lcUi) << "update Datetimecommon";
+    qCDebug(lcUi) << "updateDialog is";
     m_record = payload.metaType() == QMetaType::fromType<DateTimeRecordRef>()
                    ? payload.value<DateTimeRecordRef>().record
                    : nullptr;
     if (!m_record) {
-        qCritical() << "void DateTimeCommon::updateDialog(QVariant)" << __LINE__ << "ERR:" << "no date-time record";
+        qCCritical(lcUi) << "void DateTimeCommon::updateDialog(QVariant)" << __LINE__ << "ERR:" << "no date-time record";
         emit sendEvent(DLG_EVENT_CLOSE);
         return;
     }

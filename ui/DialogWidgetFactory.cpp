@@ -1,5 +1,7 @@
 #include "DialogWidgetFactory.h"
 
+#include "ui/Logging.h"
+
 #include <QDebug>
 #include <QHash>
 
@@ -15,19 +17,19 @@ IDialogWidget *DialogWidgetFactory::getDialogWidget(IDialogWidget::DialogType ty
 {
     const auto it = table().constFind(type);
     if (it == table().constEnd() || !*it) {
-        qDebug() << "IDialogWidget* DialogWidgetFactory::getDialogWidget(IDialogWidget::DialogType)" << "default...";
+        qCDebug(lcUi) << "IDialogWidget* DialogWidgetFactory::getDialogWidget(IDialogWidget::DialogType)" << "default...";
         return nullptr;
     }
     // Dialog 5 leaves no name line in the log.
     if (type != IDialogWidget::DLG_SAMPLE_QCQA_QUERY)
-        qDebug().noquote() << IDialogWidget::dialogTypeName(type);
+        qCDebug(lcUi).noquote() << IDialogWidget::dialogTypeName(type);
     return (*it)();
 }
 
 bool DialogWidgetFactory::registerDialog(IDialogWidget::DialogType type, Creator creator)
 {
     if (IDialogWidget::dialogTypeName(type).isEmpty() || !creator) {
-        qWarning() << "DialogWidgetFactory: no dialog number" << int(type);
+        qCWarning(lcUi) << "DialogWidgetFactory: no dialog number" << int(type);
         return false;
     }
     table().insert(type, std::move(creator));

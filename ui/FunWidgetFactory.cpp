@@ -1,5 +1,7 @@
 #include "FunWidgetFactory.h"
 
+#include "ui/Logging.h"
+
 #include <QDebug>
 #include <QHash>
 
@@ -15,17 +17,17 @@ IFunWidget *FunWidgetFactory::getFunWidget(IFunWidget::WidgetType type)
 {
     const auto it = table().constFind(type);
     if (it == table().constEnd() || !it->creator) {
-        qDebug() << "IFunWidget* FunWidgetFactory::getFunWidget(IFunWidget::WidgetType)" << "default...";
+        qCDebug(lcUi) << "IFunWidget* FunWidgetFactory::getFunWidget(IFunWidget::WidgetType)" << "default...";
         return nullptr;
     }
-    qDebug().noquote() << IFunWidget::widgetTypeName(type);
+    qCDebug(lcUi).noquote() << IFunWidget::widgetTypeName(type);
     return it->creator();
 }
 
 bool FunWidgetFactory::registerWidget(IFunWidget::WidgetType type, Creator creator, Lifetime lifetime)
 {
     if (IFunWidget::widgetTypeName(type).isEmpty() || !creator) {
-        qWarning() << "FunWidgetFactory: no screen number" << int(type);
+        qCWarning(lcUi) << "FunWidgetFactory: no screen number" << int(type);
         return false;
     }
     table().insert(type, Entry{std::move(creator), lifetime});

@@ -6,6 +6,7 @@
 
 #include "core/Common.h"
 #include "core/UserNotice.h"
+#include "ui/Logging.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -127,7 +128,7 @@ void MessageDialog::installAsUserNotice()
     UserNotice::setHandler([](const QString &text) {
         auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         if (!app) {
-            qDebug().noquote() << "notice:" << text;
+            qCDebug(lcUi).noquote() << "notice:" << text;
             return;
         }
         auto showNotice = [text] {

@@ -8,6 +8,7 @@
 #include "McuFirmwareSender.h"
 
 #include "ui_DeviceInfoWidget.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 
@@ -32,7 +33,7 @@ void DeviceInfoWidget::oldUpgrade()
     if (!m_isUdiskExist)
         return;
     if (!m_looseFiles->start())
-        qDebug() << "older upgrade flow already under way";
+        qCDebug(lcUpgrade) << "older upgrade flow already under way";
 }
 
 void DeviceInfoWidget::barWithShow(int step) { m_looseFiles->barWithShow(step); }

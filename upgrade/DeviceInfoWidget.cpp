@@ -20,6 +20,7 @@
 #include "core/CommandEventTypes.h"
 #include "ui/MessageDialog.h"
 #include "ui/PromptDialog.h"
+#include "upgrade/Logging.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -108,7 +109,7 @@ DeviceInfoWidget::DeviceInfoWidget()
     connect(m_installer, &PackageInstaller::finished, this, [this](int result) {
         if (m_busy != Busy::Installing)
             return;
-        qDebug() << "upgradefirmware:" << result;
+        qCDebug(lcUpgrade) << "upgradefirmware:" << result;
         lockNavigation(false);
         m_busy = Busy::None;
     });
@@ -179,7 +180,7 @@ void DeviceInfoWidget::serialEventHandle(int event, QVariant value)
         m_mcuSender->takeCheckAnswer(value.toByteArray());
         break;
     default:
-        qDebug() << "default...";
+        qCDebug(lcUpgrade) << "default...";
         break;
     }
 }
@@ -202,7 +203,7 @@ void DeviceInfoWidget::httpRequestEvent(int event, QVariant value)
     case Cmd_DownloadOtaFile: {
         // A download's end that arrives while a stick package is copied or installed starts nothing more.
         if (m_busy == Busy::Copying || isInstalling()) {
-            qDebug() << "download finished during another upgrade, ignored" << value;
+            qCDebug(lcUpgrade) << "download finished during another upgrade, ignored" << value;
             break;
         }
         m_busy = Busy::None;
@@ -224,7 +225,7 @@ void DeviceInfoWidget::httpRequestEvent(int event, QVariant value)
     case Http_otaDownloadProgress: {
         const qint64 percent = percentOf(value);
         if (percent < 0) {
-            qDebug() << "download progress out of range, ignored" << value;
+            qCDebug(lcUpgrade) << "download progress out of range, ignored" << value;
             break;
         }
         ui->upgradeBar->setValue(int(percent));
@@ -322,7 +323,7 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     // An argument list, never shell text: the name comes from the stick, and on the board the copy runs as root.
     const std::shared_ptr<StartedProcess> copy =
         CommandRunner::instance()->start(QStringLiteral("cp"), {package, Paths::app(QLatin1String(PackageFile))});
-    qDebug() << "copy process id:" << copy->processId();
+    qCDebug(lcUpgrade) << "copy process id:" << copy->processId();
     m_copy = copy;
     m_copyStage = CopyStage::Polling;
     m_copyTimer->start(1000);
@@ -344,13 +345,13 @@ void DeviceInfoWidget::onCopyTimer()
         }
         const QByteArray output = m_copy->readOutput();
         if (!output.isEmpty())
-            qDebug() << "copy:" << output;
+            qCDebug(lcUpgrade) << "copy:" << output;
         if (m_copy->isRunning()) {
             m_copyTimer->start(1000);
             return;
         }
         // A failed copy is met by the package check of the installation.
-        qDebug() << "copy exit code:" << m_copy->exitCode();
+        qCDebug(lcUpgrade) << "copy exit code:" << m_copy->exitCode();
         m_copy.reset();
         Syncer::sync();
         m_copyStage = CopyStage::Syncing;

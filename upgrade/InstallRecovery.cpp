@@ -10,6 +10,7 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -36,7 +37,7 @@ bool onPartition(const QString &partition, Body body)
     const QString device = Paths::resolve(QLatin1String(boot ? Partitions::BootDevice : Partitions::RootDevice));
     if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})
         || !PolledCommand::succeeds(QStringLiteral("mount"), {device, mount + QLatin1Char('/')})) {
-        qDebug() << "install journal: cannot mount" << device;
+        qCDebug(lcUpgrade) << "install journal: cannot mount" << device;
         return false;
     }
     body(true);
@@ -55,7 +56,7 @@ bool completeRenames(const InstallJournal::State &s)
                 continue; // renamed before the cut
             const bool renamed = onPartition ? PolledCommand::succeeds(QStringLiteral("mv"), {f.first, f.second})
                                              : FileOps::rename(f.first, f.second);
-            qDebug() << "install journal: completed" << f.first << "->" << f.second << renamed;
+            qCDebug(lcUpgrade) << "install journal: completed" << f.first << "->" << f.second << renamed;
             all = all && renamed;
         }
     });
@@ -110,11 +111,11 @@ bool settleAtStart()
     if (!InstallJournal::read(&s)) {
         // Written by rename, so never torn; should it be unreadable all the same, the database is put back only
         // where nothing stands under the live name.
-        qWarning() << "install journal unreadable";
+        qCWarning(lcUpgrade) << "install journal unreadable";
         s = InstallJournal::State();
         s.database = QLatin1String(SetAsideName);
     }
-    qWarning().noquote() << "install journal: an installation was cut short at" << InstallJournal::stepName(s.step);
+    qCWarning(lcUpgrade).noquote() << "install journal: an installation was cut short at" << InstallJournal::stepName(s.step);
 
     const bool databaseBack = s.database.isEmpty() || DbManage::putBackAfterCut(s.database, s.digest);
 
@@ -128,17 +129,17 @@ bool settleAtStart()
     if (s.versions.contains(QStringLiteral("ROOTFS_VERSION")) && config->get_system_rootfs_update() != 1)
         config->set_system_rootfs_update(1);
     if (!s.versions.isEmpty() && !writeRecord(s.versions))
-        qWarning() << "install journal: installed record not written";
+        qCWarning(lcUpgrade) << "install journal: installed record not written";
 
     FileOps::remove(UpgradePackage::packageFile());
     QDir(Paths::app(QStringLiteral("update/Backup"))).removeRecursively();
     Syncer::sync();
     if (!databaseBack) {
-        qWarning() << "install journal: the set-aside database could not be put back; journal kept";
+        qCWarning(lcUpgrade) << "install journal: the set-aside database could not be put back; journal kept";
         return true;
     }
     InstallJournal::remove();
-    qDebug() << "install journal settled";
+    qCDebug(lcUpgrade) << "install journal settled";
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/UsbStick.h"
+#include "upgrade/Logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -74,7 +75,7 @@ void wait(int seconds) { Clock::instance()->sleepMs(qint64(seconds) * 1000); }
 void runNow(const QString &program, const QStringList &args)
 {
     const CommandRunner::Result result = CommandRunner::instance()->run(program, args);
-    qDebug() << program << args << "exit code:" << result.exitCode;
+    qCDebug(lcUpgrade) << program << args << "exit code:" << result.exitCode;
 }
 
 // A command of a step that runs in the background: started, given at least its wait, then polled until it ends.
@@ -240,7 +241,7 @@ QString LooseFileUpgrade::stageSigned(const QString &stickFile)
         return QString();
     const QString target = staged(source.fileName());
     if (!UpgradePackage::fitsAppDir(source.size(), target)) {
-        qDebug() << "not staged, too large for the app dir:" << stickFile;
+        qCDebug(lcUpgrade) << "not staged, too large for the app dir:" << stickFile;
         return QString();
     }
     QDir().mkpath(stagingFolder());
@@ -251,20 +252,20 @@ QString LooseFileUpgrade::stageSigned(const QString &stickFile)
     if (refusal == CheckedFile::Refusal::None)
         refusal = file.copyTo(target, source.permissions());
     if (refusal != CheckedFile::Refusal::None) {
-        qDebug() << "not staged, copy failed:" << stickFile << CheckedFile::describe(refusal);
+        qCDebug(lcUpgrade) << "not staged, copy failed:" << stickFile << CheckedFile::describe(refusal);
         FileOps::remove(target);
         return QString();
     }
     qint64 payload = 0;
     QString why;
     if (!UpgradePackage::verify(target, &payload, &why)) {
-        qDebug() << "not offered, signature refused:" << stickFile << why;
+        qCDebug(lcUpgrade) << "not offered, signature refused:" << stickFile << why;
         FileOps::remove(target);
         return QString();
     }
     QFile cut(target);
     if (!cut.resize(payload)) {
-        qDebug() << "not staged, signature not cut off:" << target;
+        qCDebug(lcUpgrade) << "not staged, signature not cut off:" << target;
         FileOps::remove(target);
         return QString();
     }

@@ -3,6 +3,7 @@
 #include "McuImage.h"
 #include "platform/Clock.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 
@@ -38,9 +39,9 @@ bool McuFirmwareSender::loadImage(int mcu, const QString &path)
     m_image = image;
     m_imageOf = read == McuImage::Read::Ok ? number : 0;
     if (read != McuImage::Read::Ok)
-        qDebug() << "mcu image refused:" << path << (read == McuImage::Read::OutOfRange ? "size" : "unreadable");
+        qCDebug(lcUpgrade) << "mcu image refused:" << path << (read == McuImage::Read::OutOfRange ? "size" : "unreadable");
     else
-        qDebug() << "mcu image" << number << "size:" << int(m_image.size());
+        qCDebug(lcUpgrade) << "mcu image" << number << "size:" << int(m_image.size());
     return read == McuImage::Read::Ok;
 }
 
@@ -55,7 +56,7 @@ void McuFirmwareSender::sendBlock(int mcu)
     m_state = State::SendingBlocks;
     if (m_imageOf != mcu) {
         m_state = State::Idle;
-        qDebug() << "no image of mcu" << mcu << "held; no block sent";
+        qCDebug(lcUpgrade) << "no image of mcu" << mcu << "held; no block sent";
         return;
     }
     const QByteArray params = McuImage::blockParams(quint8(mcu), m_image, m_offset);
@@ -68,7 +69,7 @@ void McuFirmwareSender::sendCheck(int mcu)
 {
     m_state = State::Verifying;
     if (m_imageOf != mcu) {
-        qDebug() << "no image of mcu" << mcu << "held; no verification sent";
+        qCDebug(lcUpgrade) << "no image of mcu" << mcu << "held; no verification sent";
         return;
     }
     timerOf(mcu)->start(AnswerTimeoutMs);
@@ -77,7 +78,7 @@ void McuFirmwareSender::sendCheck(int mcu)
 
 int McuFirmwareSender::answerStatus(const QByteArray &frame)
 {
-    qDebug() << "data: " << frame.toHex(' ');
+    qCDebug(lcUpgrade) << "data: " << frame.toHex(' ');
     return frame.size() > 8 ? int(qint8(frame.at(8))) : -1;
 }
 
@@ -85,14 +86,14 @@ void McuFirmwareSender::takeBlockAnswer(const QByteArray &frame)
 {
     // A frame too short to carry a controller number and a status says nothing of a block.
     if (frame.size() < AnswerSize) {
-        qDebug() << "short block answer ignored:" << frame.toHex(' ');
+        qCDebug(lcUpgrade) << "short block answer ignored:" << frame.toHex(' ');
         return;
     }
     const int mcu = quint8(frame.at(7)) == 1 ? 1 : 2;
     const int status = answerStatus(frame);
     // No image of that controller is being sent: there is nothing to go on with.
     if (m_imageOf != mcu) {
-        qDebug() << "block answer of mcu" << mcu << "ignored, no image held";
+        qCDebug(lcUpgrade) << "block answer of mcu" << mcu << "ignored, no image held";
         return;
     }
     if (status != 0) {
@@ -100,7 +101,7 @@ void McuFirmwareSender::takeBlockAnswer(const QByteArray &frame)
         // No block of the image lies there: the answer names a block that was never sent. The time-out resends the
         // last one.
         if (offset >= m_image.size()) {
-            qDebug() << "refusal of a block outside the image ignored, offset" << offset;
+            qCDebug(lcUpgrade) << "refusal of a block outside the image ignored, offset" << offset;
             return;
         }
         if (refusedTooOften(mcu))
@@ -121,12 +122,12 @@ void McuFirmwareSender::takeBlockAnswer(const QByteArray &frame)
 void McuFirmwareSender::takeCheckAnswer(const QByteArray &frame)
 {
     if (frame.size() < AnswerSize) {
-        qDebug() << "short verification answer ignored:" << frame.toHex(' ');
+        qCDebug(lcUpgrade) << "short verification answer ignored:" << frame.toHex(' ');
         return;
     }
     const int mcu = quint8(frame.at(7));
     if ((mcu != 1 && mcu != 2) || m_imageOf != mcu) {
-        qDebug() << "verification answer of mcu" << mcu << "ignored";
+        qCDebug(lcUpgrade) << "verification answer of mcu" << mcu << "ignored";
         return;
     }
     if (answerStatus(frame) != 0) {
@@ -141,7 +142,7 @@ bool McuFirmwareSender::refusedTooOften(int mcu)
 {
     if (++m_refusals <= RefusalsTolerated)
         return false;
-    qDebug() << "mcu" << mcu << "refused" << m_refusals << "times in a row; upgrade ended";
+    qCDebug(lcUpgrade) << "mcu" << mcu << "refused" << m_refusals << "times in a row; upgrade ended";
     end(mcu, false);
     return true;
 }
@@ -149,7 +150,7 @@ bool McuFirmwareSender::refusedTooOften(int mcu)
 void McuFirmwareSender::answerTimedOut(int mcu)
 {
     quint8 &count = mcu == 1 ? m_timeouts1 : m_timeouts2;
-    qDebug() << "mcu" << mcu << "answer time-out, count" << count;
+    qCDebug(lcUpgrade) << "mcu" << mcu << "answer time-out, count" << count;
     if (count > TimeoutsTolerated) {
         count = 0;
         end(mcu, false);

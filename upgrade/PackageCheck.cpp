@@ -6,6 +6,7 @@
 #include "core/VersionNumber.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -44,7 +45,7 @@ bool moveTo(const QString &folder, const QString &name, const QString &installNa
     const QString to = folder + QLatin1Char('/') + installName;
     const bool ok = FileOps::rename(from, to);
     if (!ok)
-        qDebug().noquote() << "move failed:" << from << "->" << to;
+        qCDebug(lcUpgrade).noquote() << "move failed:" << from << "->" << to;
     return ok;
 }
 
@@ -62,7 +63,7 @@ bool present(const QString &folder, const char *name)
 bool digestMatches(const QString &folder, const char *name, const char *logName, const QString &expected)
 {
     const QString digest = getFileSha1(folder + QLatin1Char('/') + QLatin1String(name));
-    qDebug().noquote() << logName << digest;
+    qCDebug(lcUpgrade).noquote() << logName << digest;
     return digest == expected;
 }
 
@@ -75,7 +76,7 @@ Recognition studyOtafiles(const QString &packageFolder)
     Recognition result;
     const QStringList files = QDir(packageFolder).entryList({QStringLiteral("*")}, QDir::Files | QDir::Readable,
                                                             QDir::Name);
-    qDebug() << "package files:" << files;
+    qCDebug(lcUpgrade) << "package files:" << files;
     for (const QString &name : files) {
         for (const Rule &rule : Rules) {
             if (!name.contains(QLatin1String(rule.contains), Qt::CaseSensitive))
@@ -83,7 +84,7 @@ Recognition studyOtafiles(const QString &packageFolder)
             if (rule.version) {
                 const QStringList pieces = name.split(QStringLiteral("_v"), Qt::KeepEmptyParts);
                 if (pieces.size() != 2) {
-                    qDebug().noquote() << "no single version in" << name << "- left as it is";
+                    qCDebug(lcUpgrade).noquote() << "no single version in" << name << "- left as it is";
                     break;
                 }
                 result.versions.*rule.version = pieces.at(1);
@@ -114,7 +115,7 @@ CheckResult checkfirmware(const QString &packageFolder, const QString &installed
     pkg.rootfs = record->getRootfsVer();
     pkg.app = record->getAppVer();
     pkg.timing = record->getTimingfsVer();
-    qDebug() << "new  " << ubootSha1 << linuxSha1 << dtbSha1 << rootfsSha1 << appSha1 << timingSha1 << pkg.uboot
+    qCDebug(lcUpgrade) << "new  " << ubootSha1 << linuxSha1 << dtbSha1 << rootfsSha1 << appSha1 << timingSha1 << pkg.uboot
              << pkg.kernel << pkg.rootfs << pkg.app << pkg.timing;
 
     record->setIniFilePath(installedRecordFile);
@@ -124,7 +125,7 @@ CheckResult checkfirmware(const QString &packageFolder, const QString &installed
     old.rootfs = record->getRootfsVer();
     old.app = record->getAppVer();
     old.timing = record->getTimingfsVer();
-    qDebug() << "old  " << record->getUbootSha1Sum() << record->getLinuxSha1Sum() << record->getRootfsSha1Sum()
+    qCDebug(lcUpgrade) << "old  " << record->getUbootSha1Sum() << record->getLinuxSha1Sum() << record->getRootfsSha1Sum()
              << record->getAppSha1Sum() << record->getTimingfsSha1Sum() << old.uboot << old.kernel << old.rootfs
              << old.app << old.timing;
 
@@ -135,7 +136,7 @@ CheckResult checkfirmware(const QString &packageFolder, const QString &installed
             *accepted = true;
             result.accepted.any = true;
         } else {
-            qDebug().noquote() << QStringLiteral("%1 sha1 错误").arg(QLatin1String(logName));
+            qCDebug(lcUpgrade).noquote() << QStringLiteral("%1 sha1 错误").arg(QLatin1String(logName));
             ++result.failures;
         }
     };
@@ -164,7 +165,7 @@ bool chickVerUpgrade(const QString &package, const QString &installed)
         return false;
     const std::optional<qint64> a = VersionNumber::of(package);
     const std::optional<qint64> b = VersionNumber::of(installed);
-    qDebug() << "chickVerUpgrade" << (a ? QString::number(*a) : QStringLiteral("out of range"))
+    qCDebug(lcUpgrade) << "chickVerUpgrade" << (a ? QString::number(*a) : QStringLiteral("out of range"))
              << (b ? QString::number(*b) : QStringLiteral("out of range"));
     return VersionNumber::isNewer(package, installed);
 }

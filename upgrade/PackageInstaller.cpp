@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "core/CommandEventTypes.h"
+#include "upgrade/Logging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -63,12 +64,12 @@ bool advanceJournal(const std::function<void(InstallJournal::State &)> &change)
 {
     InstallJournal::State state;
     if (!InstallJournal::read(&state)) {
-        qDebug() << "install journal unreadable";
+        qCDebug(lcUpgrade) << "install journal unreadable";
         return false;
     }
     change(state);
     if (!InstallJournal::write(state)) {
-        qDebug() << "install journal not written";
+        qCDebug(lcUpgrade) << "install journal not written";
         return false;
     }
     return true;
@@ -214,21 +215,21 @@ int PackageInstaller::run()
             if (image && tree)
                 recordVersion(&Kv93OtaInfo::setLinuxVer, m_linuxVer);
             else
-                qDebug() << "kernel not installed, LINUX_VERSION not recorded";
+                qCDebug(lcUpgrade) << "kernel not installed, LINUX_VERSION not recorded";
         }
         if (m_rootfsAccepted) {
             emit barShown();
             if (barWithShow1(3))
                 recordVersion(&Kv93OtaInfo::setRootfsVer, m_rootfsVer);
             else
-                qDebug() << "root file system not unpacked, ROOTFS_VERSION not recorded";
+                qCDebug(lcUpgrade) << "root file system not unpacked, ROOTFS_VERSION not recorded";
         }
         if (m_appAccepted) {
             emit barShown();
             if (barWithShow1(4))
                 recordVersion(&Kv93OtaInfo::setAppVer, m_appVer);
             else
-                qDebug() << "application not installed, APPFS_VERSION not recorded";
+                qCDebug(lcUpgrade) << "application not installed, APPFS_VERSION not recorded";
         }
         if (m_timingAccepted)
             installTimingFile();
@@ -261,16 +262,16 @@ bool PackageInstaller::barWithShow1(int step)
 
 bool PackageInstaller::otaUpdateInit()
 {
-    qDebug() << "初始化升级环境";
+    qCDebug(lcUpgrade) << "初始化升级环境";
     m_anyAccepted = m_ubootAccepted = m_linuxAccepted = m_rootfsAccepted = m_appAccepted = m_timingAccepted = false;
 
     m_databaseAside = DbManage::setAsideForUpgrade();
     if (!m_databaseAside)
-        qDebug() << "备份数据库文件失败";
+        qCDebug(lcUpgrade) << "备份数据库文件失败";
     // With no database set aside the journal still guards the files that change together; without a journal
     // nothing may be installed, since a cut could then leave them half swapped.
     if (!InstallJournal::exists() && !InstallJournal::write(InstallJournal::State())) {
-        qDebug() << "install journal not written";
+        qCDebug(lcUpgrade) << "install journal not written";
         return true;
     }
 
@@ -279,7 +280,7 @@ bool PackageInstaller::otaUpdateInit()
     // A package folder left by an earlier upgrade must not mix with this package's files.
     QDir unpack(UpgradePackage::unpackFolder());
     if (unpack.exists() && !unpack.removeRecursively()) {
-        qDebug() << "清空解压文件夹失败" << unpack.path();
+        qCDebug(lcUpgrade) << "清空解压文件夹失败" << unpack.path();
         return true;
     }
     QDir().mkpath(unpack.filePath(QStringLiteral("rootfs")));
@@ -290,16 +291,16 @@ bool PackageInstaller::otaUpdateInit()
     if (!QFileInfo(installed).isFile()) {
         QFile empty(installed);
         if (!empty.open(QIODevice::WriteOnly))
-            qDebug() << "cannot create" << installed;
+            qCDebug(lcUpgrade) << "cannot create" << installed;
     }
     if (!FileOps::copyReplacing(installed, Paths::app(QLatin1String(WorkingRecord)))) {
-        qDebug() << "备份版本记录文件失败";
+        qCDebug(lcUpgrade) << "备份版本记录文件失败";
         return true;
     }
     // For the package's script; the installation itself never copies it back.
     if (!FileOps::copyReplacing(Paths::app(QStringLiteral("config/SystemConfig.ini")),
                                 Paths::app(QLatin1String(WorkingFolder) + QStringLiteral("/SystemConfig.ini")))) {
-        qDebug() << "备份SystemConfig.ini文件失败";
+        qCDebug(lcUpgrade) << "备份SystemConfig.ini文件失败";
         return true;
     }
     Syncer::sync();
@@ -311,16 +312,16 @@ bool PackageInstaller::prepareAndUnpack()
 {
     emit progressStarted(CheckEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查壓縮文件")));
     if (otaUpdateInit()) {
-        qDebug() << "环境初始化失败";
+        qCDebug(lcUpgrade) << "环境初始化失败";
         return false;
     }
     const QString package = UpgradePackage::packageFile();
     if (!QFileInfo(package).isFile()) {
-        qDebug() << "升级压缩包不存在";
+        qCDebug(lcUpgrade) << "升级压缩包不存在";
         return false;
     }
     if (!checkAndUnpack(package)) {
-        qDebug() << "升级包校验或解压失败";
+        qCDebug(lcUpgrade) << "升级包校验或解压失败";
         return false;
     }
     Syncer::sync();
@@ -333,12 +334,12 @@ bool PackageInstaller::installKernelImage()
     emit progressStarted(KernelEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "系統升級進度")));
     const QString mount = Paths::resolve(QLatin1String(BootMount));
     if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
-        qDebug() << "升级内核，创建文件夹失败";
+        qCDebug(lcUpgrade) << "升级内核，创建文件夹失败";
         return false;
     }
     wait(1000);
     if (!PolledCommand::succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(BootDevice)), mount + QLatin1Char('/')})) {
-        qDebug() << "升级内核，挂载文件夹失败";
+        qCDebug(lcUpgrade) << "升级内核，挂载文件夹失败";
         return false;
     }
     wait(2000);
@@ -385,7 +386,7 @@ bool PackageInstaller::installDeviceTree()
     m_kernelStaged = false;
     wait(3000);
     if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
-        qDebug() << "升级内核设备树，取消挂载失败";
+        qCDebug(lcUpgrade) << "升级内核设备树，取消挂载失败";
     emit progressStopped(trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "設備升級完成")));
     wait(2000);
     Syncer::sync();
@@ -400,12 +401,12 @@ bool PackageInstaller::installRootFileSystem()
                                    {QStringLiteral("-xjvf"), inPackage(QLatin1String(PackageCheck::RootfsFile)),
                                     QStringLiteral("-C"), Paths::app(QStringLiteral("update/new/rootfs/"))},
                                    0);
-    qDebug() << "rootfs should update!";
+    qCDebug(lcUpgrade) << "rootfs should update!";
     wait(3000);
     SystemConfig *config = SystemConfig::GetInstance();
     if (exitCode != 0) {
         // A half-unpacked tree handed to the start-up updater would leave the board unable to start.
-        qDebug() << "root file system unpack failed, update flag cleared";
+        qCDebug(lcUpgrade) << "root file system unpack failed, update flag cleared";
         config->set_system_rootfs_update(0);
         return false;
     }
@@ -414,7 +415,7 @@ bool PackageInstaller::installRootFileSystem()
     journalCopying(QString(), {}, "ROOTFS_VERSION", m_rootfsVer);
     journalSettled(true);
     config->set_system_rootfs_update(1);
-    qDebug() << "rootfs update flag:" << config->get_system_rootfs_update();
+    qCDebug(lcUpgrade) << "rootfs update flag:" << config->get_system_rootfs_update();
     return true;
 }
 
@@ -423,12 +424,12 @@ bool PackageInstaller::installApplication()
     emit progressStarted(AppEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "APP升級進度")));
     const QString mount = Paths::resolve(QLatin1String(RootMount));
     if (!PolledCommand::succeeds(QStringLiteral("mkdir"), {QStringLiteral("-p"), mount})) {
-        qDebug() << "升级app，创建文件夹失败";
+        qCDebug(lcUpgrade) << "升级app，创建文件夹失败";
         return false;
     }
     wait(1000);
     if (!PolledCommand::succeeds(QStringLiteral("mount"), {Paths::resolve(QLatin1String(RootDevice)), mount + QLatin1Char('/')})) {
-        qDebug() << "升级app，挂载文件夹失败";
+        qCDebug(lcUpgrade) << "升级app，挂载文件夹失败";
         return false;
     }
     wait(2000);
@@ -438,7 +439,7 @@ bool PackageInstaller::installApplication()
     const bool staged = journalCopying(QStringLiteral("root"), program, "APPFS_VERSION", m_appVer)
                   && stageProgram(inPackage(QLatin1String(PackageCheck::AppFile)), mount, 5000);
     if (!staged)
-        qDebug() << "升级app，复制Ambrel失败";
+        qCDebug(lcUpgrade) << "升级app，复制Ambrel失败";
 
     // The translations and the start-up updater are only logged when they fail, as every copy of the step.
     const QStringList files = {QStringLiteral("Ostlin_zh.qm"),    QStringLiteral("Ostlin_sp.qm"),
@@ -455,7 +456,7 @@ bool PackageInstaller::installApplication()
                           | QFileDevice::ReadOther | QFileDevice::ExeOther
                     : QFileDevice::Permissions();
         if (!copyInto(inPackage(name), target, mode))
-            qDebug() << "升级app，复制" << name << "失败";
+            qCDebug(lcUpgrade) << "升级app，复制" << name << "失败";
     }
     syncTimes(3);
     bool installed = false;
@@ -468,7 +469,7 @@ bool PackageInstaller::installApplication()
     }
     wait(3000);
     if (!PolledCommand::succeeds(QStringLiteral("umount"), {mount + QLatin1Char('/')}))
-        qDebug() << "升级app，取消挂载失败";
+        qCDebug(lcUpgrade) << "升级app，取消挂载失败";
     emit progressStopped(trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "APP升級完成")));
     syncTimes(3);
     return installed;
@@ -511,7 +512,7 @@ bool PackageInstaller::installTimingFile()
         FileOps::remove(files.first().first);
     journalSettled(installed);
     if (!installed) {
-        qDebug() << "升级时序文件失败, TIMINGFS_VERSION not recorded";
+        qCDebug(lcUpgrade) << "升级时序文件失败, TIMINGFS_VERSION not recorded";
         return false;
     }
     recordVersion(&Kv93OtaInfo::setTimingfsVer, version);
@@ -525,48 +526,48 @@ void PackageInstaller::finishAndReboot()
     if (m_packageVerified && QFileInfo(script).isFile()) {
         QFile file(script);
         if (file.open(QIODevice::ReadOnly))
-            qDebug().noquote() << "update.sh:\n" << QString::fromUtf8(file.readAll());
+            qCDebug(lcUpgrade).noquote() << "update.sh:\n" << QString::fromUtf8(file.readAll());
         // Its path as the argument, never shell text; no time limit, a long script runs to its end.
         const int exitCode = PolledCommand::run(QStringLiteral("sh"), {script}, 0);
-        qDebug() << "update.sh exit code:" << exitCode;
+        qCDebug(lcUpgrade) << "update.sh exit code:" << exitCode;
         syncTimes(3);
     }
-    qDebug() << "重启前同步";
+    qCDebug(lcUpgrade) << "重启前同步";
     Syncer::sync();
     // The next start is not a power loss.
     SystemConfig::GetInstance()->setShutdownFlag(0);
     updateRecoverFiles();
-    qDebug() << "升级完成，准备重启系统";
+    qCDebug(lcUpgrade) << "升级完成，准备重启系统";
     wait(3000);
     const CommandRunner::Result reboot = CommandRunner::instance()->run(QStringLiteral("reboot"), {});
-    qDebug() << "reboot exit code:" << reboot.exitCode;
+    qCDebug(lcUpgrade) << "reboot exit code:" << reboot.exitCode;
 }
 
 void PackageInstaller::updateRecoverFiles()
 {
     if (!FileOps::remove(UpgradePackage::packageFile()))
-        qDebug() << "清除升级包失败";
+        qCDebug(lcUpgrade) << "清除升级包失败";
     // Replaced in one step: a torn installed record would read "1.0.0" everywhere and let older packages in.
     const QString working = Paths::app(QLatin1String(WorkingRecord));
     if (!QFileInfo(working).isFile() || !FileOps::copyReplacing(working, PackageCheck::installedRecord()))
-        qDebug() << "恢复版本记录文件失败";
+        qCDebug(lcUpgrade) << "恢复版本记录文件失败";
     // Only what this upgrade set aside comes back: an older copy must never replace the live database.
     if (m_databaseAside) {
         if (DbManage::putBackAfterUpgrade())
             m_databaseAside = false;
         else
-            qDebug() << "恢复数据库文件失败";
+            qCDebug(lcUpgrade) << "恢复数据库文件失败";
     } else {
-        qDebug() << "database was not set aside, nothing to put back";
+        qCDebug(lcUpgrade) << "database was not set aside, nothing to put back";
     }
     syncTimes(3);
     wait(2000);
     if (!QDir(Paths::app(QLatin1String(WorkingFolder))).removeRecursively())
-        qDebug() << "清除升级文件失败";
+        qCDebug(lcUpgrade) << "清除升级文件失败";
     Syncer::sync();
     // Last: until now a start after a cut would still have put the database back and written the record.
     if (!m_databaseAside && !InstallJournal::remove())
-        qDebug() << "install journal not removed";
+        qCDebug(lcUpgrade) << "install journal not removed";
     // Reopened as soon as it is back, also before a reboot, so that a reboot that fails leaves a working program.
     emit databaseReopenAsked();
 }
@@ -585,7 +586,7 @@ bool PackageInstaller::checkAndUnpack(const QString &package)
     const std::shared_ptr<StartedProcess> tar =
         UpgradePackage::startUnpack(package, UpgradePackage::unpackFolder(), &why);
     if (!tar->wasStarted()) {
-        qDebug() << "package refused:" << why;
+        qCDebug(lcUpgrade) << "package refused:" << why;
         return false;
     }
     return PolledCommand::waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;

@@ -1,6 +1,7 @@
 #include "PolledCommand.h"
 
 #include "platform/Clock.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 
@@ -12,7 +13,7 @@ void pause(int ms) { Clock::instance()->sleepMs(ms); }
 
 int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
 {
-    qDebug() << name << "process id:" << process.processId();
+    qCDebug(lcUpgrade) << name << "process id:" << process.processId();
     if (!process.wasStarted())
         return -1;
     pause(initialWaitMs);
@@ -20,13 +21,13 @@ int waitForEnd(StartedProcess &process, const QString &name, int initialWaitMs)
         const bool running = process.isRunning();
         const QByteArray output = process.readOutput();
         if (!output.isEmpty())
-            qDebug() << name << "output:" << output;
+            qCDebug(lcUpgrade) << name << "output:" << output;
         if (!running)
             break;
         pause(1000);
     }
     const int exitCode = process.exitCode();
-    qDebug() << name << "exit code:" << exitCode;
+    qCDebug(lcUpgrade) << name << "exit code:" << exitCode;
     return exitCode;
 }
 

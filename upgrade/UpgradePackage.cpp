@@ -4,6 +4,7 @@
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/TarUnpacker.h"
+#include "upgrade/Logging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -200,7 +201,7 @@ bool fitsAppDir(qint64 size, const QString &replaced)
 {
     FileSystemStats stats;
     if (!FileSystemStats::query(Paths::appDir(), stats)) {
-        qDebug() << "free space of the app dir unknown; copying";
+        qCDebug(lcUpgrade) << "free space of the app dir unknown; copying";
         return true;
     }
     quint64 available = stats.blocksAvailable * stats.blockSize;
@@ -377,13 +378,13 @@ std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QStrin
     QString reason;
     qint64 archiveSize = 0;
     if (!verify(package, &archiveSize, &reason)) {
-        qDebug().noquote() << "package refused:" << reason;
+        qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
         fail(why, reason);
         return ScriptedProcess::refused();
     }
     const Listing listing = listMembers(package, archiveSize);
     if (!listing.ok) {
-        qDebug().noquote() << "package refused:" << listing.why;
+        qCDebug(lcUpgrade).noquote() << "package refused:" << listing.why;
         fail(why, listing.why);
         return ScriptedProcess::refused();
     }
@@ -392,12 +393,12 @@ std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QStrin
         const quint64 available = stats.blocksAvailable * stats.blockSize;
         if (quint64(listing.totalSize) > available) {
             reason = QStringLiteral("package members take %1 bytes, %2 are free").arg(listing.totalSize).arg(available);
-            qDebug().noquote() << "package refused:" << reason;
+            qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
             fail(why, reason);
             return ScriptedProcess::refused();
         }
     } else {
-        qDebug() << "free space of the app dir unknown; unpacking";
+        qCDebug(lcUpgrade) << "free space of the app dir unknown; unpacking";
     }
     auto tar = TarUnpacker::start(package, archiveSize, folder);
     if (!tar->wasStarted())
@@ -413,7 +414,7 @@ bool unpack(const QString &package, const QString &folder, QString *why)
     TarUnpacker::waitForEnd(*tar);
     const QByteArray output = tar->readOutput();
     if (!output.isEmpty())
-        qDebug().noquote() << "tar:" << QString::fromLocal8Bit(output);
+        qCDebug(lcUpgrade).noquote() << "tar:" << QString::fromLocal8Bit(output);
     if (tar->exitCode() != 0)
         return fail(why, QStringLiteral("tar ended with %1").arg(tar->exitCode()));
     return true;

@@ -1,5 +1,7 @@
 #include "FrameCodec.h"
 
+#include "instrument/Logging.h"
+
 #include <QDebug>
 #include <vector>
 
@@ -46,7 +48,7 @@ QString hex(const QByteArray &bytes)
 void FrameWriter::checkout(QByteArray &frame)
 {
     const unsigned char check = Frame::checkValue(frame);
-    qDebug() << "check is" << QString::number(check, 16);
+    qCDebug(lcInstrument) << "check is" << QString::number(check, 16);
     frame.append(char(check));
 }
 
@@ -107,19 +109,19 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
         }
         const unsigned char check = (unsigned char)(sums[size_t(i + length - 2)] - sums[size_t(i)]) & 7;
         if (check != b[i + length - 2]) {
-            qDebug("check err");
+            qCDebug(lcInstrument, "check err");
             if (checkFailed)
                 checkFailed();
             ++i;
             continue;
         }
-        qDebug("check true");
+        qCDebug(lcInstrument, "check true");
         if (b[i + length - 1] != Frame::End) {
             ++i;
             continue;
         }
         const QByteArray frame = buffer.mid(i, length);
-        qDebug("curData:  \"%s\"", Frame::hex(frame).toLatin1().constData());
+        qCDebug(lcInstrument, "curData:  \"%s\"", Frame::hex(frame).toLatin1().constData());
         dispatch(frame);
         i += length;
         remainderFrom = i;
@@ -127,7 +129,7 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
 
     if (remainderFrom >= 0) {
         buffer = buffer.mid(remainderFrom);
-        qDebug("tmpData:  \"%s\"", Frame::hex(buffer).toLatin1().constData());
+        qCDebug(lcInstrument, "tmpData:  \"%s\"", Frame::hex(buffer).toLatin1().constData());
     }
     // A frame is at most 65535 bytes long, so a byte further back could only begin a frame that is already
     // complete and was found invalid: dropping it loses nothing and bounds a noisy line's buffer.

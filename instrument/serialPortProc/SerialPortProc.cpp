@@ -1,6 +1,7 @@
 #include "SerialPortProc.h"
 
 #include "core/SystemConfig.h"
+#include "instrument/Logging.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "core/CommandEventTypes.h"
@@ -102,7 +103,7 @@ void SerialPortProc::initSerialPort()
         return;
     m_portTried = true;
     const int com = SystemConfig::GetInstance()->getCom();
-    qDebug() << "com is" << com;
+    qCDebug(lcInstrument) << "com is" << com;
     const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(com));
     ControllerPort::Factory factory;
     {
@@ -111,9 +112,9 @@ void SerialPortProc::initSerialPort()
     }
     m_serialPort = factory ? factory(device) : ControllerPort::serialDevice(device);
     if (m_serialPort && m_serialPort->open()) {
-        qDebug() << "open Serial OK";
+        qCDebug(lcInstrument) << "open Serial OK";
     } else {
-        qDebug() << "open Serial1 false";
+        qCDebug(lcInstrument) << "open Serial1 false";
     }
 }
 
@@ -123,12 +124,12 @@ int SerialPortProc::sendCtlCmd(int cmd, QVariant value)
 {
     QByteArray package;
     const int portNo = getPackage(cmd, value, package);
-    qDebug() << "sendCmd: " << Frame::hex(package);
-    qDebug() << "sendPortNo: " << portNo;
+    qCDebug(lcInstrument) << "sendCmd: " << Frame::hex(package);
+    qCDebug(lcInstrument) << "sendPortNo: " << portNo;
     if (portNo == 1)
         handOver(package, false);
     else
-        qDebug() << "int SerialPortProc::sendCtlCmd(int, QVariant)" << "portNo err!!";
+        qCDebug(lcInstrument) << "int SerialPortProc::sendCtlCmd(int, QVariant)" << "portNo err!!";
     return 0;
 }
 
@@ -138,7 +139,7 @@ int SerialPortProc::getPackage(int cmd, QVariant value, QByteArray &package)
     const int id = identifierOf(cmd);
     if (id < 0) {
         if ((cmd >= 1 && cmd <= 3) || (cmd >= 22 && cmd <= 25))
-            qDebug() << "int SerialPortProc::getPackage(int, QVariant, QByteArray&)" << ":cmd error!!";
+            qCDebug(lcInstrument) << "int SerialPortProc::getPackage(int, QVariant, QByteArray&)" << ":cmd error!!";
         return -1;
     }
     getCmdPackage(Frame::Command, quint16(id), value, package);
@@ -165,7 +166,7 @@ void SerialPortProc::writePort(const QByteArray &bytes, bool logLength)
     if (m_serialPort && m_serialPort->isOpen() && !bytes.isEmpty())
         taken = qMax<qint64>(0, m_serialPort->write(bytes));
     if (logLength)
-        qDebug() << "SendLen =" << taken;
+        qCDebug(lcInstrument) << "SendLen =" << taken;
 }
 
 // ---- receiving ----
@@ -178,10 +179,10 @@ void SerialPortProc::recieveProc()
     QByteArray bytes = m_serialPort->readAll();
     if (bytes.isEmpty())
         return;
-    qDebug() << "read SerialPort1" << Frame::hex(bytes);
+    qCDebug(lcInstrument) << "read SerialPort1" << Frame::hex(bytes);
     serialPortProc(bytes, m_serial1PreData);
     m_isBusy = 0;
-    qDebug() << "m_serial1PreData: " << Frame::hex(m_serial1PreData);
+    qCDebug(lcInstrument) << "m_serial1PreData: " << Frame::hex(m_serial1PreData);
 }
 
 void SerialPortProc::serialPortProc(QByteArray &data, QByteArray &buffer)
@@ -192,7 +193,7 @@ void SerialPortProc::serialPortProc(QByteArray &data, QByteArray &buffer)
 void SerialPortProc::serialDataTranslate(QByteArray frame)
 {
     const quint8 type = quint8(frame.at(4));
-    qDebug() << "ctl: " << QString::number(type, 16);
+    qCDebug(lcInstrument) << "ctl: " << QString::number(type, 16);
     switch (type) {
     case Frame::Acknowledge:
         cmdCtrAck(frame);
@@ -207,7 +208,7 @@ void SerialPortProc::serialDataTranslate(QByteArray frame)
         cmdWarn(frame);
         break;
     default:
-        qDebug() << "void SerialPortProc::serialDataTranslate(QByteArray)" << "68xx err!";
+        qCDebug(lcInstrument) << "void SerialPortProc::serialDataTranslate(QByteArray)" << "68xx err!";
         break;
     }
 }
@@ -216,7 +217,7 @@ void SerialPortProc::serialDataTranslate(QByteArray frame)
 void SerialPortProc::cmdCtrAck(QByteArray frame)
 {
     const quint8 code = quint8(frame.at(7));
-    qDebug() << "err: " << QString::number(code, 16);
+    qCDebug(lcInstrument) << "err: " << QString::number(code, 16);
     if (code != 0)
         sendEvent(WS_CMD_ACK_ERR, frame);
 }
@@ -224,10 +225,10 @@ void SerialPortProc::cmdCtrAck(QByteArray frame)
 void SerialPortProc::cmdCtrResult(QByteArray frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qDebug() << "cmd: " << id;
+    qCDebug(lcInstrument) << "cmd: " << id;
     const int event = resultEventOf(id);
     if (event < 0) {
-        qDebug() << "void SerialPortProc::cmdCtrResult(QByteArray)" << "ERR: cmd err!";
+        qCDebug(lcInstrument) << "void SerialPortProc::cmdCtrResult(QByteArray)" << "ERR: cmd err!";
         return;
     }
     sendEvent(event, frame);
@@ -236,14 +237,14 @@ void SerialPortProc::cmdCtrResult(QByteArray frame)
 void SerialPortProc::cmdData(QByteArray frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qDebug() << "cmd: " << id;
+    qCDebug(lcInstrument) << "cmd: " << id;
     if (id == 0x91)
         sendEvent(WS_ITEM_TEST_DATA, frame);
     else
-        qDebug() << "void SerialPortProc::cmdData(QByteArray)" << "ERR: cmd err!";
+        qCDebug(lcInstrument) << "void SerialPortProc::cmdData(QByteArray)" << "ERR: cmd err!";
 }
 
-void SerialPortProc::cmdWarn(QByteArray frame) { qDebug() << "cmd: " << quint8(frame.at(6)); }
+void SerialPortProc::cmdWarn(QByteArray frame) { qCDebug(lcInstrument) << "cmd: " << quint8(frame.at(6)); }
 
 void SerialPortProc::sendEvent(int event, QVariant value) { emit sendSerialEvent(event, value); }
 
@@ -252,45 +253,45 @@ void SerialPortProc::sendEvent(int event, QVariant value) { emit sendSerialEvent
 int SerialPortProc::getTimeSequencTimes(TimeSequenc seq)
 {
     if (seq != TimeSequenc_Test) {
-        qDebug() << "err: " << __FILE__ << __LINE__;
+        qCDebug(lcInstrument) << "err: " << __FILE__ << __LINE__;
         return -1;
     }
     if (!m_timeSequencMap.contains(seq)) {
-        qDebug() << "not find timeSequenc!!";
+        qCDebug(lcInstrument) << "not find timeSequenc!!";
         return -1;
     }
     QFile file(m_timeSequencMap.value(seq));
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open timeSequenc failed!!";
+        qCDebug(lcInstrument) << "open timeSequenc failed!!";
         return -1;
     }
     // A file too short to hold the running-time frame has no running time.
     if (file.size() < RunTimeFromEnd) {
-        qDebug() << "timeSequenc too short:" << file.size();
+        qCDebug(lcInstrument) << "timeSequenc too short:" << file.size();
         return -1;
     }
     file.seek(file.size() - RunTimeFromEnd);
     const QByteArray frame = file.read(RunTimeFrameSize);
     file.close();
-    qDebug() << "TOTAL_TIME: " << Frame::hex(frame);
+    qCDebug(lcInstrument) << "TOTAL_TIME: " << Frame::hex(frame);
     if (frame.size() < RunTimeFrameSize || Frame::checkValue(frame, 0, 10) != quint8(frame.at(10))) {
-        qDebug() << "checkout erorr!!";
+        qCDebug(lcInstrument) << "checkout erorr!!";
         return -1;
     }
     const int tenths = (quint8(frame.at(7)) << 16) | (quint8(frame.at(8)) << 8) | quint8(frame.at(9));
     const int seconds = (tenths + 9) / 10;
-    qDebug() << "time: " << seconds;
+    qCDebug(lcInstrument) << "time: " << seconds;
     return seconds;
 }
 
 int SerialPortProc::sendTimingSequenc(TimeSequenc seq)
 {
     if (seq != TimeSequenc_Test || m_isBusy.load() != 0) {
-        qDebug() << "portNum isBusy";
+        qCDebug(lcInstrument) << "portNum isBusy";
         return 0;
     }
     if (!m_timeSequencMap.contains(seq)) {
-        qDebug() << "not find timeSequenc";
+        qCDebug(lcInstrument) << "not find timeSequenc";
         return 1;
     }
     QFile file(m_timeSequencMap.value(seq));
@@ -302,6 +303,6 @@ int SerialPortProc::sendTimingSequenc(TimeSequenc seq)
     m_isBusy = 1;
     handOver(bytes, true);
     file.close();
-    qDebug() << "timeSequenc:" << file.fileName();
+    qCDebug(lcInstrument) << "timeSequenc:" << file.fileName();
     return 1;
 }

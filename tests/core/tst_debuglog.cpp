@@ -2,11 +2,26 @@
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
+#include "core/FileOpt.h"
+#include "datastore/DbKeyRing.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+
+// The category of every message since the last clear, each message then handed to the debug log.
+QStringList &seenCategories()
+{
+    static QStringList c;
+    return c;
+}
+void noteCategory(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    seenCategories() << QString::fromLatin1(context.category);
+    debugMessageHandler(type, context, message);
+}
 
 class TestDebugLog : public QObject
 {
@@ -30,19 +45,55 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
+        QLoggingCategory::setFilterRules(QString());
         env.reset();
     }
 
+    // A line is the stamp, the level word and the message, whatever library wrote it: the file does not show the
+    // library's category, which each line still carries to the handler.
     void lineFormat()
     {
+        seenCategories().clear();
+        qInstallMessageHandler(noteCategory);
         qWarning("value %s", "%1 stays");
         qDebug("plain");
         qInfo("info");
+        env->writeFile(QStringLiteral("three.txt"), "abc");
+        FileOpt::getTmpFileSize(qPrintable(env->app(QStringLiteral("three.txt"))));
+        env->writeFile(QStringLiteral("config/DbKeyRing.json"), "not a key ring");
+        DbKeyRing::read();
         const QStringList l = lines(env->app(QStringLiteral("debugLog/DebugLog_20240305.txt")));
         QCOMPARE(l, QStringList({QStringLiteral("[2024-03-05 14:07:09 Tue] Warning: value %1 stays"),
                                  QStringLiteral("[2024-03-05 14:07:09 Tue] Debug: plain"),
-                                 QStringLiteral("[2024-03-05 14:07:09 Tue] Info: info")}));
+                                 QStringLiteral("[2024-03-05 14:07:09 Tue] Info: info"),
+                                 QStringLiteral("[2024-03-05 14:07:09 Tue] Debug: %1: size[3]")
+                                     .arg(env->app(QStringLiteral("three.txt"))),
+                                 QStringLiteral("[2024-03-05 14:07:09 Tue] Warning: DbKeyRing: key ring unreadable, "
+                                                "ignored")}));
         QVERIFY(!TestEnv::readFile(todaysFile()).contains('\r'));
+        QCOMPARE(seenCategories(), QStringList({QStringLiteral("default"), QStringLiteral("default"),
+                                                QStringLiteral("default"), QStringLiteral("vetpcr.core"),
+                                                QStringLiteral("vetpcr.datastore")}));
+    }
+
+    // Rules meant to quiet Qt's categories (QT_LOGGING_RULES, a qtlogging.ini) leave the libraries' lines in the
+    // log, at every level; other categories follow the rules.
+    void rulesLeaveTheLibrariesOn()
+    {
+        DebugLog::keepOwnCategoriesOn();
+        DebugLog::keepOwnCategoriesOn(); // twice changes nothing
+        QLoggingCategory::setFilterRules(QStringLiteral("*=false\nvetpcr.*=false"));
+        const QLoggingCategory other("other.library");
+        QVERIFY(!other.isDebugEnabled() && !other.isWarningEnabled());
+        env->writeFile(QStringLiteral("three.txt"), "abc");
+        FileOpt::getTmpFileSize(qPrintable(env->app(QStringLiteral("three.txt"))));
+        env->writeFile(QStringLiteral("config/DbKeyRing.json"), "not a key ring");
+        DbKeyRing::read();
+        qDebug("quieted");
+        const QStringList l = lines(todaysFile());
+        QCOMPARE(l.size(), 2);
+        QVERIFY(l.at(0).endsWith(QStringLiteral("three.txt: size[3]")));
+        QVERIFY(l.at(1).endsWith(QStringLiteral("Warning: DbKeyRing: key ring unreadable, ignored")));
     }
 
     void midnightStartsANewFile()

@@ -1,0 +1,3 @@
+#include "datastore/Logging.h"
+
+Q_LOGGING_CATEGORY(lcDatastore, "vetpcr.datastore")

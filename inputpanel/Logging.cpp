@@ -1,0 +1,3 @@
+#include "inputpanel/Logging.h"
+
+Q_LOGGING_CATEGORY(lcInputPanel, "vetpcr.inputpanel")

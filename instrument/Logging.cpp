@@ -1,0 +1,3 @@
+#include "instrument/Logging.h"
+
+Q_LOGGING_CATEGORY(lcInstrument, "vetpcr.instrument")

@@ -1,0 +1,3 @@
+#include "measure/Logging.h"
+
+Q_LOGGING_CATEGORY(lcMeasure, "vetpcr.measure")

@@ -1,0 +1,3 @@
+#include "results/Logging.h"
+
+Q_LOGGING_CATEGORY(lcResults, "vetpcr.results")

@@ -1,0 +1,3 @@
+#include "upgrade/Logging.h"
+
+Q_LOGGING_CATEGORY(lcUpgrade, "vetpcr.upgrade")
