@@ -145,9 +145,11 @@ QString HttpFun::getPrompString(int code)
 
 // --- dispatch ---
 
+std::atomic<bool> HttpFun::s_recordRequests{false};
+
 void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
 {
-    {
+    if (s_recordRequests) {
         QMutexLocker locker(&m_lock);
         m_received.append(Request{cmd, value, QThread::currentThread()});
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QThread>
 #include <QVariant>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -167,5 +168,7 @@ private:
 
     friend class TestAccess;
     mutable QMutex m_lock;   // guards the list's membership and m_received against the tests' readers
-    QList<Request> m_received; // every command taken, 48 included, oldest first
+    QList<Request> m_received; // every command taken, 48 included, oldest first, while s_recordRequests is set
+    // Off in the program: a record of every command, uploads' bodies included, would grow as long as it runs.
+    static std::atomic<bool> s_recordRequests;
 };

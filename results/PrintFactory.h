@@ -35,8 +35,6 @@ public:
 public Q_SLOTS:
     void startPrint(int way, int type, QVariant data);
     void setPrinterType(int type);
-    // Runs the oldest held job of the way on the chosen back-end and reports it (tests).
-    void finishHeldJob(int way);
 
 Q_SIGNALS:
     // A job ended: its way and the back-end's result (an int).
@@ -53,6 +51,11 @@ private:
     };
 
     friend class TestAccess;
+private Q_SLOTS:
+    // Runs the oldest held job of the way on the chosen back-end and reports it.
+    void finishHeldJob(int way);
+
+private:
     // While set, jobs wait, unprinted, until finishHeldJob runs them (tests choose the order in which jobs end).
     static std::atomic<bool> s_holdJobs;
 

@@ -114,6 +114,13 @@ private Q_SLOTS:
         QCOMPARE(r.header(QStringLiteral("Content-Length")), QString::number(body.size()));
         QCOMPARE(r.header(QStringLiteral("Accept-Encoding")), QStringLiteral("identity"));
         QVERIFY(TestAccess::pending(*http).isEmpty());
+
+        // The program keeps no record of the commands it takes: one would grow for as long as it runs.
+        TestAccess::recordHttpRequests(false);
+        http->slot_sendHttpRequest(Cmd_pingServer, QVariant());
+        QVERIFY(waitEvents(2));
+        TestAccess::recordHttpRequests(true);
+        QCOMPARE(TestAccess::received(*http).size(), 1);
     }
 
     // In the program the client lives in "m_httpThread": the command is taken there and the event leaves from

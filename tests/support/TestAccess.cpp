@@ -232,6 +232,8 @@ QThread *TestAccess::lastRebuildThread(const NetWorkProc &link)
     return link.m_lastRebuildThread;
 }
 
+void TestAccess::recordHttpRequests(bool on) { HttpFun::s_recordRequests = on; }
+
 QList<HttpFun::Request> TestAccess::received(const HttpFun &http)
 {
     QMutexLocker locker(&http.m_lock);

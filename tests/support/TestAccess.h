@@ -56,7 +56,9 @@ public:
     static int rebuildCount(const NetWorkProc &link);
     static QThread *lastRebuildThread(const NetWorkProc &link);
 
-    // The server link: every command taken, 48 included, oldest first; the commands of the records still pending.
+    // The server link: whether it records the commands it takes (the shared test main turns it on; the program
+    // keeps no record); every command taken, 48 included, oldest first; the commands of the records still pending.
+    static void recordHttpRequests(bool on);
     static QList<HttpFun::Request> received(const HttpFun &http);
     static QList<HttpFun::Request> pending(const HttpFun &http);
 

@@ -166,7 +166,7 @@ QStringList testFunctions(const QMetaObject *meta)
 }
 
 // Every singleton ended, and the seams that tests replace back to the program's own (statvfs, tar, no file hook,
-// printing at once, the PC link's usual ports). A TestEnv resets the singletons alone: a test may choose a seam
+// printing at once, the PC link's usual ports); the server link records the commands it takes. A TestEnv resets the singletons alone: a test may choose a seam
 // before it makes one.
 void resetEverything()
 {
@@ -176,6 +176,7 @@ void resetEverything()
     TestAccess::setCheckedFileHook({});
     TestAccess::setHoldPrintJobs(false);
     TestAccess::setPcLinkPorts(45454, 45454, 4348);
+    TestAccess::recordHttpRequests(true);
 }
 } // namespace
 
