@@ -14,8 +14,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+// Bytes that look like a payload (an image, a file on the stick), the same for the same seed.
+inline QByteArray randomBytes(int size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &c : out)
+        c = char(random.bounded(256));
+    return out;
+}
 
 class PackageBuilder
 {

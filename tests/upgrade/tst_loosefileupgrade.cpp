@@ -13,7 +13,6 @@
 #include "platform/SeamJournal.h"
 #include "upgrade/LooseFileUpgrade.h"
 
-#include <QRandomGenerator>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -21,14 +20,7 @@
 namespace {
 const QString StickFolder = QStringLiteral("/run/media/udisk11110");
 
-QByteArray bytes(int size, quint32 seed = 5)
-{
-    QByteArray out(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    for (char &c : out)
-        c = char(random.bounded(256));
-    return out;
-}
+QByteArray bytes(int size, quint32 seed = 5) { return randomBytes(size, seed); }
 } // namespace
 
 class TestLooseFileUpgrade : public QObject

@@ -10,7 +10,6 @@
 #include "upgrade/DeviceInfoWidget.h"
 
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <functional>
 
 #include <sys/stat.h>
@@ -18,14 +17,7 @@
 namespace {
 const QString StickFolder = QStringLiteral("/run/media/udisk11110");
 
-QByteArray imageOf(int size, quint32 seed = 7)
-{
-    QByteArray image(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    for (char &c : image)
-        c = char(random.bounded(256));
-    return image;
-}
+QByteArray imageOf(int size, quint32 seed = 7) { return randomBytes(size, seed); }
 
 int offsetOf(const QByteArray &frame) { return (quint8(frame.at(8)) << 8) | quint8(frame.at(9)); }
 quint8 idOf(const QByteArray &frame) { return quint8(frame.at(6)); }
