@@ -97,6 +97,14 @@ class TestHttpBounds : public QObject
             n += r.path == path ? 1 : 0;
         return n;
     }
+    // The client's own attempts, from the address line it writes for each.
+    static int sent(const QString &path)
+    {
+        int n = 0;
+        for (const QString &line : std::as_const(captured()))
+            n += line.startsWith(QLatin1String("QUrl(")) && line.contains(path) ? 1 : 0;
+        return n;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -208,7 +216,10 @@ private Q_SLOTS:
         http->slot_sendHttpRequest(cmd, QVariant());
         QVERIFY(QTest::qWaitFor([&] { return !resultOf(cmd).isEmpty(); }, 60000));
         QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
-        QCOMPARE(seen(path), requests);
+        QCOMPARE(sent(path), requests);
+        // Qt itself sends a request once more when the server closes the connection before Qt has taken the
+        // answer's first bytes (seen under emulation on a busy host): the server may see more than were sent.
+        QVERIFY2(seen(path) >= requests, qPrintable(QString::number(seen(path))));
         QCOMPARE(seen(elsewhere), 0);
         QVERIFY(TestAccess::pending(*http).isEmpty());
 
