@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
 
 namespace {
 const QString Code = QStringLiteral("Tm7q2Wx");
@@ -51,6 +52,9 @@ class TestLocalSetWidget : public QObject
     std::unique_ptr<SimInstrument> sim;
     MainWindow *w = nullptr;
     QStringList notices;
+    // Syncs made on the GUI thread, where the export ends. The main window's worker threads sync on their own
+    // schedule (the network check writes a setting it finds missing), which a busy host can put anywhere in a case.
+    std::atomic_int guiSyncs{0};
 
     ManualClock &clock() { return fx->env->clock(); }
     void advance(qint64 ms) { clock().advance(ms); }
@@ -142,9 +146,14 @@ private Q_SLOTS:
         QDir().mkpath(Paths::sys(Stick));
         MainWindowFixture::touch(Paths::sys(QStringLiteral("/dev/udisk11110")));
         notices.clear();
+        Syncer::setHook([this] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                ++guiSyncs;
+        });
     }
     void cleanup()
     {
+        Syncer::setHook({});
         ModalAnswerer::clear();
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
@@ -381,7 +390,7 @@ private Q_SLOTS:
         QVERIFY(item("exportData")->isEnabled());
         auto *gauge = item<ProgressWater>("progressWater");
         const QString archive = archiveNow();
-        Syncer::resetCount();
+        guiSyncs = 0;
         press("exportData");
         QVERIFY(LogArchiveExport::running());
         press("exportData");
@@ -396,7 +405,7 @@ private Q_SLOTS:
         expected << 0;
         QCOMPARE(shown, expected);
         QVERIFY(finishRealExport());
-        QCOMPARE(Syncer::count(), 1);
+        QCOMPARE(int(guiSyncs), 1);
         QVERIFY(notices.isEmpty());
         QVERIFY(capturedDebug().contains(QStringLiteral("export: an export is still running; press ignored")));
 
@@ -441,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(partial.open(QIODevice::WriteOnly));
         partial.write("half an archive");
         partial.close();
-        Syncer::resetCount();
+        guiSyncs = 0;
         press("exportData");
 
         const QList<RecordingCommandRunner::Call> calls = runner.calls();
@@ -451,13 +460,13 @@ private Q_SLOTS:
         QVERIFY(calls.last().started);
         if (starts) {
             advance(endsAtMs - 100);
-            QCOMPARE(Syncer::count(), 0);
+            QCOMPARE(int(guiSyncs), 0);
             QVERIFY(notices.isEmpty());
             runner.finishStarted(0, exitCode);
             advance(qMax(30000, endsAtMs) - (endsAtMs - 100) + 200);
         }
         QVERIFY(!LogArchiveExport::running());
-        QCOMPARE(Syncer::count(), 1);
+        QCOMPARE(int(guiSyncs), 1);
         QCOMPARE(notices, ok ? QStringList() : QStringList{QStringLiteral("數據導出失敗！")});
         QCOMPARE(QFileInfo::exists(archive), ok);
         QCOMPARE(runner.startedCount(), 1);
@@ -492,7 +501,7 @@ private Q_SLOTS:
     void leavingDuringTheExport()
     {
         open();
-        Syncer::resetCount();
+        guiSyncs = 0;
         press("exportData");
         advance(10000);
         fx->goBack();
@@ -500,11 +509,11 @@ private Q_SLOTS:
         QCOMPARE(w->currentFunWidgetId(), int(IFunWidget::WGT_MAINTENANCE));
         advance(25000);
         QVERIFY(LogArchiveExport::running());
-        QCOMPARE(Syncer::count(), 0);
+        QCOMPARE(int(guiSyncs), 0);
         fx->env->commands().finishStarted(0, 2);
         advance(200);
         QVERIFY(!LogArchiveExport::running());
-        QCOMPARE(Syncer::count(), 1);
+        QCOMPARE(int(guiSyncs), 1);
         QVERIFY(!capturedDebug().filter(QStringLiteral("export: failed")).isEmpty());
     }
 
