@@ -141,9 +141,11 @@ struct Start
     double peakMb = -1;
     double cpuMs = -1;   // user and system time of the whole process (it ends right after the paint)
     int status = -1;
+    std::string output; // what the child printed
 };
 
-inline Start startOnce(const std::string &self, const QString &appDir, const QString &sysRoot)
+inline Start startOnce(const std::string &self, const QString &appDir, const QString &sysRoot,
+                       const char *mode = "--child")
 {
     std::vector<std::string> envText;
     for (char **e = environ; *e; ++e) {
@@ -159,7 +161,7 @@ inline Start startOnce(const std::string &self, const QString &appDir, const QSt
     for (std::string &s : envText)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string childArg = "--child";
+    std::string childArg = mode;
     char *argv[] = {const_cast<char *>(self.c_str()), childArg.data(), nullptr};
 
     int out[2];
@@ -187,6 +189,7 @@ inline Start startOnce(const std::string &self, const QString &appDir, const QSt
     while ((n = read(out[0], buf, sizeof buf)) > 0)
         text.append(buf, size_t(n));
     close(out[0]);
+    r.output = text;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);

@@ -2,8 +2,9 @@
 // 92-column table inserted in transactions of 16, the 8 newest rows read, the rows counted, the table scanned.
 // Inserts run with synchronous OFF (no waits for the disk, so the figures show the cost of the engines
 // themselves) and FULL (what the device uses: every commit waits for the disk). SQLCipher runs in its own
-// executable (sqlcipher_bench, beside this one). The engines take turns slice by slice (10,000 rows, one round
-// of reads), so that a shared machine's busy spells fall on all of them alike.
+// executable (sqlcipher_bench, beside this one). The engines take turns slice by slice (5,000 rows, one round
+// of reads; plain SQLite and the cipher each go first in every other slice), so that a shared machine's busy spells
+// fall on all of them alike.
 #include "BenchTools.h"
 #include "TestEnv.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 enum Engine { Plain, Cipher, SqlCipher, Engines };
 const char *const EngineNames[Engines] = {"plain", "cipher", "sqlcipher"};
-constexpr int SliceRows = 10000;
+constexpr int SliceRows = 5000;
 constexpr int ReadRounds = 10;
 
 QByteArray runSqlCipher(const QStringList &args)
@@ -81,7 +82,10 @@ class BenchCipher : public QObject
             return {};
         for (int from = 0; from < CipherBench::Rows; from += SliceRows) {
             double slice[2] = {};
-            for (Engine e : {Plain, Cipher}) {
+            // Each engine goes first in every other slice: whatever the one before leaves behind (dirty pages
+            // for the kernel to write back, a cold cache) falls on both alike.
+            const bool plainFirst = (from / SliceRows) % 2 == 0;
+            for (Engine e : {plainFirst ? Plain : Cipher, plainFirst ? Cipher : Plain}) {
                 double s = 0;
                 if (!CipherBench::insertRows(db[e], sync, from, SliceRows, &s))
                     return {};

@@ -1,7 +1,8 @@
 // Half a million sample rows, ten times the table's cap and years of a busy clinic, stored through the sample table's
 // own insert into the encrypted database the application opens. Measured: the start-up to the first paint of the
 // first screen against an empty database and stock SQLite's quick check of a plain copy of the same rows (all in this
-// run, interleaved); then, on the reopened database, the history screen's row count, its first page after a reopen,
+// run, interleaved); the history's first run count and first search by sample id after a start, timed a touch after
+// the first paint, as a user meets them (the start counts ahead on a thread of its own); then, on the reopened database, the history screen's row count, its first page after a reopen,
 // its oldest page, and the sample query by sample id and by a 31-day period. Each figure is printed with its goal;
 // the program fails when one is missed.
 //
@@ -13,6 +14,7 @@
 #include "core/DebugLog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <functional>
 
@@ -23,6 +25,48 @@ namespace {
 constexpr int Rows = 500000;
 constexpr int Rounds = 3;
 constexpr double QueryGoalMs = 30;
+// A user's first touch after the first screen appears: reading the screen and reaching for the menu takes longer.
+constexpr int TouchMs = 1000;
+
+// ---- the child of the history figures: the application's start, then, a touch later, the history's run count and
+// a search by sample id on the GUI thread, as the history and query screens ask for them ----
+
+class TouchAfterFirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done && event->type() == QEvent::Paint && qobject_cast<IFunWidget *>(watched)) {
+            m_done = true;
+            QTimer::singleShot(TouchMs, qApp, [] {
+                SampleInfoAccess history;
+                QElapsedTimer t;
+                t.start();
+                const int runs = history.getModelTestNum();
+                std::printf("runs %.3f %d\n", t.nsecsElapsed() / 1e6, runs);
+                QDate from(2000, 1, 1), to(2099, 12, 31);
+                t.restart();
+                const int found = history.getFindModelNum(from, to, QStringLiteral("S01234"), QString());
+                std::printf("byid %.3f %d\n", t.nsecsElapsed() / 1e6, found);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+
+int historyChild(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TouchAfterFirstPaint probe;
+    app.installEventFilter(&probe);
+    Startup startup;
+    return startup.exec();
+}
 
 QByteArray loadAverage()
 {
@@ -101,6 +145,13 @@ int parent(int argc, char *argv[])
     std::fflush(stdout);
 
     std::vector<Figure> figures;
+    bool right = true;
+    auto expect = [&right](bool ok, const char *what) {
+        if (!ok) {
+            std::printf("WRONG: %s\n", what);
+            right = false;
+        }
+    };
 
     // Start-up, interleaved with the empty start and the plain quick check, so that a change of the machine's load
     // weighs on all three alike.
@@ -133,6 +184,35 @@ int parent(int argc, char *argv[])
                            .arg(q, 0, 'f', 1),
                        median(full), median(empty) + 1.3 * q});
 
+    // The history's first run count and first search by id after a start, as a user meets them: the application
+    // started, its first screen painted, a touch later the history (and then a search by id).
+    if (starts) {
+        std::vector<double> runsMs, byIdMs;
+        for (int i = 0; i < Starts; ++i) {
+            const Start s = startOnce(self, fullApp, fullSys, "--child-history");
+            double ms = -1, idMs = -1;
+            int n = -1, found = -1;
+            const size_t at = s.output.find("runs "), idAt = s.output.find("byid ");
+            if (s.status != 0 || at == std::string::npos || idAt == std::string::npos
+                || std::sscanf(s.output.c_str() + at, "runs %lf %d", &ms, &n) != 2
+                || std::sscanf(s.output.c_str() + idAt, "byid %lf %d", &idMs, &found) != 2) {
+                std::printf("history after a start %d failed (status %d)\n", i + 1, s.status);
+                return 1;
+            }
+            expect(n == Rows / 16 && found == 16, "history after a start");
+            runsMs.push_back(ms);
+            byIdMs.push_back(idMs);
+            std::printf("start %d, %d ms after the first paint: run count %.2f ms, search by id %.2f ms\n", i + 1,
+                        TouchMs, ms, idMs);
+            std::fflush(stdout);
+        }
+        figures.push_back({QStringLiteral("first history run count after a start, %1 ms after the first paint (median)")
+                               .arg(TouchMs),
+                           BenchTools::median(runsMs), QueryGoalMs});
+        figures.push_back({QStringLiteral("first search by sample id after a start, then (median)"),
+                           BenchTools::median(byIdMs), QueryGoalMs});
+    }
+
     // The history screen's reads, in this process, on the database the starts used.
     Paths::setAppDir(fullApp);
     Paths::setSysRoot(fullSys);
@@ -151,17 +231,19 @@ int parent(int argc, char *argv[])
             return 1;
         }
     }
-    bool right = true;
-    auto expect = [&right](bool ok, const char *what) {
-        if (!ok) {
-            std::printf("WRONG: %s\n", what);
-            right = false;
-        }
-    };
     auto reopen = [] {
         DbConnection::closeThisThread();
         DbConnection::bumpGeneration();
     };
+    // What the start leaves to the thread that counts ahead, timed on a reopened file: how long after the first
+    // paint the history's run count and the ids are ready.
+    reopen();
+    {
+        QElapsedTimer t;
+        t.start();
+        expect(SampleInfoAccess::countAhead(), "counting ahead");
+        std::printf("counting ahead after a reopen (row count, run count, ids): %.1f ms\n", t.nsecsElapsed() / 1e6);
+    }
     // After a reopen the first read counts the rows once (for the row cap) before its page.
     reopen();
     add("first history page after a reopen: getModel(0, 8)", measure("first history page after a reopen", 5, [&] {
@@ -231,5 +313,7 @@ int main(int argc, char *argv[])
 {
     if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
         return child(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--child-history") == 0)
+        return historyChild(argc, argv);
     return parent(argc, argv);
 }

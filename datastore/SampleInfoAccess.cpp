@@ -112,6 +112,15 @@ QString finishedCount()
                      "- (SELECT COUNT(*) FROM %1 WHERE isDone IS NULL)");
 }
 
+// The runs with a finished row, grouped in the order of the dated index, which holds date, time and isDone: no row
+// is read and nothing is sorted.
+const QString &runCount()
+{
+    static const QString text =
+        statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY DATE,TIME);");
+    return text;
+}
+
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
 // also nests inside a transaction a caller may already have open on this connection.
 const char *const AddSavepoint = "SAVEPOINT sample_add";
@@ -182,6 +191,8 @@ sqlite3 *handleOfThisThread()
 bool readIds(qsizetype expected)
 {
     forgetIds();
+    // The generation of the file read: a reopen while reading leaves the ids unknown.
+    const quint64 generation = DbConnection::generation();
     sqlite3 *db = handleOfThisThread();
     if (!db)
         return false;
@@ -214,7 +225,7 @@ bool readIds(qsizetype expected)
         return false;
     }
     g_ids.known = true;
-    g_ids.generation = DbConnection::generation();
+    g_ids.generation = generation;
     return true;
 }
 
@@ -305,6 +316,38 @@ void SampleInfoAccess::resetRowCount()
 bool SampleInfoAccess::runsKnown()
 {
     return s_runs >= 0 && s_runsGeneration == DbConnection::generation();
+}
+
+int SampleInfoAccess::keptRuns()
+{
+    // Called with the lock held.
+    if (runsKnown())
+        return s_runs;
+    const quint64 generation = DbConnection::generation(); // a reopen while counting leaves the count unknown
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, runCount(), {}) || !query.next())
+        return -1;
+    s_runs = query.value(0).toInt();
+    s_runsGeneration = generation;
+    return s_runs;
+}
+
+bool SampleInfoAccess::countAhead()
+{
+    // Two holds of the lock rather than one: a write the program makes meanwhile waits for one of them only. A
+    // write between the two finds the run count kept and keeps it current as it does any time after.
+    bool runs, ids;
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        ensureRowCount();
+        runs = keptRuns() >= 0;
+    }
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        ids = idsKnown() || readIds(qMax(m_count, 0));
+    }
+    DB_INFO << "counted ahead: runs" << (runs ? 1 : 0) << "ids" << (ids ? 1 : 0);
+    return runs && ids;
 }
 
 bool SampleInfoAccess::runHasFinishedRow(const SampleInfoModel *model, bool *has)
@@ -796,20 +839,9 @@ int SampleInfoAccess::getModelNum()
 int SampleInfoAccess::runsOf(const Condition &condition)
 {
     if (condition.clause.isEmpty()) {
-        // Grouped in the order of the dated index, which holds date, time and isDone: no row is read and nothing
-        // is sorted.
-        static const QString text = statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 "
-                                              "GROUP BY DATE,TIME);");
-        DB_INFO << "sqlStr: " << describe(text);
+        DB_INFO << "sqlStr: " << describe(runCount());
         DbConnection::Locker locker(&DbConnection::lock());
-        if (runsKnown())
-            return s_runs;
-        QSqlQuery query(DbConnection::forThisThread());
-        if (!run(query, text, {}) || !query.next())
-            return 0;
-        s_runs = query.value(0).toInt();
-        s_runsGeneration = DbConnection::generation();
-        return s_runs;
+        return qMax(keptRuns(), 0);
     }
     DbConnection::Locker locker(&DbConnection::lock());
     const Condition narrowed = narrowedById(condition);

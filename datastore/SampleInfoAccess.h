@@ -96,6 +96,13 @@ public:
     static int rowCount();
     static void resetRowCount();
 
+    // Counts the runs and reads the sample ids now, unless they are kept for the open file already, so that the
+    // history screen's first visit and the first search by id find them ready (SampleCountAhead does it on a
+    // thread of its own just after start-up). Each is worked out and kept within one hold of the database lock, so
+    // no write lands between the reading and the keeping; a file reopened meanwhile leaves them unknown. False when
+    // either could not be read (the screens then count as before).
+    static bool countAhead();
+
     QList<SampleInfoModel *> m_modelLIst;
     bool m_isQuery = false;
     int m_findNum = 0;
@@ -130,6 +137,7 @@ private:
     static int s_runs;
     static quint64 s_runsGeneration;
     static bool runsKnown();
+    static int keptRuns();
     static bool runHasFinishedRow(const SampleInfoModel *model, bool *has);
     // The last number of each date handed out as a key by addModel(), stored or not, for the file of
     // s_handedGeneration; guarded by the database lock.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr int kMaxIterations = 500;
@@ -470,14 +471,32 @@ double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_an
 
     double r2Total[38];
     double r2Logistic[38];
+    int best = b;
     for (int s = b; s <= 37; ++s) {
-        const StartFit &fit = fitStartIndex(mode, s);
         linear_regression(m_x + b - 1, m_y + b - 1, s - b + 2);
         double sseLine = 0;
         for (int i = b - 1; i <= s; ++i) {
             const double d = m_slope * m_x[i] + m_intercept - m_y[i];
             sseLine += d * d;
         }
+        const double meanAll = Mean(m_y + b - 1, N + 1 - b);
+        double sstAll = 0;
+        for (int i = b - 1; i < N; ++i) {
+            const double d = m_y[i] - meanAll;
+            sstAll += d * d;
+        }
+        // The fit's squared errors only add to the line's, so a start whose line alone leaves a total no better
+        // than the best start so far can never be chosen, and nothing else of its fit is used: the fit, nearly all
+        // of the analysis's time, is left out. Rounding keeps that order (a sum with a number not below zero is
+        // not smaller, and dividing by a positive number and taking from one keep or turn the order), so the
+        // chosen start and every figure of it are exactly what fitting every start gives.
+        if (s > b && std::isfinite(sseLine) && std::isfinite(sstAll) && sstAll > 0
+            && !beats(1.0 - sseLine / sstAll, r2Total[best])) {
+            r2Total[s] = std::numeric_limits<double>::quiet_NaN(); // never beats
+            r2Logistic[s] = r2Total[s];
+            continue;
+        }
+        const StartFit &fit = fitStartIndex(mode, s);
         double sseFit = 0;
         for (int i = s + 1; i < N; ++i) {
             const double d = model(m_x[i], fit.A, fit.B, fit.C, fit.D) - m_y[i];
@@ -489,18 +508,9 @@ double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_an
             const double d = m_y[i] - meanTail;
             sstTail += d * d;
         }
-        const double meanAll = Mean(m_y + b - 1, N + 1 - b);
-        double sstAll = 0;
-        for (int i = b - 1; i < N; ++i) {
-            const double d = m_y[i] - meanAll;
-            sstAll += d * d;
-        }
         r2Total[s] = 1.0 - (sseLine + sseFit) / sstAll;
         r2Logistic[s] = 1.0 - sseFit / sstTail;
-    }
-    int best = b;
-    for (int s = b + 1; s <= 37; ++s) {
-        if (beats(r2Total[s], r2Total[best]))
+        if (s > b && beats(r2Total[s], r2Total[best]))
             best = s;
     }
     m_bestR2 = r2Total[best];

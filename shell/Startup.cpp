@@ -10,6 +10,7 @@
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
+#include "datastore/SampleCountAhead.h"
 #include "upgrade/InstallRecovery.h"
 #include "inputpanel/frmInput2019.h"
 #include "platform/Clock.h"
@@ -24,11 +25,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTimer>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,12 +63,44 @@ void substituteFonts()
     QFont::insertSubstitution(QLatin1String(FontFamilySegoeUi), QLatin1String(CjkFamily));
 }
 
+// Calls its function once, just after the first paint of a widget of the given window.
+class OnFirstPaint : public QObject
+{
+public:
+    OnFirstPaint(QWidget *window, std::function<void()> then)
+        : QObject(window)
+        , m_window(window)
+        , m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            // After the paint, not inside it.
+            QTimer::singleShot(0, this, [this] {
+                m_then();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 Startup::Startup() = default;
 
 Startup::~Startup()
 {
+    delete m_countAhead;
     delete m_mainWindow;
     delete m_dbManage;
 }
@@ -93,6 +129,7 @@ int Startup::exec()
     prepareInstrument();
     showMainWindow();
     flashInputPanel();
+    countAheadAfterFirstPaint();
     noticeRecreatedDatabase();
     return QApplication::exec();
 }
@@ -236,6 +273,15 @@ void Startup::flashInputPanel()
     frmInput2019 *panel = frmInput2019::Instance();
     panel->show();
     panel->hide();
+}
+
+void Startup::countAheadAfterFirstPaint()
+{
+    if (!m_mainWindow || m_countAhead)
+        return;
+    m_countAhead = new SampleCountAhead;
+    SampleCountAhead *worker = m_countAhead;
+    new OnFirstPaint(m_mainWindow, [worker] { worker->start(); });
 }
 
 void Startup::noticeRecreatedDatabase()

@@ -8,6 +8,7 @@
 
 class DbManage;
 class MainWindow;
+class SampleCountAhead;
 
 // The translator of the user's language: loaded at start-up, reloaded by the language setting.
 extern QTranslator g_curTranslator;
@@ -20,7 +21,7 @@ class Startup
     Q_DECLARE_TR_FUNCTIONS(Startup)
 public:
     Startup();
-    // Destroys the main window, then the database manager.
+    // Waits for the counting ahead, then destroys the main window and the database manager.
     ~Startup();
     Startup(const Startup &) = delete;
     Startup &operator=(const Startup &) = delete;
@@ -61,6 +62,10 @@ public:
     // Screens and dialogs, the notice box behind the lower layers, the main window with its first screen.
     void showMainWindow();
     static void flashInputPanel();
+    // Once the main window's first screen has been painted, the history's run count and the sample ids are worked
+    // out on a thread of their own (SampleCountAhead), so that the history screen finds them ready. Not before:
+    // the thread holds the database lock while it counts, and the first screen reads the database too.
+    void countAheadAfterFirstPaint();
     // The notice of a database that was set aside and made anew; waits until it is confirmed.
     void noticeRecreatedDatabase();
 
@@ -71,5 +76,6 @@ public:
 private:
     DbManage *m_dbManage = nullptr;
     MainWindow *m_mainWindow = nullptr;
+    SampleCountAhead *m_countAhead = nullptr;
     int m_openResult = -1;
 };

@@ -3,6 +3,8 @@
 #include "SampleInfoFixture.h"
 #include "TestAccess.h"
 
+#include "datastore/SampleCountAhead.h"
+
 class TestSampleInfoQuery : public QObject
 {
     Q_OBJECT
@@ -290,6 +292,82 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess().delDataFirstModel(QStringLiteral("20240304")), 1);
         QVERIFY(insert(QStringLiteral("Sab")));
         check("after a row number was used again");
+    }
+
+    // The run count and the ids worked out ahead on a thread with its own connection. Every kind of write the
+    // program makes, landing while the thread waits to count (the test holds the database lock meanwhile) or after
+    // it has counted, leaves the history's run count and the id search what plain SQLite finds.
+    void countAheadKeepsUpWithWrites_data()
+    {
+        QTest::addColumn<int>("write");
+        QTest::addColumn<bool>("whileWaiting");
+        const char *const writes[] = {"a new run",  "a row of a stored run", "an unfinished row", "an edit",
+                                      "a delete by id", "the earliest row deleted", "a reopen"};
+        for (int w = 0; w < int(std::size(writes)); ++w) {
+            QTest::addRow("%s while it waits", writes[w]) << w << true;
+            QTest::addRow("%s after it counted", writes[w]) << w << false;
+        }
+    }
+    void countAheadKeepsUpWithWrites()
+    {
+        QFETCH(int, write);
+        QFETCH(bool, whileWaiting);
+        const QDate d(2024, 3, 5);
+        f->storeRun(3, QStringLiteral("ab1"));
+        f->storeRun(2, QStringLiteral("xy2"));
+        const auto makeWrite = [&] {
+            auto m = SampleInfoFixture::result(QStringLiteral("newAB"), 0, 1);
+            switch (write) {
+            case 0:
+                return SampleInfoFixture::insert(key(d, 50), d, 1, QStringLiteral("newAB"), QTime(12, 0));
+            case 1:
+                return SampleInfoFixture::insert(key(d, 50), d, 1, QStringLiteral("newAB"), QTime(9, 0));
+            case 2:
+                return SampleInfoFixture::insert(key(d, 50), d, 0, QStringLiteral("newAB"), QTime(13, 0));
+            case 3: // the only run of "xy2" becomes unfinished under another id
+                m->m_key = key(d, 4);
+                m->m_date = d;
+                m->m_time = QTime(9, 1);
+                m->m_isDone = 0;
+                if (!SampleInfoAccess().setModel(m.get()))
+                    return false;
+                m->m_key = key(d, 5);
+                return SampleInfoAccess().setModel(m.get());
+            case 4:
+                return SampleInfoAccess().delModel(QStringLiteral("ab1"));
+            case 5:
+                return SampleInfoAccess().delFirstModel() == 1;
+            default:
+                DbConnection::bumpGeneration();
+                return true;
+            }
+        };
+        SampleCountAhead worker;
+        if (whileWaiting) {
+            DbConnection::Locker locker(&DbConnection::lock());
+            worker.start();
+            QVERIFY(makeWrite());
+        } else {
+            worker.start();
+            QVERIFY(worker.wait(60000));
+            QVERIFY(makeWrite());
+        }
+        QVERIFY(worker.wait(60000));
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("counted ahead: runs 1 ids 1")));
+
+        SampleInfoAccess access;
+        QCOMPARE(access.getModelTestNum(),
+                 SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SampleInfoTable "
+                                                          "WHERE isDone != 0 GROUP BY date, time)"))
+                     .toInt());
+        QDate from(2000, 1, 1), to(2099, 12, 31);
+        for (const QString &text : {QStringLiteral("ab"), QStringLiteral("xy"), QStringLiteral("new")}) {
+            const int rows = SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable "
+                                                                      "WHERE isDone != 0 AND SampleId LIKE ?"),
+                                                       {QString(QLatin1Char('%') + text + QLatin1Char('%'))})
+                                 .toInt();
+            QCOMPARE(access.getFindModelNum(from, to, text, QString()), rows);
+        }
     }
 
     void filteredReadsWithoutAConditionFindNothing()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <limits>
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_multifit_nlinear.h>
 #include <gsl/gsl_vector.h>
@@ -360,6 +361,89 @@ private Q_SLOTS:
                 QVERIFY2(a.A == b.A && a.B == b.B && a.C == b.C && a.D == b.D && a.error == b.error,
                          qPrintable(QStringLiteral("mode %1 s %2").arg(mode).arg(s)));
             }
+        }
+    }
+
+    // LM chooses, among every start cycle from b on, the one whose line before it and fit after it leave the largest
+    // total R² (the first of equals); here every start is fitted and scored, LM may leave out the ones that cannot win.
+    void chosenStartIsTheBestOfAll_data()
+    {
+        QTest::addColumn<Curve>("y");
+        QTest::addColumn<int>("b");
+        Curve noisy = logistic(200, 3000, 22, 1.8);
+        for (int i = 0; i < 40; ++i)
+            noisy[i] += (i * 7919 % 13) - 6;
+        QTest::newRow("clean rise") << logistic(100, 2500, 24, 2) << 1;
+        QTest::newRow("noisy rise") << noisy << 3;
+        QTest::newRow("early rise") << logistic(50, 4000, 9, 1.2) << 1;
+        QTest::newRow("late rise") << logistic(80, 900, 35, 1.5) << 5;
+        QTest::newRow("straight line") << line(300, 0.5, 3) << 1;
+    }
+    void chosenStartIsTheBestOfAll()
+    {
+        QFETCH(Curve, y);
+        QFETCH(int, b);
+        for (int mode = 0; mode < 2; ++mode) {
+            double meanAll = 0;
+            for (int i = b - 1; i < 40; ++i)
+                meanAll += y[i];
+            meanAll /= 40 - (b - 1);
+            double sstAll = 0;
+            for (int i = b - 1; i < 40; ++i)
+                sstAll += (y[i] - meanAll) * (y[i] - meanAll);
+            double best = -std::numeric_limits<double>::infinity();
+            Curve bestCurve(40);
+            for (int s = b; s <= 37; ++s) {
+                Fitter fresh(y);
+                const ScurveFitter::StartFit fit = fresh.f.fitStartIndex(mode, s);
+                // The least-squares line through cycles b .. s + 1.
+                const int n = s - b + 2;
+                double mx = 0, my = 0;
+                for (int i = b - 1; i <= s; ++i) {
+                    mx += i + 1;
+                    my += y[i];
+                }
+                mx /= n;
+                my /= n;
+                double sxy = 0, sxx = 0;
+                for (int i = b - 1; i <= s; ++i) {
+                    sxy += (i + 1 - mx) * (y[i] - my);
+                    sxx += (i + 1 - mx) * (i + 1 - mx);
+                }
+                double sse = 0;
+                for (int i = b - 1; i <= s; ++i) {
+                    const double d = my + sxy / sxx * (i + 1 - mx) - y[i];
+                    sse += d * d;
+                }
+                Curve curve(40);
+                for (int i = 0; i < 40; ++i) {
+                    curve[i] = fit.A + fit.B / (1 + std::pow((i + 1) / fit.C, fit.D));
+                    if (i > s)
+                        sse += (curve[i] - y[i]) * (curve[i] - y[i]);
+                }
+                const double total = 1 - sse / sstAll;
+                if (total > best + 1e-12) {
+                    best = total;
+                    bestCurve = curve;
+                }
+            }
+            Fitter fitter(y);
+            Auxiliary_analysis_t aux{};
+            double out[40];
+            double last = 0;
+            fitter.f.LM(mode, b, out, &last, aux);
+            QVERIFY2(std::fabs(aux.r2Total - best) <= 1e-9, qPrintable(QStringLiteral("mode %1: %2 against %3")
+                                                                         .arg(mode)
+                                                                         .arg(aux.r2Total, 0, 'g', 17)
+                                                                         .arg(best, 0, 'g', 17)));
+            // The analysed curve is the chosen fit's, unless the rules put the readings or zeros in its place.
+            bool zeros = true, readings = true, fitted = true;
+            for (int i = 0; i < 40; ++i) {
+                zeros = zeros && out[i] == 0;
+                readings = readings && out[i] == y[i];
+                fitted = fitted && std::fabs(out[i] - bestCurve[i]) <= 1e-6 * (1 + std::fabs(bestCurve[i]));
+            }
+            QVERIFY2(fitted || zeros || readings, qPrintable(QStringLiteral("mode %1").arg(mode)));
         }
     }
 
