@@ -19,10 +19,13 @@
 
 #include <QMap>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
+#include <functional>
 
 namespace {
 using Commands = QList<QPair<int, QVariant>>;
@@ -50,6 +53,19 @@ QString addSample(const QString &sampleId)
     SampleInfoAccess access;
     return access.addModel(&m) ? m.m_key : QString();
 }
+
+// The tests' recording runner that first hands each command to a function, on the thread that runs it.
+class RunnerWithHook : public RecordingCommandRunner
+{
+public:
+    std::function<void(const QString &program)> before;
+    Result run(const QString &program, const QStringList &args, int timeoutMs) override
+    {
+        if (before)
+            before(program);
+        return RecordingCommandRunner::run(program, args, timeoutMs);
+    }
+};
 
 } // namespace
 
@@ -332,13 +348,21 @@ private Q_SLOTS:
         makePackage(maker, {QStringLiteral("app")});
         ConnectionHolder worker;
         QString workerKey = QStringLiteral("unset");
-        ClockTimer during;
-        during.setSingleShot(true);
-        connect(&during, &ClockTimer::timeout, this, [&] {
-            QVERIFY(!QFileInfo::exists(app(QStringLiteral("AppDatabase.db"))));
+        bool asideThen = false;
+        // The write comes from the installer's own thread at its first command after the unpack (the mount point's
+        // mkdir): the database is aside then whatever the host's load, where a timer of the GUI thread could come
+        // before the installer set it aside or after it put it back.
+        RunnerWithHook hooked;
+        hooked.endStartsAtOnce(true);
+        std::atomic_bool wrote{false};
+        hooked.before = [&](const QString &program) {
+            if (program != QLatin1String("mkdir") || wrote.exchange(true))
+                return;
+            asideThen = !QFileInfo::exists(app(QStringLiteral("AppDatabase.db")));
             worker.run([&] { workerKey = addSample(QStringLiteral("during")); });
-        });
-        during.start(3000);
+        };
+        CommandRunner::setInstance(&hooked);
+        const auto restore = qScopeGuard([this] { CommandRunner::setInstance(&runner()); });
         SeamJournal::clear();
         SeamJournal::setEnabled(true);
 
@@ -346,6 +370,7 @@ private Q_SLOTS:
         SeamJournal::setEnabled(false);
 
         QVERIFY(notices().isEmpty());
+        QVERIFY(asideThen);
         QVERIFY(workerKey.isEmpty());
         QVERIFY(!QFileInfo::exists(pkg(QStringLiteral("app_v9.9.9"))));
         for (const char *lan : {"zh", "en", "sp", "jp", "por", "zh_jt"})
