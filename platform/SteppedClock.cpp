@@ -77,7 +77,7 @@ bool spinUntil(std::chrono::nanoseconds budget, Ready ready)
 {
     if (ready())
         return true;
-    if (!spinningHelps() || budget.count() <= 0)
+    if (budget.count() <= 0 || !spinningHelps())
         return false;
     const auto end = std::chrono::steady_clock::now() + budget;
     for (;;) {
@@ -91,6 +91,18 @@ bool spinUntil(std::chrono::nanoseconds budget, Ready ready)
     }
 }
 
+// Which stepped clock the calling thread was last kept on one processor for (0: none).
+std::atomic<quint64> g_lastClockId{0};
+thread_local quint64 t_keptFor = 0;
+
+bool keepCallerOn(int cpu)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
 void recordWait(const char *what, qint64 ms)
 {
     if (SeamJournal::isEnabled())
@@ -99,7 +111,7 @@ void recordWait(const char *what, qint64 ms)
 } // namespace
 
 SteppedClock::SteppedClock(const QDateTime &start)
-    : m_driver(QThread::currentThread()), m_context(new QObject), m_wallBase(start)
+    : m_driver(QThread::currentThread()), m_context(new QObject), m_wallBase(start), m_id(++g_lastClockId)
 {
     m_lock.driverCv = &m_driverCv;
 }
@@ -125,6 +137,8 @@ void SteppedClock::Lock::unlock()
 
 SteppedClock::~SteppedClock()
 {
+    if (m_cpu >= 0 && isDriver())
+        sched_setaffinity(0, sizeof m_driverProcessors, &m_driverProcessors);
     delete m_context;
     Lock l(m_lock);
     for (const VirtualTimer &v : m_timers)
@@ -288,8 +302,13 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             changedLocked();
         }
         p->signalled = false;
+        if (m_cpu >= 0 && t_keptFor != m_id) {
+            t_keptFor = m_id;
+            keepCallerOn(m_cpu);
+        }
         l.unlock();
-        spinUntil(WaiterSpin, [p] { return p->signalled.load(std::memory_order_acquire); });
+        spinUntil(m_cpu >= 0 ? std::chrono::nanoseconds(0) : WaiterSpin,
+                  [p] { return p->signalled.load(std::memory_order_acquire); });
         l.lock();
         l.wait(p->cv, [p] { return p->signalled.load(); });
     }
@@ -424,7 +443,7 @@ bool SteppedClock::busyLocked() const
 void SteppedClock::waitQuietLocked(Lock &l, const Goal &goal)
 {
     const auto quiet = [&] { return !busyLocked() || (goal.wait && goal.wait->granted) || m_closing; };
-    const auto spinEnd = WallClock::now() + DriverSpin;
+    const auto spinEnd = WallClock::now() + (m_cpu >= 0 ? std::chrono::nanoseconds(0) : DriverSpin);
     while (!quiet()) {
         const quint64 epoch = m_epoch;
         l.unlock();
@@ -473,8 +492,27 @@ qint64 SteppedClock::nextDeadlineLocked() const
     return next;
 }
 
+void SteppedClock::keepOnOneProcessor()
+{
+    if (isPaced() || m_cpu >= 0 || m_keepTried)
+        return;
+    m_keepTried = true;
+    // Asked before the first confinement, so that it answers for the process as it was started.
+    if (!spinningHelps())
+        return;
+    if (sched_getaffinity(0, sizeof m_driverProcessors, &m_driverProcessors) != 0)
+        return;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || !keepCallerOn(cpu))
+        return;
+    t_keptFor = m_id;
+    Lock l(m_lock);
+    m_cpu = cpu;
+}
+
 bool SteppedClock::drive(Goal &g, bool handleEvents)
 {
+    keepOnOneProcessor();
     Lock l(m_lock);
     for (;;) {
         if (m_closing)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct SteppedWait
 // advance()/runUntil() and inside its own clock waits; between steps it handles the events posted to it, so
 // work that threads queue to it (a queued call that starts a timer) is done before time moves on. Timer
 // starts and stops from any thread are applied at once, under the clock's lock.
+//
+// One processor. A stepped run is a chain of hand-overs: a thread works, waits, and the driving thread moves time
+// and wakes the next. Spread over several processors, each hand-over wakes an idle one, which costs more than
+// the work between them (on a virtual machine, a trip through the hypervisor). So once the driving thread first
+// moves time, the clock keeps it, and every thread at its first wait on the clock, on the processor the driving
+// thread was on; threads they start inherit it. The driving thread gets its processors back with the clock.
 //
 // Paced (PacedClock below): the same clock without a test to drive it. A thread of the clock's own moves time, by
 // the same rule, whenever no thread that takes part can run, and never faster than the speed times wall time.
@@ -154,6 +161,7 @@ private:
 
     bool isDriver() const;
     bool drive(Goal &goal, bool handleEvents);
+    void keepOnOneProcessor();
     bool busyLocked() const;
     void waitQuietLocked(Lock &l, const Goal &goal);
     bool paceLocked(Lock &l, qint64 targetUs);
@@ -183,6 +191,12 @@ private:
     std::vector<VirtualTimer> m_timers;
     std::vector<Posted> m_posted;
     std::vector<SteppedWait *> m_joins;
+
+    // One processor (stepped clock only): -1 until the driving thread first moves time.
+    const quint64 m_id;
+    int m_cpu = -1;            // written under m_lock, by the driving thread
+    bool m_keepTried = false;  // driving thread only
+    cpu_set_t m_driverProcessors;
 
     // Pacing; m_speed 0 on the stepped clock.
     double m_speed = 0;

@@ -1,5 +1,6 @@
 // The stepped clock with threads: sleeps end at their deadlines, timers fire at exact times in their own
-// threads, clock locks and joins count as waiting, work queued to the driving thread is done before time moves.
+// threads, clock locks and joins count as waiting, work queued to the driving thread is done before time moves,
+// and a stepped run keeps its threads on one processor.
 #include "TestEnv.h"
 
 #include "platform/SteppedClock.h"
@@ -9,6 +10,7 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <sched.h>
 
 namespace {
 // Values written by several threads and read by the test after they ended.
@@ -364,6 +366,33 @@ private Q_SLOTS:
         QCOMPARE(clock->monotonicMs(), 1000);
         go = true;
         QVERIFY(clock->join(worker.get()));
+    }
+    void aSteppedRunKeepsItsThreadsOnTheDriversProcessor()
+    {
+        cpu_set_t before;
+        QCOMPARE(sched_getaffinity(0, sizeof before, &before), 0);
+        if (CPU_COUNT(&before) < 2)
+            QSKIP("one processor only: there is nothing to keep together");
+        cpu_set_t driverDuring, workerDuring;
+        CPU_ZERO(&workerDuring);
+        Thread worker = makeThread(
+            [&] {
+                clock->sleepMs(5);
+                sched_getaffinity(0, sizeof workerDuring, &workerDuring);
+            },
+            "worker");
+        clock->startThread(worker.get());
+        clock->advance(10);
+        QVERIFY(clock->join(worker.get()));
+        QCOMPARE(sched_getaffinity(0, sizeof driverDuring, &driverDuring), 0);
+        QCOMPARE(CPU_COUNT(&driverDuring), 1);
+        QVERIFY(CPU_EQUAL(&workerDuring, &driverDuring));
+
+        // With the clock gone, the driving thread may run anywhere it could before.
+        cleanup();
+        cpu_set_t after;
+        QCOMPARE(sched_getaffinity(0, sizeof after, &after), 0);
+        QVERIFY(CPU_EQUAL(&after, &before));
     }
 };
 
