@@ -7,7 +7,6 @@
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
 #include "datastore/SampleInfoAccess.h"
-#include "platform/CheckedFile.h"
 #include "platform/Paths.h"
 #include "platform/UsbStick.h"
 #include "core/CommandEventTypes.h"
