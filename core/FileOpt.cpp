@@ -145,14 +145,23 @@ bool FileOpt::exportToUdisk(QString folder, QString type, QString source)
 {
     if (!QFileInfo::exists(source))
         return false;
-    // A real folder on the stick, never one reached through a link.
-    const QFileInfo named(folder);
-    if (CheckedFile::makeRealFolders(named.path(), named.fileName()).isEmpty())
-        return false;
+    // Through the stick's checked writer: real folders, a new file, never through a link, FIFO or device. The
+    // folder is taken from the mount folder down when it lies on the stick.
+    const QString mount = QDir::cleanPath(UsbStick::mountDir());
+    const QString cleaned = QDir::cleanPath(folder);
+    QString base = QFileInfo(cleaned).path();
+    QString relative = QFileInfo(cleaned).fileName();
+    if (cleaned.startsWith(mount + QLatin1Char('/'))) {
+        base = mount;
+        relative = cleaned.mid(mount.size() + 1);
+    }
     const QDateTime now = Clock::instance()->now();
-    const QString target = QStringLiteral("%1/%2%3%4.csv")
-                               .arg(folder, type, now.toString(QStringLiteral("yyyyMMdd")),
-                                    now.toString(QStringLiteral("hhmmss")));
-    const bool copied = QFile::copy(source, target);
+    const QString name = QStringLiteral("%1%2%3.csv")
+                             .arg(type, now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("hhmmss")));
+    const QString target = QDir(cleaned).filePath(name);
+    // An export of the same second and type keeps the one already there.
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        return false;
+    const bool copied = CheckedFile::copyNew(source, base, relative, name) == CheckedFile::Refusal::None;
     return copied && isUdiskPresent() && QFileInfo::exists(target);
 }

@@ -13,6 +13,7 @@
 #include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
 #include "datastore/Logging.h"
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
@@ -735,19 +736,20 @@ bool DbManage::changePassword(QSqlDatabase &db, QString newKey)
     return true;
 }
 
-bool DbManage::exportLiveDatabase(const QString &folder)
+bool DbManage::exportLiveDatabase(const QString &base, const QString &relative)
 {
-    const bool copied = copyLiveDatabase(folder);
+    const bool copied = copyLiveDatabase(base, relative);
     Syncer::sync();
     return copied;
 }
 
-bool DbManage::copyLiveDatabase(const QString &folder)
+bool DbManage::copyLiveDatabase(const QString &base, const QString &relative)
 {
     // No statement may run on the live file while it is read, and nothing in the program leaves a transaction
     // open, so the copy is a committed state. The old copy is replaced only by a complete new one.
     DbConnection::Locker locker(&DbConnection::lock());
-    return FileOps::copyReplacing(databasePath(), QDir(folder).filePath(QStringLiteral("AppDatabase.db")));
+    return CheckedFile::copyNew(databasePath(), base, relative, QStringLiteral("AppDatabase.db"))
+           == CheckedFile::Refusal::None;
 }
 
 bool DbManage::replaceLiveDatabase(const QString &candidate)

@@ -72,12 +72,14 @@ public:
     // database then keeps its old key).
     bool changePassword(QSqlDatabase &db, QString newKey);
 
-    // Copies the live database file into folder as "AppDatabase.db", then syncs. The copy is made under the
-    // database lock, so it is a committed state; an older copy there is replaced only by a complete new one.
-    // False when the copy did not complete.
-    static bool exportLiveDatabase(const QString &folder);
+    // Copies the live database file into base/relative as "AppDatabase.db", then syncs. The copy is made under the
+    // database lock, so it is a committed state; it is written through the stick's checked writer
+    // (platform/CheckedFile.h: the folders real ones, opened without following a link, a new file renamed into
+    // place), so an older copy there is replaced only by a complete new one and a link, FIFO or device at the name
+    // is left alone. False when the copy did not complete.
+    static bool exportLiveDatabase(const QString &base, const QString &relative = QString());
     // The same copy without the sync, for a caller that syncs once its other files are written too.
-    static bool copyLiveDatabase(const QString &folder);
+    static bool copyLiveDatabase(const QString &base, const QString &relative = QString());
     // Puts the file at candidate (in the app dir, already tested) in place of the live database: under the
     // database lock every thread's connection is closed, a journal left beside the live file is removed (it
     // belongs to the old content), the candidate is renamed over the live file, and the storage is synced. The

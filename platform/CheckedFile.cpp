@@ -1,11 +1,20 @@
 #include "CheckedFile.h"
 
+#include "FileOps.h"
+#include "Logging.h"
+
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,7 +157,8 @@ Refusal Source::readAll(QByteArray *out)
     return r;
 }
 
-Refusal Source::copyTo(const QString &target, QFileDevice::Permissions permissions)
+Refusal Source::copyTo(const QString &target, QFileDevice::Permissions permissions,
+                       const std::function<bool()> &keepGoing)
 {
     if (m_fd < 0)
         return Refusal::Unreadable;
@@ -157,13 +167,233 @@ Refusal Source::copyTo(const QString &target, QFileDevice::Permissions permissio
     // Unbuffered, so that a short write (storage full) is seen at once.
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Refusal::NotWritten;
-    const Refusal r = readBlocks([&out](const char *data, qint64 size) { return out.write(data, size) == size; });
+    const Refusal r = readBlocks([&out, &keepGoing](const char *data, qint64 size) {
+        return (!keepGoing || keepGoing()) && out.write(data, size) == size;
+    });
     if (r != Refusal::None) {
         out.cancelWriting();
         return r;
     }
     out.setPermissions(permissions ? permissions : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return out.commit() ? Refusal::None : Refusal::NotWritten;
+}
+
+namespace {
+
+int openFolder(int at, const QByteArray &name)
+{
+    // O_DIRECTORY refuses anything but a folder before it is opened, so a FIFO there never holds the open.
+    return ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+void closeFd(int &fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// What the name in the folder is now, without following it: 0 nothing there, 1 a regular file, -1 anything else.
+int nameKind(int dir, const QByteArray &name)
+{
+    struct stat st;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : -1;
+    return S_ISREG(st.st_mode) ? 1 : -1;
+}
+
+} // namespace
+
+Target::~Target() { drop(); }
+
+void Target::drop()
+{
+    if (m_fd >= 0) {
+        closeFd(m_fd);
+        ::unlinkat(m_dir, m_temp.constData(), 0);
+    }
+    closeFd(m_dir);
+}
+
+Refusal Target::open(const QString &base, const QString &relative, const QString &name)
+{
+    drop();
+    m_failed = false;
+    m_path = base + QLatin1Char('/') + relative + QLatin1Char('/') + name;
+    m_path.replace(QRegularExpression(QStringLiteral("/+")), QStringLiteral("/"));
+    m_name = native(name);
+    if (!FileOps::hookAllows(FileOps::Step::Write, m_path)) {
+        qCDebug(lcPlatform).noquote() << "stick write refused:" << m_path;
+        return Refusal::NotWritten;
+    }
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) {
+        qCDebug(lcPlatform).noquote() << "stick write skipped:" << m_path << "is no file name";
+        return Refusal::NotWritten;
+    }
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral(".."))) {
+        qCDebug(lcPlatform).noquote() << "stick write skipped:" << m_path << "climbs out of its folder";
+        return Refusal::NotRegular;
+    }
+    m_dir = openFolder(AT_FDCWD, native(QDir::cleanPath(base)));
+    if (m_dir < 0) {
+        const bool missing = errno == ENOENT;
+        qCDebug(lcPlatform).noquote() << "stick write skipped:" << base << "is not a real folder:" << std::strerror(errno);
+        return missing ? Refusal::Missing : Refusal::NotRegular;
+    }
+    for (const QString &part : parts) {
+        const QByteArray component = native(part);
+        int next = openFolder(m_dir, component);
+        if (next < 0 && errno == ENOENT && ::mkdirat(m_dir, component.constData(), 0755) == 0)
+            next = openFolder(m_dir, component);
+        if (next < 0) {
+            qCDebug(lcPlatform).noquote() << "stick write skipped: folder" << part << "of" << m_path
+                                          << "is not a real folder:" << std::strerror(errno);
+            closeFd(m_dir);
+            return Refusal::NotRegular;
+        }
+        closeFd(m_dir);
+        m_dir = next;
+    }
+    if (nameKind(m_dir, m_name) < 0) {
+        qCDebug(lcPlatform).noquote() << "stick write skipped:" << m_path
+                                      << "is not a regular file (a link, FIFO, device or folder)";
+        closeFd(m_dir);
+        return Refusal::NotRegular;
+    }
+    for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+        m_temp = "." + m_name.left(200) + "." + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+        m_fd = ::openat(m_dir, m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        qCDebug(lcPlatform).noquote() << "stick write skipped: no new file beside" << m_path << ":" << std::strerror(errno);
+        closeFd(m_dir);
+        return Refusal::NotWritten;
+    }
+    return Refusal::None;
+}
+
+bool Target::write(const char *data, qint64 size)
+{
+    if (m_fd < 0 || m_failed)
+        return false;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            qCDebug(lcPlatform).noquote() << "stick write failed:" << m_path << std::strerror(errno);
+            m_failed = true;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+Refusal Target::commit()
+{
+    if (m_fd < 0)
+        return Refusal::NotWritten;
+    if (m_failed || ::fsync(m_fd) != 0) {
+        drop();
+        return Refusal::NotWritten;
+    }
+    if (::close(m_fd) != 0) {
+        m_fd = -1;
+        ::unlinkat(m_dir, m_temp.constData(), 0);
+        closeFd(m_dir);
+        return Refusal::NotWritten;
+    }
+    m_fd = -1;
+    // Looked at again: the name may have been taken meanwhile. The rename itself follows nothing.
+    if (nameKind(m_dir, m_name) < 0) {
+        qCDebug(lcPlatform).noquote() << "stick write skipped:" << m_path
+                                      << "is not a regular file (a link, FIFO, device or folder)";
+        ::unlinkat(m_dir, m_temp.constData(), 0);
+        closeFd(m_dir);
+        return Refusal::NotRegular;
+    }
+    if (::renameat(m_dir, m_temp.constData(), m_dir, m_name.constData()) != 0) {
+        qCDebug(lcPlatform).noquote() << "stick write failed:" << m_path << std::strerror(errno);
+        ::unlinkat(m_dir, m_temp.constData(), 0);
+        closeFd(m_dir);
+        return Refusal::NotWritten;
+    }
+    ::fsync(m_dir);
+    closeFd(m_dir);
+    return Refusal::None;
+}
+
+Refusal writeNew(const QString &base, const QString &relative, const QString &name, const QByteArray &bytes)
+{
+    Target target;
+    const Refusal r = target.open(base, relative, name);
+    if (r != Refusal::None)
+        return r;
+    if (!target.write(bytes.constData(), bytes.size()))
+        return Refusal::NotWritten;
+    return target.commit();
+}
+
+Refusal copyNew(const QString &source, const QString &base, const QString &relative, const QString &name)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qCDebug(lcPlatform).noquote() << "stick write skipped:" << source << "cannot be read";
+        return Refusal::Unreadable;
+    }
+    Target target;
+    const Refusal r = target.open(base, relative, name);
+    if (r != Refusal::None)
+        return r;
+    QByteArray block(int(BlockBytes), Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(block.data(), BlockBytes);
+        if (got < 0)
+            return Refusal::Unreadable;
+        if (got == 0)
+            break;
+        if (!target.write(block.constData(), got))
+            return Refusal::NotWritten;
+    }
+    return target.commit();
+}
+
+QStringList regularFiles(const QString &folder, const QStringList &patterns)
+{
+    QList<QRegularExpression> wanted;
+    for (const QString &p : patterns)
+        wanted.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                         QRegularExpression::CaseInsensitiveOption));
+    QStringList names;
+    const int fd = openFolder(AT_FDCWD, native(QDir::cleanPath(folder)));
+    if (fd < 0)
+        return names;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        }
+        if (!regular)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (wanted.isEmpty()
+            || std::any_of(wanted.cbegin(), wanted.cend(), [&name](const QRegularExpression &re) { return re.match(name).hasMatch(); }))
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QString makeRealFolders(const QString &base, const QString &relative)

@@ -5,12 +5,14 @@
 #include <QMutex>
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
 
 // Files on removable media (the USB stick), which anyone can prepare: a name there may be a link to any file of
 // the instrument or to a device, a FIFO that never ends an open or a read, a folder, or a file larger than the
-// room it would take. Everything the program takes from such media comes through Source, and everything it puts
-// there goes into folders made by makeRealFolders and onto targets that pass isPlainTarget.
+// room it would take. Everything the program takes from such media comes through Source (its folders are listed
+// by regularFiles), and everything it puts there is written through Target.
 class TestAccess;
 
 namespace CheckedFile {
@@ -52,8 +54,10 @@ public:
     // The whole file.
     Refusal readAll(QByteArray *out);
     // The whole file into target, which is replaced only by a complete copy (temporary file, flushed, renamed);
-    // permissions as given, owner read and write when none are.
-    Refusal copyTo(const QString &target, QFileDevice::Permissions permissions = {});
+    // permissions as given, owner read and write when none are. keepGoing, when given, is asked between blocks: a
+    // false answer ends the copy (NotWritten) and leaves target as it was.
+    Refusal copyTo(const QString &target, QFileDevice::Permissions permissions = {},
+                   const std::function<bool()> &keepGoing = {});
 
 private:
     // Reads the file from its start in blocks, handing each to sink; refuses more or fewer bytes than the size.
@@ -68,6 +72,53 @@ private:
     static QMutex s_hookLock;
     static Hook s_hook;
 };
+
+// One new file on removable media, the only way anything is written there. The folder is opened from base one
+// component at a time without following a link (each missing one made) and held open, so the file lands in that
+// very folder whatever its path names meanwhile. The bytes go to a new temporary file created exclusively in it
+// (never an existing name, never through a link), are flushed, and the file takes its name by a rename, which
+// replaces a regular file and follows nothing. A link, FIFO, device, socket or folder at the name is left alone:
+// the write is skipped (NotRegular) with a debug line. Blocking only on the medium itself, never on a FIFO or a
+// device, but it may block as long as the medium takes: keep it off the GUI thread.
+class Target
+{
+public:
+    Target() = default;
+    ~Target();  // a file that was not committed is removed
+    Target(const Target &) = delete;
+    Target &operator=(const Target &) = delete;
+
+    // base/relative/name; relative may be empty, and no component of it may be "." or "..".
+    Refusal open(const QString &base, const QString &relative, const QString &name);
+    bool write(const char *data, qint64 size);
+    // Flushed and renamed to its name; NotWritten when a write failed, NotRegular when the name holds anything but
+    // a regular file by now.
+    Refusal commit();
+    // What open() was asked for, for debug lines.
+    QString path() const { return m_path; }
+
+private:
+    void drop();
+
+    int m_dir = -1;
+    int m_fd = -1;
+    bool m_failed = false;
+    QByteArray m_temp;
+    QByteArray m_name;
+    QString m_path;
+};
+
+// A whole new file of the given bytes on removable media, through Target.
+Refusal writeNew(const QString &base, const QString &relative, const QString &name, const QByteArray &bytes);
+// A copy of a file of the instrument (read as it is, from its start) as a new file on removable media, through
+// Target.
+Refusal copyNew(const QString &source, const QString &base, const QString &relative, const QString &name);
+
+// The names of the regular files in a folder of removable media, in name order, each matching one of the wildcard
+// patterns, case aside (all when none are given). Links, FIFOs, devices, sockets and folders are left out, told from the
+// folder's entries without following or opening anything. Empty when the folder is a link or no folder. It reads
+// every entry, which on a stick of many files takes seconds: keep it off the GUI thread.
+QStringList regularFiles(const QString &folder, const QStringList &patterns = {});
 
 // Makes base/relative a folder the program may write into: base and every component below it must be a real
 // folder (never a link), each missing one is made; "." and ".." components are refused. The folder's path, or

@@ -38,6 +38,8 @@ bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
 
 void setHook(Hook hook) { g_hook = std::move(hook); }
 
+bool hookAllows(Step step, const QString &path) { return allowed(step, path); }
+
 bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissions permissions)
 {
     if (!allowed(Step::Copy, dst))

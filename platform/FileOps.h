@@ -33,5 +33,8 @@ enum class Step { Copy, Write, Rename, Remove };
 // removes it.
 using Hook = std::function<bool(Step step, const QString &path)>;
 void setHook(Hook hook);
+// What the hook answers for an operation of another file writer (the USB stick's, platform/CheckedFile.h), which
+// asks it as these operations do; true without a hook.
+bool hookAllows(Step step, const QString &path);
 
 } // namespace FileOps

@@ -7,7 +7,6 @@
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
 #include "datastore/SampleInfoAccess.h"
-#include "platform/CheckedFile.h"
 #include "platform/Paths.h"
 #include "platform/UsbStick.h"
 #include "core/CommandEventTypes.h"
@@ -277,16 +276,9 @@ void ReviewWidget::on_btnExport_clicked()
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出數據中..."));
-    // Onto the stick itself only (never through a link in the folder's or the file's place), on a worker thread
-    // so that a slow stick does not stop the screen.
-    const bool copied = runOffThread([folder] {
-        const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
-        if (CheckedFile::makeRealFolders(folder, QString()).isEmpty() || !CheckedFile::isPlainTarget(target)) {
-            qCWarning(lcResults) << "database export: not writing through a link at" << target;
-            return false;
-        }
-        return DbManage::exportLiveDatabase(folder);
-    });
+    // Onto the stick itself only, through its checked writer (never through a link, FIFO or device in the folder's
+    // or the file's place), on a worker thread so that a slow stick does not stop the screen.
+    const bool copied = runOffThread([folder] { return DbManage::exportLiveDatabase(folder); });
     busy->close();
     if (!copied)
         qCWarning(lcResults) << "database export to" << folder << "failed";

@@ -317,8 +317,18 @@ int UsbPrint::printPcl(const QString &fileName)
         qCDebug(lcResults, "open print File Failed!");
         return -1;
     }
+    // The library writes the printer's stream into a file of the print folder rather than into the device itself:
+    // a library call that the printer stops answering would hold the print worker for good. The stream then goes
+    // to the device like the filter path's, with the same end for a device that takes no byte for StallLimitMs.
+    const QString stream = PrintFiles::file(QStringLiteral("pclData"));
+    QFile::remove(stream);
     PclPrinter printer;
-    printer.setPrintDev(QFile::encodeName(device()).constData());
+    printer.setPrintDev(QFile::encodeName(stream).constData());
     printer.setPrintDpi(188);
-    return printer.startPrint(&img) ? 0 : -1;
+    const bool made = printer.startPrint(&img);
+    const bool printed = made && QFileInfo(stream).size() > 0 && copyToDevice(stream, device());
+    if (made && !printed)
+        qCDebug(lcResults) << "PCL stream not printed:" << stream;
+    QFile::remove(stream);
+    return printed ? 0 : -1;
 }

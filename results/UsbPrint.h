@@ -16,6 +16,9 @@
 // that is not empty (imagetopdf also says "ERROR:" when it fails), so no blank page reaches the printer. A bitmap
 // that is cut short is refused on either path.
 //
+// PCL path: the library writes the printer's stream for the bitmap into "<app>/print/pclData", which is copied into
+// the device as the filter path's stream is, with the same time-out.
+//
 // Threads: made by the print worker's constructor in the GUI thread, called only from "m_workThread", directly;
 // it has no timers. The singleton is made without a lock.
 class UsbPrint : public IPrint

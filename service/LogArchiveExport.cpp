@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/WallStopwatch.h"
@@ -11,25 +12,43 @@
 #include "service/Logging.h"
 
 #include <QDebug>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
 LogArchiveExport *g_running = nullptr;
 
 constexpr qint64 WaitMs = 30000;
-// How often the archiver is looked at once the 30 s are over.
+// How often the archiver, and then the copy onto the stick, is looked at once the 30 s are over.
 constexpr qint64 PollMs = 100;
+// What the logs' archive must leave free in the app dir: the database, the settings and the debug log live there.
+constexpr qint64 AppDirReserveBytes = qint64(64) << 20;
+
+qint64 bytesUnder(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
 } // namespace
 
-LogArchiveExport::LogArchiveExport() : m_wait(new ClockTimer(this)), m_poll(new ClockTimer(this))
+LogArchiveExport::LogArchiveExport()
+    : m_wait(new ClockTimer(this)), m_poll(new ClockTimer(this)), m_copyPoll(new ClockTimer(this))
 {
     m_wait->setSingleShot(true);
     connect(m_wait, &ClockTimer::timeout, this, &LogArchiveExport::waitEnded);
     connect(m_poll, &ClockTimer::timeout, this, &LogArchiveExport::poll);
+    connect(m_copyPoll, &ClockTimer::timeout, this, &LogArchiveExport::pollCopy);
 }
 
 LogArchiveExport::~LogArchiveExport()
 {
+    if (m_copy)
+        m_copy->wait();
     if (g_running == this)
         g_running = nullptr;
 }
@@ -40,19 +59,28 @@ void LogArchiveExport::begin()
 {
     g_running = this;
     const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
-    m_archive = UsbStick::mountDir() + QStringLiteral("/Data") + stamp
-                + QStringLiteral(".tar.gz");
-    const QStringList args = {QStringLiteral("-zcvf"), m_archive, Paths::app(QStringLiteral("Rawdata")),
-                              Paths::app(QStringLiteral("debugLog"))};
-    qCDebug(lcService).noquote() << "save file path is " << QStringLiteral("tar ") + args.join(QLatin1Char(' '));
-    // tar would write through a link in the archive's place, or in the stick's.
-    if (CheckedFile::makeRealFolders(QFileInfo(m_archive).path(), QString()).isEmpty()
-        || !CheckedFile::isPlainTarget(m_archive)) {
-        qCDebug(lcService).noquote() << "export: not writing through a link at" << m_archive;
-        m_refused = true;
+    const QString name = QStringLiteral("Data") + stamp + QStringLiteral(".tar.gz");
+    m_archive = UsbStick::mountDir() + QLatin1Char('/') + name;
+    m_work = std::make_unique<QTemporaryDir>(Paths::app(QStringLiteral("logExport-XXXXXX")));
+    if (!m_work->isValid()) {
+        qCDebug(lcService) << "export: no private folder in the app dir";
         end(false, -1);
         return;
     }
+    m_staged = m_work->filePath(name);
+    const QString rawData = Paths::app(QStringLiteral("Rawdata"));
+    const QString debugLog = Paths::app(QStringLiteral("debugLog"));
+    // The archive is never larger than what it holds (gzip keeps a block that does not shrink as it is).
+    FileSystemStats stats;
+    const qint64 logs = bytesUnder(rawData) + bytesUnder(debugLog);
+    if (FileSystemStats::query(Paths::appDir(), stats)
+        && logs + AppDirReserveBytes > qint64(stats.blocksAvailable * stats.blockSize)) {
+        qCDebug(lcService) << "export: the logs take" << logs << "bytes, more than the app dir can spare";
+        end(false, -1);
+        return;
+    }
+    const QStringList args = {QStringLiteral("-zcvf"), m_staged, rawData, debugLog};
+    qCDebug(lcService).noquote() << "save file path is " << QStringLiteral("tar ") + args.join(QLatin1Char(' '));
     m_took = WallStopwatch();
     m_process = CommandRunner::instance()->start(QStringLiteral("tar"), args);
     if (!m_process->wasStarted()) {
@@ -92,9 +120,8 @@ void LogArchiveExport::end(bool started, int exitCode)
         qCDebug(lcService) << "export: tar ran for" << m_took.elapsedMs() << "ms";
     if (started && exitCode == 1)
         qCDebug(lcService).noquote() << "export: a file changed while it was archived; archive kept" << m_archive;
+    const QString outcome = started ? QStringLiteral("exit %1").arg(exitCode) : QStringLiteral("not started");
     if (!ok) {
-        if (!m_refused && QFileInfo::exists(m_archive) && !FileOps::remove(m_archive))
-            qCDebug(lcService).noquote() << "export: cannot remove the unfinished archive" << m_archive;
         if (m_process) {
             // tar lists every file it archives; its complaint is in the last lines.
             const QList<QByteArray> lines = m_process->readOutput().trimmed().split('\n');
@@ -102,10 +129,38 @@ void LogArchiveExport::end(bool started, int exitCode)
             if (!why.isEmpty())
                 qCDebug(lcService).noquote() << "export: tar says" << QString::fromLocal8Bit(why);
         }
+        finish(false, outcome);
+        return;
     }
+    // Onto the stick through its checked writer, off the GUI thread: the stick may be slow.
+    const QString staged = m_staged;
+    const QString mount = UsbStick::mountDir();
+    const QString name = QFileInfo(m_archive).fileName();
+    m_copy.reset(QThread::create([this, staged, mount, name] {
+        m_copied = CheckedFile::copyNew(staged, mount, QString(), name) == CheckedFile::Refusal::None;
+    }));
+    m_copy->start();
+    m_copyPoll->start(PollMs);
+}
+
+void LogArchiveExport::pollCopy()
+{
+    if (!m_copy->isFinished())
+        return;
+    m_copyPoll->stop();
+    m_copy->wait();
+    const bool copied = m_copied;
+    if (!copied)
+        qCDebug(lcService).noquote() << "export: the archive could not be written to" << m_archive;
+    finish(copied, copied ? QStringLiteral("copied") : QStringLiteral("not copied"));
+}
+
+void LogArchiveExport::finish(bool ok, const QString &outcome)
+{
+    // The private folder and the archive staged in it.
+    m_work.reset();
     Syncer::sync();
-    qCDebug(lcService).noquote() << (ok ? "export: done" : "export: failed") << m_archive
-                       << (started ? QStringLiteral("exit %1").arg(exitCode) : QStringLiteral("not started"));
+    qCDebug(lcService).noquote() << (ok ? "export: done" : "export: failed") << m_archive << outcome;
     if (g_running == this)
         g_running = nullptr;
     emit finished(ok);

@@ -164,12 +164,9 @@ void WindTestWidget::on_btnTest_4_clicked()
 bool WindTestWidget::copyToStick()
 {
     const QString stick = UsbStick::mountDir();
-    // Onto the stick itself only: never through a link in the folder's or a file's place.
-    const auto plain = [&stick](const QString &name) {
-        return !CheckedFile::makeRealFolders(stick, QString()).isEmpty()
-               && CheckedFile::isPlainTarget(QDir(stick).filePath(name));
-    };
-    const bool databaseCopied = plain(QStringLiteral("AppDatabase.db")) && DbManage::copyLiveDatabase(stick);
+    // Onto the stick itself only, through its checked writer: never through a link, FIFO or device in the folder's
+    // or a file's place.
+    const bool databaseCopied = DbManage::copyLiveDatabase(stick);
     if (!databaseCopied)
         qCDebug(lcService) << "copy to stick: the database could not be copied to" << stick;
 
@@ -177,8 +174,7 @@ bool WindTestWidget::copyToStick()
     bool logCopied = false;
     bool logFailed = false;
     if (QFileInfo::exists(log)) {
-        logCopied = plain(QFileInfo(log).fileName())
-                    && FileOps::copyReplacing(log, QDir(stick).filePath(QFileInfo(log).fileName()));
+        logCopied = CheckedFile::copyNew(log, stick, QString(), QFileInfo(log).fileName()) == CheckedFile::Refusal::None;
         logFailed = !logCopied;
         if (logFailed)
             qCDebug(lcService) << "copy to stick: the text log could not be copied; it stays on the instrument";

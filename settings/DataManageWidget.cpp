@@ -174,55 +174,59 @@ QString DataManageWidget::confirmExport(const QString &question, const QString &
         return QString();
     const QString mount = UsbDataTransfer::mountDir();
     const QString wanted = Common::getExportDir();
-    const QFileInfo named(wanted);
-    if (named.isFile() && !named.isSymLink()) {
-        qCDebug(lcSettings) << "export folder" << wanted << "can be neither found nor made";
-        return QString();
-    }
-    // Only a real folder on the stick, made without following anything: a link there (or on the way there)
-    // would take the files, and the folder made for them, anywhere.
-    const QString folder = CheckedFile::makeRealFolders(mount, wanted.mid(mount.size()));
-    if (folder.isEmpty()) {
+    // Looked at, and made, off the GUI thread: the stick may take its time. Only a real folder on the stick, made
+    // without following anything: a link there (or on the way there) would take the files anywhere.
+    enum class Folder { Ready, PlainFile, NotReal, Missing };
+    const Folder found = runOffThread([mount, wanted] {
+        const QFileInfo named(wanted);
+        if (named.isFile() && !named.isSymLink())
+            return Folder::PlainFile;
+        const QString folder = CheckedFile::makeRealFolders(mount, wanted.mid(mount.size()));
+        if (folder.isEmpty())
+            return Folder::NotReal;
+        return QFileInfo(folder).isDir() ? Folder::Ready : Folder::Missing;
+    });
+    switch (found) {
+    case Folder::Ready:
+        break;
+    case Folder::PlainFile:
+    case Folder::NotReal:
+        // A file (or anything else) in the folder's place: the export cannot be made, and the user is told.
         qCDebug(lcSettings) << "export folder" << wanted << "is not a real folder on the stick";
         showMessageDlg(failure, MsgStyle_Notice);
         return QString();
-    }
-    if (!QFileInfo(folder).isDir()) {
+    case Folder::Missing:
         showMessageDlg(tr("未檢測到導出文件夾！"), MsgStyle_Notice);
         return QString();
     }
-    return showMessageDlg(question, MsgStyle_Question) == 1 ? folder : QString();
+    return showMessageDlg(question, MsgStyle_Question) == 1 ? wanted.mid(mount.size()) : QString();
 }
 
 void DataManageWidget::on_btn_Export_clicked()
 {
-    const QString folder = confirmExport(tr("是否進行數據導出？"), tr("數據導出失敗！"));
-    if (folder.isEmpty())
+    const QString relative = confirmExport(tr("是否進行數據導出？"), tr("數據導出失敗！"));
+    if (relative.isEmpty())
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出數據中..."));
-    const QString target = QDir(folder).filePath(QStringLiteral("AppDatabase.db"));
-    const bool copied = runOffThread([folder, target] {
-        if (!CheckedFile::isPlainTarget(target)) {
-            qCDebug(lcSettings) << "database export: not writing through" << target << "(not a regular file)";
-            return false;
-        }
-        return DbManage::exportLiveDatabase(folder);
-    });
+    const QString mount = UsbDataTransfer::mountDir();
+    // Through the stick's checked writer: a link, FIFO or device at the name is never written through.
+    const bool copied = runOffThread([mount, relative] { return DbManage::exportLiveDatabase(mount, relative); });
     busy->close();
     if (!copied)
-        qCDebug(lcSettings) << "database export to" << folder << "failed";
+        qCDebug(lcSettings) << "database export to" << mount + relative << "failed";
     showMessageDlg(copied ? tr("數據導出成功!") : tr("數據導出失敗！"), MsgStyle_Notice);
 }
 
 void DataManageWidget::on_btn_Export_log_clicked()
 {
-    const QString folder = confirmExport(tr("是否導出日誌文件？"), tr("日誌文件導出失敗！"));
-    if (folder.isEmpty())
+    const QString relative = confirmExport(tr("是否導出日誌文件？"), tr("日誌文件導出失敗！"));
+    if (relative.isEmpty())
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導出日誌文件..."));
-    const bool copied = runOffThread([folder] { return UsbDataTransfer::exportLogs(folder); });
+    const QString mount = UsbDataTransfer::mountDir();
+    const bool copied = runOffThread([mount, relative] { return UsbDataTransfer::exportLogs(mount, relative); });
     busy->close();
     showMessageDlg(copied ? tr("日誌文件導出成功！") : tr("日誌文件導出失敗！"), MsgStyle_Notice);
 }

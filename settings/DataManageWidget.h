@@ -44,9 +44,9 @@ private:
     // The first steps of an operation on a file of the stick: the stick mounted and the file there (each else
     // with its notice), then "是" to the question.
     bool confirmStickFile(const QString &file, const QString &missing, const QString &question);
-    // The same for an export: the stick mounted, its export folder found or made (when a file takes its name,
-    // nothing is shown; when a link is in its place or on its way, the export's failure notice), then "是" to the
-    // question. The folder, or empty when the export does not go on.
+    // The same for an export: the stick mounted, its export folder found or made off the GUI thread (when a file
+    // takes its name, or a link is in its place or on its way, the export's failure notice), then "是" to the
+    // question. The folder below the mount folder, or empty when the export does not go on.
     QString confirmExport(const QString &question, const QString &failure);
     // Shows the bar for a transfer that starts.
     void startTransfer(const QString &format);

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 namespace {
@@ -43,26 +45,82 @@ bool passesOpeningTest(const QString &path)
     return sound;
 }
 
-// A file of the instrument into a folder on the stick; a link in the target's place is never written through.
-bool copyInto(const QString &file, const QString &folder)
+// A file of the instrument into base/relative on the stick, through the stick's checked writer.
+bool copyInto(const QString &file, const QString &base, const QString &relative)
 {
-    const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
-    if (!CheckedFile::isPlainTarget(target)) {
-        qCDebug(lcSettings) << "export: not writing through" << target << "(not a regular file)";
-        return false;
-    }
-    return FileOps::copyReplacing(file, target);
+    return CheckedFile::copyNew(file, base, relative, QFileInfo(file).fileName()) == CheckedFile::Refusal::None;
 }
 
-// The room the import's copy may take: what the app dir has free less a reserve for the database's own growth,
-// the settings and the debug log, and never more than MaxDatabaseBytes. -1 when the free space is unknown.
+// The largest file the import may take: every copy it makes (the copy tested beside the live database, which then
+// becomes it, and the backup that follows the import) must fit into what the app dir has free, less a reserve for
+// the database's own growth, the settings and the debug log; never more than MaxDatabaseBytes. -1 when the free
+// space is unknown.
 qint64 importBound()
 {
     FileSystemStats stats;
     if (!FileSystemStats::query(Paths::appDir(), stats))
         return -1;
     const qint64 room = qint64(stats.blocksAvailable * stats.blockSize) - UsbDataTransfer::AppDirReserveBytes;
-    return qMin(room, UsbDataTransfer::MaxDatabaseBytes);
+    return qMin(room / UsbDataTransfer::ImportCopies, UsbDataTransfer::MaxDatabaseBytes);
+}
+
+// The longest value a column of the imported tables may hold, in characters (bytes for a blob): the keys and ids
+// are short texts, every other column a number, a date, a time or a short text. No row the instrument writes comes
+// near; a longer value would only stall the screens that show it.
+int columnBound(const QString &column)
+{
+    static const QStringList ids = {QStringLiteral("Key"), QStringLiteral("SampleId"), QStringLiteral("SBTId"),
+                                    QStringLiteral("PIEId"), QStringLiteral("PatientId"), QStringLiteral("ID")};
+    return ids.contains(column, Qt::CaseInsensitive) ? UsbDataTransfer::MaxIdChars : UsbDataTransfer::MaxTextChars;
+}
+
+// Whether every value of the sample and operation-log tables of the copy lies within its column's bound; the
+// first one that does not is named in a debug line.
+bool rowsWithinBounds(const QString &path)
+{
+    const QString name = QStringLiteral("vetpcr-import-bounds");
+    bool within = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, name);
+        db.setDatabaseName(path);
+        db.setPassword(SystemConfig::GetInstance()->getDbKey());
+        within = db.open();
+        if (!within)
+            qCDebug(lcSettings) << "database import refused: the copy cannot be opened for its bounds";
+        for (const QString &table : {QStringLiteral("SampleInfoTable"), QStringLiteral("LogInfoTable")}) {
+            if (!within)
+                break;
+            if (!db.tables().contains(table))
+                continue;
+            QStringList checks;
+            const QSqlRecord columns = db.record(table);
+            for (int i = 0; i < columns.count(); ++i) {
+                const QString column = columns.fieldName(i);
+                checks << QStringLiteral("max(length(\"%1\")) > %2").arg(column).arg(columnBound(column));
+            }
+            if (checks.isEmpty())
+                continue;
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT %1 FROM \"%2\"").arg(checks.join(QLatin1Char(',')), table))
+                || !query.next()) {
+                qCDebug(lcSettings) << "database import refused: the rows of" << table << "cannot be read";
+                within = false;
+                break;
+            }
+            for (int i = 0; i < columns.count(); ++i) {
+                if (query.value(i).toInt() != 0) {
+                    qCDebug(lcSettings).noquote()
+                        << QStringLiteral("database import refused: a row of %1 holds a %2 longer than %3")
+                               .arg(table, columns.fieldName(i))
+                               .arg(columnBound(columns.fieldName(i)));
+                    within = false;
+                }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return within;
 }
 
 // Whether the file starts as a database under the device key: page 1 decodes to the database header, and the
@@ -96,7 +154,7 @@ bool importDatabase(const QString &stickFile)
 {
     const qint64 bound = importBound();
     if (bound <= 0) {
-        qCDebug(lcSettings) << "database import refused: no room in the app dir for a copy (free space less"
+        qCDebug(lcSettings) << "database import refused: no room in the app dir for its copies (free space less"
                  << AppDirReserveBytes << "bytes)";
         return false;
     }
@@ -124,6 +182,10 @@ bool importDatabase(const QString &stickFile)
         FileOps::remove(copy);
         return false;
     }
+    if (!rowsWithinBounds(copy)) {
+        FileOps::remove(copy);
+        return false;
+    }
     if (!DbManage::replaceLiveDatabase(copy)) {
         qCDebug(lcSettings) << "database import refused: the tested copy could not replace the live database";
         FileOps::remove(copy);
@@ -132,12 +194,14 @@ bool importDatabase(const QString &stickFile)
     return true;
 }
 
-bool exportLogs(const QString &folder)
+bool exportLogs(const QString &base, const QString &relative)
 {
     bool ok = true;
+    const QString folder = QDir::cleanPath(base + QLatin1Char('/') + relative);
+    // Every file of the folder, the day's text files and the compressed parts alike.
     const QDir logs(Paths::app(QStringLiteral("debugLog")));
     for (const QFileInfo &file : logs.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!copyInto(file.absoluteFilePath(), folder)) {
+        if (!copyInto(file.absoluteFilePath(), base, relative)) {
             qCDebug(lcSettings) << "log export: cannot copy" << file.absoluteFilePath() << "to" << folder;
             ok = false;
         }
@@ -146,7 +210,7 @@ bool exportLogs(const QString &folder)
     const QString systemLog = Paths::sys(QLatin1String(SystemLog));
     if (!QFileInfo::exists(systemLog)) {
         qCDebug(lcSettings) << "log export: no system log at" << systemLog << "; skipped";
-    } else if (!copyInto(systemLog, folder)) {
+    } else if (!copyInto(systemLog, base, relative)) {
         qCDebug(lcSettings) << "log export: cannot copy" << systemLog << "to" << folder;
         ok = false;
     }

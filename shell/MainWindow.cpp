@@ -13,6 +13,7 @@
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/HttpFun.h"
 #include "network/NetWorkProc.h"
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
@@ -28,6 +29,7 @@
 #include "ui/UiResources.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QDebug>
 #include <QFile>
@@ -61,6 +63,7 @@ MainWindow *MainWindow::GetInstance() { return m_pInstance; }
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     initUiResources();
+    m_stickWrites.setMaxThreadCount(1);
     ui->setupUi(this);
     ShieldWidget::setHostWindow(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -182,14 +185,25 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::saveDebugScreenshot()
 {
-    const QString dir = UsbStick::mountDir();
-    if (!QFileInfo::exists(dir))
-        return;
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QString name = Clock::instance()->now().toString(QStringLiteral("hhmmss")) + QStringLiteral("_Debug.jpg");
-    screen->grabWindow(0).save(dir + QLatin1Char('/') + name, "JPG");
+    // Grabbed here, encoded and written on the stick's own thread: the stick may be slow, and its names are the
+    // stick's (a link there would be followed by a plain save, a FIFO would never let it end).
+    const QImage shot = screen->grabWindow(0).toImage();
+    m_stickWrites.start([shot, name] {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!shot.save(&buffer, "JPG")) {
+            qCDebug(lcShell) << "debug screenshot not encoded";
+            return;
+        }
+        const CheckedFile::Refusal r = CheckedFile::writeNew(UsbStick::mountDir(), QString(), name, jpeg);
+        if (r != CheckedFile::Refusal::None)
+            qCDebug(lcShell).noquote() << "debug screenshot not saved:" << name << CheckedFile::describe(r);
+    });
 }
 
 // The clock's format and the language follow their settings as they are stored. The clock is still read afresh on

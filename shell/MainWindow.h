@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QVariant>
 
 class DbManage;
@@ -169,6 +170,10 @@ private:
     // Countdown in seconds of a time-sequence run (-1: idle), counting while the run is awaited.
     int m_outTimecount = -1;
     bool m_isWaitTimeSeq = false;
+
+    // Writes to the USB stick (the debug screenshot), one after another, never on the GUI thread. Last, so that it
+    // goes first and waits for a write under way.
+    QThreadPool m_stickWrites;
 
     static MainWindow *m_pInstance;
 };

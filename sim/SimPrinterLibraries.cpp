@@ -195,6 +195,8 @@ static QString handleText(const void *info) { return QString::number(reinterpret
 int SimPclLibrary::cmpSetPrintName(void *info, const char *device)
 {
     record(QStringLiteral("cmpSetPrintName"), {handleText(info), QFile::decodeName(device)});
+    QMutexLocker l(&m_lock);
+    m_device = QFile::decodeName(device);
     return 0;
 }
 int SimPclLibrary::cmpSetPrintCopies(void *info, unsigned int copies)
@@ -243,5 +245,11 @@ int SimPclLibrary::cmpStartPrintBmp(void *info, PclBitmap *bitmap)
     if (bitmap->bits)
         p.bits = QByteArray(reinterpret_cast<const char *>(bitmap->bits), rowBytes * bitmap->height);
     m_pictures.append(p);
+    // A printed picture reaches the device (or file) named last as a stream of its rows, appended.
+    if (m_printResult == 0 && !m_device.isEmpty()) {
+        QFile out(m_device);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Append))
+            out.write(p.bits.isEmpty() ? QByteArray("PCL") : p.bits);
+    }
     return m_printResult;
 }

@@ -115,5 +115,6 @@ private:
     int m_printResult = 0;
     int m_paletteColours = 0;
     int m_handles = 0;
+    QString m_device;
     char m_info[16] = {};
 };

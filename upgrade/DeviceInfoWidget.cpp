@@ -7,9 +7,11 @@
 #include "ui_DeviceInfoWidget.h"
 
 #include "PackageCheck.h"
+#include "StickPackage.h"
 #include "UpgradePackage.h"
 
 #include "core/Common.h"
+#include "core/OffThread.h"
 #include "core/SystemConfig.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "platform/Clock.h"
@@ -272,10 +274,28 @@ void DeviceInfoWidget::on_updateBtn_clicked()
     // Disabled until the button state is worked out again: next show, stick event or server offer.
     ui->updateBtn->setEnabled(false);
 
+    // The stick is looked at off the GUI thread: a stick of many files takes seconds to list. Stick events that
+    // arrive meanwhile leave the button disabled.
+    struct Found
+    {
+        bool mounted = false;
+        QString package;
+    };
     const QString folder = UsbStick::mountDir();
-    const QString package = stickPackage(folder);
-    if (m_isUdiskExist && !package.isEmpty()) {
-        copyFromStick(package);
+    Found found;
+    if (m_isUdiskExist) {
+        m_busy = Busy::Copying;
+        found = runOffThread([folder] {
+            Found f;
+            f.mounted = QFileInfo(folder).isDir();
+            if (f.mounted)
+                f.package = StickPackage::find(folder);
+            return f;
+        });
+        m_busy = Busy::None;
+    }
+    if (m_isUdiskExist && !found.package.isEmpty()) {
+        copyFromStick(found.package);
         return;
     }
     if (IFunWidget::m_ishaveNewver) {
@@ -284,22 +304,7 @@ void DeviceInfoWidget::on_updateBtn_clicked()
         return;
     }
     // A stick that is reported but not mounted is named as such rather than as a missing package.
-    tell(m_isUdiskExist && !QFileInfo(folder).isDir() ? tr("未檢測到USB！") : tr("未檢測到升級包！"));
-}
-
-QString DeviceInfoWidget::stickPackage(const QString &folder)
-{
-    // Regular files only: a link on the stick could name any file of the instrument (the settings file holds the
-    // database key), and a FIFO or a device would never end the copy.
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.ota")},
-                                                             QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !entry.isFile())
-            continue;
-        if (entry.fileName().contains(QLatin1String("MQ_SOC"), Qt::CaseSensitive))
-            return folder + QLatin1Char('/') + entry.fileName();
-    }
-    return QString();
+    tell(m_isUdiskExist && !found.mounted ? tr("未檢測到USB！") : tr("未檢測到升級包！"));
 }
 
 void DeviceInfoWidget::copyFromStick(const QString &package)
@@ -311,20 +316,9 @@ void DeviceInfoWidget::copyFromStick(const QString &package)
     ui->upgradeBar->show();
     onProgressBar(CopyEstimateSeconds, tr("複製壓縮文件"));
 
-    if (!UpgradePackage::fitsAppDir(QFileInfo(package).size(), Paths::app(QLatin1String(PackageFile)))) {
-        const QString text = tr("檢查未通過，壓縮文件錯誤！");
-        onProgressBarStop(text);
-        tell(text);
-        lockNavigation(false);
-        m_busy = Busy::None;
-        return;
-    }
-
-    // An argument list, never shell text: the name comes from the stick, and on the board the copy runs as root.
-    const std::shared_ptr<StartedProcess> copy =
-        CommandRunner::instance()->start(QStringLiteral("cp"), {package, Paths::app(QLatin1String(PackageFile))});
-    qCDebug(lcUpgrade) << "copy process id:" << copy->processId();
-    m_copy = copy;
+    // In-process, from the file that was checked (never "cp" of the stick's name, which a stick can change after the
+    // check), on a thread of its own; polled once a second as a copy process would be.
+    m_copy = StickPackage::startCopy(package, Paths::app(QLatin1String(PackageFile)));
     m_copyStage = CopyStage::Polling;
     m_copyTimer->start(1000);
 }
@@ -350,9 +344,18 @@ void DeviceInfoWidget::onCopyTimer()
             m_copyTimer->start(1000);
             return;
         }
-        // A failed copy is met by the package check of the installation.
-        qCDebug(lcUpgrade) << "copy exit code:" << m_copy->exitCode();
+        const int exitCode = m_copy->exitCode();
+        qCDebug(lcUpgrade) << "copy exit code:" << exitCode;
         m_copy.reset();
+        if (exitCode != 0) {
+            // Refused or not whole: nothing was put in place, and nothing is installed.
+            const QString text = tr("檢查未通過，壓縮文件錯誤！");
+            onProgressBarStop(text);
+            tell(text);
+            lockNavigation(false);
+            m_busy = Busy::None;
+            return;
+        }
         Syncer::sync();
         m_copyStage = CopyStage::Syncing;
         m_copyTimer->start(SyncWaitMs);

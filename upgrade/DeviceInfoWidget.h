@@ -94,10 +94,8 @@ private:
     DeviceInfoWidget();
 
     void showValues();
-    // The stick's package: the first readable regular "*.ota" file, in name order, whose name holds "MQ_SOC".
-    static QString stickPackage(const QString &folder);
-    // The copy runs in the background: polled once a second until it ends (or the stick goes), then flushed, and
-    // the bar closed, each after its wait, before the installation starts.
+    // The copy runs in the background (upgrade/StickPackage.h): polled once a second until it ends (or the stick
+    // goes), then flushed, and the bar closed, each after its wait, before the installation starts.
     void copyFromStick(const QString &package);
     void onCopyTimer();
     void startDownload();

@@ -311,13 +311,20 @@ bool PackageInstaller::otaUpdateInit()
 bool PackageInstaller::prepareAndUnpack()
 {
     emit progressStarted(CheckEstimate, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查壓縮文件")));
-    if (otaUpdateInit()) {
-        qCDebug(lcUpgrade) << "环境初始化失败";
-        return false;
-    }
     const QString package = UpgradePackage::packageFile();
     if (!QFileInfo(package).isFile()) {
         qCDebug(lcUpgrade) << "升级压缩包不存在";
+        return false;
+    }
+    // The package is checked whole (signature, members, room) before anything of the app dir moves: a refused
+    // package leaves the database where it is and no working folder or record behind.
+    QString why;
+    if (!UpgradePackage::check(package, nullptr, &why)) {
+        qCDebug(lcUpgrade) << "升级包校验失败:" << why;
+        return false;
+    }
+    if (otaUpdateInit()) {
+        qCDebug(lcUpgrade) << "环境初始化失败";
         return false;
     }
     if (!checkAndUnpack(package)) {

@@ -373,20 +373,18 @@ Listing listMembers(const uchar *data, qint64 length)
     return listing;
 }
 
-std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QString &folder, QString *why)
+bool check(const QString &package, qint64 *archiveSize, QString *why)
 {
     QString reason;
-    qint64 archiveSize = 0;
-    if (!verify(package, &archiveSize, &reason)) {
+    qint64 size = 0;
+    if (!verify(package, &size, &reason)) {
         qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
-        fail(why, reason);
-        return ScriptedProcess::refused();
+        return fail(why, reason);
     }
-    const Listing listing = listMembers(package, archiveSize);
+    const Listing listing = listMembers(package, size);
     if (!listing.ok) {
         qCDebug(lcUpgrade).noquote() << "package refused:" << listing.why;
-        fail(why, listing.why);
-        return ScriptedProcess::refused();
+        return fail(why, listing.why);
     }
     FileSystemStats stats;
     if (FileSystemStats::query(Paths::appDir(), stats)) {
@@ -394,12 +392,21 @@ std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QStrin
         if (quint64(listing.totalSize) > available) {
             reason = QStringLiteral("package members take %1 bytes, %2 are free").arg(listing.totalSize).arg(available);
             qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
-            fail(why, reason);
-            return ScriptedProcess::refused();
+            return fail(why, reason);
         }
     } else {
         qCDebug(lcUpgrade) << "free space of the app dir unknown; unpacking";
     }
+    if (archiveSize)
+        *archiveSize = size;
+    return true;
+}
+
+std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QString &folder, QString *why)
+{
+    qint64 archiveSize = 0;
+    if (!check(package, &archiveSize, why))
+        return ScriptedProcess::refused();
     auto tar = TarUnpacker::start(package, archiveSize, folder);
     if (!tar->wasStarted())
         fail(why, QStringLiteral("tar could not be started into %1").arg(folder));

@@ -80,8 +80,12 @@ struct Listing
 Listing listMembers(const QString &archive, qint64 length);
 Listing listMembers(const uchar *data, qint64 length);
 
-// Verifies the package, lists and checks its members, checks that they fit the free space of the app dir's file
-// system and starts tar into the folder (the unpack folder unless given). A package refused by any check gives a
+// Verifies the package, lists and checks its members and checks that they fit the free space of the app dir's file
+// system, writing nothing: true when every check passed (archiveSize, if given, then receives N); otherwise why
+// (if given) receives the reason.
+bool check(const QString &package, qint64 *archiveSize = nullptr, QString *why = nullptr);
+
+// check(), then starts tar into the folder (the unpack folder unless given). A package refused by any check gives a
 // process that never started (wasStarted() false) and why receives the reason; nothing has been written then.
 // Otherwise the process is tar's: the unpack succeeded when it ends with exitCode() 0.
 std::shared_ptr<StartedProcess> startUnpack(const QString &package = packageFile(),

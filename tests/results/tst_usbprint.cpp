@@ -3,8 +3,15 @@
 #include "results/InlayPrint.h"
 #include "results/UsbPrint.h"
 
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray kM252 = "S:  Product=HP Color LaserJet Pro M252n\n";
@@ -187,10 +194,13 @@ private Q_SLOTS:
         QStringList settings;
         for (const auto &c : rig->pcl.calls())
             settings << c.name + " " + c.args.mid(1).join(' ');
+        // The library writes its stream into the print folder, which then goes to "/dev/lp0" and is removed.
+        const QString stream = PrintFiles::file(QStringLiteral("pclData"));
         QCOMPARE(settings, (QStringList{"cmpInitPrintInfo ", "cmpSetPrintName " + sys + "/dev/usblp0",
                                         "cmpSetPrintPageType 0", "cmpSetPrintOrientation 0",
-                                        "cmpSetPrintName " + sys + "/dev/lp0", "cmpSetPrintDpi 188",
+                                        "cmpSetPrintName " + stream, "cmpSetPrintDpi 188",
                                         "cmpGetPageWidth ", "cmpGetPageHeight ", "cmpStartPrintBmp "}));
+        QVERIFY(!QFileInfo::exists(stream));
 
         const SimPclLibrary::Picture p = rig->pcl.pictures().value(0);
         QCOMPARE(p.width, size.width());
@@ -229,6 +239,39 @@ private Q_SLOTS:
         QVERIFY(DebugLines::has("open print File Failed!"));
         QVERIFY(rig->pcl.calls().isEmpty());
         QVERIFY(QFile::exists(broken) && QFile::exists(good));
+    }
+
+    // A printer that takes no byte of the PCL stream (a pipe that nobody empties, full from the start) ends the job
+    // with -1 once 30 s have passed without progress, as on the filter path, instead of holding the print worker.
+    void pclStalledDeviceEndsTheJob()
+    {
+        UsbPrint printer;
+        printer.setMode(1);
+        PrinterRig::writeDeviceList(kM252);
+        const QString lp0 = Paths::sys(QStringLiteral("/dev/lp0"));
+        QCOMPARE(::mkfifo(QFile::encodeName(lp0).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(lp0).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        const int filler = ::open(QFile::encodeName(lp0).constData(), O_WRONLY | O_NONBLOCK);
+        QVERIFY(filler >= 0);
+        const QByteArray block(4096, 'f');
+        while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+        }
+        ::close(filler);
+        const QString bitmap = PrinterRig::writeBitmap(QStringLiteral("Sample1.bmp"), QSize(64, 64));
+        const qint64 before = Clock::instance()->monotonicMs();
+        QElapsedTimer wall;
+        wall.start();
+
+        QCOMPARE(printer.startPrint(PRINT_DATA_BITMAP, QStringList{bitmap}), -1);
+
+        const qint64 waited = Clock::instance()->monotonicMs() - before;
+        QVERIFY2(waited >= UsbPrint::StallLimitMs && waited < 35000, qPrintable(QString::number(waited)));
+        QVERIFY(wall.elapsed() < 30000);
+        QVERIFY(rig->pcl.callNames().contains("cmpStartPrintBmp"));
+        QVERIFY(QFile::exists(bitmap));
+        QVERIFY(!QFileInfo::exists(PrintFiles::file(QStringLiteral("pclData"))));
+        ::close(reader);
     }
 
     // The page check of the printer stream.

@@ -379,8 +379,8 @@ private Q_SLOTS:
         QCOMPARE(SystemConfig::GetInstance()->getRunMode(), stores);
     }
 
-    // With the host's runner, real tar leaves the archive of both folders on the stick while the gauge counts 29
-    // down to 0; one sync follows its end. A second press meanwhile starts nothing.
+    // With the host's runner, real tar makes the archive of both folders, which reaches the stick, while the gauge
+    // counts 29 down to 0; one sync follows its end. A second press meanwhile starts nothing.
     void exportWithTar()
     {
         seedLogs();
@@ -419,8 +419,9 @@ private Q_SLOTS:
         QCOMPARE(QDir(Paths::sys(Stick)).entryList(QDir::Files), QStringList{QFileInfo(archive).fileName()});
     }
 
-    // Scripted ends of the archiver: 0 and 1 are done; anything else, or no start, removes what was left at the
-    // archive's path and gives the notice. An archiver still running after 30 s is waited for and synced after.
+    // Scripted ends of the archiver: 0 and 1 are done, and the archive it left in its private folder reaches the
+    // stick; anything else, or no start, puts nothing on the stick and gives the notice. Either way the private
+    // folder is gone. An archiver still running after 30 s is waited for and synced after.
     void exportOutcomes_data()
     {
         QTest::addColumn<bool>("starts");
@@ -446,29 +447,38 @@ private Q_SLOTS:
         open();
         answerBoxes();
         const QString archive = archiveNow();
-        QFile partial(archive);
-        QVERIFY(partial.open(QIODevice::WriteOnly));
-        partial.write("half an archive");
-        partial.close();
         guiSyncs = 0;
         press("exportData");
 
         const QList<RecordingCommandRunner::Call> calls = runner.calls();
         QCOMPARE(calls.last().program, QStringLiteral("tar"));
-        QCOMPARE(calls.last().args, (QStringList{QStringLiteral("-zcvf"), archive, fx->env->app(QStringLiteral("Rawdata")),
+        // The archive goes into a private folder of the app dir, never straight onto the stick.
+        const QString staged = calls.last().args.value(1);
+        QVERIFY2(staged.startsWith(fx->env->app(QStringLiteral("logExport-"))), qPrintable(staged));
+        QCOMPARE(QFileInfo(staged).fileName(), QFileInfo(archive).fileName());
+        QCOMPARE(calls.last().args, (QStringList{QStringLiteral("-zcvf"), staged, fx->env->app(QStringLiteral("Rawdata")),
                                                  fx->env->app(QStringLiteral("debugLog"))}));
         QVERIFY(calls.last().started);
         if (starts) {
             advance(endsAtMs - 100);
             QCOMPARE(int(guiSyncs), 0);
             QVERIFY(notices.isEmpty());
+            // What the archiver would have left, whole or not.
+            QFile written(staged);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write("an archive");
+            written.close();
             runner.finishStarted(0, exitCode);
             advance(qMax(30000, endsAtMs) - (endsAtMs - 100) + 200);
+            QVERIFY(finishRealExport());
         }
         QVERIFY(!LogArchiveExport::running());
         QCOMPARE(int(guiSyncs), 1);
         QCOMPARE(notices, ok ? QStringList() : QStringList{QStringLiteral("數據導出失敗！")});
         QCOMPARE(QFileInfo::exists(archive), ok);
+        if (ok)
+            QCOMPARE(TestEnv::readFile(archive), QByteArray("an archive"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(staged).path()));
         QCOMPARE(runner.startedCount(), 1);
         if (exitCode == 1)
             QVERIFY(!capturedDebug().filter(QStringLiteral("a file changed while it was archived")).isEmpty());

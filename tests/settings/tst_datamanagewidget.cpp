@@ -3,6 +3,7 @@
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
 #include "EveryDebugLine.h"
+#include "GuiStallProbe.h"
 #include "SigningKeys.h"
 #include "TestAccess.h"
 
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -308,12 +310,13 @@ private Q_SLOTS:
 
     void importDatabase_data()
     {
-        QTest::addColumn<QString>("file");    // "good", "other key", "garbage", "no rows", "none"
+        QTest::addColumn<QString>("file");    // "good", "at bounds", "other key", "garbage", "no rows", "none"
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QStringList>("boxes");
         const QString ask = QStringLiteral("是否導入AppDatabase.db");
         const QString refused = QStringLiteral("AppDatabase.db導入失敗!");
         QTest::newRow("good") << "good" << "saveBtn" << QStringList{ask, "AppDatabase.db導入成功!"};
+        QTest::newRow("values at their bounds") << "at bounds" << "saveBtn" << QStringList{ask, "AppDatabase.db導入成功!"};
         QTest::newRow("another key") << "other key" << "saveBtn" << QStringList{ask, refused};
         QTest::newRow("garbage") << "garbage" << "saveBtn" << QStringList{ask, refused};
         QTest::newRow("no sample rows") << "no rows" << "saveBtn" << QStringList{ask, refused};
@@ -332,8 +335,19 @@ private Q_SLOTS:
         f->mountStick();
         const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
         const QStringList stickIds = {"STICK-1", "STICK-2", "STICK-3"};
-        if (file == "good")
+        if (file == "good" || file == "at bounds")
             DataScreenFixture::makeDatabase(stickFile, key, stickIds);
+        if (file == "at bounds") {
+            {
+                QSqlDatabase db = DbConnection::open(QStringLiteral("bounds"), stickFile, key);
+                QSqlQuery query(db);
+                QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET PatientId = ?, NoteInfo = ?")));
+                query.addBindValue(QString(UsbDataTransfer::MaxIdChars, QLatin1Char('p')));
+                query.addBindValue(QString(UsbDataTransfer::MaxTextChars, QLatin1Char('n')));
+                QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bounds"));
+        }
         else if (file == "other key")
             DataScreenFixture::makeDatabase(stickFile, QStringLiteral("another key"), stickIds);
         else if (file == "no rows")
@@ -405,6 +419,13 @@ private Q_SLOTS:
         QTest::newRow("database over the free space") << "btn_Importing" << "db over free" << importRefused;
         QTest::newRow("database without its header") << "btn_Importing" << "db garbage" << importRefused;
         QTest::newRow("database grows while copied") << "btn_Importing" << "db grows" << importRefused;
+        QTest::newRow("padded database with its backup over the free space") << "btn_Importing" << "db padded"
+                                                                             << importRefused;
+        QTest::newRow("sample id over 256 characters") << "btn_Importing" << "row SampleId" << importRefused;
+        QTest::newRow("key over 256 characters") << "btn_Importing" << "row Key" << importRefused;
+        QTest::newRow("note over 4 KiB") << "btn_Importing" << "row NoteInfo" << importRefused;
+        QTest::newRow("curve value of 4 KiB of text") << "btn_Importing" << "row data1" << importRefused;
+        QTest::newRow("operation log text over 4 KiB") << "btn_Importing" << "row Outline" << importRefused;
         QTest::newRow("script is a FIFO") << "btn_Importing_2" << "script fifo" << scriptRefused;
         QTest::newRow("script links outside") << "btn_Importing_2" << "script -> outside" << scriptRefused;
         QTest::newRow("signature is a FIFO") << "btn_Importing_2" << "signature fifo" << scriptRefused;
@@ -417,6 +438,13 @@ private Q_SLOTS:
                                                      << QStringList{"是否進行數據導出？", "數據導出失敗！"};
         QTest::newRow("exported log links outside") << "btn_Export_log" << "export log -> outside"
                                                     << QStringList{"是否導出日誌文件？", "日誌文件導出失敗！"};
+        QTest::newRow("exported file is a FIFO") << "btn_Export" << "export db fifo"
+                                                 << QStringList{"是否進行數據導出？", "數據導出失敗！"};
+        QTest::newRow("exported log is a FIFO") << "btn_Export_log" << "export log fifo"
+                                                << QStringList{"是否導出日誌文件？", "日誌文件導出失敗！"};
+        QTest::newRow("export folder is a file") << "btn_Export" << "folder file" << QStringList{"數據導出失敗！"};
+        QTest::newRow("log export folder is a file") << "btn_Export_log" << "folder file"
+                                                     << QStringList{"日誌文件導出失敗！"};
     }
     // Whatever the stick holds in place of the file the button takes or the folder it writes, the user gets the
     // operation's failure notice, the live database and the app dir stay as they were, nothing outside the stick
@@ -477,6 +505,36 @@ private Q_SLOTS:
             writeFile(db, QByteArray(8192, 'g'));
         else if (entry == "db grows")
             DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
+        else if (entry == "db padded") {
+            // A sound database made large with zeros: its copy fits the room, its copy and the backup after it do not.
+            DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
+            freeBytes = UsbDataTransfer::AppDirReserveBytes + (3 << 20);
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.resize(2 << 20));
+        } else if (entry.startsWith("row ")) {
+            // A sound database whose one row holds a value over its column's bound.
+            DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
+            const QString column = entry.mid(4);
+            const int bound = column == "SampleId" || column == "Key" ? UsbDataTransfer::MaxIdChars
+                                                                     : UsbDataTransfer::MaxTextChars;
+            const QString value(bound + 1, QLatin1Char('v'));
+            {
+                QSqlDatabase file = DbConnection::open(QStringLiteral("hostile-row"), db, key);
+                QSqlQuery query(file);
+                if (column == "Outline") {
+                    QVERIFY(query.exec(QStringLiteral("CREATE TABLE LogInfoTable(Key TEXT PRIMARY KEY NOT NULL,ID INT,"
+                                                      "Outline TEXT,Daily TEXT,Date TEXT,Time TEXT)")));
+                    QVERIFY(query.prepare(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001',4,?,'',"
+                                                         "'2024-03-01','10:00:00')")));
+                } else {
+                    QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET \"%1\" = ?").arg(column)));
+                }
+                query.addBindValue(value);
+                QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("hostile-row"));
+        }
         else if (entry.startsWith("script") || entry.startsWith("signature")) {
             if (entry == "script fifo")
                 fifo(script);
@@ -499,6 +557,14 @@ private Q_SLOTS:
         } else if (entry == "export log -> outside") {
             QVERIFY(QDir().mkpath(DataScreenFixture::stick(Isn)));
             link(victim, DataScreenFixture::stick(Isn + "/DebugLog_20240305.txt"));
+        } else if (entry == "export db fifo") {
+            QVERIFY(QDir().mkpath(DataScreenFixture::stick(Isn)));
+            fifo(DataScreenFixture::stick(Isn + "/AppDatabase.db"));
+        } else if (entry == "export log fifo") {
+            QVERIFY(QDir().mkpath(DataScreenFixture::stick(Isn)));
+            fifo(DataScreenFixture::stick(Isn + "/DebugLog_20240305.txt"));
+        } else if (entry == "folder file") {
+            writeFile(DataScreenFixture::stick(Isn), "not a folder");
         }
 
         // The GUI thread's timer counts while the case runs; a reader that opens a file waits for a tick first, so
@@ -528,10 +594,12 @@ private Q_SLOTS:
         f->env->commands().clear();
         capturedDebug().clear();
         f->answer({"saveBtn"});
+        GuiStallProbe probe;
         f->press(button);
         f->flushDeletes();
         beat.stop();
         release.stop();
+        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
 
         QCOMPARE(f->shown, boxes);
         // Past the question the stick was worked on, behind the busy notice: the screen answered meanwhile.
@@ -599,9 +667,9 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{"LIVE-1", "LIVE-2"}));
     }
 
-    // An export folder that can be neither found nor made (a file of that name on the stick) ends the export
-    // without a word.
-    void exportFolderThatCannotBeMadeEndsSilently()
+    // An export folder that can be neither found nor made (a file of that name on the stick) ends the export with
+    // its failure notice; the file stays as it was.
+    void exportFolderThatIsAFileGivesTheFailureNotice()
     {
         f->mountStick();
         writeFile(DataScreenFixture::stick(Isn), "not a folder");
@@ -609,7 +677,7 @@ private Q_SLOTS:
         f->answer({"saveBtn"});
         f->press("btn_Export");
         f->press("btn_Export_log");
-        QVERIFY(f->shown.isEmpty());
+        QCOMPARE(f->shown, (QStringList{"數據導出失敗！", "日誌文件導出失敗！"}));
         QCOMPARE(TestEnv::readFile(DataScreenFixture::stick(Isn)), QByteArray("not a folder"));
     }
 
@@ -622,8 +690,8 @@ private Q_SLOTS:
         QTest::newRow("no system log") << false << true << "日誌文件導出成功！";
         QTest::newRow("copy fails") << true << false << "日誌文件導出失敗！";
     }
-    // Every debug-log file and the system log go to the export folder; a host without a system log still
-    // succeeds.
+    // Every debug-log file (compressed parts too) and the system log go to the export folder; a host without a
+    // system log still succeeds.
     void exportLogs()
     {
         QFETCH(bool, systemLog);
@@ -631,6 +699,8 @@ private Q_SLOTS:
         QFETCH(QString, result);
         f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240304.txt"), "yesterday\n");
         f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "today\n");
+        // A compressed part of a day is a file of the folder like any other.
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240304_1.txt.gz"), "compressed part");
         const QString messages = Paths::sys(QStringLiteral("/var/log/messages"));
         if (systemLog) {
             QVERIFY(QDir().mkpath(QFileInfo(messages).absolutePath()));
@@ -649,7 +719,7 @@ private Q_SLOTS:
         QCOMPARE(f->shown, (QStringList{"是否導出日誌文件？", result}));
         if (!writable)
             return;
-        QStringList expected = {"DebugLog_20240304.txt", "DebugLog_20240305.txt"};
+        QStringList expected = {"DebugLog_20240304.txt", "DebugLog_20240304_1.txt.gz", "DebugLog_20240305.txt"};
         if (systemLog)
             expected << "messages";
         QStringList copied = QDir(folder).entryList(QDir::Files);

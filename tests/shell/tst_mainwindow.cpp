@@ -1,4 +1,6 @@
 #include "MainWindowFixture.h"
+#include "EveryDebugLine.h"
+#include "GuiStallProbe.h"
 
 #include "core/Common.h"
 #include "core/CommandEventTypes.h"
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 namespace {
 // A widget that counts what reaches it.
@@ -320,36 +324,89 @@ private Q_SLOTS:
         QCOMPARE(Beep::GetInstance()->requests(), QList<bool>{false});
     }
 
+    // The screenshot goes onto the stick through its checked writer, off the GUI thread. Whatever the stick holds
+    // at the second's name other than a regular file (a link to the live database, a FIFO that nobody reads, a
+    // folder, a link that leads nowhere) is left as it was and the shot skipped with a debug line, the live
+    // database byte for byte as it was and the GUI thread answering throughout; a regular file is replaced.
     void backslashSavesScreenshotOnStick_data()
     {
         QTest::addColumn<bool>("stick");
         QTest::addColumn<bool>("mounted");
+        QTest::addColumn<QString>("atName"); // what the stick holds at the name beforehand
         QTest::addColumn<bool>("saved");
-        QTest::newRow("stick mounted") << true << true << true;
-        QTest::newRow("stick not mounted") << true << false << false;
-        QTest::newRow("no stick") << false << true << false;
+        QTest::newRow("stick mounted") << true << true << "" << true;
+        QTest::newRow("stick not mounted") << true << false << "" << false;
+        QTest::newRow("no stick") << false << true << "" << false;
+        QTest::newRow("older shot of the same second") << true << true << "file" << true;
+        QTest::newRow("link to the live database") << true << true << "database link" << false;
+        QTest::newRow("link to nowhere") << true << true << "dangling link" << false;
+        QTest::newRow("FIFO") << true << true << "fifo" << false;
+        QTest::newRow("folder") << true << true << "folder" << false;
+        QTest::newRow("stick folder is a link") << true << true << "mount link" << false;
     }
     void backslashSavesScreenshotOnStick()
     {
         QFETCH(bool, stick);
         QFETCH(bool, mounted);
+        QFETCH(QString, atName);
         QFETCH(bool, saved);
+        EveryDebugLine lines; // the shot is written on the stick's own thread
         if (stick)
             MainWindowFixture::touch(Paths::sys(QStringLiteral("/dev/udisk11110")));
         const QString mount = Paths::sys(QStringLiteral("/run/media/udisk11110"));
-        if (mounted)
+        const QString shot = mount + QStringLiteral("/090807_Debug.jpg");
+        const QString elsewhere = fx->env->app(QStringLiteral("elsewhere"));
+        if (atName == QLatin1String("mount link")) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QDir().mkpath(QFileInfo(mount).path()));
+            QVERIFY(QFile::link(elsewhere, mount));
+        } else if (mounted) {
             QVERIFY(QDir().mkpath(mount));
+        }
         MainWindow *w = fx->makeAndRun();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         fx->env->clock().setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7)));
+        const QString database = fx->env->app(QStringLiteral("AppDatabase.db"));
+        const QByteArray databaseBefore = TestEnv::readFile(database);
+        QVERIFY(!databaseBefore.isEmpty());
+        if (atName == QLatin1String("file")) {
+            QFile older(shot);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        } else if (atName == QLatin1String("database link")) {
+            QVERIFY(QFile::link(database, shot));
+        } else if (atName == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(fx->env->app(QStringLiteral("made-by-the-stick")), shot));
+        } else if (atName == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(shot).constData(), 0644), 0);
+        } else if (atName == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(shot));
+        }
 
+        GuiStallProbe probe;
         QTest::keyClick(w, Qt::Key_Backslash);
-        const QString shot = mount + QStringLiteral("/090807_Debug.jpg");
-        QCOMPARE(QFileInfo::exists(shot), saved);
-        if (saved)
-            QVERIFY(!QImage(shot).isNull());
-        if (mounted)
-            QCOMPARE(QDir(mount).entryList(QDir::Files).size(), saved ? 1 : 0);
+        if (saved) {
+            QTRY_VERIFY(!QImage(shot).isNull());
+        } else if (stick) {
+            QTRY_VERIFY(!EveryDebugLine::all().filter(QStringLiteral("debug screenshot not saved")).isEmpty());
+        }
+        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QCOMPARE(TestEnv::readFile(database), databaseBefore);
+        QVERIFY(!QFileInfo::exists(fx->env->app(QStringLiteral("made-by-the-stick"))));
+        if (atName == QLatin1String("mount link"))
+            QVERIFY(QDir(elsewhere).isEmpty());
+        else if (mounted) {
+            // The shot or what stood at its name, and no temporary file left beside it.
+            const int entries = atName == QLatin1String("folder") ? 0 : (saved || !atName.isEmpty()) ? 1 : 0;
+            QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), entries);
+        }
+        if (atName == QLatin1String("fifo")) {
+            struct stat st;
+            QCOMPARE(::lstat(QFile::encodeName(shot).constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        }
+        if (atName.endsWith(QLatin1String("link")) && atName != QLatin1String("mount link"))
+            QVERIFY(QFileInfo(shot).isSymLink());
     }
 
     void languageChangeSetsFontPanelAndStyle_data()

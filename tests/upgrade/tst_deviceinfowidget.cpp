@@ -1,4 +1,6 @@
 #include "TestAccess.h"
+#include "EveryDebugLine.h"
+#include "GuiStallProbe.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "RecordingCommandRunner.h"
 
@@ -12,10 +14,13 @@
 #include "upgrade/DeviceInfoWidget.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
+#include <QSemaphore>
 #include <QProgressBar>
 #include <QSettings>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -49,6 +54,9 @@ class TestDeviceInfoWidget : public QObject
     QStringList replies;  // "yes" or "no" for each prompt and question, in order; none left answers "yes"
     std::function<void()> onBox;
     QList<ClockTimer *> timers;
+    QMutex openedLock;
+    QStringList opened;                         // what the checked reader opened, on whichever thread
+    std::function<void(const QString &)> onOpen; // run on the reading thread once a file is open
 
     QToolButton *updateBtn() const { return screen->findChild<QToolButton *>(QStringLiteral("updateBtn")); }
     QProgressBar *bar() const { return screen->findChild<QProgressBar *>(QStringLiteral("upgradeBar")); }
@@ -118,9 +126,16 @@ class TestDeviceInfoWidget : public QObject
         barAtCommand.clear();
         boxes.clear();
         QTest::mouseClick(updateBtn(), Qt::LeftButton);
-        // The stick's copy runs on the screen's clock timers: the clock is moved until it has ended.
-        for (int i = 0; i < 2000 && screen && screen->isCopying(); ++i)
-            fx->env->clock().advance(500);
+        // The stick's copy runs on a thread of its own, polled on the screen's clock timers: the clock is moved
+        // until the copy has ended.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                if (!screen || !screen->isCopying())
+                    return true;
+                fx->env->clock().advance(500);
+                return false;
+            },
+            120000));
         waitForInstallation();
     }
     // An installation that the click or an answer started runs on the installer's thread, its sleeps on the test
@@ -129,22 +144,21 @@ class TestDeviceInfoWidget : public QObject
     {
         QVERIFY(QTest::qWaitFor([this] { return !screen || !screen->isInstalling(); }, 120000));
     }
-    // The copy's process, finished at the given time of the test clock.
-    void finishCopyAt(qint64 ms, int exitCode = 0)
+    // The stick's files opened through the checked reader, in order.
+    QStringList copies()
     {
-        at(ms, [this, exitCode] {
-            const auto started = fx->env->commands().startedProcesses();
-            QVERIFY(!started.isEmpty());
-            started.last()->finish(exitCode);
-        });
-    }
-    QList<RecordingCommandRunner::Call> copies() const
-    {
-        QList<RecordingCommandRunner::Call> out;
-        for (const auto &c : fx->env->commands().calls())
-            if (c.started && c.program == QLatin1String("cp"))
-                out << c;
+        QMutexLocker l(&openedLock);
+        QStringList out;
+        for (const QString &path : std::as_const(opened))
+            if (path.startsWith(stick()))
+                out << path;
         return out;
+    }
+    // No "cp" or any other program copied from the stick.
+    void nothingCopiedByAProgram() const
+    {
+        for (const auto &c : fx->env->commands().calls())
+            QVERIFY2(c.program != QLatin1String("cp"), qPrintable(c.text()));
     }
     int installs() const
     {
@@ -157,6 +171,19 @@ class TestDeviceInfoWidget : public QObject
 private Q_SLOTS:
     void init()
     {
+        {
+            QMutexLocker l(&openedLock);
+            opened.clear();
+        }
+        TestAccess::setCheckedFileHook([this](const QString &path) {
+            {
+                QMutexLocker l(&openedLock);
+                opened << path;
+            }
+            if (onOpen)
+                onOpen(path);
+        });
+        onOpen = nullptr;
         IFunWidget::m_ishaveNewver = false;
         fx = std::make_unique<MainWindowFixture>();
         commands.clear();
@@ -171,6 +198,8 @@ private Q_SLOTS:
         timers.clear();
         TestAccess::setFileSystemQuery({});
         fx.reset();
+        TestAccess::setCheckedFileHook({});
+        onOpen = nullptr;
         window = nullptr;
         screen = nullptr;
         IFunWidget::m_ishaveNewver = false;
@@ -257,8 +286,8 @@ private Q_SLOTS:
         const QString odd = QStringLiteral("-x MQ_SOC 'q' \"d\";$(reboot)\nz.ota");
         QTest::newRow("odd name") << QStringList{odd} << odd << QString();
     }
-    // The package is the first readable "*.ota" in name order whose name holds "MQ_SOC"; its whole path and the
-    // app dir's "update.tar" are the copy's two arguments, whatever the name holds.
+    // The package is the first readable "*.ota" in name order whose name holds "MQ_SOC"; it is opened by its
+    // whole path and copied in-process, whatever the name holds.
     void stickSelection()
     {
         QFETCH(QStringList, files);
@@ -268,7 +297,6 @@ private Q_SLOTS:
             putOnStick(name);
         open();
         fx->setStick(true);
-        finishCopyAt(3000);
         click();
 
         QCOMPARE(boxes.value(0).kind, QStringLiteral("prompt"));
@@ -279,10 +307,9 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(boxes.value(1).text, QStringLiteral("檢測到USB升級包，是否進行升級？"));
-        QCOMPARE(copies().size(), 1);
-        QCOMPARE(copies()[0].args, (QStringList{stick(copied), package()}));
-        QVERIFY(copies()[0].args.last().endsWith(QLatin1String("/update.tar")));
-        // Nothing reached a shell: the copy is the only program started, and nothing else ran.
+        QCOMPARE(copies(), QStringList{stick(copied)});
+        nothingCopiedByAProgram();
+        // Nothing reached a shell.
         for (const auto &c : fx->env->commands().calls())
             QVERIFY2(c.program != QLatin1String("sh") && c.program != QLatin1String("reboot"), qPrintable(c.text()));
     }
@@ -301,10 +328,9 @@ private Q_SLOTS:
         putOnStick(QStringLiteral("e_MQ_SOC.ota"));
         open();
         fx->setStick(true);
-        finishCopyAt(2000);
         click();
-        QCOMPARE(copies().size(), 1);
-        QCOMPARE(copies()[0].args.first(), stick(QStringLiteral("e_MQ_SOC.ota")));
+        QCOMPARE(copies(), QStringList{stick(QStringLiteral("e_MQ_SOC.ota"))});
+        nothingCopiedByAProgram();
     }
 
     // Cancelling the prompt changes nothing; declining the question leaves the button disabled until the next show,
@@ -362,14 +388,13 @@ private Q_SLOTS:
             during << (updateBtn()->isEnabled() ? "enabled" : "disabled");
             during << (fx->button("homeBtn")->isEnabled() ? "home" : "no home");
         });
-        finishCopyAt(5500);
         const int syncs = Syncer::count();
         click();
 
         QCOMPARE(during, (QStringList{"複製壓縮文件 %p%...", "2", "15", "disabled", "no home"}));
         const Commands sent = commands;
         QCOMPARE(sent.mid(0, 2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false}}));
-        // The installation follows the completed copy once, under its own lock; the recorded copy left no package,
+        // The installation follows the completed copy once, under its own lock; the copied package is not signed,
         // so it ends as a failed check.
         QCOMPARE(sent.mid(2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false},
                                         {Cmd_reopenDatabase, 0}, {Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
@@ -391,12 +416,16 @@ private Q_SLOTS:
         putOnStick(QStringLiteral("A_MQ_SOC.ota"));
         open();
         fx->setStick(true);
-        at(2500, [this] { fx->setStick(false); });
+        // The copy is held on its thread until the stick is gone.
+        QSemaphore pulled;
+        onOpen = [&pulled](const QString &) { pulled.acquire(); };
+        at(2500, [this, &pulled] {
+            fx->setStick(false);
+            pulled.release();
+        });
         click();
 
-        const auto started = fx->env->commands().startedProcesses();
-        QCOMPARE(started.size(), 1);
-        QVERIFY(started[0]->wasStopped());
+        QCOMPARE(copies().size(), 1);
         QCOMPARE(bar()->format(), QStringLiteral("USB異常拔出"));
         QCOMPARE(noticeTexts(), QStringList{"USB異常拔出"});
         QCOMPARE(commands, (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false},
@@ -421,6 +450,7 @@ private Q_SLOTS:
         QFETCH(quint64, freeBytes);
         QFETCH(int, earlierPackage);
         QFETCH(bool, copied);
+        EveryDebugLine lines; // the copy logs on its own thread
         putOnStick(QStringLiteral("A_MQ_SOC.ota"), QByteArray(8192, 'p'));
         if (earlierPackage)
             fx->env->writeFile(QStringLiteral("update.tar"), QByteArray(earlierPackage, 'o'));
@@ -435,14 +465,85 @@ private Q_SLOTS:
         });
         open();
         fx->setStick(true);
-        finishCopyAt(2000);
         click();
-        QCOMPARE(copies().size(), copied ? 1 : 0);
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("package not copied, too large for the app dir")).isEmpty(), copied);
         QCOMPARE(installs(), copied ? 1 : 0);
         if (!copied) {
             QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
             QCOMPARE(commands.mid(2), (Commands{{Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
         }
+    }
+
+    // Hostile packages on the stick: each ends in the check's failure notice with nothing installed, the live
+    // database byte for byte as it was, nothing of the upgrade's working area made in the app dir, the navigation
+    // free again and the GUI thread answering throughout. A file swapped for a link to an endless device after its
+    // check gives only the bytes of the file that was checked; one that grows is refused.
+    void hostileStickPackage_data()
+    {
+        QTest::addColumn<QString>("attack");
+        QTest::addColumn<QString>("debugLine");
+        QTest::newRow("swapped for a link to /dev/zero after its check") << "swap" << "package copied: 7 bytes";
+        QTest::newRow("grown after its check") << "grow" << "changed its size while it was read";
+        QTest::newRow("unsigned") << "unsigned" << "升级包校验失败";
+    }
+    void hostileStickPackage()
+    {
+        QFETCH(QString, attack);
+        QFETCH(QString, debugLine);
+        EveryDebugLine lines; // the copy and the installation log on their own threads
+        putOnStick(QStringLiteral("A_MQ_SOC.ota")); // "package": 7 bytes, unsigned
+        const QString file = stick(QStringLiteral("A_MQ_SOC.ota"));
+        if (attack == QLatin1String("swap")) {
+            onOpen = [file](const QString &path) {
+                if (path == file && QFile::remove(file))
+                    QFile::link(QStringLiteral("/dev/zero"), file);
+            };
+        } else if (attack == QLatin1String("grow")) {
+            onOpen = [file](const QString &path) {
+                QFile f(file);
+                if (path == file && f.open(QIODevice::Append))
+                    f.write(QByteArray(1 << 20, 'z'));
+            };
+        }
+        open();
+        const QString database = fx->env->app(QStringLiteral("AppDatabase.db"));
+        const QByteArray before = TestEnv::readFile(database);
+        QVERIFY(!before.isEmpty());
+        fx->setStick(true);
+        GuiStallProbe probe;
+        click();
+
+        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
+        QVERIFY2(!EveryDebugLine::all().filter(debugLine).isEmpty(), qPrintable(debugLine));
+        QCOMPARE(copies(), QStringList{file});
+        nothingCopiedByAProgram();
+        QCOMPARE(TestEnv::readFile(database), before);
+        QVERIFY(!QFileInfo::exists(fx->env->app(QStringLiteral("AppDatabase_backup.db"))));
+        QVERIFY(!QFileInfo::exists(fx->env->app(QStringLiteral("update"))));
+        QVERIFY(!QFileInfo::exists(package()));
+        QVERIFY(fx->button("homeBtn")->isEnabled());
+    }
+
+    // A stick of 100,000 files is listed off the GUI thread: the screen keeps answering, and the package is found.
+    void manyFilesOnTheStick()
+    {
+        QVERIFY(QDir().mkpath(stick()));
+        const QByteArray folder = QFile::encodeName(stick());
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray name = folder + "/f" + QByteArray::number(i) + ".txt";
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        putOnStick(QStringLiteral("Z_MQ_SOC.ota"));
+        open();
+        fx->setStick(true);
+        GuiStallProbe probe;
+        click();
+        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QCOMPARE(copies(), QStringList{stick(QStringLiteral("Z_MQ_SOC.ota"))});
     }
 
     // ---- the server ----

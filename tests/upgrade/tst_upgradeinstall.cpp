@@ -393,7 +393,8 @@ private Q_SLOTS:
         QCOMPARE(commands.mid(0, 2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false}}));
     }
 
-    // A package that fails its signature installs, unpacks, moves and runs nothing.
+    // A package that fails its signature installs, unpacks, moves and runs nothing: checked before anything of the
+    // app dir moves, it leaves the database in place and no working area or installed record behind.
     void refusedPackage_data()
     {
         QTest::addColumn<QString>("damage");
@@ -420,9 +421,10 @@ private Q_SLOTS:
         install();
         QCOMPARE(notices(), QStringList{QStringLiteral("檢查未通過，壓縮文件錯誤！")});
         QVERIFY(callTexts().isEmpty()); // no mount, no copy, no sh, no reboot
-        QVERIFY(QDir(app(QStringLiteral("update/new"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
-                == QStringList{QStringLiteral("rootfs")});
-        QVERIFY(QDir(app(QStringLiteral("update/new/rootfs"))).isEmpty());
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/new"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/Backup"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/old/info_kv93.ini"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("AppDatabase_backup.db"))));
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("update.tar"))));
         QCOMPARE(sampleKeys(), rowsBefore);
     }
