@@ -1675,7 +1675,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>升級包下載成功，是否進行升級？</source>
-        <translation>Pacote baixado. Atualizar agora?</translation>
+        <translation>Pacote de atualização baixado. Atualizar agora?</translation>
     </message>
     <message>
         <source>正在下載升級包%1%...</source>
@@ -1913,49 +1913,51 @@ Tarvo是否可連接多台設備？
     2. 在主畫面點擊孔位的位置按鈕開啟樣本編輯，選擇物種（貓、狗或特寵），再選擇檢測項目。
     3. 重複上一步，最多可設定8個樣本。
     4. 按運行鍵開始檢測。</source>
-        <translation>Perguntas frequentes sobre o Tarvo Real-time PCR
+        <translation>Perguntas frequentes
 
-Como conectar ao PC?
-    R: 1. Na tela de configurações de comunicação, procure redes Wi-Fi, escolha sua rede na lista, digite a senha
-    e conecte; o ícone de Wi-Fi aparece então à direita da barra superior.
+Como conectar o Tarvo ao computador?
+    R: 1. Na tela &quot;Configurações de comunicação&quot;, procure redes Wi-Fi, escolha a rede na lista suspensa, digite a senha
+    e conecte; com a conexão feita, o ícone de Wi-Fi aparece à direita da barra superior.
     2. Veja na mesma tela o endereço IP Wi-Fi do instrumento.
-    3. No programa do PC escolha conectar, digite esse endereço IP e conecte; o indicador inferior fica verde-azulado.
+    3. No programa do computador escolha conectar, digite esse endereço IP e conecte; a conexão está feita quando o
+    indicador inferior fica verde-azulado.
 
-Requisitos de coleta:
-    R: Sangue, efusão abdominal ou pleural e outras amostras líquidas: dilua 200 μL no tampão de conservação e então
-    coloque 200 μL da diluição no tubo LB para a lise.
-    Swabs: quebre a ponta do swab dentro do tampão de conservação e agite para dissolver o patógeno.
+Como tratar as amostras?
+    R: Sangue, ascite, efusão pleural e outras amostras líquidas: dilua 200 μL no tampão de conservação e então coloque
+    200 μL da diluição no tubo LB para a lise.
+    Amostras de urina: coloque 200 μL diretamente no tubo LB.
+    Amostras de swab: quebre a ponta do swab dentro do tampão de conservação e agite para liberar o patógeno.
 
-Se as amostras coletadas não forem processadas imediatamente, como devem ser armazenadas? Por quanto tempo?
-    R: Analise as amostras o quanto antes. Se precisar armazená-las, mantenha-as refrigeradas e analise-as
-    em até três dias.
+Se as amostras coletadas não forem testadas logo, como devem ser guardadas? Por quanto tempo? Quanto as afeta ficar em temperatura ambiente?
+    R: Teste as amostras o quanto antes após a coleta.
 
-Por quanto tempo o ácido nucleico extraído pode ser armazenado?
-    R: Faça a PCR o quanto antes. Se não for possível, em até 1 hora após a extração guarde-o a 4 °C ou −20 °C,
-    vedado com o adesivo de vedação fornecido.
+Por quanto tempo o ácido nucleico extraído pode ser guardado?
+    R: Faça a amplificação por PCR o quanto antes. Se não for possível de imediato, em até 1 hora após a extração passe
+    o ácido nucleico para um microtubo de centrífuga limpo e estéril, ou deixe-o no cartucho de extração,
+    vede-o com o adesivo de vedação fornecido e guarde-o a 4 °C; faça no mesmo dia os testes adicionais.
 
-O que fazer se o extrator for reiniciado por engano depois de concluída a extração do ácido nucleico?
-    R: Em até 3 minutos após o reinício, mantenha o botão RUN pressionado para forçar a parada, ou deixe o
-    extrator concluir a segunda execução; os resultados não são afetados.
+O que fazer se, terminada a extração do ácido nucleico, o extrator for acionado de novo por engano?
+    R: Em até 3 minutos após o reinício, mantenha o botão RUN pressionado para forçar a parada, ou deixe o extrator
+    concluir a segunda execução; nenhuma das duas formas afeta o resultado.
 
 A tampa dos tubos de reagente de amplificação pode ser marcada?
     R: Não. Marque apenas a parede lateral do tubo.
 
-Se o tubo de amplificação com pó liofilizado não for tampado durante a PCR, o teste é afetado?
-    R: Sim. O tubo deve estar fechado: um tubo aberto evapora e o resultado é inválido.
-    Pelo risco de contaminação por ácido nucleico, limpe e desinfete o ambiente de teste, sobretudo o instrumento
-    de PCR, antes do próximo teste.
+Na amplificação por PCR, o que acontece se o tubo de reagente liofilizado ficar sem tampa?
+    R: Os tubos devem estar bem fechados durante a amplificação; um tubo aberto evapora e o resultado é inválido.
+    Depois disso há risco de contaminação por ácido nucleico: antes do próximo teste, limpe e desinfete o ambiente de
+    teste, sobretudo o instrumento de PCR.
 
-O PC pode se conectar a vários instrumentos Tarvo?
-    R: O programa do PC se conecta a um instrumento de PCR por vez. Com vários instrumentos, use vários
-    computadores ou transfira os dados por USB.
+O Tarvo pode ser conectado a vários aparelhos?
+    R: O programa do computador se conecta a um só instrumento de PCR por vez; com vários instrumentos, use vários
+    computadores ou transfira os dados por pendrive.
 
-Procedimento de teste:
+Procedimento do teste:
     R: 1. Pressione o botão OPEN para abrir a tampa e coloque as amostras nos poços.
-    2. Na tela principal toque no botão de posição de um poço para abrir o editor de amostras; escolha a espécie
+    2. Na tela principal toque no botão de posição de um poço para abrir o editor de amostras, escolha a espécie
     (gato, cão ou exótico) e depois o teste.
     3. Repita o passo anterior para até 8 amostras.
-    4. Inicie o teste com o botão de execução.</translation>
+    4. Pressione o botão de execução para iniciar o teste.</translation>
     </message>
     <message>
         <source>Preguntas frecuentes sobre Tarvo Real-time PCR
@@ -4335,7 +4337,7 @@ Positivo</translation>
     </message>
     <message>
         <source>该检测报告仅对本次样本负责，结果仅供临床参考。如对检测结果有疑问，请于收到报告后7个工作日与本院联系。</source>
-        <translation>Este laudo refere-se apenas a esta amostra; os resultados servem apenas de referência clínica. Em caso de dúvida, entre em contato em até 7 dias úteis após o recebimento do laudo.</translation>
+        <translation>Este laudo refere-se apenas a esta amostra; os resultados servem apenas de referência clínica. Em caso de dúvida sobre os resultados, entre em contato conosco em até 7 dias úteis após o recebimento do laudo.</translation>
     </message>
     <message>
         <source>Notice：</source>

@@ -1675,7 +1675,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>升級包下載成功，是否進行升級？</source>
-        <translation>Paquete descargado. ¿Actualizar ahora?</translation>
+        <translation>Paquete de actualización descargado. ¿Actualizar ahora?</translation>
     </message>
     <message>
         <source>正在下載升級包%1%...</source>
@@ -1913,50 +1913,51 @@ Tarvo是否可連接多台設備？
     2. 在主畫面點擊孔位的位置按鈕開啟樣本編輯，選擇物種（貓、狗或特寵），再選擇檢測項目。
     3. 重複上一步，最多可設定8個樣本。
     4. 按運行鍵開始檢測。</source>
-        <translation>Preguntas frecuentes sobre Tarvo Real-time PCR
+        <translation>Preguntas frecuentes
 
-Cómo conectar con la PC:
-    R: 1. En la pantalla de configuración de comunicación, busque redes Wi-Fi, elija su red en la lista desplegable, introduzca
-    la contraseña y conecte; el icono de Wi-Fi aparece entonces a la derecha de la barra superior.
+¿Cómo se conecta Tarvo con la PC?
+    R: 1. En la pantalla &quot;Configuración de comunicación&quot;, busque redes Wi-Fi, elija la red en la lista desplegable,
+    introduzca la contraseña y conecte; una vez conectado, el icono de Wi-Fi aparece a la derecha de la barra superior.
     2. Lea en la misma pantalla la dirección IP Wi-Fi del instrumento.
-    3. En el programa de la PC elija conectar, introduzca esa dirección IP y conecte; el indicador inferior se vuelve verde azulado.
+    3. En el programa de la PC elija conectar, introduzca esa dirección IP y conecte; la conexión está hecha cuando el
+    indicador inferior se vuelve verde azulado.
 
-Requisitos de muestreo:
-    R: Sangre, derrame abdominal o pleural y otras muestras líquidas: diluya 200 μL en el tampón de conservación y luego
+¿Cómo se tratan las muestras?
+    R: Sangre, ascitis, derrame pleural y otras muestras líquidas: diluya 200 μL en el tampón de conservación y luego
     ponga 200 μL de la dilución en el tubo LB para la lisis.
-    Para muestra de hisopo:
-    rompa la cabeza del hisopo dentro del tampón de conservación y agítelo para disolver el patógeno.
+    Muestras de orina: ponga 200 μL directamente en el tubo LB.
+    Muestras de hisopo: rompa la cabeza del hisopo dentro del tampón de conservación y agítelo para liberar el patógeno.
 
-Si las muestras recolectadas no se procesan inmediatamente, ¿cómo deben almacenarse? ¿Cuánto tiempo pueden almacenarse?
-    R: Analice las muestras lo antes posible. Si no puede evitar almacenarlas, manténgalas refrigeradas y analícelas
-    dentro de los tres días.
+Si las muestras recolectadas no se analizan enseguida, ¿cómo deben conservarse? ¿Cuánto tiempo? ¿Cuánto les afecta quedar a temperatura ambiente?
+    R: Analice las muestras lo antes posible después de recolectarlas.
 
-¿Cuánto tiempo se puede almacenar el ácido nucleico extraído?
-    R: Realice la PCR lo antes posible. Si no es posible, dentro de 1 hora después de la extracción guárdelo a 4 °C o a −20 °C,
-    sellado con la etiqueta de sellado incluida.
+¿Cuánto tiempo se puede conservar el ácido nucleico extraído?
+    R: Realice la amplificación por PCR lo antes posible. Si no puede hacerse enseguida, dentro de 1 hora después de la
+    extracción pase el ácido nucleico a un microtubo de centrífuga limpio y estéril, o déjelo en el cartucho de
+    extracción, séllelo con la etiqueta de sellado incluida y consérvelo a 4 °C; haga el mismo día las pruebas adicionales.
 
-¿Qué debo hacer si el instrumento de extracción se reinicia accidentalmente después de completarse la extracción de ácido nucleico?
-    R: Dentro de los 3 minutos posteriores al reinicio, mantenga pulsado el botón RUN para forzar la parada, o deje que el
-    extractor termine la segunda ejecución; los resultados no se ven afectados.
+¿Qué debo hacer si, terminada la extracción del ácido nucleico, el extractor se vuelve a poner en marcha por error?
+    R: Dentro de los 3 minutos posteriores al reinicio, mantenga pulsado el botón RUN para forzar la parada, o deje que
+    el extractor termine la segunda ejecución; ninguna de las dos formas afecta al resultado.
 
 ¿Se puede marcar la tapa de los tubos de reactivo de amplificación?
     R: No. Marque solo la pared lateral del tubo.
 
-¿Si el tubo de amplificación de polvo liofilizado no está tapado durante la amplificación por PCR, afectará la prueba?
-    R: Sí. El tubo debe estar cerrado; un tubo abierto se evapora y el resultado no es válido.
-    Por el riesgo de contaminación con ácido nucleico, limpie y desinfecte el entorno de prueba, sobre todo el instrumento
-    de PCR, antes de la siguiente prueba.
+¿Qué ocurre si el tubo de reactivo liofilizado queda sin tapar durante la amplificación por PCR?
+    R: Los tubos deben estar bien tapados durante la amplificación; un tubo abierto se evapora y el resultado no es válido.
+    Después hay riesgo de contaminación con ácido nucleico: antes de la siguiente prueba, limpie y desinfecte el
+    entorno de prueba, sobre todo el instrumento de PCR.
 
-¿Puede la PC conectarse a múltiples instrumentos Tarvo?
-    R: El programa de la PC se conecta a un solo instrumento de PCR a la vez. Con varios instrumentos, use varias
-    computadoras o transfiera los datos por USB.
+¿Puede Tarvo conectarse a varios instrumentos?
+    R: El programa de la PC se conecta a un solo instrumento de PCR a la vez; con varios instrumentos, use varias
+    computadoras o transfiera los datos con una memoria USB.
 
-Procedimiento de Prueba:
+Procedimiento de prueba:
     R: 1. Pulse el botón OPEN para abrir la tapa y coloque las muestras en los pocillos.
-    2. En la pantalla principal toque el botón de posición de un pocillo para abrir el editor de muestras; elija la especie
-    (gato, perro o exótico) y luego el elemento de prueba.
+    2. En la pantalla principal toque el botón de posición de un pocillo para abrir el editor de muestras, elija la
+    especie (gato, perro o exótico) y luego la prueba.
     3. Repita el paso anterior para hasta 8 muestras.
-    4. Inicie la prueba con el botón de ejecución.</translation>
+    4. Pulse el botón de ejecución para iniciar la prueba.</translation>
     </message>
     <message>
         <source>Preguntas frecuentes sobre Tarvo Real-time PCR
@@ -4338,7 +4339,7 @@ Positivo</translation>
     </message>
     <message>
         <source>该检测报告仅对本次样本负责，结果仅供临床参考。如对检测结果有疑问，请于收到报告后7个工作日与本院联系。</source>
-        <translation>Este informe se refiere solo a esta muestra; los resultados son solo de referencia clínica. Si tiene dudas, contacte con nosotros dentro de los 7 días hábiles siguientes a la recepción del informe.</translation>
+        <translation>Este informe se refiere solo a esta muestra; los resultados son solo de referencia clínica. Si tiene dudas sobre los resultados, contacte con nosotros dentro de los 7 días hábiles siguientes a la recepción del informe.</translation>
     </message>
     <message>
         <source>Notice：</source>
