@@ -46,7 +46,11 @@ public Q_SLOTS:
 
 private:
     void setStyle(int style);
+    // Lays a Chinese or Japanese text out that would wrap: each sentence on a line of its own, in the largest size
+    // from 30 px down to 16 px at which every sentence fits its line, so that no line breaks inside a word.
+    void layOutSentences();
 
     Ui_MessageDialog *ui;
+    QString m_message;
     QPointer<ShieldWidget> m_shield;
 };
