@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>清空儀器數據</source>
-        <translation>Clear instrument data</translation>
+        <translation>Clear device</translation>
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>Clear server data</translation>
+        <translation>Clear server</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -1858,7 +1858,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>计算</source>
-        <translation>Calculate</translation>
+        <translation>Compute</translation>
     </message>
     <message>
         <source>录入系统</source>
@@ -2232,11 +2232,11 @@ Test Procedure:
     </message>
     <message>
         <source>    清空仪器数据</source>
-        <translation>    Clear instrument data</translation>
+        <translation>    Clear device</translation>
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>Clear server data</translation>
+        <translation>Clear server</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -3719,7 +3719,7 @@ Feline leukaemia virus</translation>
     </message>
     <message>
         <source>犬呼吸道黴漿菌</source>
-        <translation>Canine respiratory mycoplasma</translation>
+        <translation>Canine resp. mycoplasma</translation>
     </message>
     <message>
         <source>壁蝨套組</source>
@@ -3879,7 +3879,7 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>M. mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -4087,7 +4087,7 @@ Lizard Cryptosporidium</translation>
     </message>
     <message>
         <source>测量起止日期</source>
-        <translation>Measurement dates</translation>
+        <translation>Run dates</translation>
     </message>
     <message>
         <source>--</source>
@@ -4173,7 +4173,7 @@ Lizard Cryptosporidium</translation>
     </message>
     <message>
         <source>打印预览</source>
-        <translation>Print preview</translation>
+        <translation>Preview</translation>
     </message>
     <message>
         <source>打印</source>
@@ -4649,11 +4649,11 @@ Positive</translation>
     <name>TouchCalibrationWidget</name>
     <message>
         <source>开始校准</source>
-        <translation>Start calibration</translation>
+        <translation>Calibrate</translation>
     </message>
     <message>
         <source>触摸屏校准</source>
-        <translation>Touch screen calibration</translation>
+        <translation>Touch calibration</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>サーバーデータ消去</translation>
+        <translation>サーバー消去</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -2228,7 +2228,7 @@ PCは複数のTarvo装置に接続できますか?
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>サーバーデータ消去</translation>
+        <translation>サーバー消去</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -2359,7 +2359,7 @@ PCは複数のTarvo装置に接続できますか?
     </message>
     <message>
         <source>通道:</source>
-        <translation>チャンネル:</translation>
+        <translation>チャネル:</translation>
     </message>
     <message>
         <source>电流强度:</source>
@@ -3219,7 +3219,7 @@ PCは複数のTarvo装置に接続できますか?
     </message>
     <message>
         <source>報告標題:</source>
-        <translation>レポートタイトル:</translation>
+        <translation>タイトル:</translation>
     </message>
     <message>
         <source>列印設備:</source>
@@ -3330,7 +3330,7 @@ PCは複数のTarvo装置に接続できますか?
     </message>
     <message>
         <source>      導出數據</source>
-        <translation>      データエクスポート</translation>
+        <translation>      データ出力</translation>
     </message>
     <message>
         <source>     擴增曲線</source>
@@ -3615,7 +3615,7 @@ PCは複数のTarvo装置に接続できますか?
     </message>
     <message>
         <source>貓黴漿菌(加州型)</source>
-        <translation>猫ヘモプラズマ(カリフォルニア型)</translation>
+        <translation>猫ヘモプラズマ(カリフォルニア)</translation>
     </message>
     <message>
         <source>貓血液黴漿菌(蘇黎世型)</source>
@@ -4161,11 +4161,11 @@ PCは複数のTarvo装置に接続できますか?
     </message>
     <message>
         <source>        项目                     Ct值                   结果</source>
-        <translation>        検査項目                     Ct値                   結果</translation>
+        <translation>        検査項目                    Ct値                  結果</translation>
     </message>
     <message>
         <source>打印预览</source>
-        <translation>印刷プレビュー</translation>
+        <translation>プレビュー</translation>
     </message>
     <message>
         <source>打印</source>
@@ -4749,7 +4749,7 @@ Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
     </message>
     <message>
         <source>测试开盖锁</source>
-        <translation>リッドロックテスト</translation>
+        <translation>リッドロック</translation>
     </message>
     <message>
         <source>测试电阻丝</source>

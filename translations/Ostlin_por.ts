@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>清空儀器數據</source>
-        <translation>Limpar dados do instrumento</translation>
+        <translation>Limpar aparelho</translation>
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>Limpar dados do servidor</translation>
+        <translation>Limpar servidor</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -92,7 +92,7 @@
     <name>ButtunTest</name>
     <message>
         <source>返回</source>
-        <translation>Voltar</translation>
+        <translation>Sair</translation>
     </message>
     <message>
         <source> </source>
@@ -1511,7 +1511,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>      程式更新</source>
-        <translation>      Atualizar software</translation>
+        <translation>      Atualizar</translation>
     </message>
     <message>
         <source>檢查壓縮文件完成</source>
@@ -1850,7 +1850,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>样本数据</source>
-        <translation>Dados da amostra</translation>
+        <translation>Amostra</translation>
     </message>
     <message>
         <source>保存</source>
@@ -2232,11 +2232,11 @@ Procedimento de teste:
     </message>
     <message>
         <source>    清空仪器数据</source>
-        <translation>    Limpar dados do instrumento</translation>
+        <translation>    Limpar aparelho</translation>
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>Limpar dados do servidor</translation>
+        <translation>Limpar servidor</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -2355,11 +2355,11 @@ Procedimento de teste:
     </message>
     <message>
         <source>绿全亮</source>
-        <translation>Tudo verde</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>全灭</source>
-        <translation>Tudo apagado</translation>
+        <translation>Apagar</translation>
     </message>
     <message>
         <source>孔位:</source>
@@ -2386,7 +2386,7 @@ Procedimento de teste:
     </message>
     <message>
         <source>占空比</source>
-        <translation>Ciclo de trabalho</translation>
+        <translation>Ciclo útil</translation>
     </message>
     <message>
         <source>运行</source>
@@ -2398,7 +2398,7 @@ Procedimento de teste:
     </message>
     <message>
         <source>散热器温度</source>
-        <translation>Temperatura do dissipador</translation>
+        <translation>Temp. do dissipador</translation>
     </message>
     <message>
         <source>指示灯测试</source>
@@ -2434,7 +2434,7 @@ Procedimento de teste:
     </message>
     <message>
         <source>删除数据</source>
-        <translation>Excluir dados</translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>數據導出失敗！</source>
@@ -2644,7 +2644,7 @@ Configurar</translation>
     </message>
     <message>
         <source>温控系统参数配置</source>
-        <translation>Configuração do controle de temperatura</translation>
+        <translation>Controle de temperatura</translation>
     </message>
     <message>
         <source>风扇与指示灯</source>
@@ -3227,7 +3227,7 @@ Configurar</translation>
     </message>
     <message>
         <source>報告標題:</source>
-        <translation>Título do laudo:</translation>
+        <translation>Título:</translation>
     </message>
     <message>
         <source>列印設備:</source>
@@ -3315,7 +3315,7 @@ Configurar</translation>
     </message>
     <message>
         <source>报告设置</source>
-        <translation>Configurações do laudo</translation>
+        <translation>Ajustes do laudo</translation>
     </message>
 </context>
 <context>
@@ -3338,7 +3338,7 @@ Configurar</translation>
     </message>
     <message>
         <source>      導出數據</source>
-        <translation>      Exportar dados</translation>
+        <translation>      Exportar</translation>
     </message>
     <message>
         <source>     擴增曲線</source>
@@ -3362,7 +3362,7 @@ Configurar</translation>
     </message>
     <message>
         <source>記錄</source>
-        <translation>Registros</translation>
+        <translation>Histórico</translation>
     </message>
     <message>
         <source>樣本ID</source>
@@ -3651,7 +3651,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>貓血液黴漿菌不分型</source>
-        <translation>Hemoplasma felino (não tipado)</translation>
+        <translation>Hemoplasma felino não tipado</translation>
     </message>
     <message>
         <source>沙門氏菌</source>
@@ -3719,7 +3719,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬呼吸道黴漿菌</source>
-        <translation>Micoplasma respiratório canino</translation>
+        <translation>Micoplasma resp. canino</translation>
     </message>
     <message>
         <source>壁蝨套組</source>
@@ -3871,7 +3871,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Peste dos pequenos ruminantes</translation>
+        <translation>Peste dos peq. ruminantes</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
@@ -3879,7 +3879,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>M. mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -3939,7 +3939,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>兔病毒性出血症</source>
-        <translation>Doença hemorrágica dos coelhos</translation>
+        <translation>D. hemorrágica dos coelhos</translation>
     </message>
     <message>
         <source>貂腸炎病毒</source>
@@ -4087,7 +4087,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>测量起止日期</source>
-        <translation>Datas de medição</translation>
+        <translation>Datas</translation>
     </message>
     <message>
         <source>--</source>
@@ -4095,7 +4095,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>查询</source>
-        <translation>Consultar</translation>
+        <translation>Buscar</translation>
     </message>
     <message>
         <source>起止日期输入错误，请重新输入!</source>
@@ -4169,11 +4169,11 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>        项目                     Ct值                   结果</source>
-        <translation>        Teste                     Ct                   Resultado</translation>
+        <translation>    Teste                   Ct                Resultado</translation>
     </message>
     <message>
         <source>打印预览</source>
-        <translation>Pré-visualização</translation>
+        <translation>Prévia</translation>
     </message>
     <message>
         <source>打印</source>
@@ -4649,11 +4649,11 @@ Positivo</translation>
     <name>TouchCalibrationWidget</name>
     <message>
         <source>开始校准</source>
-        <translation>Iniciar calibração</translation>
+        <translation>Calibrar</translation>
     </message>
     <message>
         <source>触摸屏校准</source>
-        <translation>Calibração da tela sensível ao toque</translation>
+        <translation>Calibrar tela</translation>
     </message>
 </context>
 <context>
@@ -4701,7 +4701,7 @@ Positivo</translation>
     <name>WindTestWidget</name>
     <message>
         <source>风口测试</source>
-        <translation>Teste de ventilação</translation>
+        <translation>Ventilação</translation>
     </message>
     <message>
         <source>测试成功!</source>
@@ -4749,19 +4749,19 @@ Positivo</translation>
     </message>
     <message>
         <source>测试出风口</source>
-        <translation>Testar saída de ar</translation>
+        <translation>Saída de ar</translation>
     </message>
     <message>
         <source>测试进风口</source>
-        <translation>Testar entrada de ar</translation>
+        <translation>Entrada de ar</translation>
     </message>
     <message>
         <source>测试开盖锁</source>
-        <translation>Testar trava da tampa</translation>
+        <translation>Trava da tampa</translation>
     </message>
     <message>
         <source>测试电阻丝</source>
-        <translation>Testar resistência</translation>
+        <translation>Resistência</translation>
     </message>
 </context>
 <context>

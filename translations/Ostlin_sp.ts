@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>清空儀器數據</source>
-        <translation>Borrar datos del instrumento</translation>
+        <translation>Borrar equipo</translation>
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>Borrar datos del servidor</translation>
+        <translation>Borrar servidor</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -1511,7 +1511,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>      程式更新</source>
-        <translation>      Actualizar software</translation>
+        <translation>      Actualizar</translation>
     </message>
     <message>
         <source>檢查壓縮文件完成</source>
@@ -1850,7 +1850,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>样本数据</source>
-        <translation>Datos de muestra</translation>
+        <translation>Muestra</translation>
     </message>
     <message>
         <source>保存</source>
@@ -2234,11 +2234,11 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>    清空仪器数据</source>
-        <translation>    Borrar datos del instrumento</translation>
+        <translation>    Borrar equipo</translation>
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>Borrar datos del servidor</translation>
+        <translation>Borrar servidor</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -2357,11 +2357,11 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>绿全亮</source>
-        <translation>Todo verde</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>全灭</source>
-        <translation>Todo apagado</translation>
+        <translation>Apagar</translation>
     </message>
     <message>
         <source>孔位:</source>
@@ -2388,7 +2388,7 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>占空比</source>
-        <translation>Ciclo de trabajo</translation>
+        <translation>Ciclo útil</translation>
     </message>
     <message>
         <source>运行</source>
@@ -2400,7 +2400,7 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>散热器温度</source>
-        <translation>Temperatura del disipador</translation>
+        <translation>Temp. del disipador</translation>
     </message>
     <message>
         <source>指示灯测试</source>
@@ -2436,7 +2436,7 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>删除数据</source>
-        <translation>Borrar datos</translation>
+        <translation>Borrar</translation>
     </message>
     <message>
         <source>數據導出失敗！</source>
@@ -2646,7 +2646,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>温控系统参数配置</source>
-        <translation>Ajustes de control de temperatura</translation>
+        <translation>Control de temperatura</translation>
     </message>
     <message>
         <source>风扇与指示灯</source>
@@ -3229,7 +3229,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>報告標題:</source>
-        <translation>Título del informe:</translation>
+        <translation>Título:</translation>
     </message>
     <message>
         <source>列印設備:</source>
@@ -3340,7 +3340,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>      導出數據</source>
-        <translation>      Exportar datos</translation>
+        <translation>      Exportar</translation>
     </message>
     <message>
         <source>     擴增曲線</source>
@@ -3364,7 +3364,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>記錄</source>
-        <translation>Registros</translation>
+        <translation>Historial</translation>
     </message>
     <message>
         <source>樣本ID</source>
@@ -3721,7 +3721,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬呼吸道黴漿菌</source>
-        <translation>Mycoplasma respiratorio canino</translation>
+        <translation>Mycoplasma resp. canino</translation>
     </message>
     <message>
         <source>壁蝨套組</source>
@@ -3881,7 +3881,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>M. mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -4089,7 +4089,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>测量起止日期</source>
-        <translation>Fechas de medición</translation>
+        <translation>Fechas</translation>
     </message>
     <message>
         <source>--</source>
@@ -4097,7 +4097,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>查询</source>
-        <translation>Consultar</translation>
+        <translation>Buscar</translation>
     </message>
     <message>
         <source>起止日期输入错误，请重新输入!</source>
@@ -4171,7 +4171,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>        项目                     Ct值                   结果</source>
-        <translation>        Prueba                     Ct                   Resultado</translation>
+        <translation>    Prueba                  Ct               Resultado</translation>
     </message>
     <message>
         <source>打印预览</source>
@@ -4609,7 +4609,7 @@ Positivo</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation>Guardar</translation>
+        <translation>Grabar</translation>
     </message>
     <message>
         <source>PCR温控调控系统</source>
@@ -4651,11 +4651,11 @@ Positivo</translation>
     <name>TouchCalibrationWidget</name>
     <message>
         <source>开始校准</source>
-        <translation>Iniciar calibración</translation>
+        <translation>Calibrar</translation>
     </message>
     <message>
         <source>触摸屏校准</source>
-        <translation>Calibración de pantalla táctil</translation>
+        <translation>Calibrar pantalla</translation>
     </message>
 </context>
 <context>
@@ -4703,7 +4703,7 @@ Positivo</translation>
     <name>WindTestWidget</name>
     <message>
         <source>风口测试</source>
-        <translation>Prueba de ventilación</translation>
+        <translation>Ventilación</translation>
     </message>
     <message>
         <source>测试成功!</source>
@@ -4751,19 +4751,19 @@ Positivo</translation>
     </message>
     <message>
         <source>测试出风口</source>
-        <translation>Probar salida de aire</translation>
+        <translation>Salida de aire</translation>
     </message>
     <message>
         <source>测试进风口</source>
-        <translation>Probar entrada de aire</translation>
+        <translation>Entrada de aire</translation>
     </message>
     <message>
         <source>测试开盖锁</source>
-        <translation>Probar cierre de tapa</translation>
+        <translation>Cierre de tapa</translation>
     </message>
     <message>
         <source>测试电阻丝</source>
-        <translation>Probar resistencia</translation>
+        <translation>Resistencia</translation>
     </message>
 </context>
 <context>
