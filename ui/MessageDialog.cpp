@@ -95,20 +95,31 @@ void MessageDialog::layOutSentences()
     const int width = label->contentsRect().width() - 2 * label->margin();
     if (label->fontMetrics().horizontalAdvance(m_message) <= width)
         return;
-    const QStringList sentences = m_message.split(sentenceEnd, Qt::SkipEmptyParts);
-    for (int px = 30; px >= 16; --px) {
-        QFont font = label->font();
-        font.setPixelSize(px);
-        const QFontMetrics metrics(font);
-        bool fits = sentences.size() * metrics.lineSpacing() <= label->contentsRect().height();
-        for (const QString &sentence : sentences)
-            fits = fits && metrics.horizontalAdvance(sentence) <= width;
-        if (!fits)
-            continue;
+    // The largest size from 30 px down to 16 px at which every line fits; 0 when there is none.
+    const auto sizeFor = [&](const QStringList &lines) {
+        for (int px = 30; px >= 16; --px) {
+            QFont font = label->font();
+            font.setPixelSize(px);
+            const QFontMetrics metrics(font);
+            bool fits = lines.size() * metrics.lineSpacing() <= label->contentsRect().height();
+            for (const QString &line : lines)
+                fits = fits && metrics.horizontalAdvance(line) <= width;
+            if (fits)
+                return px;
+        }
+        return 0;
+    };
+    const auto useSize = [label](int px) {
         label->setStyleSheet(QStringLiteral("QLabel#msgLabel{font: normal %1px;}").arg(px));
-        label->setText(sentences.join(QLatin1Char('\n')));
+    };
+    // One line in a smaller size where that reads well; else each sentence on a line of its own.
+    if (const int px = sizeFor({m_message})) {
+        useSize(px);
         return;
     }
+    const QStringList sentences = m_message.split(sentenceEnd, Qt::SkipEmptyParts);
+    if (const int px = sizeFor(sentences))
+        useSize(px);
     // A sentence too long for any size still starts a line of its own.
     label->setText(sentences.join(QLatin1Char('\n')));
 }

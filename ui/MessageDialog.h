@@ -46,8 +46,9 @@ public Q_SLOTS:
 
 private:
     void setStyle(int style);
-    // Lays a Chinese or Japanese text out that would wrap: each sentence on a line of its own, in the largest size
-    // from 30 px down to 16 px at which every sentence fits its line, so that no line breaks inside a word.
+    // Lays a Chinese or Japanese text out that would wrap so that no line breaks inside a word: on one line in the
+    // largest size from 30 px down to 16 px at which it fits, else each sentence on a line of its own in the largest
+    // such size at which every sentence fits its line.
     void layOutSentences();
 
     Ui_MessageDialog *ui;

@@ -320,7 +320,7 @@ private Q_SLOTS:
         QTest::newRow("Japanese, one sentence") << "全ラウンドのペルチェ検査が完了しました!"
                                                 << QStringList{"全ラウンドのペルチェ検査が完了しました!"};
         QTest::newRow("Chinese, question and warning") << "是否停止實驗？ 若停止，試劑將作廢！"
-                                                        << QStringList{"是否停止實驗？", "若停止，試劑將作廢！"};
+                                                        << QStringList{"是否停止實驗？ 若停止，試劑將作廢！"};
         QTest::newRow("Chinese, long") << "數據庫密碼錯誤或者已損壞，源文件已備份！"
                                        << QStringList{"數據庫密碼錯誤或者已損壞，源文件已備份！"};
         QTest::newRow("English wraps at its spaces")
