@@ -108,7 +108,6 @@ void frmInput2019::initForm()
     onlyTouch = true;
     hideLabelNoText = true;
     useHardKeyBoard = false;
-    currentWidget = nullptr;
     // On the board this is the application's own folder; on a host the binary's folder is not the app dir.
     dbPath = Paths::appDir();
     classNames = QStringList{QStringLiteral("QLineEdit"),
@@ -644,14 +643,15 @@ bool frmInput2019::needInput()
 
 void frmInput2019::focusChanged(QWidget *oldWidget, QWidget *nowWidget)
 {
-    if (!nowWidget && oldWidget && QApplication::activeWindow() == this) {
+    if (!nowWidget && oldWidget && oldWidget->isVisible() && QApplication::activeWindow() == this) {
         // A platform that activates every window it shows (the offscreen one does, whatever the window's flags)
         // has taken the focus from the field for the panel. The field's window gets it back and the panel stays.
-        currentWidget = oldWidget;
+        // A field that lost the focus because it was hidden (its dialog closed) is left: the panel goes.
+        setCurrentWidget(oldWidget);
         oldWidget->activateWindow();
         return;
     }
-    currentWidget = nowWidget;
+    setCurrentWidget(nowWidget);
     if (!nowWidget) {
         hidePanel(true);
         return;
@@ -689,10 +689,27 @@ void frmInput2019::showPanel()
     show();
 }
 
+void frmInput2019::setCurrentWidget(QWidget *widget)
+{
+    if (currentWidget == widget)
+        return;
+    disconnect(currentWidgetEnd);
+    currentWidget = widget;
+    if (widget)
+        currentWidgetEnd = connect(widget, &QObject::destroyed, this, [this] { hidePanel(true); });
+}
+
+bool frmInput2019::holdsCurrentWidget(QObject *widget) const
+{
+    if (!currentWidget || !widget->isWidgetType())
+        return false;
+    return widget == currentWidget || static_cast<QWidget *>(widget)->isAncestorOf(currentWidget);
+}
+
 void frmInput2019::hidePanel(bool clear)
 {
     if (clear)
-        currentWidget = nullptr;
+        setCurrentWidget(nullptr);
     if (!isVisible())
         return;
     if (m_widgetMore->isVisible())
@@ -770,7 +787,7 @@ bool frmInput2019::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonPress:
             if (!isVisible()) {
                 // Windows and other objects that are no widgets are seen too; they take no input.
-                currentWidget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+                setCurrentWidget(watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr);
                 if (needInput())
                     showPanel();
             }
@@ -787,6 +804,13 @@ bool frmInput2019::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::CloseSoftwareInputPanel:
             hidePanel(true);
+            break;
+        case QEvent::Hide:
+            // The field, or a dialog or screen that holds it, goes out of sight however that happens (closed by a
+            // key or by the program, with the focus still in the field): the panel does not stay over what is
+            // left. Hiding a widget hides its children first, each with its own event.
+            if (isVisible() && holdsCurrentWidget(watched))
+                hidePanel(true);
             break;
         default:
             break;

@@ -170,6 +170,10 @@ private:
     void learnPick(const QString &value, const QString &composition);
     void shortenComposition();
     bool isChineseMode() const;
+    // Makes widget the field the panel types into; a field that is destroyed takes the panel with it.
+    void setCurrentWidget(QWidget *widget);
+    // Whether widget is the field the panel types into or holds it (its hiding hides the field).
+    bool holdsCurrentWidget(QObject *widget) const;
     bool isMasked() const;
     QString chineseType() const;
 
@@ -300,8 +304,9 @@ private:
     QString styleName;
     QString iconColor;
 
-    // Run-time state.
+    // Run-time state. currentWidget is set through setCurrentWidget, which also watches its end.
     QPointer<QWidget> currentWidget;
+    QMetaObject::Connection currentWidgetEnd;
     QString inputType;
     int currentPage = 0;
     int returnPage = 0;

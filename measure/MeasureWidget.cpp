@@ -170,20 +170,13 @@ void MeasureWidget::httpRequestEvent(int, QVariant) {}
 void MeasureWidget::initWidget()
 {
     ui->retranslateUi(this);
-    switch (SystemConfig::GetInstance()->getSystemLanguage()) {
-    case 1:
-        ui->Reselts_labelHead->setStyleSheet(QStringLiteral(
-            "QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead_en);}"));
-        break;
-    case 2:
-        ui->Reselts_labelHead->setStyleSheet(QStringLiteral(
-            "QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead_sp);}"));
-        break;
-    default:
-        ui->Reselts_labelHead->setStyleSheet(QStringLiteral(
-            "QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead);}"));
-        break;
-    }
+    // The results table's header is a picture of its titles, one per language (named as its translation file).
+    static const char *const headerSuffix[] = {"", "_en", "_sp", "_zh_jt", "_por", "_jp"};
+    const int language = SystemConfig::GetInstance()->getSystemLanguage();
+    const QLatin1String suffix(language >= 0 && language < 6 ? headerSuffix[language] : "");
+    ui->Reselts_labelHead->setStyleSheet(
+        QLatin1String("QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(:/Reselts_labelHead") +
+        suffix + QLatin1String(");}"));
 
     m_runSeconds = -1;
     ui->stackedWidget->setCurrentIndex(0);

@@ -38,7 +38,7 @@ NetAddressWidget::NetAddressWidget(QWidget *parent) : QWidget(parent)
         if (i < 3) {
             auto *dot = new QLabel(tr("."), m_row);
             dot->setObjectName(QLatin1String(dotNames[i]));
-            dot->setMinimumWidth(2);
+            dot->setMinimumWidth(dot->fontMetrics().horizontalAdvance(dot->text()));
             dot->setStyleSheet(PlainStyle);
             m_dots[i] = dot;
             m_layout->addWidget(dot);

@@ -106,7 +106,7 @@ void FamHexCrossSet::buildForm()
     m_modeSave = ServiceForm::add<QToolButton>(m_gainGroup, "saveModeBtn", QRect(380, 115, 90, 40));
     m_sampleCaption = ServiceForm::add<QLabel>(m_gainGroup, "label_6", QRect(20, 185, 100, 40));
     m_sampleChoice = ServiceForm::add<QComboBox>(m_gainGroup, "SampleChooseComboBox", QRect(120, 185, 225, 40));
-    m_calculateButton = ServiceForm::add<QToolButton>(m_gainGroup, "calculationBtn", QRect(380, 185, 90, 40));
+    m_calculateButton = ServiceForm::add<QToolButton>(m_gainGroup, "calculationBtn", QRect(375, 185, 105, 40));
     m_enterButton = ServiceForm::add<QToolButton>(m_gainGroup, "toolButton_6", QRect(120, 265, 150, 50));
     m_resetToOneButton = ServiceForm::add<QToolButton>(m_gainGroup, "toolButton_7", QRect(320, 265, 150, 50));
 

@@ -49,8 +49,8 @@ AgentManageWidget::AgentManageWidget() : IFunWidget(nullptr)
     btnConnectServer = addButton(titleGroupBox_4, "btnConnectServer", QRect(300, 50, 150, 55));
 
     titleGroupBox_2 = add<QGroupBox>(this, "titleGroupBox_2", QRect(310, 156, 461, 161));
-    btnClearData = addButton(titleGroupBox_2, "btnClearData", QRect(80, 50, 150, 55));
-    btnClearServerData = addButton(titleGroupBox_2, "btnClearServerData", QRect(250, 50, 150, 55));
+    btnClearData = addButton(titleGroupBox_2, "btnClearData", QRect(45, 50, 180, 55));
+    btnClearServerData = addButton(titleGroupBox_2, "btnClearServerData", QRect(240, 50, 180, 55));
 
     titleGroupBox_3 = add<QGroupBox>(this, "titleGroupBox_3", QRect(310, 316, 461, 161));
     petCheckBox = InstrumentSetup::addSpeciesBox(titleGroupBox_3, "petCheckBox", QRect(30, 70, 130, 30));

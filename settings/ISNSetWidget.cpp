@@ -40,8 +40,8 @@ ISNSetWidget::ISNSetWidget() : IFunWidget(nullptr)
 
     isncLabel = addLabel(this, "isncLabel", QRect(50, 50, 186, 40), true);
     en_isnLineEdit = add<QLineEdit>(this, "en_isnLineEdit", QRect(240, 40, 360, 60));
-    updateBtn = addButton(this, "updateBtn", QRect(612, 25, 175, 86));
-    clearServerDataBtn = addButton(this, "clearServerDataBtn", QRect(800, 40, 151, 60));
+    updateBtn = addButton(this, "updateBtn", QRect(590, 25, 205, 86));
+    clearServerDataBtn = addButton(this, "clearServerDataBtn", QRect(805, 40, 180, 60));
 
     const VersionGroup sensor = addVersionGroup("titleGroupBox", "sensorVerLabel", "sensorVerComboBox",
                                                 "btnSensorVer", QRect(70, 130, 411, 101));
@@ -63,8 +63,8 @@ ISNSetWidget::ISNSetWidget() : IFunWidget(nullptr)
     LidVerComboBox = lid.list;
     btnLidSensorVer = lid.button;
 
-    petCheckBox = InstrumentSetup::addSpeciesBox(titleGroupBox_3, "petCheckBox", QRect(30, 40, 91, 30));
-    otherCheckBox = InstrumentSetup::addSpeciesBox(titleGroupBox_3, "otherCheckBox", QRect(140, 40, 81, 30));
+    petCheckBox = InstrumentSetup::addSpeciesBox(titleGroupBox_3, "petCheckBox", QRect(30, 40, 120, 30));
+    otherCheckBox = InstrumentSetup::addSpeciesBox(titleGroupBox_3, "otherCheckBox", QRect(170, 40, 150, 30));
     // Beyond the group's right edge, so never seen: the large-animal pages are not offered here.
     bigAnimalsCheckBox = InstrumentSetup::addSpeciesBox(titleGroupBox_3, "bigAnimalsCheckBox", QRect(411, 40, 101, 30));
 

@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>清空儀器數據</source>
-        <translation>Clear instrument data</translation>
+        <translation>Clear device</translation>
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>Clear server data</translation>
+        <translation>Clear server</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -1858,7 +1858,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>计算</source>
-        <translation>Calculate</translation>
+        <translation>Compute</translation>
     </message>
     <message>
         <source>录入系统</source>
@@ -1913,49 +1913,51 @@ Tarvo是否可連接多台設備？
     2. 在主畫面點擊孔位的位置按鈕開啟樣本編輯，選擇物種（貓、狗或特寵），再選擇檢測項目。
     3. 重複上一步，最多可設定8個樣本。
     4. 按運行鍵開始檢測。</source>
-        <translation>Tarvo Real-time PCR FAQs
+        <translation>FAQ
 
-How to connect with PC?
-    A: 1. On the communication settings screen, scan for Wi-Fi, pick your network from the drop-down list, enter its password
-    and connect; the Wi-Fi icon then shows at the right of the top bar.
+How is Tarvo connected to a computer?
+    A: 1. On the &quot;Communication settings&quot; screen, scan for Wi-Fi, choose the network from the drop-down list, enter its
+    password and connect; once connected, the Wi-Fi icon shows at the right of the top bar.
     2. Read the instrument&apos;s Wi-Fi IP address on the same screen.
-    3. In the PC program choose to connect, enter that IP address and connect; the indicator at the bottom turns blue-green.
+    3. In the computer program choose to connect, enter that IP address and connect; the indicator at the bottom
+    turning blue-green means the connection is made.
 
-Sampling requirements?
-    A: Blood, abdominal or pleural effusion and other liquid samples: dilute 200 μL in the preservation buffer, then put
+How are samples handled?
+    A: Blood, ascites, pleural effusion and other liquid samples: dilute 200 μL in the preservation buffer, then put
     200 μL of the dilution into the LB tube for lysis.
-    Swabs: snap the swab head off into the preservation buffer and shake it to dissolve the pathogen.
+    Urine samples: put 200 μL straight into the LB tube.
+    Swab samples: snap the swab head off into the preservation buffer and shake it to release the pathogen.
 
-If the collected samples are not processed immediately, how should they be stored? How long can they be stored?
-    A: Test the samples as soon as possible. If storage cannot be avoided, keep them refrigerated and test them within
-    three days.
+If collected samples are not tested at once, how should they be kept? How long can they be kept? How much does standing at room temperature affect them?
+    A: Test the samples as soon as possible after collection.
 
-How long can the extracted nucleic acid be stored?
-    A: Run the PCR as soon as possible. Otherwise, within 1 hour of the extraction store it at 4 °C or −20 °C, sealed with
-    the enclosed sealing sticker.
+How long can extracted nucleic acid be kept?
+    A: Run the PCR amplification as soon as possible. If that cannot be done at once, within 1 hour of the extraction
+    move the nucleic acid into a clean, sterile micro-centrifuge tube or leave it in the extraction cartridge,
+    seal it with the enclosed sealing sticker and store it at 4 °C; do any additional tests the same day.
 
-What should I do if the extraction instrument accidentally restart again after the nucleic acid extraction is completed?
-    A: Within 3 minutes of the restart, hold the RUN button to force a stop, or let the extractor finish the second run;
-    the results are not affected.
+What should I do if the extractor is accidentally started again after the nucleic acid extraction has finished?
+    A: Within 3 minutes of the restart, hold the RUN button to force a stop, or let the extractor finish the second
+    run; neither way affects the results.
 
-Can the cap of amplification reagent tubes be marked?
+Can the cap of an amplification reagent tube be marked?
     A: No. Mark only the side wall of the tube.
 
-If the lyophilized powder amplification tube is not capped during PCR amplification, will it affect the testing?
-    A: Yes. The tube must be closed: an open tube evaporates and the result is invalid.
-    Because of the risk of nucleic-acid contamination, clean and disinfect the test environment, above all the PCR
-    instrument, before the next test.
+What happens if the lyophilised amplification reagent tube is left uncapped during PCR amplification?
+    A: The tubes must be capped tightly during amplification; an uncapped tube evaporates and the result is invalid.
+    Afterwards there is a risk of nucleic-acid contamination: before the next test clean and disinfect the test
+    environment, above all the PCR instrument.
 
-Can PC connect to multiple Tarvoinstruments?
-    A: The PC program connects to one PCR instrument at a time. With several instruments, use several computers or
-    transfer the data by USB.
+Can Tarvo connect to several instruments?
+    A: The computer program connects to one PCR instrument at a time; with several instruments, use several computers
+    or transfer the data by USB drive.
 
-Test Procedure:
+Test procedure:
     A: 1. Press the OPEN button to open the lid and put the samples into the wells.
-    2. On the main screen tap the position button of a well to open the sample editor; choose the species (cat, dog or
-    exotic), then the test item.
+    2. On the main screen tap the position button of a well to open the sample editor, choose the species (cat, dog
+    or exotic), then the test.
     3. Repeat the step above for up to 8 samples.
-    4. Start the test with the run button.</translation>
+    4. Press the run button to start the test.</translation>
     </message>
     <message>
         <source>Preguntas frecuentes sobre Tarvo Real-time PCR
@@ -2230,11 +2232,11 @@ Test Procedure:
     </message>
     <message>
         <source>    清空仪器数据</source>
-        <translation>    Clear instrument data</translation>
+        <translation>    Clear device</translation>
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>Clear server data</translation>
+        <translation>Clear server</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -3717,7 +3719,7 @@ Feline leukaemia virus</translation>
     </message>
     <message>
         <source>犬呼吸道黴漿菌</source>
-        <translation>Canine respiratory mycoplasma</translation>
+        <translation>Canine resp. mycoplasma</translation>
     </message>
     <message>
         <source>壁蝨套組</source>
@@ -3877,7 +3879,7 @@ Canine influenza virus</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>M. mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -4085,7 +4087,7 @@ Lizard Cryptosporidium</translation>
     </message>
     <message>
         <source>测量起止日期</source>
-        <translation>Measurement dates</translation>
+        <translation>Run dates</translation>
     </message>
     <message>
         <source>--</source>
@@ -4171,7 +4173,7 @@ Lizard Cryptosporidium</translation>
     </message>
     <message>
         <source>打印预览</source>
-        <translation>Print preview</translation>
+        <translation>Preview</translation>
     </message>
     <message>
         <source>打印</source>
@@ -4647,11 +4649,11 @@ Positive</translation>
     <name>TouchCalibrationWidget</name>
     <message>
         <source>开始校准</source>
-        <translation>Start calibration</translation>
+        <translation>Calibrate</translation>
     </message>
     <message>
         <source>触摸屏校准</source>
-        <translation>Touch screen calibration</translation>
+        <translation>Touch calibration</translation>
     </message>
 </context>
 <context>

@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>清空儀器數據</source>
-        <translation>Limpar dados do instrumento</translation>
+        <translation>Limpar aparelho</translation>
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>Limpar dados do servidor</translation>
+        <translation>Limpar servidor</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -92,7 +92,7 @@
     <name>ButtunTest</name>
     <message>
         <source>返回</source>
-        <translation>Voltar</translation>
+        <translation>Sair</translation>
     </message>
     <message>
         <source> </source>
@@ -1511,7 +1511,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>      程式更新</source>
-        <translation>      Atualizar software</translation>
+        <translation>      Atualizar</translation>
     </message>
     <message>
         <source>檢查壓縮文件完成</source>
@@ -1675,7 +1675,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>升級包下載成功，是否進行升級？</source>
-        <translation>Pacote baixado. Atualizar agora?</translation>
+        <translation>Pacote de atualização baixado. Atualizar agora?</translation>
     </message>
     <message>
         <source>正在下載升級包%1%...</source>
@@ -1850,7 +1850,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>样本数据</source>
-        <translation>Dados da amostra</translation>
+        <translation>Amostra</translation>
     </message>
     <message>
         <source>保存</source>
@@ -1913,49 +1913,51 @@ Tarvo是否可連接多台設備？
     2. 在主畫面點擊孔位的位置按鈕開啟樣本編輯，選擇物種（貓、狗或特寵），再選擇檢測項目。
     3. 重複上一步，最多可設定8個樣本。
     4. 按運行鍵開始檢測。</source>
-        <translation>Perguntas frequentes sobre o Tarvo Real-time PCR
+        <translation>Perguntas frequentes
 
-Como conectar ao PC?
-    R: 1. Na tela de configurações de comunicação, procure redes Wi-Fi, escolha sua rede na lista, digite a senha
-    e conecte; o ícone de Wi-Fi aparece então à direita da barra superior.
+Como conectar o Tarvo ao computador?
+    R: 1. Na tela &quot;Configurações de comunicação&quot;, procure redes Wi-Fi, escolha a rede na lista suspensa, digite a senha
+    e conecte; com a conexão feita, o ícone de Wi-Fi aparece à direita da barra superior.
     2. Veja na mesma tela o endereço IP Wi-Fi do instrumento.
-    3. No programa do PC escolha conectar, digite esse endereço IP e conecte; o indicador inferior fica verde-azulado.
+    3. No programa do computador escolha conectar, digite esse endereço IP e conecte; a conexão está feita quando o
+    indicador inferior fica verde-azulado.
 
-Requisitos de coleta:
-    R: Sangue, efusão abdominal ou pleural e outras amostras líquidas: dilua 200 μL no tampão de conservação e então
-    coloque 200 μL da diluição no tubo LB para a lise.
-    Swabs: quebre a ponta do swab dentro do tampão de conservação e agite para dissolver o patógeno.
+Como tratar as amostras?
+    R: Sangue, ascite, efusão pleural e outras amostras líquidas: dilua 200 μL no tampão de conservação e então coloque
+    200 μL da diluição no tubo LB para a lise.
+    Amostras de urina: coloque 200 μL diretamente no tubo LB.
+    Amostras de swab: quebre a ponta do swab dentro do tampão de conservação e agite para liberar o patógeno.
 
-Se as amostras coletadas não forem processadas imediatamente, como devem ser armazenadas? Por quanto tempo?
-    R: Analise as amostras o quanto antes. Se precisar armazená-las, mantenha-as refrigeradas e analise-as
-    em até três dias.
+Se as amostras coletadas não forem testadas logo, como devem ser guardadas? Por quanto tempo? Quanto as afeta ficar em temperatura ambiente?
+    R: Teste as amostras o quanto antes após a coleta.
 
-Por quanto tempo o ácido nucleico extraído pode ser armazenado?
-    R: Faça a PCR o quanto antes. Se não for possível, em até 1 hora após a extração guarde-o a 4 °C ou −20 °C,
-    vedado com o adesivo de vedação fornecido.
+Por quanto tempo o ácido nucleico extraído pode ser guardado?
+    R: Faça a amplificação por PCR o quanto antes. Se não for possível de imediato, em até 1 hora após a extração passe
+    o ácido nucleico para um microtubo de centrífuga limpo e estéril, ou deixe-o no cartucho de extração,
+    vede-o com o adesivo de vedação fornecido e guarde-o a 4 °C; faça no mesmo dia os testes adicionais.
 
-O que fazer se o extrator for reiniciado por engano depois de concluída a extração do ácido nucleico?
-    R: Em até 3 minutos após o reinício, mantenha o botão RUN pressionado para forçar a parada, ou deixe o
-    extrator concluir a segunda execução; os resultados não são afetados.
+O que fazer se, terminada a extração do ácido nucleico, o extrator for acionado de novo por engano?
+    R: Em até 3 minutos após o reinício, mantenha o botão RUN pressionado para forçar a parada, ou deixe o extrator
+    concluir a segunda execução; nenhuma das duas formas afeta o resultado.
 
 A tampa dos tubos de reagente de amplificação pode ser marcada?
     R: Não. Marque apenas a parede lateral do tubo.
 
-Se o tubo de amplificação com pó liofilizado não for tampado durante a PCR, o teste é afetado?
-    R: Sim. O tubo deve estar fechado: um tubo aberto evapora e o resultado é inválido.
-    Pelo risco de contaminação por ácido nucleico, limpe e desinfete o ambiente de teste, sobretudo o instrumento
-    de PCR, antes do próximo teste.
+Na amplificação por PCR, o que acontece se o tubo de reagente liofilizado ficar sem tampa?
+    R: Os tubos devem estar bem fechados durante a amplificação; um tubo aberto evapora e o resultado é inválido.
+    Depois disso há risco de contaminação por ácido nucleico: antes do próximo teste, limpe e desinfete o ambiente de
+    teste, sobretudo o instrumento de PCR.
 
-O PC pode se conectar a vários instrumentos Tarvo?
-    R: O programa do PC se conecta a um instrumento de PCR por vez. Com vários instrumentos, use vários
-    computadores ou transfira os dados por USB.
+O Tarvo pode ser conectado a vários aparelhos?
+    R: O programa do computador se conecta a um só instrumento de PCR por vez; com vários instrumentos, use vários
+    computadores ou transfira os dados por pendrive.
 
-Procedimento de teste:
+Procedimento do teste:
     R: 1. Pressione o botão OPEN para abrir a tampa e coloque as amostras nos poços.
-    2. Na tela principal toque no botão de posição de um poço para abrir o editor de amostras; escolha a espécie
+    2. Na tela principal toque no botão de posição de um poço para abrir o editor de amostras, escolha a espécie
     (gato, cão ou exótico) e depois o teste.
     3. Repita o passo anterior para até 8 amostras.
-    4. Inicie o teste com o botão de execução.</translation>
+    4. Pressione o botão de execução para iniciar o teste.</translation>
     </message>
     <message>
         <source>Preguntas frecuentes sobre Tarvo Real-time PCR
@@ -2230,11 +2232,11 @@ Procedimento de teste:
     </message>
     <message>
         <source>    清空仪器数据</source>
-        <translation>    Limpar dados do instrumento</translation>
+        <translation>    Limpar aparelho</translation>
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>Limpar dados do servidor</translation>
+        <translation>Limpar servidor</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -2353,11 +2355,11 @@ Procedimento de teste:
     </message>
     <message>
         <source>绿全亮</source>
-        <translation>Tudo verde</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>全灭</source>
-        <translation>Tudo apagado</translation>
+        <translation>Apagar</translation>
     </message>
     <message>
         <source>孔位:</source>
@@ -2384,7 +2386,7 @@ Procedimento de teste:
     </message>
     <message>
         <source>占空比</source>
-        <translation>Ciclo de trabalho</translation>
+        <translation>Ciclo útil</translation>
     </message>
     <message>
         <source>运行</source>
@@ -2396,7 +2398,7 @@ Procedimento de teste:
     </message>
     <message>
         <source>散热器温度</source>
-        <translation>Temperatura do dissipador</translation>
+        <translation>Temp. do dissipador</translation>
     </message>
     <message>
         <source>指示灯测试</source>
@@ -2432,7 +2434,7 @@ Procedimento de teste:
     </message>
     <message>
         <source>删除数据</source>
-        <translation>Excluir dados</translation>
+        <translation>Excluir</translation>
     </message>
     <message>
         <source>數據導出失敗！</source>
@@ -2642,7 +2644,7 @@ Configurar</translation>
     </message>
     <message>
         <source>温控系统参数配置</source>
-        <translation>Configuração do controle de temperatura</translation>
+        <translation>Controle de temperatura</translation>
     </message>
     <message>
         <source>风扇与指示灯</source>
@@ -3225,7 +3227,7 @@ Configurar</translation>
     </message>
     <message>
         <source>報告標題:</source>
-        <translation>Título do laudo:</translation>
+        <translation>Título:</translation>
     </message>
     <message>
         <source>列印設備:</source>
@@ -3313,7 +3315,7 @@ Configurar</translation>
     </message>
     <message>
         <source>报告设置</source>
-        <translation>Configurações do laudo</translation>
+        <translation>Ajustes do laudo</translation>
     </message>
 </context>
 <context>
@@ -3336,7 +3338,7 @@ Configurar</translation>
     </message>
     <message>
         <source>      導出數據</source>
-        <translation>      Exportar dados</translation>
+        <translation>      Exportar</translation>
     </message>
     <message>
         <source>     擴增曲線</source>
@@ -3360,7 +3362,7 @@ Configurar</translation>
     </message>
     <message>
         <source>記錄</source>
-        <translation>Registros</translation>
+        <translation>Histórico</translation>
     </message>
     <message>
         <source>樣本ID</source>
@@ -3649,7 +3651,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>貓血液黴漿菌不分型</source>
-        <translation>Hemoplasma felino (não tipado)</translation>
+        <translation>Hemoplasma felino não tipado</translation>
     </message>
     <message>
         <source>沙門氏菌</source>
@@ -3717,7 +3719,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬呼吸道黴漿菌</source>
-        <translation>Micoplasma respiratório canino</translation>
+        <translation>Micoplasma resp. canino</translation>
     </message>
     <message>
         <source>壁蝨套組</source>
@@ -3869,7 +3871,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>小反芻獸疫病毒</source>
-        <translation>Peste dos pequenos ruminantes</translation>
+        <translation>Peste dos peq. ruminantes</translation>
     </message>
     <message>
         <source>牛結節性皮膚病病毒</source>
@@ -3877,7 +3879,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>M. mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -3937,7 +3939,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>兔病毒性出血症</source>
-        <translation>Doença hemorrágica dos coelhos</translation>
+        <translation>D. hemorrágica dos coelhos</translation>
     </message>
     <message>
         <source>貂腸炎病毒</source>
@@ -4085,7 +4087,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>测量起止日期</source>
-        <translation>Datas de medição</translation>
+        <translation>Datas</translation>
     </message>
     <message>
         <source>--</source>
@@ -4093,7 +4095,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>查询</source>
-        <translation>Consultar</translation>
+        <translation>Buscar</translation>
     </message>
     <message>
         <source>起止日期输入错误，请重新输入!</source>
@@ -4167,11 +4169,11 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>        项目                     Ct值                   结果</source>
-        <translation>        Teste                     Ct                   Resultado</translation>
+        <translation>    Teste                   Ct                Resultado</translation>
     </message>
     <message>
         <source>打印预览</source>
-        <translation>Pré-visualização</translation>
+        <translation>Prévia</translation>
     </message>
     <message>
         <source>打印</source>
@@ -4335,7 +4337,7 @@ Positivo</translation>
     </message>
     <message>
         <source>该检测报告仅对本次样本负责，结果仅供临床参考。如对检测结果有疑问，请于收到报告后7个工作日与本院联系。</source>
-        <translation>Este laudo refere-se apenas a esta amostra; os resultados servem apenas de referência clínica. Em caso de dúvida, entre em contato em até 7 dias úteis após o recebimento do laudo.</translation>
+        <translation>Este laudo refere-se apenas a esta amostra; os resultados servem apenas de referência clínica. Em caso de dúvida sobre os resultados, entre em contato conosco em até 7 dias úteis após o recebimento do laudo.</translation>
     </message>
     <message>
         <source>Notice：</source>
@@ -4647,11 +4649,11 @@ Positivo</translation>
     <name>TouchCalibrationWidget</name>
     <message>
         <source>开始校准</source>
-        <translation>Iniciar calibração</translation>
+        <translation>Calibrar</translation>
     </message>
     <message>
         <source>触摸屏校准</source>
-        <translation>Calibração da tela sensível ao toque</translation>
+        <translation>Calibrar tela</translation>
     </message>
 </context>
 <context>
@@ -4699,7 +4701,7 @@ Positivo</translation>
     <name>WindTestWidget</name>
     <message>
         <source>风口测试</source>
-        <translation>Teste de ventilação</translation>
+        <translation>Ventilação</translation>
     </message>
     <message>
         <source>测试成功!</source>
@@ -4747,19 +4749,19 @@ Positivo</translation>
     </message>
     <message>
         <source>测试出风口</source>
-        <translation>Testar saída de ar</translation>
+        <translation>Saída de ar</translation>
     </message>
     <message>
         <source>测试进风口</source>
-        <translation>Testar entrada de ar</translation>
+        <translation>Entrada de ar</translation>
     </message>
     <message>
         <source>测试开盖锁</source>
-        <translation>Testar trava da tampa</translation>
+        <translation>Trava da tampa</translation>
     </message>
     <message>
         <source>测试电阻丝</source>
-        <translation>Testar resistência</translation>
+        <translation>Resistência</translation>
     </message>
 </context>
 <context>

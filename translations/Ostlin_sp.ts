@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>清空儀器數據</source>
-        <translation>Borrar datos del instrumento</translation>
+        <translation>Borrar equipo</translation>
     </message>
     <message>
         <source>清空伺服器數據</source>
-        <translation>Borrar datos del servidor</translation>
+        <translation>Borrar servidor</translation>
     </message>
     <message>
         <source>檢測項目</source>
@@ -1511,7 +1511,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>      程式更新</source>
-        <translation>      Actualizar software</translation>
+        <translation>      Actualizar</translation>
     </message>
     <message>
         <source>檢查壓縮文件完成</source>
@@ -1675,7 +1675,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>升級包下載成功，是否進行升級？</source>
-        <translation>Paquete descargado. ¿Actualizar ahora?</translation>
+        <translation>Paquete de actualización descargado. ¿Actualizar ahora?</translation>
     </message>
     <message>
         <source>正在下載升級包%1%...</source>
@@ -1850,7 +1850,7 @@ Bartonella</translation>
     </message>
     <message>
         <source>样本数据</source>
-        <translation>Datos de muestra</translation>
+        <translation>Muestra</translation>
     </message>
     <message>
         <source>保存</source>
@@ -1913,50 +1913,51 @@ Tarvo是否可連接多台設備？
     2. 在主畫面點擊孔位的位置按鈕開啟樣本編輯，選擇物種（貓、狗或特寵），再選擇檢測項目。
     3. 重複上一步，最多可設定8個樣本。
     4. 按運行鍵開始檢測。</source>
-        <translation>Preguntas frecuentes sobre Tarvo Real-time PCR
+        <translation>Preguntas frecuentes
 
-Cómo conectar con la PC:
-    R: 1. En la pantalla de configuración de comunicación, busque redes Wi-Fi, elija su red en la lista desplegable, introduzca
-    la contraseña y conecte; el icono de Wi-Fi aparece entonces a la derecha de la barra superior.
+¿Cómo se conecta Tarvo con la PC?
+    R: 1. En la pantalla &quot;Configuración de comunicación&quot;, busque redes Wi-Fi, elija la red en la lista desplegable,
+    introduzca la contraseña y conecte; una vez conectado, el icono de Wi-Fi aparece a la derecha de la barra superior.
     2. Lea en la misma pantalla la dirección IP Wi-Fi del instrumento.
-    3. En el programa de la PC elija conectar, introduzca esa dirección IP y conecte; el indicador inferior se vuelve verde azulado.
+    3. En el programa de la PC elija conectar, introduzca esa dirección IP y conecte; la conexión está hecha cuando el
+    indicador inferior se vuelve verde azulado.
 
-Requisitos de muestreo:
-    R: Sangre, derrame abdominal o pleural y otras muestras líquidas: diluya 200 μL en el tampón de conservación y luego
+¿Cómo se tratan las muestras?
+    R: Sangre, ascitis, derrame pleural y otras muestras líquidas: diluya 200 μL en el tampón de conservación y luego
     ponga 200 μL de la dilución en el tubo LB para la lisis.
-    Para muestra de hisopo:
-    rompa la cabeza del hisopo dentro del tampón de conservación y agítelo para disolver el patógeno.
+    Muestras de orina: ponga 200 μL directamente en el tubo LB.
+    Muestras de hisopo: rompa la cabeza del hisopo dentro del tampón de conservación y agítelo para liberar el patógeno.
 
-Si las muestras recolectadas no se procesan inmediatamente, ¿cómo deben almacenarse? ¿Cuánto tiempo pueden almacenarse?
-    R: Analice las muestras lo antes posible. Si no puede evitar almacenarlas, manténgalas refrigeradas y analícelas
-    dentro de los tres días.
+Si las muestras recolectadas no se analizan enseguida, ¿cómo deben conservarse? ¿Cuánto tiempo? ¿Cuánto les afecta quedar a temperatura ambiente?
+    R: Analice las muestras lo antes posible después de recolectarlas.
 
-¿Cuánto tiempo se puede almacenar el ácido nucleico extraído?
-    R: Realice la PCR lo antes posible. Si no es posible, dentro de 1 hora después de la extracción guárdelo a 4 °C o a −20 °C,
-    sellado con la etiqueta de sellado incluida.
+¿Cuánto tiempo se puede conservar el ácido nucleico extraído?
+    R: Realice la amplificación por PCR lo antes posible. Si no puede hacerse enseguida, dentro de 1 hora después de la
+    extracción pase el ácido nucleico a un microtubo de centrífuga limpio y estéril, o déjelo en el cartucho de
+    extracción, séllelo con la etiqueta de sellado incluida y consérvelo a 4 °C; haga el mismo día las pruebas adicionales.
 
-¿Qué debo hacer si el instrumento de extracción se reinicia accidentalmente después de completarse la extracción de ácido nucleico?
-    R: Dentro de los 3 minutos posteriores al reinicio, mantenga pulsado el botón RUN para forzar la parada, o deje que el
-    extractor termine la segunda ejecución; los resultados no se ven afectados.
+¿Qué debo hacer si, terminada la extracción del ácido nucleico, el extractor se vuelve a poner en marcha por error?
+    R: Dentro de los 3 minutos posteriores al reinicio, mantenga pulsado el botón RUN para forzar la parada, o deje que
+    el extractor termine la segunda ejecución; ninguna de las dos formas afecta al resultado.
 
 ¿Se puede marcar la tapa de los tubos de reactivo de amplificación?
     R: No. Marque solo la pared lateral del tubo.
 
-¿Si el tubo de amplificación de polvo liofilizado no está tapado durante la amplificación por PCR, afectará la prueba?
-    R: Sí. El tubo debe estar cerrado; un tubo abierto se evapora y el resultado no es válido.
-    Por el riesgo de contaminación con ácido nucleico, limpie y desinfecte el entorno de prueba, sobre todo el instrumento
-    de PCR, antes de la siguiente prueba.
+¿Qué ocurre si el tubo de reactivo liofilizado queda sin tapar durante la amplificación por PCR?
+    R: Los tubos deben estar bien tapados durante la amplificación; un tubo abierto se evapora y el resultado no es válido.
+    Después hay riesgo de contaminación con ácido nucleico: antes de la siguiente prueba, limpie y desinfecte el
+    entorno de prueba, sobre todo el instrumento de PCR.
 
-¿Puede la PC conectarse a múltiples instrumentos Tarvo?
-    R: El programa de la PC se conecta a un solo instrumento de PCR a la vez. Con varios instrumentos, use varias
-    computadoras o transfiera los datos por USB.
+¿Puede Tarvo conectarse a varios instrumentos?
+    R: El programa de la PC se conecta a un solo instrumento de PCR a la vez; con varios instrumentos, use varias
+    computadoras o transfiera los datos con una memoria USB.
 
-Procedimiento de Prueba:
+Procedimiento de prueba:
     R: 1. Pulse el botón OPEN para abrir la tapa y coloque las muestras en los pocillos.
-    2. En la pantalla principal toque el botón de posición de un pocillo para abrir el editor de muestras; elija la especie
-    (gato, perro o exótico) y luego el elemento de prueba.
+    2. En la pantalla principal toque el botón de posición de un pocillo para abrir el editor de muestras, elija la
+    especie (gato, perro o exótico) y luego la prueba.
     3. Repita el paso anterior para hasta 8 muestras.
-    4. Inicie la prueba con el botón de ejecución.</translation>
+    4. Pulse el botón de ejecución para iniciar la prueba.</translation>
     </message>
     <message>
         <source>Preguntas frecuentes sobre Tarvo Real-time PCR
@@ -2233,11 +2234,11 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>    清空仪器数据</source>
-        <translation>    Borrar datos del instrumento</translation>
+        <translation>    Borrar equipo</translation>
     </message>
     <message>
         <source>清空服务器数据</source>
-        <translation>Borrar datos del servidor</translation>
+        <translation>Borrar servidor</translation>
     </message>
     <message>
         <source>温度传感器版本</source>
@@ -2356,11 +2357,11 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>绿全亮</source>
-        <translation>Todo verde</translation>
+        <translation>Verde</translation>
     </message>
     <message>
         <source>全灭</source>
-        <translation>Todo apagado</translation>
+        <translation>Apagar</translation>
     </message>
     <message>
         <source>孔位:</source>
@@ -2387,7 +2388,7 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>占空比</source>
-        <translation>Ciclo de trabajo</translation>
+        <translation>Ciclo útil</translation>
     </message>
     <message>
         <source>运行</source>
@@ -2399,7 +2400,7 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>散热器温度</source>
-        <translation>Temperatura del disipador</translation>
+        <translation>Temp. del disipador</translation>
     </message>
     <message>
         <source>指示灯测试</source>
@@ -2435,7 +2436,7 @@ Procedimiento de Prueba:
     </message>
     <message>
         <source>删除数据</source>
-        <translation>Borrar datos</translation>
+        <translation>Borrar</translation>
     </message>
     <message>
         <source>數據導出失敗！</source>
@@ -2645,7 +2646,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>温控系统参数配置</source>
-        <translation>Ajustes de control de temperatura</translation>
+        <translation>Control de temperatura</translation>
     </message>
     <message>
         <source>风扇与指示灯</source>
@@ -3228,7 +3229,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>報告標題:</source>
-        <translation>Título del informe:</translation>
+        <translation>Título:</translation>
     </message>
     <message>
         <source>列印設備:</source>
@@ -3339,7 +3340,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>      導出數據</source>
-        <translation>      Exportar datos</translation>
+        <translation>      Exportar</translation>
     </message>
     <message>
         <source>     擴增曲線</source>
@@ -3363,7 +3364,7 @@ Ajustes</translation>
     </message>
     <message>
         <source>記錄</source>
-        <translation>Registros</translation>
+        <translation>Historial</translation>
     </message>
     <message>
         <source>樣本ID</source>
@@ -3720,7 +3721,7 @@ Leucemia felina</translation>
     </message>
     <message>
         <source>犬呼吸道黴漿菌</source>
-        <translation>Mycoplasma respiratorio canino</translation>
+        <translation>Mycoplasma resp. canino</translation>
     </message>
     <message>
         <source>壁蝨套組</source>
@@ -3880,7 +3881,7 @@ Influenza canina</translation>
     </message>
     <message>
         <source>絲狀支原體絲狀亞種SC型</source>
-        <translation>M. mycoides subsp. mycoides SC</translation>
+        <translation>M. mycoides mycoides SC</translation>
     </message>
     <message>
         <source>鸚鵡博爾納病毒</source>
@@ -4088,7 +4089,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>测量起止日期</source>
-        <translation>Fechas de medición</translation>
+        <translation>Fechas</translation>
     </message>
     <message>
         <source>--</source>
@@ -4096,7 +4097,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>查询</source>
-        <translation>Consultar</translation>
+        <translation>Buscar</translation>
     </message>
     <message>
         <source>起止日期输入错误，请重新输入!</source>
@@ -4170,7 +4171,7 @@ Cryptosporidium lagartos</translation>
     </message>
     <message>
         <source>        项目                     Ct值                   结果</source>
-        <translation>        Prueba                     Ct                   Resultado</translation>
+        <translation>    Prueba                  Ct               Resultado</translation>
     </message>
     <message>
         <source>打印预览</source>
@@ -4338,7 +4339,7 @@ Positivo</translation>
     </message>
     <message>
         <source>该检测报告仅对本次样本负责，结果仅供临床参考。如对检测结果有疑问，请于收到报告后7个工作日与本院联系。</source>
-        <translation>Este informe se refiere solo a esta muestra; los resultados son solo de referencia clínica. Si tiene dudas, contacte con nosotros dentro de los 7 días hábiles siguientes a la recepción del informe.</translation>
+        <translation>Este informe se refiere solo a esta muestra; los resultados son solo de referencia clínica. Si tiene dudas sobre los resultados, contacte con nosotros dentro de los 7 días hábiles siguientes a la recepción del informe.</translation>
     </message>
     <message>
         <source>Notice：</source>
@@ -4608,7 +4609,7 @@ Positivo</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation>Guardar</translation>
+        <translation>Grabar</translation>
     </message>
     <message>
         <source>PCR温控调控系统</source>
@@ -4650,11 +4651,11 @@ Positivo</translation>
     <name>TouchCalibrationWidget</name>
     <message>
         <source>开始校准</source>
-        <translation>Iniciar calibración</translation>
+        <translation>Calibrar</translation>
     </message>
     <message>
         <source>触摸屏校准</source>
-        <translation>Calibración de pantalla táctil</translation>
+        <translation>Calibrar pantalla</translation>
     </message>
 </context>
 <context>
@@ -4702,7 +4703,7 @@ Positivo</translation>
     <name>WindTestWidget</name>
     <message>
         <source>风口测试</source>
-        <translation>Prueba de ventilación</translation>
+        <translation>Ventilación</translation>
     </message>
     <message>
         <source>测试成功!</source>
@@ -4750,19 +4751,19 @@ Positivo</translation>
     </message>
     <message>
         <source>测试出风口</source>
-        <translation>Probar salida de aire</translation>
+        <translation>Salida de aire</translation>
     </message>
     <message>
         <source>测试进风口</source>
-        <translation>Probar entrada de aire</translation>
+        <translation>Entrada de aire</translation>
     </message>
     <message>
         <source>测试开盖锁</source>
-        <translation>Probar cierre de tapa</translation>
+        <translation>Cierre de tapa</translation>
     </message>
     <message>
         <source>测试电阻丝</source>
-        <translation>Probar resistencia</translation>
+        <translation>Resistencia</translation>
     </message>
 </context>
 <context>

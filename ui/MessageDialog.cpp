@@ -9,6 +9,9 @@
 #include "ui/Logging.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QThread>
 
@@ -23,7 +26,9 @@ MessageDialog::MessageDialog(QString msg, int style, bool shield, QString title,
     ui->msgScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->msgScrollArea->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical{width: 25px;}"));
 
+    m_message = msg;
     ui->msgLabel->setText(msg);
+    layOutSentences();
     if (!title.isEmpty())
         ui->titleLabel->setText(title);
 
@@ -77,6 +82,48 @@ void MessageDialog::setStyle(int style)
     }
 }
 
+void MessageDialog::layOutSentences()
+{
+    // Chinese and Japanese have no spaces, so a wrapping label breaks a line between any two characters, inside a
+    // word ("しま|した") as readily as between sentences.
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{3400}-\\x{9fff}]"));
+    static const QRegularExpression sentenceEnd(QStringLiteral("(?<=[。！？!?])\\s*(?=\\S)"));
+    QLabel *label = ui->msgLabel;
+    if (m_message.contains(QLatin1Char('\n')) || !m_message.contains(cjk))
+        return;
+    label->ensurePolished();
+    const int width = label->contentsRect().width() - 2 * label->margin();
+    if (label->fontMetrics().horizontalAdvance(m_message) <= width)
+        return;
+    // The largest size from 30 px down to 16 px at which every line fits; 0 when there is none.
+    const auto sizeFor = [&](const QStringList &lines) {
+        for (int px = 30; px >= 16; --px) {
+            QFont font = label->font();
+            font.setPixelSize(px);
+            const QFontMetrics metrics(font);
+            bool fits = lines.size() * metrics.lineSpacing() <= label->contentsRect().height();
+            for (const QString &line : lines)
+                fits = fits && metrics.horizontalAdvance(line) <= width;
+            if (fits)
+                return px;
+        }
+        return 0;
+    };
+    const auto useSize = [label](int px) {
+        label->setStyleSheet(QStringLiteral("QLabel#msgLabel{font: normal %1px;}").arg(px));
+    };
+    // One line in a smaller size where that reads well; else each sentence on a line of its own.
+    if (const int px = sizeFor({m_message})) {
+        useSize(px);
+        return;
+    }
+    const QStringList sentences = m_message.split(sentenceEnd, Qt::SkipEmptyParts);
+    if (const int px = sizeFor(sentences))
+        useSize(px);
+    // A sentence too long for any size still starts a line of its own.
+    label->setText(sentences.join(QLatin1Char('\n')));
+}
+
 void MessageDialog::onClickButton()
 {
     QObject *from = sender();
@@ -110,7 +157,7 @@ void MessageDialog::showShieldWidget(int x, int y, int width, int height)
 int MessageDialog::exec()
 {
     if (ModalAnswerer::takesOver())
-        return ModalAnswerer::answer(this, ui->msgLabel->text());
+        return ModalAnswerer::answer(this, m_message);
     return QDialog::exec();
 }
 

@@ -46,7 +46,12 @@ public Q_SLOTS:
 
 private:
     void setStyle(int style);
+    // Lays a Chinese or Japanese text out that would wrap so that no line breaks inside a word: on one line in the
+    // largest size from 30 px down to 16 px at which it fits, else each sentence on a line of its own in the largest
+    // such size at which every sentence fits its line.
+    void layOutSentences();
 
     Ui_MessageDialog *ui;
+    QString m_message;
     QPointer<ShieldWidget> m_shield;
 };

@@ -759,6 +759,60 @@ private Q_SLOTS:
         keys({QStringLiteral("btnq"), QStringLiteral("btnDelete"), QStringLiteral("btnEnter")});
     }
 
+    void fieldGoingAwayTakesThePanel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("panelActive"); // a platform that activated the panel when it was shown
+        for (bool active : {false, true}) {
+            const char *suffix = active ? ", panel active" : "";
+            for (const char *how : {"field hidden", "dialog hidden", "dialog closed", "dialog window closed",
+                                    "field destroyed", "dialog destroyed", "dialog destroyed later"})
+                QTest::newRow(qPrintable(QLatin1String(how) + QLatin1String(suffix))) << how << active;
+        }
+    }
+
+    // However the field goes out of sight with the focus still in it, the panel goes with it and forgets it.
+    void fieldGoingAwayTakesThePanel()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, panelActive);
+        start(1, QStringLiteral("english"));
+        const bool ownWindow = how == QLatin1String("dialog window closed");
+        QPointer<QWidget> dialog = ownWindow ? new QDialog(&form->window) : new QWidget(&form->window);
+        dialog->setGeometry(0, 0, 1024, 480);
+        QPointer<QLineEdit> edit = new QLineEdit(dialog);
+        edit->setGeometry(10, 10, 200, 30);
+        dialog->show();
+        if (ownWindow)
+            QApplication::setActiveWindow(dialog);
+        press(edit);
+        QVERIFY(f->panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), edit.data());
+        if (panelActive)
+            QApplication::setActiveWindow(f->panel);
+
+        if (how == QLatin1String("field hidden"))
+            edit->hide();
+        else if (how == QLatin1String("dialog hidden"))
+            dialog->hide();
+        else if (how.startsWith(QLatin1String("dialog")) && how.endsWith(QLatin1String("closed")))
+            dialog->close();
+        else if (how == QLatin1String("field destroyed"))
+            delete edit;
+        else if (how == QLatin1String("dialog destroyed"))
+            delete dialog;
+        else {
+            dialog->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!f->panel->isVisible());
+        QVERIFY(f->panel->getCurrentWidget() != edit || edit.isNull());
+        QVERIFY(!f->panel->getCurrentWidget() || f->panel->getCurrentWidget()->isVisible());
+        f->clock->advance(1);
+        QVERIFY(!f->panel->isVisible());
+        delete dialog;
+    }
+
     void aPressOnAWindowObjectChangesNothing()
     {
         start(1, QStringLiteral("english"));

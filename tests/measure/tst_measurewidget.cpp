@@ -5,6 +5,7 @@
 
 #include "platform/SeamJournal.h"
 
+#include <QPixmap>
 #include <QTranslator>
 
 namespace {
@@ -142,9 +143,9 @@ private Q_SLOTS:
         QTest::newRow("Traditional Chinese") << 0 << ":/Reselts_labelHead";
         QTest::newRow("English") << 1 << ":/Reselts_labelHead_en";
         QTest::newRow("Spanish") << 2 << ":/Reselts_labelHead_sp";
-        QTest::newRow("Simplified Chinese") << 3 << ":/Reselts_labelHead";
-        QTest::newRow("Portuguese") << 4 << ":/Reselts_labelHead";
-        QTest::newRow("Japanese") << 5 << ":/Reselts_labelHead";
+        QTest::newRow("Simplified Chinese") << 3 << ":/Reselts_labelHead_zh_jt";
+        QTest::newRow("Portuguese") << 4 << ":/Reselts_labelHead_por";
+        QTest::newRow("Japanese") << 5 << ":/Reselts_labelHead_jp";
     }
     // Every show takes the language as it is then: the results header and the form's texts; the wells are
     // forgotten.
@@ -162,6 +163,7 @@ private Q_SLOTS:
         QCOMPARE(f.screenLabel(QStringLiteral("Reselts_labelHead"))->styleSheet(),
                  QStringLiteral("QLabel#Reselts_labelHead{font: normal 18px;color: #5F5D5D;background-image: url(%1);}")
                      .arg(picture));
+        QCOMPARE(QPixmap(picture).size(), QSize(455, 50)); // each language has its own picture
         QCOMPARE(f.screenButton(QStringLiteral("btnStart"))->text(), QStringLiteral("      Start"));
         QCOMPARE(f.label("nameLabel_1")->text(), QStringLiteral("Run"));
         QVERIFY(f.screen->record(0)->m_sampleId.isEmpty());

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -793,6 +794,59 @@ private Q_SLOTS:
         QVERIFY(measure->isVisible());
         QVERIFY(!f.window->currentDialogWidget());
         QVERIFY(f.button("btnUishow")->isEnabled());
+    }
+
+    void panelLeavesWithTheEditor_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("panelActive"); // as on a platform that activates every window it shows
+        QTest::newRow("save clicked by the program") << "btnSave" << false;
+        QTest::newRow("cancel clicked by the program") << "btnCancel" << false;
+        QTest::newRow("title bar's back key") << "backBtn" << false;
+        QTest::newRow("title bar's home key") << "homeBtn" << false;
+        QTest::newRow("another screen asked for") << "switch" << false;
+        QTest::newRow("save clicked by the program, panel active") << "btnSave" << true;
+        QTest::newRow("another screen asked for, panel active") << "switch" << true;
+    }
+
+    // The editor goes while its id field still has the focus and the on-screen keyboard is up: the keyboard goes
+    // with it and does not cover the screen underneath.
+    void panelLeavesWithTheEditor()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, panelActive);
+        MainWindowFixture f;
+        SystemConfig::GetInstance()->setSystemLanguage(1);
+        frmInput2019 *panel = frmInput2019::Instance();
+        panel->setInputType(QStringLiteral("english"));
+        f.makeAndRun();
+        f.env->clock().advance(100); // the panel's deferred start
+        f.window->show();
+        QApplication::setActiveWindow(f.window);
+        ProbeScreen *measure = ProbeScreen::of(IFunWidget::WGT_MEASURE);
+        SampleInfoModel well;
+        emit measure->switchDialogWidget(IDialogWidget::DLG_SAMPLE_EDIT, QVariant::fromValue(SampleRecordRef{&well, 1}));
+        QPointer<SampleEditDlg> dlg = qobject_cast<SampleEditDlg *>(f.window->currentDialogWidget());
+        QVERIFY(dlg);
+        QLineEdit *id = dlg->findChild<QLineEdit *>(QStringLiteral("ch_patientLineEdit"));
+        QTest::mouseClick(id, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), id);
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btna")), Qt::LeftButton);
+        QCOMPARE(id->text(), QStringLiteral("a"));
+        if (panelActive)
+            QApplication::setActiveWindow(panel);
+
+        if (how == QLatin1String("switch"))
+            emit measure->switchFunctionWidget(IFunWidget::WGT_SETTING, QVariant(-1));
+        else if (how.startsWith(QLatin1String("btn")))
+            dlg->findChild<QToolButton *>(how)->click();
+        else
+            QTest::mouseClick(f.button(how.toLatin1().constData()), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        f.flushDeletes();
+        QVERIFY(!dlg);
+        QVERIFY(!panel->isVisible());
     }
 
     // A dialog that closes itself while it is filled is never shown, and the screen and its title bar stay usable.

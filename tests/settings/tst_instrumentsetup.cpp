@@ -176,9 +176,9 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("place");
         QTest::newRow("22 label") << Identity << "isncLabel" << "ISNSetWidget" << "仪器序列号" << QRect(50, 50, 186, 40);
         QTest::newRow("22 field") << Identity << "en_isnLineEdit" << "ISNSetWidget" << Serial << QRect(240, 40, 360, 60);
-        QTest::newRow("22 clear") << Identity << "updateBtn" << "ISNSetWidget" << "    清空仪器数据" << QRect(612, 25, 175, 86);
+        QTest::newRow("22 clear") << Identity << "updateBtn" << "ISNSetWidget" << "    清空仪器数据" << QRect(590, 25, 205, 86);
         QTest::newRow("22 server") << Identity << "clearServerDataBtn" << "ISNSetWidget" << "清空服务器数据"
-                                   << QRect(800, 40, 151, 60);
+                                   << QRect(805, 40, 180, 60);
         QTest::newRow("22 sensor") << Identity << "titleGroupBox" << "ISNSetWidget" << "温度传感器版本" << QRect(70, 130, 411, 101);
         QTest::newRow("22 fan") << Identity << "titleGroupBox_2" << "ISNSetWidget" << "风扇版本" << QRect(70, 240, 411, 101);
         QTest::newRow("22 species") << Identity << "titleGroupBox_3" << "ISNSetWidget" << "检测项目" << QRect(550, 130, 411, 101);
@@ -186,8 +186,8 @@ private Q_SLOTS:
         QTest::newRow("22 lid label") << Identity << "sensorVerLabel_3" << "titleGroupBox_4" << "版本号" << QRect(20, 35, 91, 30);
         QTest::newRow("22 fan list") << Identity << "funVerComboBox" << "titleGroupBox_2" << "版本1" << QRect(120, 25, 121, 50);
         QTest::newRow("22 sensor set") << Identity << "btnSensorVer" << "titleGroupBox" << "设置" << QRect(250, 25, 121, 50);
-        QTest::newRow("22 pet") << Identity << "petCheckBox" << "titleGroupBox_3" << "宠物" << QRect(30, 40, 91, 30);
-        QTest::newRow("22 exotic") << Identity << "otherCheckBox" << "titleGroupBox_3" << "异宠" << QRect(140, 40, 81, 30);
+        QTest::newRow("22 pet") << Identity << "petCheckBox" << "titleGroupBox_3" << "宠物" << QRect(30, 40, 120, 30);
+        QTest::newRow("22 exotic") << Identity << "otherCheckBox" << "titleGroupBox_3" << "异宠" << QRect(170, 40, 150, 30);
         QTest::newRow("22 large") << Identity << "bigAnimalsCheckBox" << "titleGroupBox_3" << "大动物" << QRect(411, 40, 101, 30);
         QTest::newRow("30 server box") << Dealer << "titleGroupBox_4" << "AgentManageWidget" << "網址管理" << QRect(310, 16, 461, 141);
         QTest::newRow("30 ip") << Dealer << "label_IP" << "titleGroupBox_4" << "IP:" << QRect(10, 20, 51, 61);
@@ -196,8 +196,8 @@ private Q_SLOTS:
         QTest::newRow("30 port") << Dealer << "lineEdit_Port" << "titleGroupBox_4" << "*" << QRect(80, 90, 101, 41);
         QTest::newRow("30 bind") << Dealer << "btnConnectServer" << "titleGroupBox_4" << "綁定" << QRect(300, 50, 150, 55);
         QTest::newRow("30 data box") << Dealer << "titleGroupBox_2" << "AgentManageWidget" << "數據管理" << QRect(310, 156, 461, 161);
-        QTest::newRow("30 clear") << Dealer << "btnClearData" << "titleGroupBox_2" << "清空儀器數據" << QRect(80, 50, 150, 55);
-        QTest::newRow("30 server") << Dealer << "btnClearServerData" << "titleGroupBox_2" << "清空伺服器數據" << QRect(250, 50, 150, 55);
+        QTest::newRow("30 clear") << Dealer << "btnClearData" << "titleGroupBox_2" << "清空儀器數據" << QRect(45, 50, 180, 55);
+        QTest::newRow("30 server") << Dealer << "btnClearServerData" << "titleGroupBox_2" << "清空伺服器數據" << QRect(240, 50, 180, 55);
         QTest::newRow("30 species") << Dealer << "titleGroupBox_3" << "AgentManageWidget" << "檢測項目" << QRect(310, 316, 461, 161);
         QTest::newRow("30 pet") << Dealer << "petCheckBox" << "titleGroupBox_3" << "寵物" << QRect(30, 70, 130, 30);
         QTest::newRow("30 exotic") << Dealer << "otherCheckBox" << "titleGroupBox_3" << "異寵" << QRect(180, 70, 221, 30);

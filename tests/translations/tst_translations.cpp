@@ -66,6 +66,27 @@ QStringList arguments(const QString &text)
 
 QString where(const Message &m) { return m.context + QLatin1String(": ") + m.source.left(60); }
 
+// The figures a laboratory instruction must not lose or gain in translation: volumes, temperatures and the Ct
+// limits of a verdict, as a sorted list ("200 μL", "−20 °C", "Ct<35"); the minus sign and spaces normalised.
+QStringList quantities(const QString &text)
+{
+    static const QRegularExpression quantity(
+        QStringLiteral("([−-]?\\d+(?:\\.\\d+)?)\\s*(μL|°C)|Ct\\s*([<>]=?)\\s*(\\d+)"));
+    QStringList found;
+    for (auto it = quantity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(2))
+            found << QString(m.captured(1)).replace(QChar(0x2212), QLatin1Char('-')) + QLatin1Char(' ') + m.captured(2);
+        else
+            found << QLatin1String("Ct") + m.captured(3) + m.captured(4);
+    }
+    found.sort();
+    return found;
+}
+
+// A long text of several entries (the help pages) keeps every entry: paragraphs are separated by an empty line.
+int paragraphs(const QString &text) { return int(text.count(QLatin1String("\n\n"))) + 1; }
+
 } // namespace
 
 class TestTranslations : public QObject
@@ -126,6 +147,30 @@ private Q_SLOTS:
             if (m.source.startsWith(QLatin1Char('\n')) != m.translation.startsWith(QLatin1Char('\n')))
                 wrong << QLatin1String("leading line break of ") + where(m);
         }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(" | "))));
+    }
+
+    void longTextsSayWhatTheirSourceSays_data() { languages(); }
+
+    // Help pages, report notes and notices of several sentences: every translation keeps the source's volumes,
+    // temperatures and verdict limits, no more and no fewer, and each of its entries.
+    void longTextsSayWhatTheirSourceSays()
+    {
+        QFETCH(QString, name);
+        QStringList wrong;
+        int checked = 0;
+        for (const Message &m : readTs(tsPath(name))) {
+            if (m.source.size() < 40 && !m.source.contains(QLatin1Char('\n')))
+                continue;
+            ++checked;
+            if (quantities(m.translation) != quantities(m.source))
+                wrong << QLatin1String("figures of ") + where(m) + QLatin1String(": ") +
+                             quantities(m.translation).join(QLatin1Char(',')) + QLatin1String(" for ") +
+                             quantities(m.source).join(QLatin1Char(','));
+            if (paragraphs(m.translation) != paragraphs(m.source))
+                wrong << QLatin1String("entries of ") + where(m);
+        }
+        QVERIFY(checked > 10);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String(" | "))));
     }
 

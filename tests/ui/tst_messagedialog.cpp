@@ -310,6 +310,49 @@ private Q_SLOTS:
         QVERIFY(box.isNull());
     }
 
+    void sentencesKeepTheirWords_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("Japanese, two sentences")
+            << "データベースファイルを削除しました。装置を再起動します!"
+            << QStringList{"データベースファイルを削除しました。", "装置を再起動します!"};
+        QTest::newRow("Japanese, one sentence") << "全ラウンドのペルチェ検査が完了しました!"
+                                                << QStringList{"全ラウンドのペルチェ検査が完了しました!"};
+        QTest::newRow("Chinese, question and warning") << "是否停止實驗？ 若停止，試劑將作廢！"
+                                                        << QStringList{"是否停止實驗？ 若停止，試劑將作廢！"};
+        QTest::newRow("Chinese, long") << "數據庫密碼錯誤或者已損壞，源文件已備份！"
+                                       << QStringList{"數據庫密碼錯誤或者已損壞，源文件已備份！"};
+        QTest::newRow("English wraps at its spaces")
+            << "Database file deleted. The instrument will restart!"
+            << QStringList{"Database file deleted. The instrument will restart!"};
+    }
+
+    // A Chinese or Japanese text that would wrap is laid out by sentences in a size at which each sentence fits
+    // its line, so that no line breaks inside a word; the box is still answered by its text as given.
+    void sentencesKeepTheirWords()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, lines);
+        qApp->setStyleSheet(QStringLiteral("QLabel#msgLabel{font: normal 30px;}")); // the program's size
+        bool shown = false;
+        ModalAnswerer::install([&](QDialog *box) {
+            shown = true;
+            auto *label = box->findChild<QLabel *>(QStringLiteral("msgLabel"));
+            QCOMPARE(label->text().split(QLatin1Char('\n')), lines);
+            const int width = label->contentsRect().width();
+            // Latin text wraps at its spaces as before; each Chinese or Japanese sentence fits its line.
+            if (!message.startsWith(QLatin1String("Database")))
+                for (const QString &line : lines)
+                    QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= width, qPrintable(line));
+            QTest::mouseClick(button(box, "yesBtn"), Qt::LeftButton);
+        });
+        QCOMPARE((new MessageDialog(message, MsgStyle_Notice, false))->exec(), 1);
+        QVERIFY(shown);
+        flushDeletes();
+        qApp->setStyleSheet(QString());
+    }
+
     // Notices of the code below the screens appear as notice boxes; one raised by a worker thread is shown on the
     // GUI thread, without the worker waiting for it.
     void userNoticeShowsNoticeBox()

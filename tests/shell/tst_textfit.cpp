@@ -1,0 +1,239 @@
+// Every screen and dialog, laid out in every language with the program's own translation files, fonts and style
+// sheet: no label, button or group title has a text that needs more room than the widget has (an eliding label
+// shortens its text by design and is left out).
+
+#include "MainWindowFixture.h"
+#include "ScriptedAnswers.h"
+#include "../datastore/SampleInfoFixture.h"
+
+#include "datastore/SampleInfoAccess.h"
+#include "datastore/SampleInfoModel.h"
+#include "results/ReportFonts.h"
+#include "ui/DateTimeCommon.h"
+#include "ui/DialogPayload.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTextDocument>
+#include <QTranslator>
+#include <cstdio>
+
+namespace {
+
+// The widest line of a text in a font.
+int textWidth(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// What a widget's text lacks, in pixels, as "w+N" or "h+N"; empty when it fits. The room is what the widget draws
+// its text in: a label's contents less its margin, a button's rectangle less the frame and padding its style adds,
+// a check box or radio button's rectangle less its indicator.
+QString lacking(QWidget *w)
+{
+    const QFontMetrics metrics(w->font());
+    int need = 0, have = 0, needHeight = 0, haveHeight = 0;
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->text().trimmed().isEmpty() || label->inherits("MyLabel") ||
+            (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())))
+            return QString();
+        have = label->contentsRect().width() - 2 * label->margin();
+        haveHeight = label->contentsRect().height() - 2 * label->margin();
+        if (label->wordWrap()) {
+            needHeight = label->heightForWidth(label->width());
+            haveHeight = label->height();
+        } else {
+            need = textWidth(metrics, label->text());
+            const int lines = int(label->text().count(QLatin1Char('\n'))) + 1;
+            if (lines > 1)
+                needHeight = lines * metrics.lineSpacing();
+        }
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        if (button->text().trimmed().isEmpty())
+            return QString();
+        QStyleOption option;
+        option.initFrom(button);
+        QStyle *style = button->style();
+        if (qobject_cast<QRadioButton *>(button))
+            need = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option, button) +
+                   style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, button);
+        else if (qobject_cast<QCheckBox *>(button))
+            need = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, button) +
+                   style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, button);
+        else if (qobject_cast<QToolButton *>(button))
+            need = style->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button).width();
+        else
+            need = style->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, 0), button).width();
+        if (!button->icon().isNull())
+            need += button->iconSize().width() + 4;
+        need += textWidth(metrics, QString(button->text()).replace(QLatin1String("&&"), QLatin1String("&")));
+        have = button->width();
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        if (group->title().trimmed().isEmpty())
+            return QString();
+        // The title's own rectangle, as the style places it in the frame.
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        option.lineWidth = 1;
+        const QRect title =
+            group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        need = title.right() + 1;
+        have = group->width();
+    } else {
+        return QString();
+    }
+    QStringList lacks;
+    if (need > have)
+        lacks << QStringLiteral("w+%1").arg(need - have);
+    if (needHeight > haveHeight)
+        lacks << QStringLiteral("h+%1").arg(needHeight - haveHeight);
+    return lacks.join(QLatin1Char(' '));
+}
+
+QString textOf(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text();
+    if (auto *group = qobject_cast<QGroupBox *>(w))
+        return group->title();
+    return QString();
+}
+
+// Checks every shown widget under root, with each page of its stacked widgets in turn.
+void collectCut(QWidget *root, const QString &where, QStringList &cut)
+{
+    const auto check = [&] {
+        for (QWidget *w : root->findChildren<QWidget *>()) {
+            // Shown, and not placed wholly outside what its parents show.
+            if (!w->isVisible() || w->visibleRegion().isEmpty())
+                continue;
+            const QString lack = lacking(w);
+            const QString line = QStringLiteral("%1 %2 \"%3\" %4")
+                                     .arg(where, w->objectName(), textOf(w).simplified(), lack);
+            if (!lack.isEmpty() && !cut.contains(line))
+                cut << line;
+        }
+    };
+    check();
+    for (QStackedWidget *stack : root->findChildren<QStackedWidget *>()) {
+        if (!stack->isVisible())
+            continue;
+        const int shown = stack->currentIndex();
+        for (int i = 0; i < stack->count(); ++i) {
+            stack->setCurrentIndex(i);
+            check();
+        }
+        stack->setCurrentIndex(shown);
+    }
+}
+
+const QList<int> &screens()
+{
+    // Every screen but the start-up and shutdown screens, which start and end the program.
+    static const QList<int> all = {
+        IFunWidget::WGT_MAINMENU,     IFunWidget::WGT_MEASURE,        IFunWidget::WGT_REVIEW,
+        IFunWidget::WGT_SETTING,      IFunWidget::WGT_INFO,           IFunWidget::WGT_DATE_SET,
+        IFunWidget::WGT_SYSTEM_SET,   IFunWidget::WGT_REPORT_SET,     IFunWidget::WGT_PRINT_SET,
+        IFunWidget::WGT_COM_SET,      IFunWidget::WGT_TOUCH_CALIBRATION, IFunWidget::WGT_DATA_MANAGE,
+        IFunWidget::WGT_Password,     IFunWidget::WGT_MAINTENANCE,    IFunWidget::WGT_LOCATING_SET,
+        IFunWidget::WGT_DA_SET,       IFunWidget::WGT_LED_SET,        IFunWidget::WGT_WIND_SW_TEST,
+        IFunWidget::WGT_ISN_SET,      IFunWidget::WGT_TEMP_ARG_SET,   IFunWidget::WGT_FAMHEX_CROSS_SET,
+        IFunWidget::WGT_OTHER_TEST_SET, IFunWidget::WGT_SCREEN_TEST_SET, IFunWidget::WGT_BUTUN_TEST_SET,
+        IFunWidget::WGT_AGENTMANAGE,  IFunWidget::WGT_HELP,           IFunWidget::WGT_COOLING_CHECK};
+    return all;
+}
+
+} // namespace
+
+class TestTextFit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyScreenAndDialogFits_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Traditional Chinese") << 0 << "zh";
+        QTest::newRow("English") << 1 << "en";
+        QTest::newRow("Spanish") << 2 << "sp";
+        QTest::newRow("Simplified Chinese") << 3 << "zh_jt";
+        QTest::newRow("Portuguese") << 4 << "por";
+        QTest::newRow("Japanese") << 5 << "jp";
+    }
+
+    void everyScreenAndDialogFits()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        MainWindowFixture f;
+        registerScreensAndDialogs(); // the real screens and dialogs in place of the fixture's probes
+        ScriptedAnswers answers;
+        answers.answer(); // whatever a screen asks on showing is answered "no"
+        // Start-up's fonts: the two Windows families the languages name are substituted as on the instrument.
+        substituteReportFonts();
+        QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("WenQuanYi Micro Hei"));
+        SystemConfig::GetInstance()->setSystemLanguage(language);
+        SampleInfoAccess::resetRowCount();
+        SampleInfoAccess().createTable();
+        const QString key = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
+        QVERIFY(SampleInfoFixture::insert(key, QDate::currentDate()));
+
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file)));
+        f.makeAndRun();
+        QCoreApplication::installTranslator(&translator); // the main window takes the language's font and style
+        f.window->show();
+
+        QStringList cut;
+        for (int type : screens()) {
+            emit f.window->currentFunWidget()->switchFunctionWidget(type, QVariant(-1));
+            QCOMPARE(f.window->currentFunWidgetId(), type);
+            collectCut(f.window, IFunWidget::widgetTypeName(type), cut);
+            f.flushDeletes();
+        }
+
+        emit f.window->currentFunWidget()->switchFunctionWidget(IFunWidget::WGT_REVIEW, QVariant(-1));
+        SampleInfoAccess access;
+        SampleInfoModel well;
+        DateTimeRecord record;
+        const QList<QPair<int, QVariant>> dialogs = {
+            {IDialogWidget::DLG_SAMPLE_EDIT, QVariant::fromValue(SampleRecordRef{&well, 0})},
+            {IDialogWidget::DLG_SAMPLE_QUERY, QVariant::fromValue(SampleAccessRef{&access})},
+            {IDialogWidget::DLG_SAMPLE_REPORT, key},
+            {IDialogWidget::DLG_SAMPLE_EXPORT, QStringList{key}},
+            {IDialogWidget::DLG_SAMPLE_SPLINE, key},
+            {IDialogWidget::DLG_SAMPLE_QCQA_QUERY, QVariant::fromValue(SampleAccessRef{&access})},
+            {IDialogWidget::DLG_DATETIME_CHOOSE, QVariant::fromValue(DateTimeRecordRef{&record})},
+            {IDialogWidget::DLG_NET_ADDR_EDIT, QStringList{QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1")}},
+        };
+        for (const auto &[dialog, payload] : dialogs) {
+            emit f.window->currentFunWidget()->switchDialogWidget(dialog, payload);
+            IDialogWidget *shown = f.window->currentDialogWidget();
+            QVERIFY2(shown && shown->isVisible(), qPrintable(IDialogWidget::dialogTypeName(dialog)));
+            collectCut(f.window, IDialogWidget::dialogTypeName(dialog), cut);
+            emit shown->sendEvent(IDialogWidget::DLG_EVENT_CLOSE);
+            f.flushDeletes();
+        }
+        QCoreApplication::removeTranslator(&translator);
+        for (const QString &line : std::as_const(cut))
+            std::fprintf(stderr, "cut: %s %s\n", qPrintable(file), qPrintable(line));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 texts need more room").arg(cut.size())));
+    }
+};
+
+VETPCR_TEST_MAIN(TestTextFit)
+#include "tst_textfit.moc"
