@@ -1,5 +1,6 @@
 #include "HttpFun.h"
 
+#include "HttpTransport.h"
 #include "SampleJson.h"
 #include "ServerJson.h"
 #include "UpgradeInfo.h"
@@ -154,8 +155,9 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         m_received.append(Request{cmd, value, QThread::currentThread()});
     }
     qCDebug(lcNetwork) << "slot_sendHttpRequest" << cmd;
+    // Every request on a connection of its own, closed the moment its answer is whole, past its bound or aborted.
     if (!m_netManager)
-        m_netManager = new QNetworkAccessManager;
+        m_netManager = new HttpTransport;
     if (!isServerCommand(cmd)) {
         qCDebug(lcNetwork) << "slot_sendHttpRequest unknown command" << cmd;
         return;
@@ -334,6 +336,11 @@ void HttpFun::watchReply(HttpFunRes *res)
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { answerHeadersArrived(reply); });
     if (res->isPost)
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] { answerBytesArrived(reply); });
+    if (auto *own = qobject_cast<HttpTransportReply *>(reply))
+        connect(own, &HttpTransportReply::headerPastBound, this, [this, reply](qint64 bound) {
+            if (HttpFunRes *res = findHttpRequestResByReply(reply))
+                endPastBound(res, quint64(bound), "answer's header");
+        });
 }
 
 bool HttpFun::refuseRedirect(HttpFunRes *res)
@@ -345,8 +352,8 @@ bool HttpFun::refuseRedirect(HttpFunRes *res)
              << forLog(res->reply->rawHeader("Location"));
     res->timer->stop();
     deleteLaterNetReply(res);
-    // Reported as Qt reports a redirect beyond the number it may follow, which here is none.
-    retryOrFinish(res, QNetworkReply::TooManyRedirectsError);
+    // Reported as Qt reports an answer whose status it does not expect.
+    retryOrFinish(res, QNetworkReply::ProtocolFailure);
     return true;
 }
 

@@ -133,8 +133,9 @@ private:
     void uploadPageConfirmed(HttpFunRes *res, bool withProgress);
     static SampleInfoModel *singleSampleOf(const QVariant &value);
 
-    // Answers as they arrive: each kind of request has a bound on its answer; past it the request is aborted at
-    // once and ends failed, without a re-send. A redirect is never followed: it fails the attempt.
+    // Answers as they arrive: each kind of request has a bound on its answer, and every answer's header one of
+    // 64 KiB; past either the request is aborted at once and ends failed, without a re-send. A redirect is never
+    // followed: it fails the attempt.
     void watchReply(HttpFunRes *res);
     void answerHeadersArrived(QNetworkReply *reply);
     void answerBytesArrived(QNetworkReply *reply);

@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <atomic>
+#include <sys/socket.h>
 
 namespace {
 
@@ -30,6 +31,17 @@ const char DatabaseName[] = "AppDatabase.db";
 const char DatabaseSystemPath[] = "/app/AppDatabase.db";
 
 QString hexByte(quint8 b) { return QString::number(b, 16); }
+
+// Makes the socket's close a reset: the bytes still queued for the PC are dropped and the PC's next read fails,
+// where an orderly close would deliver them and then end the stream as if it were whole.
+void resetOnClose(QTcpSocket *socket)
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return;
+    const linger now{1, 0};
+    ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+}
 
 } // namespace
 
@@ -448,10 +460,13 @@ void NetWorkProc::endTransfer(bool complete)
     m_stallTimer->stop();
     if (socket) {
         socket->disconnect(this);
-        if (complete)
+        if (complete) {
             socket->disconnectFromHost();
-        else
+        } else {
+            // A cut transfer must look cut to the PC, however much of it the PC has yet to read.
+            resetOnClose(socket);
             socket->abort();
+        }
         socket->deleteLater();
     }
     m_localFile.close();

@@ -96,7 +96,8 @@ private:
     void cmdData(const QByteArray &frame);
     void cmdWarn(const QByteArray &frame);
     void tcpClientInit();
-    // Closes the connection (after its last byte when complete, at once otherwise), the file and the snapshot.
+    // Closes the connection (after its last byte when complete, at once with a reset otherwise), the file and the
+    // snapshot.
     void endTransfer(bool complete);
 
     QUdpSocket *m_udp = nullptr;

@@ -1,9 +1,11 @@
 #include "TestAccess.h"
 #include "TestEnv.h"
 
+#include "HostileServer.h"
 #include "HttpPeer.h"
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
+#include "network/HttpTransport.h"
 #include "network/UpgradeInfo.h"
 #include "platform/FileSystemStats.h"
 #include "core/CommandEventTypes.h"
@@ -153,9 +155,9 @@ private Q_SLOTS:
             *row("4 MiB + 1, announced") << cmd << JsonBound + 1 << true << "" << qint64(-1) << JsonBound << 1005 << 1;
             *row("4 MiB + 1, not announced") << cmd << JsonBound + 1 << false << "" << qint64(-1) << JsonBound << 1005
                                              << 1;
-            // Reported as Qt reports a redirect it may not follow; re-sent like any failed attempt.
+            // Reported as Qt reports an answer whose status it does not expect; re-sent like any failed attempt.
             *row("redirect") << cmd << qint64(-1) << true << "" << qint64(-1) << qint64(-1)
-                             << int(QNetworkReply::TooManyRedirectsError) << 3;
+                             << int(QNetworkReply::ProtocolFailure) << 3;
         }
         const int get = Cmd_DownloadOtaFile;
         QTest::newRow("46: the record's size") << get << qint64(1000) << true << "1000" << qint64(-1) << qint64(-1)
@@ -173,7 +175,7 @@ private Q_SLOTS:
                                                       << qint64(1000) << 1005 << 1;
         QTest::newRow("46: no room at all") << get << qint64(1) << true << "1000" << Spare << qint64(0) << 1005 << 1;
         QTest::newRow("46: redirect") << get << qint64(-1) << true << "1000" << qint64(-1) << qint64(-1)
-                                      << int(QNetworkReply::TooManyRedirectsError) << 3;
+                                      << int(QNetworkReply::ProtocolFailure) << 3;
     }
 
     void hostileAnswers()
@@ -216,6 +218,9 @@ private Q_SLOTS:
         http->slot_sendHttpRequest(cmd, QVariant());
         QVERIFY(QTest::qWaitFor([&] { return !resultOf(cmd).isEmpty(); }, 60000));
         QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
+        // A failure tells what failed, never the bare prefix.
+        if (code != 0)
+            QVERIFY(HttpFun::getPrompString(code) != HttpFun::getPrompString(0));
         QCOMPARE(sent(path), requests);
         // Qt itself sends a request once more when the server closes the connection before Qt has taken the
         // answer's first bytes (seen under emulation on a busy host): the server may see more than were sent.
@@ -231,6 +236,75 @@ private Q_SLOTS:
             QVERIFY2(line.size() < 1024, qPrintable(line.left(200)));
         if (cmd == Cmd_DownloadOtaFile)
             QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update.tar"))), code == 0);
+    }
+
+    // Answers that never end, written as fast as loopback takes them or stalled inside the header, to every kind of
+    // request: the moment the answer is past its bound (or its attempt timed out) its connection is closed, a
+    // re-send goes out on a new connection, and one event ends the request.
+    void endlessAnswers_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("bound");   // the bound named when the answer passes it; -1: none
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("requests");
+
+        for (int cmd : {int(Cmd_pingServer), int(Cmd_getUpgradePackageInfo), int(Cmd_clearServerSample),
+                        int(Cmd_sampleInfoDownload), int(Cmd_singleSampleUpload), int(Cmd_DownloadOtaFile)}) {
+            const auto row = [cmd](const char *what) {
+                return &QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(cmd).arg(QLatin1String(what))));
+            };
+            // The package record announces 1000 bytes.
+            const qint64 bodyBound = cmd == Cmd_DownloadOtaFile ? 1000 : JsonBound;
+            *row("endless chunks") << cmd << int(HostileServer::EndlessChunks) << bodyBound << 1005 << 1;
+            *row("endless header lines") << cmd << int(HostileServer::EndlessHeaderLines) << HttpTransport::HeaderBound
+                                         << 1005 << 1;
+            *row("one huge header line") << cmd << int(HostileServer::OneHugeHeaderLine) << HttpTransport::HeaderBound
+                                         << 1005 << 1;
+            *row("stalled header") << cmd << int(HostileServer::StalledHeader) << qint64(-1) << 1006 << 3;
+        }
+    }
+
+    void endlessAnswers()
+    {
+        QFETCH(int, cmd);
+        QFETCH(int, kind);
+        QFETCH(qint64, bound);
+        QFETCH(int, code);
+        QFETCH(int, requests);
+        HostileServer server{HostileServer::Kind(kind)};
+        QVERIFY(server.port() > 0);
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
+        if (cmd == Cmd_DownloadOtaFile)
+            UpgradeInfo::GetInstance()->setUpdatePackageInfo(0, {"V9.9.9.9", "00", "JU87_ZX_YT", "1", "/p", "1000",
+                                                                 "t", "1"});
+
+        http->slot_sendHttpRequest(cmd, cmd == Cmd_singleSampleUpload ? QVariant::fromValue(new SampleInfoModel)
+                                                                      : QVariant());
+        if (kind == HostileServer::StalledHeader) {
+            for (int attempt = 1; attempt <= 3; ++attempt) {
+                QVERIFY(QTest::qWaitFor([&] { return server.requests() == attempt; }, 20000));
+                // The attempt before went on a connection of its own, closed when its time was up.
+                QVERIFY(QTest::qWaitFor([&] { return server.closedByClient() == attempt - 1; }, 10000));
+                QVERIFY(resultOf(cmd).isEmpty());
+                env->clock().advance(60000);
+            }
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !resultOf(cmd).isEmpty(); }, 60000));
+        QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
+        int ends = 0;
+        for (const QList<QVariant> &e : std::as_const(*events))
+            ends += e.at(0).toInt() == cmd ? 1 : 0;
+        QCOMPARE(ends, 1);
+        // Every connection the client opened is closed from its side: the server's writes fail, or its read ends.
+        QVERIFY(QTest::qWaitFor([&] { return server.closedByClient() == server.requests(); }, 10000));
+        QCOMPARE(server.requests(), requests);
+        const QString boundLine = QStringLiteral("past its bound of %1 bytes").arg(bound);
+        QCOMPARE(captured().filter(QStringLiteral("past its bound")).size(), bound >= 0 ? 1 : 0);
+        QCOMPARE(captured().filter(boundLine).size(), bound >= 0 ? 1 : 0);
+        QVERIFY(TestAccess::pending(*http).isEmpty());
+        if (cmd == Cmd_DownloadOtaFile)
+            QVERIFY(!QFileInfo::exists(env->app(QStringLiteral("update.tar"))));
     }
 };
 

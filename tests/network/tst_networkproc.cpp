@@ -26,6 +26,9 @@
 #include <QtTest>
 #include <atomic>
 #include <memory>
+#include <cerrno>
+#include <cstring>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -468,22 +471,51 @@ private Q_SLOTS:
         QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
     }
 
-    // A PC that takes the connection and then reads nothing holds the transfer for 10 s of no progress, no longer.
+    // A PC that takes the connection and then reads nothing holds the transfer for 10 s of no progress, no longer;
+    // the transfer is reset, so that the PC, reading what reached it later and slowly, sees its stream cut, not a
+    // short stream that ends as if it were whole. Qt reports a reset and an orderly end alike: the PC's end here
+    // is a plain socket.
     void stalledTransferClosed()
     {
-        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(24 * 1024 * 1024, 'x'));
+        const qint64 total = 48 + 24 * 1024 * 1024;
+        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(int(total - 48), 'x'));
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int small = 64 * 1024;   // the PC's receive buffer, so that the transfer stalls early
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(listener, 1) == 0
+                && ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) == 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), ntohs(addr.sin_port));
         registerPc();
         send(pcFrame('Q'));
-        QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), 10000);
-        QTcpSocket *pcEnd = server->nextPendingConnection();
-        pcEnd->setReadBufferSize(1024);
-        QTRY_VERIFY(pcEnd->bytesAvailable() > 0);
+        int pcEnd = -1;
+        QVERIFY(QTest::qWaitFor([&] { return (pcEnd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; },
+                                10000));
+        ::close(listener);
+        int queued = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(pcEnd, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
         // Each step of the test clock is a full 10 s; the step after the last progress closes the transfer.
         QTRY_VERIFY_WITH_TIMEOUT((env->clock().advance(NetWorkProc::TransferStallMs), !link->transferRunning()), 20000);
         QVERIFY(logged(QStringLiteral("made no progress")));
         QVERIFY(!QFile::exists(NetWorkProc::snapshotPath()));
-        pcEnd->setReadBufferSize(0);
-        QTRY_COMPARE(pcEnd->state(), QAbstractSocket::UnconnectedState);
+
+        qint64 got = 0;
+        ssize_t n = 0;
+        int readError = 0;
+        char piece[4096];
+        QVERIFY(QTest::qWaitFor([&] {
+            while ((n = ::recv(pcEnd, piece, sizeof piece, 0)) > 0)
+                got += n;
+            readError = n < 0 ? errno : 0;
+            return n == 0 || (n < 0 && readError != EAGAIN);
+        }, 20000));
+        ::close(pcEnd);
+        QVERIFY2(n < 0 && readError == ECONNRESET, qPrintable(QStringLiteral("read %1 of %2 bytes, then %3")
+                                                                  .arg(got).arg(total).arg(n == 0 ? "the end" : strerror(readError))));
+        QVERIFY(got < total);
     }
 
     void refusedConnection()

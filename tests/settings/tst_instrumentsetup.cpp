@@ -609,7 +609,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("storedPort");   // empty: nothing stored
-        const QStringList address = {"192", "168", "1", "5"};
+        // On loopback: the client may go on to reach the bound server.
+        const QStringList address = {"127", "0", "0", "5"};
         const QString portError = QStringLiteral("伺服器端口號輸入錯誤！");
         const QString addressError = QStringLiteral("伺服器IP地址輸入錯誤！");
         QTest::newRow("port 1") << address << "1" << "已綁定伺服器！" << "1";
@@ -620,7 +621,7 @@ private Q_SLOTS:
         QTest::newRow("port 65536") << address << "65536" << portError << "";
         QTest::newRow("no port") << address << "" << portError << "";
         QTest::newRow("letters") << address << "a" << portError << "";
-        QTest::newRow("empty field") << QStringList{"192", "168", "", "5"} << "a" << addressError << "";
+        QTest::newRow("empty field") << QStringList{"127", "0", "", "5"} << "a" << addressError << "";
         QTest::newRow("all zero") << QStringList{"0", "0", "0", "0"} << "80" << addressError << "";
     }
     // A refused address is reported before the port is looked at; a bound server shows on the next visit.
@@ -641,10 +642,10 @@ private Q_SLOTS:
             QCOMPARE(storedServer(), before);
             return;
         }
-        QCOMPARE(storedServer(), QStringLiteral("192.168.1.5 ") + storedPort);
+        QCOMPARE(storedServer(), QStringLiteral("127.0.0.5 ") + storedPort);
         f->leave();
         QVERIFY(f->open(Dealer));
-        QCOMPARE(addressEditor()->getNetAddress(), QStringLiteral("192.168.1.5"));
+        QCOMPARE(addressEditor()->getNetAddress(), QStringLiteral("127.0.0.5"));
         QCOMPARE(portField()->text(), storedPort);
     }
 
