@@ -690,9 +690,11 @@ int SampleInfoAccess::getModel(int offset, int count)
     } else {
         // A page in the older half is read from the oldest end, where its offset is small, and turned round:
         // skipping rows costs as many as are skipped. Keys are unique, so the two orders are each other's reverse.
-        // The count and the read see the same rows.
+        // The count is the kept one (a COUNT walks an index entry per row, tens of milliseconds at half a million
+        // rows); it moves with every write of this class under the lock held here, so it sees the rows the read sees.
         DbConnection::Locker locker(&DbConnection::lock());
-        const int total = offset > 0 && count > 0 ? countOf(finishedCount(), {}, "sqlStr: ") : 0;
+        ensureRowCount();
+        const int total = offset > 0 && count > 0 ? qMax(m_count, 0) : 0;
         if (offset > total / 2 && count > 0) {
             const int end = total - offset; // rows after the page's in ascending order: up to it
             if (end <= 0) {
@@ -833,7 +835,12 @@ int SampleInfoAccess::countOf(const QString &text, const QVariantList &values, c
 
 int SampleInfoAccess::getModelNum()
 {
-    return countOf(finishedCount(), {}, "sqlStr: ");
+    // The kept row counter: counted once per open file and moved by every insert and delete since, so the history
+    // screen's page bar costs no walk over the table at each visit.
+    DB_INFO << "sqlStr: " << describe(finishedCount());
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    return qMax(m_count, 0);
 }
 
 int SampleInfoAccess::runsOf(const Condition &condition)
