@@ -258,6 +258,17 @@ int parent(int argc, char *argv[])
     add("history page: getModel(0, 8)", measure("history page getModel(0, 8)", 10, [&] {
             expect(history.getModel(0, 8) == 8, "page");
         }));
+    // Every page past the first: the next one, the two either side of the middle (the farthest from both ends), the
+    // oldest. The count they need is the kept one.
+    add("next page: getModel(8, 8)", measure("next page getModel(8, 8)", 10, [&] {
+            expect(history.getModel(8, 8) == 8, "next page");
+        }));
+    add("middle page, newer half: getModel(249992, 8)", measure("middle page getModel(249992, 8)", 10, [&] {
+            expect(history.getModel(Rows / 2 - 8, 8) == 8, "middle page, newer half");
+        }));
+    add("middle page, older half: getModel(250000, 8)", measure("middle page getModel(250000, 8)", 10, [&] {
+            expect(history.getModel(Rows / 2, 8) == 8, "middle page, older half");
+        }));
     const QString oldestKey = FirstDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
     add("oldest page: getModel(499992, 8)", measure("oldest page getModel(499992, 8)", 10, [&] {
             expect(history.getModel(Rows - 8, 8) == 8 && history.m_modelLIst.last()->m_key == oldestKey,
