@@ -145,15 +145,25 @@ private Q_SLOTS:
         QStringList listing; // newest key first
         for (int n = 20; n > 0; --n)
             listing << key(QDate(2024, 3, 5), n);
+        // Steps to the next and the previous page (read from the neighbour's key), jumps, and the end.
+        const int offsets[] = {0, 8, 16, 8, 0, 12, 16, 24, 8, 0};
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(access.getModelNum(), int(listing.size()));
-            for (int offset : {0, 8, 12, 16, 24}) {
+            for (int offset : offsets) {
                 access.getModel(offset, 8);
                 QCOMPARE(SampleInfoFixture::keys(access), listing.mid(offset, 8));
             }
             QCOMPARE(access.delFirstModel(), 1); // the oldest row goes, and the counter with it
             listing.removeLast();
         }
+        // A write between two steps moves every page: the next one is not read from the old page's key.
+        access.getModel(0, 8);
+        f->clock().setNow(QDateTime(QDate(2024, 3, 6), QTime(9, 0, 0)));
+        f->storeRun(1);
+        listing.prepend(key(QDate(2024, 3, 6), 1));
+        access.getModel(8, 8);
+        QCOMPARE(SampleInfoFixture::keys(access), listing.mid(8, 8));
+        QCOMPARE(access.getModelNum(), int(listing.size()));
         QVERIFY(!statements.isEmpty());
         for (const QString &text : std::as_const(statements))
             QVERIFY2(!text.contains(QLatin1String("COUNT("), Qt::CaseInsensitive), qPrintable(text));
