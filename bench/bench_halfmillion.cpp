@@ -258,6 +258,19 @@ int parent(int argc, char *argv[])
     add("history page: getModel(0, 8)", measure("history page getModel(0, 8)", 10, [&] {
             expect(history.getModel(0, 8) == 8, "page");
         }));
+    // Every page past the first: the next one, the two either side of the middle (the farthest from both ends), the
+    // oldest. The count they need is the kept one.
+    add("next page: getModel(8, 8)", measure("next page getModel(8, 8)", 10, [&] {
+            expect(history.getModel(8, 8) == 8, "next page");
+        }));
+    // The history reaches a page only by stepping from its neighbour: the steps across the middle, the farthest
+    // from both ends, one way and back.
+    expect(history.getModel(Rows / 2 - 8, 8) == 8, "middle page");
+    int step = 0;
+    add("middle page, stepped to from its neighbour: getModel(250000, 8) / (249992, 8)",
+        measure("middle page, stepped to from its neighbour", 10, [&] {
+            expect(history.getModel(++step % 2 ? Rows / 2 : Rows / 2 - 8, 8) == 8, "middle page");
+        }));
     const QString oldestKey = FirstDay.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
     add("oldest page: getModel(499992, 8)", measure("oldest page getModel(499992, 8)", 10, [&] {
             expect(history.getModel(Rows - 8, 8) == 8 && history.m_modelLIst.last()->m_key == oldestKey,

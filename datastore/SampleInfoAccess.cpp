@@ -22,6 +22,7 @@ int SampleInfoAccess::s_runs = -1;
 quint64 SampleInfoAccess::s_runsGeneration = 0;
 QHash<QString, int> SampleInfoAccess::s_handedOut;
 quint64 SampleInfoAccess::s_handedGeneration = 0;
+quint64 SampleInfoAccess::s_writes = 0;
 
 namespace {
 
@@ -119,6 +120,21 @@ const QString &runCount()
     static const QString text =
         statement("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 GROUP BY DATE,TIME);");
     return text;
+}
+
+// Keeps where a page of all finished rows lay (a whole page only, and only a page read through a query that ran).
+template <typename Page>
+void rememberPage(Page &page, const QList<SampleInfoModel *> &rows, int offset, int count, quint64 writes)
+{
+    page.offset = -1;
+    if (count <= 0 || rows.size() != count)
+        return;
+    page.offset = offset;
+    page.count = count;
+    page.firstKey = rows.first()->m_key;
+    page.lastKey = rows.last()->m_key;
+    page.writes = writes;
+    page.generation = DbConnection::generation();
 }
 
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
@@ -302,6 +318,7 @@ int SampleInfoAccess::rowCount()
 void SampleInfoAccess::resetRowCount()
 {
     DbConnection::Locker locker(&DbConnection::lock());
+    ++s_writes;
     m_count = -1;
     s_runs = -1;
     forgetIds();
@@ -372,6 +389,7 @@ void SampleInfoAccess::createTable()
         return;
     }
     // Whatever was counted belonged to the table that is gone.
+    ++s_writes;
     m_count = -1;
     s_runs = -1;
     forgetIds();
@@ -427,6 +445,7 @@ bool SampleInfoAccess::insertRow(SampleInfoModel *model, const QString &key)
     QSqlQuery query(DbConnection::forThisThread());
     const bool ok = run(query, text, values);
     DB_INFO << "ret is" << (ok ? 1 : 0);
+    ++s_writes;
     if (ok && idsKnown()) {
         sqlite3 *db = handleOfThisThread();
         const QString id = SampleInfoModel::textToColumn(model->m_sampleId);
@@ -527,6 +546,7 @@ bool SampleInfoAccess::setModel(SampleInfoModel *model)
                                   "NoteInfo = ?, isDone = ?, Result = ?, date = ?, time = ? WHERE Key = ?"),
                         headerValues(model) + key);
     // The update may turn a row into a finished one or back, move it to another run, or change its id.
+    ++s_writes;
     s_runs = -1;
     forgetIds();
     if (ok && wasFinished >= 0)
@@ -548,6 +568,7 @@ bool SampleInfoAccess::delModel(QString sampleId)
     }
     QSqlQuery query(DbConnection::forThisThread());
     s_runs = -1;
+    ++s_writes;
     forgetIds();
     if (!run(query, statement("DELETE FROM %1 WHERE SampleId = ?"), values))
         return false;
@@ -569,6 +590,7 @@ int SampleInfoAccess::deleteFirstKey(const QString &select, const QVariantList &
     }
     QSqlQuery query(DbConnection::forThisThread());
     s_runs = -1;
+    ++s_writes;
     // The ids of rows deleted since they were read only cost a look-up; too many of them, and they are read anew.
     if (++g_ids.deleted > qsizetype(g_ids.rowids.size() / 2) + 1000)
         forgetIds();
@@ -690,9 +712,13 @@ int SampleInfoAccess::getModel(int offset, int count)
     } else {
         // A page in the older half is read from the oldest end, where its offset is small, and turned round:
         // skipping rows costs as many as are skipped. Keys are unique, so the two orders are each other's reverse.
-        // The count and the read see the same rows.
+        // The count is the kept one (a COUNT walks an index entry per row, tens of milliseconds at half a million
+        // rows); it moves with every write of this class under the lock held here, so it sees the rows the read sees.
         DbConnection::Locker locker(&DbConnection::lock());
-        const int total = offset > 0 && count > 0 ? countOf(finishedCount(), {}, "sqlStr: ") : 0;
+        if (readNeighbourPage(offset, count))
+            return int(m_modelLIst.size());
+        ensureRowCount();
+        const int total = offset > 0 && count > 0 ? qMax(m_count, 0) : 0;
         if (offset > total / 2 && count > 0) {
             const int end = total - offset; // rows after the page's in ascending order: up to it
             if (end <= 0) {
@@ -704,13 +730,48 @@ int SampleInfoAccess::getModel(int offset, int count)
             DB_INFO << "getModel sqlStr: " << describe(text);
             const int n = readModels(text, {end - from, from});
             std::reverse(m_modelLIst.begin(), m_modelLIst.end());
+            rememberPage(m_lastPage, m_modelLIst, offset, count, s_writes);
             return n;
         }
         text = statement("SELECT * FROM %1 WHERE ISDONE != 0 ORDER BY Key DESC LIMIT ? OFFSET ?");
+        values << count << offset;
+        DB_INFO << "getModel sqlStr: " << describe(text);
+        const int n = readModels(text, values);
+        rememberPage(m_lastPage, m_modelLIst, offset, count, s_writes);
+        return n;
     }
     values << count << offset;
     DB_INFO << "getModel sqlStr: " << describe(text);
     return readModels(text, values);
+}
+
+bool SampleInfoAccess::readNeighbourPage(int offset, int count)
+{
+    // Called with the lock held.
+    const Page &last = m_lastPage;
+    if (last.offset < 0 || last.writes != s_writes || last.generation != DbConnection::generation()
+        || count != last.count || count <= 0)
+        return false;
+    QString text;
+    QString key;
+    bool older;
+    if (offset == last.offset + count) {
+        older = true; // the next page: the keys below the last one's oldest
+        key = last.lastKey;
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND Key < ? ORDER BY Key DESC LIMIT ?");
+    } else if (offset == last.offset - count) {
+        older = false; // the previous page: the keys above the last one's newest, read upwards and turned round
+        key = last.firstKey;
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND Key > ? ORDER BY Key ASC LIMIT ?");
+    } else {
+        return false;
+    }
+    DB_INFO << "getModel sqlStr: " << describe(text);
+    readModels(text, {key, count});
+    if (!older)
+        std::reverse(m_modelLIst.begin(), m_modelLIst.end());
+    rememberPage(m_lastPage, m_modelLIst, offset, count, s_writes);
+    return true;
 }
 
 int SampleInfoAccess::getqcModel(int offset, int count, int curveIndex)
@@ -833,7 +894,12 @@ int SampleInfoAccess::countOf(const QString &text, const QVariantList &values, c
 
 int SampleInfoAccess::getModelNum()
 {
-    return countOf(finishedCount(), {}, "sqlStr: ");
+    // The kept row counter: counted once per open file and moved by every insert and delete since, so the history
+    // screen's page bar costs no walk over the table at each visit.
+    DB_INFO << "sqlStr: " << describe(finishedCount());
+    DbConnection::Locker locker(&DbConnection::lock());
+    ensureRowCount();
+    return qMax(m_count, 0);
 }
 
 int SampleInfoAccess::runsOf(const Condition &condition)

@@ -145,4 +145,19 @@ private:
     static quint64 s_handedGeneration;
 
     Condition m_sqlQueryStr;
+
+    // The last page of all finished rows this object read, so that the next or the previous page (the history
+    // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was
+    // written to the table since (s_writes) and the file is the same.
+    struct Page
+    {
+        int offset = -1;
+        int count = 0;
+        QString firstKey, lastKey; // newest and oldest key of the page
+        quint64 writes = 0;
+        quint64 generation = 0;
+    };
+    Page m_lastPage;
+    static quint64 s_writes; // every change of the table's rows by this class, under the database lock
+    bool readNeighbourPage(int offset, int count);
 };

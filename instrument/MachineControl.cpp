@@ -57,7 +57,7 @@ void MachineControl_HeatThread::run()
 // ---- lifecycle ----
 
 MachineControl::MachineControl(PCR_ARG_t program, Instrument &instrument, QObject *parent)
-    : QObject(parent), m_program(program), m_instrument(&instrument)
+    : QObject(parent), m_instrument(&instrument), m_program(program)
 {
     tempnow = 19.0;
     tempnow1 = 19.0;

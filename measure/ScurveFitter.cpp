@@ -2,6 +2,8 @@
 
 #include "core/SaturatingCast.h"
 
+#include <sleef.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,40 @@ namespace {
 constexpr int kMaxIterations = 500;
 constexpr double kStartDamping = 1.0e9;
 constexpr double kSingular = 1.0e-9;
+
+// The fit's powers and logarithms. The C library's differ in their last bits from one processor to another (it
+// picks a variant by the processor: with fused multiply-add or without, x86 or ARM), and P and L, which gate the
+// verdict, inherit those bits. SLEEF's functions without fused multiply-add give the same bits everywhere, within
+// 1 ulp of the true value: the plain C scalar ones here, and on x86-64 the SSE2 ones (which every x86-64 processor
+// has; the same operations two values at a time, bit for bit the scalar results) for the fit's arrays, which keeps
+// the analysis within its time.
+inline double power(double x, double y) { return Sleef_powd1_u10purec(x, y); }
+inline double logarithm(double x) { return Sleef_logd1_u10purec(x); }
+
+// out[i] = power(base[i], y) for i from 0 to n - 1.
+inline void powers(const double *base, double y, double *out, int n)
+{
+    int i = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+    const __m128d exponent = _mm_set1_pd(y);
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, Sleef_powd2_u10sse2(_mm_loadu_pd(base + i), exponent));
+#endif
+    for (; i < n; ++i)
+        out[i] = power(base[i], y);
+}
+
+// out[i] = logarithm(x[i]) for i from 0 to n - 1.
+inline void logarithms(const double *x, double *out, int n)
+{
+    int i = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, Sleef_logd2_u10sse2(_mm_loadu_pd(x + i)));
+#endif
+    for (; i < n; ++i)
+        out[i] = logarithm(x[i]);
+}
 
 // The minor of an n x n matrix without the given row and column.
 void minorOf(double (*a)[4], int n, int row, int column, double (*out)[4])
@@ -220,26 +256,26 @@ int ScurveFitter::two_linear_regression()
 
 double ScurveFitter::model(double x, double A, double B, double C, double D)
 {
-    return A + B / (1.0 + std::pow(x / C, D));
+    return A + B / (1.0 + power(x / C, D));
 }
 
 void ScurveFitter::jacobianRow(double x, double B, double C, double D, double row[4])
 {
     const double u = x / C;
-    const double uD = std::pow(u, D);
+    const double uD = power(u, D);
     const double den = 1.0 + uD;
     row[0] = 1.0;
     row[1] = 1.0 / den;
-    row[2] = B * D * x * std::pow(u, D - 1.0) / (C * C * (den * den));
-    row[3] = -B * std::log(u) * uD / (den * den);
+    row[2] = B * D * x * power(u, D - 1.0) / (C * C * (den * den));
+    row[3] = -B * logarithm(u) * uD / (den * den);
 }
 
 double ScurveFitter::curvature(double t, double B, double C, double D)
 {
     const double u = t / C;
-    const double den = 1.0 + std::pow(u, D);
-    return 2.0 * B * (D * D) * std::pow(u, 2.0 * D - 2.0) / (C * C * (den * den * den))
-           - B * D * (D - 1.0) * std::pow(u, D - 2.0) / (C * C * (den * den));
+    const double den = 1.0 + power(u, D);
+    return 2.0 * B * (D * D) * power(u, 2.0 * D - 2.0) / (C * C * (den * den * den))
+           - B * D * (D - 1.0) * power(u, D - 2.0) / (C * C * (den * den));
 }
 
 const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
@@ -296,14 +332,11 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
             if (haveTrial) {
                 std::memcpy(uD, trialUD, sizeof uD);
             } else {
-                for (int i = 0; i < N; ++i)
-                    uD[i] = std::pow(u[i], D);
+                powers(u, D, uD, N);
             }
             const double d1 = D - 1.0;
-            for (int i = 0; i < N; ++i)
-                powD1[i] = std::pow(u[i], d1);
-            for (int i = 0; i < N; ++i)
-                logU[i] = std::log(u[i]);
+            powers(u, d1, powD1, N);
+            logarithms(u, logU, N);
             for (int i = 0; i < N; ++i) {
                 const double x = m_x[i];
                 const double den = 1.0 + uD[i];
@@ -377,8 +410,7 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
         double q[N];
         for (int i = 0; i < N; ++i)
             q[i] = m_x[i] / tC;
-        for (int i = 0; i < N; ++i)
-            trialUD[i] = std::pow(q[i], tD);
+        powers(q, tD, trialUD, N);
         for (int i = 0; i < N; ++i)
             trialR[i] = w[i] - (tA + tB / (1.0 + trialUD[i]));
         double trial = 0;
@@ -412,11 +444,19 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
 
 double ScurveFitter::gridCt(double B, double C, double D, double *peak, double *atCt)
 {
+    // curvature() over the grid, its powers taken as arrays first: the same operations on the same numbers.
+    double u[GridPoints], uD[GridPoints], u2D2[GridPoints], uD2[GridPoints];
+    for (int n = 0; n < GridPoints; ++n)
+        u[n] = (1.0 + 0.1 * n) / C; // each grid point from its own product: adding 0.1 repeatedly would miss cycles
+    powers(u, D, uD, GridPoints);
+    powers(u, 2.0 * D - 2.0, u2D2, GridPoints);
+    powers(u, D - 2.0, uD2, GridPoints);
     double curve[GridPoints];
     *peak = 0;
     for (int n = 0; n < GridPoints; ++n) {
-        // Each grid point from its own product: adding 0.1 repeatedly would miss the whole cycles.
-        curve[n] = curvature(1.0 + 0.1 * n, B, C, D);
+        const double den = 1.0 + uD[n];
+        curve[n] = 2.0 * B * (D * D) * u2D2[n] / (C * C * (den * den * den))
+                   - B * D * (D - 1.0) * uD2[n] / (C * C * (den * den));
         if (curve[n] > *peak)
             *peak = curve[n];
     }

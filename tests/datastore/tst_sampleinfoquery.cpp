@@ -4,6 +4,11 @@
 #include "TestAccess.h"
 
 #include "datastore/SampleCountAhead.h"
+#include "datastore/ZSQLiteCipherDriver.h"
+
+#include <QSqlDriver>
+#include <QScopeGuard>
+#include <sqlite3.h>
 
 class TestSampleInfoQuery : public QObject
 {
@@ -108,6 +113,60 @@ private Q_SLOTS:
                 QCOMPARE(SampleInfoFixture::keys(access), listing.mid(offset, size));
             }
         }
+    }
+
+    // The row count and every page come from the kept counter: once it is counted, no statement counts the table
+    // again (a COUNT walks an index entry per row, tens of milliseconds at half a million rows). The counter follows
+    // the writes, so the count and the pages from both ends stay those of the table.
+    void countAndPagesReadTheKeptCount()
+    {
+        f->storeRun(16);
+        f->storeRun(4);
+        SampleInfoAccess access;
+        QCOMPARE(access.getModelNum(), 20); // counted here at the latest
+        QStringList statements;
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            const QVariant handle = DbConnection::forThisThread().driver()->handle();
+            QVERIFY(handle.isValid());
+            sqlite3_trace_v2(
+                handle.value<sqlite3 *>(), SQLITE_TRACE_STMT,
+                [](unsigned, void *list, void *, void *sql) {
+                    static_cast<QStringList *>(list)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+                    return 0;
+                },
+                &statements);
+        }
+        const auto untrace = qScopeGuard([] {
+            DbConnection::Locker locker(&DbConnection::lock());
+            sqlite3_trace_v2(DbConnection::forThisThread().driver()->handle().value<sqlite3 *>(), 0, nullptr,
+                             nullptr);
+        });
+        QStringList listing; // newest key first
+        for (int n = 20; n > 0; --n)
+            listing << key(QDate(2024, 3, 5), n);
+        // Steps to the next and the previous page (read from the neighbour's key), jumps, and the end.
+        const int offsets[] = {0, 8, 16, 8, 0, 12, 16, 24, 8, 0};
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(access.getModelNum(), int(listing.size()));
+            for (int offset : offsets) {
+                access.getModel(offset, 8);
+                QCOMPARE(SampleInfoFixture::keys(access), listing.mid(offset, 8));
+            }
+            QCOMPARE(access.delFirstModel(), 1); // the oldest row goes, and the counter with it
+            listing.removeLast();
+        }
+        // A write between two steps moves every page: the next one is not read from the old page's key.
+        access.getModel(0, 8);
+        f->clock().setNow(QDateTime(QDate(2024, 3, 6), QTime(9, 0, 0)));
+        f->storeRun(1);
+        listing.prepend(key(QDate(2024, 3, 6), 1));
+        access.getModel(8, 8);
+        QCOMPARE(SampleInfoFixture::keys(access), listing.mid(8, 8));
+        QCOMPARE(access.getModelNum(), int(listing.size()));
+        QVERIFY(!statements.isEmpty());
+        for (const QString &text : std::as_const(statements))
+            QVERIFY2(!text.contains(QLatin1String("COUNT("), Qt::CaseInsensitive), qPrintable(text));
     }
 
     // The run count is counted once and then follows the inserts; whatever else changes the table has it
