@@ -1,5 +1,7 @@
 #include "Instrument.h"
 
+#include "SafeOutputs.h"
+
 #include "serialPortProc/SerialPortProc.h"
 
 
@@ -13,6 +15,8 @@ Instrument *Instrument::instance()
 Instrument::Instrument() = default;
 
 SerialPortProc *Instrument::controller() { return SerialPortProc::GetInstance(); }
+
+void Instrument::makeOutputsSafe() { SafeOutputs::atStart(m_gpio, m_led); }
 
 void Instrument::prepareOutputs() { m_gpio.exportFunPWM(); }
 

@@ -29,6 +29,9 @@ public:
     // The link to the second controller: made on first use, it lives in the thread the main window gives it.
     SerialPortProc *controller();
 
+    // Every output in its safe state before anything drives the board, and the heaters' files kept open for the
+    // fatal-signal path (SafeOutputs.h).
+    void makeOutputsSafe();
     // The outputs the program exports itself (the fan's PWM channel), so that the first run drives them too.
     void prepareOutputs();
 

@@ -5,6 +5,7 @@
 #include "LEDController.h"
 #include "PidController.h"
 #include "TemperatureController.h"
+#include "ThermistorConversions.h"
 
 #include "core/SystemConfig.h"
 #include "instrument/Logging.h"
@@ -22,6 +23,18 @@ constexpr double FailedReading = 20000.0;
 
 // NaN counts as failed too: a negative code gives one, and a NaN would poison the controller that reads it.
 bool failed(double t) { return std::isnan(t) || t > FailedReading; }
+
+// A block or lid reading fails also when it lies outside what its kind of sensor can measure: an open or shorted
+// thermistor reads a plausible-looking value through some conversions (120.0, 0.0), and that value would drive
+// the heater without end.
+bool blockFailed(int sensorVer, double t)
+{
+    return ThermistorConversions::outsideMeasurableRange(ThermistorConversions::blockSensor(sensorVer), t);
+}
+bool lidFailed(bool oldLidSensor, double t)
+{
+    return ThermistorConversions::outsideMeasurableRange(ThermistorConversions::lidSensor(oldLidSensor ? 0 : 1), t);
+}
 
 unsigned dutyOf(double out, unsigned period) { return unsigned(out * double(period)); }
 
@@ -239,7 +252,7 @@ double MachineControl::readLid()
 void MachineControl::readBlockInto(const char *where)
 {
     const double t = readBlock();
-    if (failed(t)) {
+    if (blockFailed(m_sensorVer, t)) {
         ++m_blockFailures;
         qCDebug(lcInstrument) << "=~=~=~=~" << where << tempnow.load();
         return;
@@ -306,7 +319,7 @@ void MachineControl::MachineLidStart()
 void MachineControl::MachineLidControl(double target)
 {
     const double reading = readLid();
-    if (failed(reading)) {
+    if (lidFailed(m_isOldLidSensor, reading)) {
         ++m_lidFailures;
         qCDebug(lcInstrument) << "=~=~=~=~" << __FILE__ << __LINE__ << tempnow1.load();
     } else {
@@ -382,7 +395,7 @@ void MachineControl::MachineLidControl(double target)
 void MachineControl::Machine_cold_ctl(double target, double sinkTarget, double)
 {
     const double reading = readBlock();
-    m_blockFailures = failed(reading) ? m_blockFailures + 1 : 0;
+    m_blockFailures = blockFailed(m_sensorVer, reading) ? m_blockFailures + 1 : 0;
     if (blockSensorLost()) {
         MachineHeatSinkControl(sinkTarget);
         return;

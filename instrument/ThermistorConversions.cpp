@@ -117,4 +117,28 @@ double ntcalvg03(int code)
     return beta(resistance(100000.0, double(quint32(code))), 47000.0, 3740.0);
 }
 
+Sensor blockSensor(int sensorVer)
+{
+    return sensorVer == 0 ? Sensor::Sc30 : sensorVer == 1 ? Sensor::Sc30f : Sensor::Ks103j2;
+}
+
+Sensor lidSensor(int lidSensorVer) { return lidSensorVer == 0 ? Sensor::Ncu18xh103 : Sensor::Ncu18xh103New; }
+
+bool outsideMeasurableRange(Sensor sensor, double celsius)
+{
+    if (std::isnan(celsius) || celsius > 20000.0)
+        return true;
+    switch (sensor) {
+    case Sensor::Sc30:
+    case Sensor::Sc30f:
+        return celsius == SteinhartHartOutOfRange;
+    case Sensor::Ks103j2:
+        return celsius == BelowTable;
+    case Sensor::Ncu18xh103:
+    case Sensor::Ncu18xh103New:
+        break;
+    }
+    return celsius < LidColdest || celsius > LidHottest;
+}
+
 } // namespace ThermistorConversions

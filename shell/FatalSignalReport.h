@@ -45,6 +45,7 @@ long preparedUtcOffset();
 
 } // namespace FatalSignalReport
 
-// The handler of the fatal signals: captures the interrupted thread's return addresses, writes the report and ends
-// the process at once with the report's status, without exit-time clean-up.
+// The handler of the fatal signals: turns the board's heaters off (instrument/SafeOutputs.h), captures the interrupted
+// thread's return addresses, writes the report and ends the process at once with the report's status, without
+// exit-time clean-up.
 void dump(int sig, siginfo_t *info, void *context);

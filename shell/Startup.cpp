@@ -118,6 +118,8 @@ int Startup::exec()
     setTextCodec();
     hideCursor();
     installFatalSignalReport();
+    startSimulatedInstrument();
+    makeOutputsSafe();
     applyLanguage();
     settleInterruptedInstall();
     if (!openDatabase())
@@ -125,7 +127,6 @@ int Startup::exec()
     configureInputPanel();
     stopPsplash();
     checkRootfsUpdate();
-    startSimulatedInstrument();
     prepareInstrument();
     showMainWindow();
     flashInputPanel();
@@ -148,6 +149,8 @@ void Startup::startSimulatedInstrument()
     ThermalPrinterLibrary::setInstance(&thermalPrinter);
     PclLibrary::setInstance(&pclPrinter);
 }
+
+void Startup::makeOutputsSafe() { Instrument::instance()->makeOutputsSafe(); }
 
 void Startup::prepareInstrument() { Instrument::instance()->prepareOutputs(); }
 

@@ -41,6 +41,12 @@ public:
     static void setTextCodec() {}
     static void hideCursor();
     static void installFatalSignalReport();
+    // On a host (VETPCR_HW=sim): the instrument's paced clock, the board tree and the simulated instrument with its
+    // devices, before anything drives the board, so that the model feels whatever a run that did not end left on.
+    static void startSimulatedInstrument();
+    // Every output of the board in its safe state, the heaters off, before anything else drives it; the heaters'
+    // files kept open for the fatal-signal report, which turns them off too.
+    static void makeOutputsSafe();
     // Font family and translation file of the stored language, the 10-point application font, the icon font.
     static void applyLanguage();
     // An upgrade's installation cut short by a power cut: its database back in place, its half-swapped files
@@ -54,9 +60,6 @@ public:
     // Hands over to the root-file-system updater when its flag is set.
     static void checkRootfsUpdate();
     static void handOverToRootfsUpdater();
-    // On a host (VETPCR_HW=sim): the instrument's paced clock, the board tree and the simulated instrument with its
-    // devices, before the main window opens them.
-    static void startSimulatedInstrument();
     // The instrument object with its drivers, and the outputs the program exports itself.
     static void prepareInstrument();
     // Screens and dialogs, the notice box behind the lower layers, the main window with its first screen.

@@ -184,6 +184,7 @@ SimInstrument::SimInstrument(const SimScenario &scenario, QObject *parent)
     m_startUs = m_lastUs = Clock::instance()->monotonicUs();
     {
         QMutexLocker l(&m_lock);
+        readOutputsLocked();
         for (const SimFault &f : scenario.faults)
             m_faults << PendingFault{f, false};
         judgeFaultsLocked(m_block);
@@ -215,6 +216,27 @@ SimInstrument *SimInstrument::startOnHost(QObject *parent)
     if (!trace.isEmpty() && !sim->startTrace(trace))
         qCDebug(lcSim).noquote() << "sim: trace file" << trace << "cannot be opened";
     return sim;
+}
+
+// The outputs as their files hold them when the instrument is made. A program that ended without turning them
+// off (killed in a run) leaves the board driving its block and lid, and they go on doing so until the next start
+// turns them off.
+void SimInstrument::readOutputsLocked()
+{
+    QByteArray text;
+    for (int line = 0; line < 128; ++line)
+        if (Sysfs::read(QStringLiteral("/sys/class/gpio/gpio%1/value").arg(line), &text))
+            m_gpio[line] = text.trimmed() == "1";
+    for (int chip = 0; chip < 8; ++chip) {
+        const QString dir = QStringLiteral("/sys/class/pwm/pwmchip%1/pwm0/").arg(chip);
+        Pwm &pwm = m_pwm[chip];
+        if (Sysfs::read(dir + QStringLiteral("period"), &text))
+            pwm.period = text.trimmed().toLongLong();
+        if (Sysfs::read(dir + QStringLiteral("duty_cycle"), &text))
+            pwm.duty = text.trimmed().toLongLong();
+        if (Sysfs::read(dir + QStringLiteral("enable"), &text))
+            pwm.enabled = text.trimmed().toLongLong() != 0;
+    }
 }
 
 // ---- outside calls ----

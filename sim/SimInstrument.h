@@ -15,7 +15,8 @@
 class ClockTimer;
 
 // The simulated instrument: one model of the block, lid and heat sink, the sensors, the optics and the samples,
-// behind the board's seams. It watches the GPIO and PWM files written through the sysfs seam and installs itself
+// behind the board's seams. It takes the outputs' state from the GPIO and PWM files when it is made (a program
+// killed in a run leaves them on), then watches the files written through the sysfs seam, and installs itself
 // as the process's SPI bus (the ADC on "/dev/spidev1.0", the LED driver on "/dev/spidev2.0", the current
 // potentiometer on "/dev/spidev3.0"). Made by the start-up on a host (startOnHost()) or by a test; nothing makes one
 // by itself.
@@ -107,6 +108,7 @@ private:
     bool deviceMissing(const QString &device);
 
     // Under the lock.
+    void readOutputsLocked();
     void advanceLocked();
     void stepLocked(double dt);
     void judgeFaultsLocked(double previousBlock);

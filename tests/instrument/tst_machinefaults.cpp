@@ -187,21 +187,38 @@ private slots:
         QVERIFY2(between >= fewest && between <= most, qPrintable(QString::number(between)));
     }
 
-    // A thermistor that shorts (its reading fails as 20001.0) leaves the loop blind: by the third failed reading in
-    // a row its heater is off and the sensor's fault code goes out; the heater stays off while the run goes on.
+    // A thermistor that shorts (its reading fails as 20001.0) or opens (it reads over range, which each kind of
+    // sensor turns into a value outside what it can measure: 120.0, 0.0 or about 2,700 deg C) leaves the loop
+    // blind: by the third failed reading in a row its heater is off and the sensor's fault code goes out; the heater
+    // stays off while the run goes on. Every kind of block and lid sensor, open and shorted.
     void lostSensorTurnsItsHeaterOff_data()
     {
         QTest::addColumn<int>("sensor");
         QTest::addColumn<int>("code");
-        QTest::newRow("lid thermistor shorted in the preheat") << int(SimFault::Lid) << 3;
-        QTest::newRow("block thermistor shorted in the program") << int(SimFault::Block) << 1;
+        QTest::addColumn<int>("kind");   // "SensorVer/Ver" for the block, "LidSensorVer/Ver" for the lid
+        QTest::addColumn<int>("fault");
+        const int shorted = SimFault::SensorShort, open = SimFault::SensorOpen;
+        QTest::newRow("lid thermistor shorted in the preheat") << int(SimFault::Lid) << 3 << 0 << shorted;
+        QTest::newRow("block thermistor shorted in the program") << int(SimFault::Block) << 1 << 0 << shorted;
+        QTest::newRow("SC30 block sensor open") << int(SimFault::Block) << 1 << 0 << open;
+        QTest::newRow("SC30F block sensor open") << int(SimFault::Block) << 1 << 1 << open;
+        QTest::newRow("SC30F block sensor shorted") << int(SimFault::Block) << 1 << 1 << shorted;
+        QTest::newRow("KS103J2 block sensor open") << int(SimFault::Block) << 1 << 2 << open;
+        QTest::newRow("KS103J2 block sensor shorted") << int(SimFault::Block) << 1 << 2 << shorted;
+        QTest::newRow("NCU18XH103 lid sensor open") << int(SimFault::Lid) << 3 << 0 << open;
+        QTest::newRow("NCU18XH103_new lid sensor open") << int(SimFault::Lid) << 3 << 1 << open;
+        QTest::newRow("NCU18XH103_new lid sensor shorted") << int(SimFault::Lid) << 3 << 1 << shorted;
     }
     void lostSensorTurnsItsHeaterOff()
     {
         QFETCH(int, sensor);
         QFETCH(int, code);
+        QFETCH(int, kind);
+        QFETCH(int, fault);
         const bool lid = sensor == SimFault::Lid;
-        RunFixture fx;
+        RunSettings settings;
+        (lid ? settings.lidSensorVer : settings.sensorVer) = kind;
+        RunFixture fx(settings);
         RunDebugLog::instance().keep = QRegularExpression(QStringLiteral("^=~=~=~=~"));
         fx.make();
         fx.start();
@@ -209,10 +226,10 @@ private slots:
         if (!lid)
             QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("sendHeatTemp")) > 100; }, 10 * 60 * 1000));
         const double before = lid ? fx.sim->state().lid : fx.sim->state().block;
-        SimFault shorted;
-        shorted.kind = SimFault::SensorShort;
-        shorted.sensor = SimFault::Sensor(sensor);
-        fx.sim->injectFault(shorted);
+        SimFault failure;
+        failure.kind = SimFault::Kind(fault);
+        failure.sensor = SimFault::Sensor(sensor);
+        fx.sim->injectFault(failure);
         const qsizetype failedBefore = RunFixture::keptLines().size();
 
         QVERIFY(fx.runUntil([&] { return fx.count(QStringLiteral("sendTestState")) > 0; }, 60000));

@@ -63,6 +63,66 @@ private Q_SLOTS:
         }
     }
 
+    // What an open sensor (over range, passed on as code 100), a shorted one (code 0, or a few codes) and a negative
+    // code read through each block and lid conversion lies outside the sensor's measurable range; readings of a
+    // working sensor, the table's 20.00 deg C floor of a cold block and the lid's range ends included, do not.
+    void measurableRange_data()
+    {
+        using S = ThermistorConversions::Sensor;
+        QTest::addColumn<int>("sensor");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("outside");
+        const struct
+        {
+            const char *name;
+            S sensor;
+            int room;   // the code at 25 deg C
+        } kinds[] = {{"SC30", S::Sc30, 5592405}, {"SC30F", S::Sc30f, 2542002}, {"KS103J2", S::Ks103j2, 2542002},
+                     {"NCU18XH103", S::Ncu18xh103, 2663050}, {"NCU18XH103_new", S::Ncu18xh103New, 5364143}};
+        for (const auto &k : kinds) {
+            auto row = [&](const char *what, int code, bool outside) {
+                QTest::addRow("%s %s", k.name, what) << int(k.sensor) << code << outside;
+            };
+            row("at 25 deg C", k.room, false);
+            row("open", 100, true);
+            row("shorted", 0, true);
+            row("shorted, code 1", 1, true);
+            row("negative code", -4096, true);
+        }
+        QTest::newRow("KS103J2 cold block at the table's top row") << int(S::Ks103j2) << 3060040 << false;
+        QTest::newRow("SC30 block at 104.5 deg C") << int(S::Sc30) << 400000 << false;
+    }
+    void measurableRange()
+    {
+        QFETCH(int, sensor);
+        QFETCH(int, code);
+        QFETCH(bool, outside);
+        using namespace ThermistorConversions;
+        double (*const conversion[])(int) = {sc30, sc30f, ks103j2, ncu18xh103, ncu18xh103New};
+        const double t = conversion[sensor](code);
+        QVERIFY2(outsideMeasurableRange(Sensor(sensor), t) == outside, qPrintable(QString::number(t)));
+    }
+
+    void lidRangeEnds_data()
+    {
+        QTest::addColumn<double>("celsius");
+        QTest::addColumn<bool>("outside");
+        QTest::newRow("coldest") << ThermistorConversions::LidColdest << false;
+        QTest::newRow("below the coldest") << ThermistorConversions::LidColdest - 0.01 << true;
+        QTest::newRow("the lid's target") << 106.0 << false;
+        QTest::newRow("hottest") << ThermistorConversions::LidHottest << false;
+        QTest::newRow("above the hottest") << ThermistorConversions::LidHottest + 0.01 << true;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << true;
+    }
+    void lidRangeEnds()
+    {
+        QFETCH(double, celsius);
+        QFETCH(bool, outside);
+        using namespace ThermistorConversions;
+        for (Sensor s : {Sensor::Ncu18xh103, Sensor::Ncu18xh103New})
+            QCOMPARE(outsideMeasurableRange(s, celsius), outside);
+    }
+
     void tableKeepsItsKnownRowsAndFalls()
     {
         const QList<std::pair<int, double>> known = {

@@ -188,6 +188,44 @@ private Q_SLOTS:
         QCOMPARE(sim->state().fanSpeed, speed);
     }
 
+    // Outputs a program left on when it ended (killed in a run) drive the model of the next instrument from the
+    // moment it is made, as they drive the board, until somebody turns them off.
+    void outputsLeftOn_data()
+    {
+        QTest::addColumn<double>("peltier");  // + heating, - cooling, as a fraction of full duty
+        QTest::addColumn<double>("lidDuty");
+        QTest::newRow("nothing on") << 0.0 << 0.0;
+        QTest::newRow("Peltier heating at half duty") << 0.5 << 0.0;
+        QTest::newRow("Peltier cooling at full duty") << -1.0 << 0.0;
+        QTest::newRow("lid heater at full duty") << 0.0 << 1.0;
+    }
+    void outputsLeftOn()
+    {
+        QFETCH(double, peltier);
+        QFETCH(double, lidDuty);
+        this->peltier(peltier);
+        lid(lidDuty);
+        make(quiet());
+        const SimInstrument::State before = sim->state();
+        QCOMPARE(before.peltier, peltier);
+        QCOMPARE(before.lidDuty, lidDuty);
+        advance(5000);
+        const SimInstrument::State on = sim->state();
+        const auto moved = [](double to, double from, double drive) {
+            return drive > 0 ? to > from + 1.0 : drive < 0 ? to < from - 1.0 : to == from;
+        };
+        QVERIFY2(moved(on.block, before.block, peltier), qPrintable(QString::number(on.block)));
+        QVERIFY2(moved(on.lid, before.lid, lidDuty), qPrintable(QString::number(on.lid)));
+
+        // Off: each goes back toward the room.
+        this->peltier(0);
+        lid(0);
+        advance(5000);
+        const SimInstrument::State off = sim->state();
+        QVERIFY(std::abs(off.block - off.ambient) <= std::abs(on.block - on.ambient));
+        QVERIFY(std::abs(off.lid - off.ambient) <= std::abs(on.lid - on.ambient));
+    }
+
     // ---- sensors ----
 
     void sensorRoundTrip_data()

@@ -1,0 +1,202 @@
+// A run that did not end, on a host (VETPCR_HW=sim), each program in a process of its own (startup_child) and
+// watched from outside through the simulated board's files and the child's lines: a run killed (SIGKILL) at
+// several points and the application started again on the same board; a fatal signal in a run.
+#include "TestEnv.h"
+
+#include "core/DebugLog.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <csignal>
+#include <cmath>
+
+namespace {
+
+// The heaters' files and what each holds once every heater is off.
+const char *const HeaterFiles[] = {"/sys/class/gpio/gpio41/value",        "/sys/class/gpio/gpio40/value",
+                                   "/sys/class/pwm/pwmchip5/pwm0/enable", "/sys/class/pwm/pwmchip5/pwm0/duty_cycle",
+                                   "/sys/class/pwm/pwmchip6/pwm0/enable", "/sys/class/pwm/pwmchip6/pwm0/duty_cycle"};
+
+QByteArray board(const char *path) { return TestEnv::readFile(Paths::sys(QLatin1String(path))).trimmed(); }
+
+// The heater outputs the files show on, by name; empty when every heater is off.
+QStringList heatersOn()
+{
+    QStringList on;
+    if (board(HeaterFiles[0]) == "1")
+        on << QStringLiteral("gpio41");
+    if (board(HeaterFiles[1]) == "1")
+        on << QStringLiteral("gpio40");
+    if (board(HeaterFiles[2]) == "1" && board(HeaterFiles[3]).toLongLong() > 0)
+        on << QStringLiteral("pwmchip5");
+    if (board(HeaterFiles[4]) == "1" && board(HeaterFiles[5]).toLongLong() > 0)
+        on << QStringLiteral("pwmchip6");
+    return on;
+}
+
+QString debugLogText()
+{
+    QByteArray all;
+    const QDir dir(DebugLog::logFolder());
+    for (const QString &name : dir.entryList({QStringLiteral("DebugLog_*.txt")}, QDir::Files, QDir::Name))
+        all += TestEnv::readFile(dir.filePath(name));
+    return QString::fromUtf8(all);
+}
+
+// Reads the child's lines until one equals `line`; false when the child ends or says nothing for a minute.
+bool waitForLine(QProcess &child, const QByteArray &line, QByteArray *seen)
+{
+    for (;;) {
+        while (child.canReadLine()) {
+            const QByteArray l = child.readLine();
+            *seen += l;
+            if (l == line + '\n')
+                return true;
+        }
+        if (!child.waitForReadyRead(60000))
+            return false;
+    }
+}
+
+struct SimState
+{
+    double block = 0, lid = 0, ambient = 0, peltier = 0, lidDuty = 0;
+};
+
+} // namespace
+
+class TestSimRestart : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+    QProcessEnvironment environment(int speed) const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("VETPCR_APP_DIR"), env->appDir());
+        e.insert(QStringLiteral("VETPCR_SYS_ROOT"), env->sysRoot());
+        e.insert(QStringLiteral("VETPCR_HW"), QStringLiteral("sim"));
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("VETPCR_SIM_SPEED"), QString::number(speed));
+        e.remove(QStringLiteral("VETPCR_SIM_SCENARIO"));
+        e.remove(QStringLiteral("VETPCR_SIM_TRACE"));
+        return e;
+    }
+
+    // The application with a run going, up to the run's line `until` (the run's threads drive the heaters then).
+    void startRun(QProcess &child, const QByteArray &until)
+    {
+        child.setProcessEnvironment(environment(200));
+        child.start(QStringLiteral(STARTUP_CHILD), {QStringLiteral("run")});
+        QByteArray seen;
+        QVERIFY2(waitForLine(child, until, &seen), seen.constData());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        QDir().mkpath(DebugLog::logFolder());
+        QDir().mkpath(Paths::sys(QStringLiteral("/dev")));
+        QDir().mkpath(Paths::sys(QStringLiteral("/sys/class/backlight/backlight.9")));
+    }
+    void cleanup() { env.reset(); }
+
+    // A run killed where it drives its heaters leaves them on. The next start turns every heater output off within
+    // its first second, says so once in the debug log, and the model, which felt the outputs left on until then,
+    // goes back toward room temperature.
+    void killedRunThenStart_data()
+    {
+        QTest::addColumn<QByteArray>("until");
+        QTest::newRow("killed in the lid preheat") << QByteArray("lid on");
+        QTest::newRow("killed in a heating step") << QByteArray("heating");
+        QTest::newRow("killed in a cooling step") << QByteArray("cooling");
+    }
+    void killedRunThenStart()
+    {
+        QFETCH(QByteArray, until);
+        {
+            QProcess run;
+            startRun(run, until);
+            if (QTest::currentTestFailed())
+                return;
+            run.kill();
+            QVERIFY(run.waitForFinished(30000));
+            QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        }
+        const QStringList left = heatersOn();
+        QVERIFY2(!left.isEmpty(), "the killed run left no heater on");
+
+        QProcess start;
+        start.setProcessEnvironment(environment(10));
+        start.start(QStringLiteral(STARTUP_CHILD), {QStringLiteral("watch")});
+        QVERIFY(start.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(start.readAllStandardOutput());
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("left on 1\n")), qPrintable(out));
+        const QRegularExpressionMatch off = QRegularExpression(QStringLiteral("off after (-?\\d+)\n")).match(out);
+        QVERIFY2(off.hasMatch(), qPrintable(out));
+        const int offMs = off.captured(1).toInt();
+        std::fprintf(stderr, "left on: %s; every heater off %d ms after main()\n", qPrintable(left.join(u' ')), offMs);
+        QVERIFY2(offMs >= 0 && offMs < 1000, qPrintable(out));
+        QCOMPARE(heatersOn(), QStringList());
+        for (const char *file : HeaterFiles)
+            QVERIFY2(board(file) == "0", file);
+
+        QList<SimState> states;
+        static const QRegularExpression sim(QStringLiteral(
+            "sim \\S+ block (\\S+) lid (\\S+) ambient (\\S+) peltier (\\S+) lidDuty (\\S+)\n"));
+        for (auto it = sim.globalMatch(out); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            states << SimState{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                               m.captured(4).toDouble(), m.captured(5).toDouble()};
+        }
+        QCOMPARE(states.size(), 2);
+        // The model, which takes the outputs from the files as it is made, is driven no more from the first paint
+        // on, and its block and lid go back toward the room (or stay there, when the start turned the outputs off
+        // before the model's time moved).
+        const SimState &first = states[0], &later = states[1];
+        const double a = first.ambient;
+        for (const SimState &s : states) {
+            QCOMPARE(s.peltier, 0.0);
+            QCOMPARE(s.lidDuty, 0.0);
+        }
+        QVERIFY2(std::abs(later.block - a) <= std::abs(first.block - a), qPrintable(out));
+        QVERIFY2(std::abs(later.lid - a) <= std::abs(first.lid - a), qPrintable(out));
+
+        const QString log = debugLogText();
+        QCOMPARE(log.count(QStringLiteral("outputs left on by a run that did not end, turned off:")), 1);
+    }
+
+    // A fatal signal in a run turns the heaters off before the process ends, and the report is written as before.
+    void fatalSignalInARun_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("terminate") << int(SIGTERM);
+        QTest::newRow("segmentation fault") << int(SIGSEGV);
+        QTest::newRow("abort") << int(SIGABRT);
+    }
+    void fatalSignalInARun()
+    {
+        QFETCH(int, sig);
+        QProcess run;
+        startRun(run, "heating");
+        if (QTest::currentTestFailed())
+            return;
+        ::kill(pid_t(run.processId()), sig);
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(heatersOn(), QStringList());
+        for (const char *file : HeaterFiles)
+            QVERIFY2(board(file) == "0", file);
+        QVERIFY(debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
+    }
+};
+
+VETPCR_TEST_MAIN(TestSimRestart)
+#include "tst_simrestart.moc"
