@@ -36,7 +36,7 @@ bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
 }
 } // namespace
 
-void setHook(Hook hook) { g_hook = std::move(hook); }
+void HookSlot::set(Hook hook) { g_hook = std::move(hook); }
 
 bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissions permissions)
 {

@@ -1,4 +1,5 @@
 #include "PackageBuilder.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "platform/FileOps.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         env.reset();
     }
 
@@ -154,7 +155,7 @@ private Q_SLOTS:
     {
         for (const QString &name : {QStringLiteral("app_v1.0"), QStringLiteral("info"), QStringLiteral("system_v2.0")})
             put(name);
-        FileOps::setHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("info_kv93.ini")); });
+        TestAccess::setFileOpsHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("info_kv93.ini")); });
         const PackageCheck::Recognition found = PackageCheck::studyOtafiles(folder());
         QVERIFY(found.moveFailed);
         QCOMPARE(listing(folder()), QStringList({"Ambrel<-app_v1.0", "info", "system_v2.0"}));
