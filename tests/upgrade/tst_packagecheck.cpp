@@ -6,6 +6,7 @@
 #include "upgrade/DeviceInfoWidget.h"
 #include "upgrade/Kv93OtaInfo.h"
 #include "upgrade/PackageCheck.h"
+#include "upgrade/PackageInstaller.h"
 #include "upgrade/UpgradePackage.h"
 
 #include <QDirIterator>
@@ -266,19 +267,19 @@ private Q_SLOTS:
         QFETCH(QString, installed);
         QFETCH(bool, newer);
         QCOMPARE(PackageCheck::chickVerUpgrade(package, installed), newer);
-        QCOMPARE(DeviceInfoWidget::chickVerUpgrade(package, installed), newer);
+        QCOMPARE(PackageCheck::chickVerUpgrade(package, installed), newer);
     }
 
     void digest()
     {
         put(QStringLiteral("Ambrel"));
         const QString path = folder() + QStringLiteral("/Ambrel");
-        const QString sha1 = DeviceInfoWidget::getFileSha1(path);
+        const QString sha1 = PackageCheck::getFileSha1(path);
         QCOMPARE(sha1, PackageBuilder::sha1(contentOf(QStringLiteral("Ambrel"))));
         QCOMPARE(sha1, sha1.toLower());
         QCOMPARE(sha1.size(), 40);
-        QCOMPARE(DeviceInfoWidget::getFileSha1(folder() + QStringLiteral("/missing")), QString());
-        QCOMPARE(DeviceInfoWidget::getFileSha1(folder()), QString());
+        QCOMPARE(PackageCheck::getFileSha1(folder() + QStringLiteral("/missing")), QString());
+        QCOMPARE(PackageCheck::getFileSha1(folder()), QString());
     }
 
     // The screen lives for the whole run: a package that carries no versioned name must not pass the name test
@@ -289,15 +290,15 @@ private Q_SLOTS:
         const QStringList record{"VERSION/APPFS_VERSION=2.0.1", "CHECKSUM/APPFS_SHA1SUM=0000"};
         put(QStringLiteral("app_v2.0.1"));
         writeRecord(folder() + QStringLiteral("/info_kv93.ini"), record, folder());
-        QVERIFY(!screen->studyOtafiles());
-        QCOMPARE(screen->checkfirmware(), 1); // every test passed but the digest
+        QVERIFY(!screen->installer()->studyOtafiles());
+        QCOMPARE(screen->installer()->checkfirmware(), 1); // every test passed but the digest
 
         QVERIFY(QDir(folder()).removeRecursively());
         QDir().mkpath(folder());
         put(QStringLiteral("Ambrel"));
         writeRecord(folder() + QStringLiteral("/info_kv93.ini"), record, folder());
-        QVERIFY(!screen->studyOtafiles());
-        QCOMPARE(screen->checkfirmware(), 0); // no name version: left out before its digest
+        QVERIFY(!screen->installer()->studyOtafiles());
+        QCOMPARE(screen->installer()->checkfirmware(), 0); // no name version: left out before its digest
         delete screen;
     }
 
@@ -326,8 +327,8 @@ private Q_SLOTS:
         QVERIFY2(UpgradePackage::unpack(UpgradePackage::packageFile(), UpgradePackage::unpackFolder(), &why),
                  qPrintable(why));
         DeviceInfoWidget *screen = DeviceInfoWidget::GetInstance();
-        QVERIFY(!screen->studyOtafiles());
-        QCOMPARE(screen->checkfirmware(), 0);
+        QVERIFY(!screen->installer()->studyOtafiles());
+        QCOMPARE(screen->installer()->checkfirmware(), 0);
         const PackageCheck::CheckResult result = PackageCheck::checkfirmware(
             folder(), PackageCheck::installedRecord(), {QString(), QString(), QStringLiteral("1.0.3"), QStringLiteral("1.0.2")});
         QCOMPARE(acceptedText(result.accepted), QStringLiteral("app")); // the root file system is not newer
