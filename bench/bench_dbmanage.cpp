@@ -94,7 +94,7 @@ private Q_SLOTS:
         // From here on the debug lines go where the application sends them, and flushes really flush.
         QDir().mkpath(env->app(QStringLiteral("debugLog")));
         qInstallMessageHandler(debugMessageHandler);
-        Syncer::setReal(true);
+        TestAccess::setRealSync(true);
     }
 
     void cleanupTestCase()

@@ -234,7 +234,7 @@ bool stalledPcCase(TestEnv &env)
     env.writeFile(QStringLiteral("AppDatabase.db"), QByteArray(int(total - 48), 'x'));
     FakeNetworkInterfaces interfaces;
     interfaces.interfaces = {{QStringLiteral("wlan0"), QString(), true, true, {QStringLiteral("127.0.0.1")}}};
-    NetworkInterfaces::setInstance(&interfaces);
+    TestAccess::setNetworkInterfaces(&interfaces);
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int small = 64 * 1024;
     ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -286,7 +286,7 @@ bool stalledPcCase(TestEnv &env)
                 met ? "goals met" : "GOAL MISSED");
     std::fflush(stdout);
     TestAccess::reset<NetWorkProc>();
-    NetworkInterfaces::setInstance(nullptr);
+    TestAccess::setNetworkInterfaces(nullptr);
     return met;
 }
 } // namespace

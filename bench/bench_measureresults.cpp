@@ -38,12 +38,13 @@ int reading(int curve, int cycle)
     return 400 + curve + int(3000 / (1 + std::exp(-(cycle + 1 - ct) / 1.5)));
 }
 
-QVariant cycleVector(int cycle)
+CycleReadings cycleVector(int cycle)
 {
-    QVector<int> v(16);
+    CycleReadings v;
+    v.cycle = cycle + 1;
     for (int k = 0; k < 16; ++k)
-        v[k] = reading(k, cycle);
-    return QVariant::fromValue(v);
+        v.values[k] = reading(k, cycle);
+    return v;
 }
 
 struct Figures

@@ -63,13 +63,13 @@ private Q_SLOTS:
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
         }
         std::printf("encrypted database: %d rows, %.1f MB\n", Rows, QFileInfo(dbPath()).size() / 1e6);
-        Syncer::setReal(true);
+        TestAccess::setRealSync(true);
     }
 
     void cleanupTestCase()
     {
         qInstallMessageHandler(nullptr);
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
         TestAccess::reset<DbConnection>();
         TestAccess::reset<SystemConfig>();
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void transferOverLoopback()
     {
         interfaces.interfaces = {{QStringLiteral("wlan0"), QString(), true, true, {QStringLiteral("127.0.0.1")}}};
-        NetworkInterfaces::setInstance(&interfaces);
+        TestAccess::setNetworkInterfaces(&interfaces);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
         TestAccess::setPcLinkPorts(0, 9, server.serverPort());

@@ -11,11 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QMutex>
-#include <QScreen>
-#include <QWidget>
 #include <cmath>
 #include <iterator>
 
@@ -159,13 +155,6 @@ double Common::getCtVaule(const double *curve, double ct, int threshold)
     return result;
 }
 
-QString Common::getElidText(const QString &text, QWidget *widget, Qt::TextElideMode mode, int flags)
-{
-    const QFontMetrics metrics(widget->font());
-    const int width = widget->width() - metrics.horizontalAdvance(QLatin1Char('I'));
-    return metrics.elidedText(text, mode, width, flags);
-}
-
 int Common::comparDoubleNum(float a, float b)
 {
     const float d = a - b;
@@ -186,17 +175,6 @@ void Common::delayMsecTimeIM(int msec)
 {
     // A negative length would make the clock wait without end; it means no wait, as zero does.
     Clock::instance()->waitProcessingEvents(qMax(msec, 0));
-}
-
-void Common::moveFormToCenter(QWidget *widget)
-{
-    if (!widget)
-        return;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize desktop = screen->virtualSize();
-    widget->move(desktop.width() / 2 - widget->width() / 2, desktop.height() / 2 - widget->height() / 2);
 }
 
 QString Common::getWlan0Mac() const { return m_wlan0Mac; }

@@ -6,7 +6,6 @@
 #include <Qt>
 #include <atomic>
 
-class QWidget;
 
 // A test panel: a plain number, 0..239 or 701..704, stored as an integer in the sample table. Only the "no test"
 // value has a name; every other value is used as its number.
@@ -70,10 +69,10 @@ enum PrintWay : int {
     PRINT_WAY_SECONDARY = 1,  // immediate printing
 };
 
-// Small services shared by screens and workers: setting texts, panel catalogue, Ct value, elided texts, the
-// export folder, an event-handling wait, centring, and network-address queries. Its only state is the wlan0
-// hardware address read at creation; everything else may be called from any thread (the wait and centring
-// belong to the GUI thread). User-visible texts are translated in the context "Common" at each call, so a
+// Small services shared by screens and workers: setting texts, panel catalogue, Ct value, the export folder, an
+// event-handling wait and network-address queries (the helpers that need a widget are ui/WidgetCommon's). Its only
+// state is the wlan0 hardware address read at creation; everything else may be called from any thread (the wait
+// belongs to the thread whose events it keeps handling). User-visible texts are translated in the context "Common" at each call, so a
 // change of language shows at the next look-up.
 class Common : public QObject
 {
@@ -94,9 +93,6 @@ public:
     // threshold is 40, else 0.
     static double getCtVaule(const double *curve, double ct, int threshold);
 
-    // The text elided to the widget's width less one "I", in the widget's font.
-    static QString getElidText(const QString &text, QWidget *widget, Qt::TextElideMode mode, int flags);
-
     // 1 when a exceeds b by more than 0.00001, -1 when b exceeds a by as much, else 0.
     static int comparDoubleNum(float a, float b);
 
@@ -106,9 +102,6 @@ public:
 
     // Waits the given milliseconds while the calling thread keeps handling its events.
     static void delayMsecTimeIM(int msec);
-
-    // Moves the widget so that it stands in the middle of the desktop; nothing for a null widget.
-    static void moveFormToCenter(QWidget *widget);
 
     // The wlan0 hardware address read when the instance was made; empty when wlan0 was absent then.
     QString getWlan0Mac() const;

@@ -398,8 +398,7 @@ QString SystemConfig::getPrintTitle()
 
 void SystemConfig::setPrintTitle(QString title)
 {
-    if (writeFollowed(QStringLiteral("PrintConfig/Title"), title))
-        emit printerChanged();
+    writeText(QStringLiteral("PrintConfig/Title"), title);
 }
 
 int SystemConfig::getPrintDevice()
@@ -409,8 +408,7 @@ int SystemConfig::getPrintDevice()
 
 void SystemConfig::setPrintDevice(int device)
 {
-    if (writeFollowed(QStringLiteral("PrintConfig/Device"), QString::number(device)))
-        emit printerChanged();
+    writeText(QStringLiteral("PrintConfig/Device"), QString::number(device));
 }
 
 int SystemConfig::getPrintMode()
@@ -420,8 +418,7 @@ int SystemConfig::getPrintMode()
 
 void SystemConfig::setPrintMode(int mode)
 {
-    if (writeFollowed(QStringLiteral("PrintConfig/Mode"), QString::number(mode)))
-        emit printerChanged();
+    writeText(QStringLiteral("PrintConfig/Mode"), QString::number(mode));
 }
 
 // ---- identity and versions ----
@@ -486,16 +483,10 @@ void SystemConfig::setSoftVer(QString version)
 void SystemConfig::setServerAddress(QString ip, QString port)
 {
     QMutexLocker l(&m_lock);
-    const bool changed = readText(QStringLiteral("ServerConfig/IpAddress")) != ip
-        || readText(QStringLiteral("ServerConfig/Port")) != port
-        || !m_settings->contains(QStringLiteral("ServerConfig/IpAddress"))
-        || !m_settings->contains(QStringLiteral("ServerConfig/Port"));
     m_settings->setValue(QStringLiteral("ServerConfig/IpAddress"), ip);
     m_settings->setValue(QStringLiteral("ServerConfig/Port"), port);
     flushSettings();
     syncTimes(2);
-    if (changed)
-        emit serverChanged();
 }
 
 QString SystemConfig::getServerAddress()
@@ -522,8 +513,7 @@ QString SystemConfig::getIpAddress()
 
 void SystemConfig::setIpAddress(QString ip)
 {
-    if (writeFollowed(QStringLiteral("StaticIp/IpAddress"), ip.isEmpty() ? QLatin1String(StaticIpDefault) : ip))
-        emit networkChanged();
+    writeText(QStringLiteral("StaticIp/IpAddress"), ip.isEmpty() ? QLatin1String(StaticIpDefault) : ip);
 }
 
 unsigned char SystemConfig::getNetworkMethod()
@@ -533,8 +523,7 @@ unsigned char SystemConfig::getNetworkMethod()
 
 void SystemConfig::setNetworkMethod(unsigned char method)
 {
-    if (writeFollowed(QStringLiteral("NetConfig/Method"), QString::number(method)))
-        emit networkChanged();
+    writeText(QStringLiteral("NetConfig/Method"), QString::number(method));
 }
 
 QString SystemConfig::get_wlan0_genmask()
@@ -544,8 +533,7 @@ QString SystemConfig::get_wlan0_genmask()
 
 void SystemConfig::set_wlan0_genmask(QString mask)
 {
-    if (writeFollowed(QStringLiteral("Net_connect_set/wlan0_genmask"), mask, 3))
-        emit networkChanged();
+    writeText(QStringLiteral("Net_connect_set/wlan0_genmask"), mask, 3);
 }
 
 QString SystemConfig::get_ntp_server()

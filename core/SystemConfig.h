@@ -195,9 +195,6 @@ public:
 signals:
     void languageChanged(int language);       // SystemConfig/SystemLanguage
     void dateFormatChanged(int format);       // DateConfig/DateFormat
-    void networkChanged();                    // NetConfig/Method, StaticIp/IpAddress, Net_connect_set/wlan0_genmask
-    void serverChanged();                     // ServerConfig/IpAddress and Port
-    void printerChanged();                    // PrintConfig/Device, Mode and Title
 
 public:
     static QString settingsPath();

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 std::atomic<double> MachineControl::tempnow{19.0};
@@ -75,6 +76,7 @@ MachineControl::MachineControl(PCR_ARG_t program, Instrument &instrument, QObjec
     tempnow = 19.0;
     tempnow1 = 19.0;
     qRegisterMetaType<QVariant>("QVariant");
+    qRegisterMetaType<CycleReadings>();
 
     // The board's drivers are the instrument's, lent for the run; a fresh raw log is this run's own.
     m_tempCtrl = &instrument.temperatures();
@@ -701,9 +703,11 @@ void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, 
     m_fluoreValues.append(value);
     if (led == 13) {
         qCDebug(lcInstrument) << "send sig to read MachineReadFluore";
-        static const int registered = qRegisterMetaType<QVector<int>>("QVector<int>");
-        Q_UNUSED(registered);
-        emit readFluoreSig(QVariant::fromValue(m_fluoreValues));
+        CycleReadings readings;
+        readings.cycle = int(m_cycleCount) + 1;
+        std::copy_n(m_fluoreValues.cbegin(), qMin(int(m_fluoreValues.size()), CycleReadings::Curves),
+                    readings.values.begin());
+        emit readFluoreSig(readings);
         m_fluoreValues.clear();
     }
 }

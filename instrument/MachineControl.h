@@ -15,6 +15,7 @@
 // stepped clock sees a thread waiting on it. The ADC sequences are serialised by the TemperatureController's own
 // lock. Values read across threads are atomic.
 
+#include "instrument/CycleReadings.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -156,7 +157,7 @@ public:
 
 Q_SIGNALS:
     void sendLidSig(bool on);
-    void readFluoreSig(QVariant values);
+    void readFluoreSig(const CycleReadings &readings);
     void stopMachine(bool done);
     void sendHeatTemp(double temp);
     void sendLidTemp(double temp);

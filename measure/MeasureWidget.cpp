@@ -69,14 +69,6 @@ Estimate estimateOf(int program)
 }
 
 constexpr double FirstBlockReading = 20.0;  // m_blockTemp before the first block reading of a run
-constexpr double RoomTooCold = 10.0;
-constexpr double BlockJump = 15.0;
-constexpr double LidJump = 30.0;
-constexpr double TooHot = 125.0;
-constexpr int BlockJumpsTolerated = 6;
-constexpr int BlockOverTolerated = 6;
-constexpr int LidJumpsTolerated = 5;
-constexpr int LidOverTolerated = 20;
 
 } // namespace
 
@@ -292,16 +284,14 @@ void MeasureWidget::onBtnJudge(int btn)
 
 void MeasureWidget::on_btnReport_clicked() { emit switchFunctionWidget(IFunWidget::WGT_REVIEW, -1); }
 
-void MeasureWidget::stopEngineIfRunning()
-{
-    // Only a time-sequence event can end the run state while the engine still heats; its stop is then due.
-    if (m_run)
-        m_run->stopIfRunning();
-}
-
 void MeasureWidget::releaseRun()
 {
-    stopEngineIfRunning();
+    if (!m_run)
+        return;
+    // Whatever the earlier run still reports is no concern of the next one; only a run whose state a time-sequence
+    // event ended while the engine still heats has a stop still due.
+    disconnect(m_run, nullptr, this, nullptr);
+    m_run->stopIfRunning();
     // The run waits for its stop thread before it goes.
     delete m_run;
     m_run = nullptr;
@@ -315,7 +305,6 @@ void MeasureWidget::on_btnStart_clicked()
     }
     releaseRun();
 
-    m_lidOverCount = m_lidJumpCount = m_blockJumpCount = m_blockOverCount = 0;
     ui->btnRunStop_2->hide();
     ui->progressWater->show();
     m_isResultReady = false;
@@ -370,10 +359,10 @@ void MeasureWidget::on_btnStart_clicked()
     connect(m_run, &Run::rowsStored, this,
             [this](const QList<CurveRow> &, const QStringList &failed) { showRowsStored(failed); });
     connect(m_run, &Run::sendCmd, this, &IFunWidget::sendCmd);
-    connect(m_run, &Run::finished, this, &MeasureWidget::MachineStopSta);
-    connect(m_run, &Run::blockTemperature, this, &MeasureWidget::DealHeatTemp);
-    connect(m_run, &Run::lidTemperature, this, &MeasureWidget::DealLidTemp);
-    connect(m_run, &Run::fault, this, [this](int code) { DealTestStatue(code); });
+    connect(m_run, &Run::stateChanged, this, &MeasureWidget::showRunState);
+    connect(m_run, &Run::halted, this, &MeasureWidget::showHalt);
+    connect(m_run, &Run::blockTemperature, this, [this](double temp) { m_blockTemp = temp; });
+    connect(m_run, &Run::lidTemperature, this, [this](double temp) { m_lidTemp = temp; });
 
     m_channelMask = 0;
     for (int i = 0; i < Curves; ++i)
@@ -390,7 +379,7 @@ void MeasureWidget::on_btnStart_clicked()
     m_gaugeTimer->start(400);
 }
 
-// ---- supervision ----
+// ---- the run page: countdown, gauges, and what the run reports ----
 
 void MeasureWidget::startCountdown()
 {
@@ -432,80 +421,30 @@ void MeasureWidget::showNotice(const QString &text)
     (new MessageDialog(text, MsgStyle_Notice, true))->exec();
 }
 
-void MeasureWidget::takeFirstReading(double &reference, double temp)
+void MeasureWidget::showRunState(Run::State state)
 {
-    // Taken before the box, so that readings that arrive while it is open are judged against it.
-    reference = temp;
-    if (temp < RoomTooCold) {
-        stopTest();
-        qCDebug(lcMeasure) << "室温过低!!!";
-        showNotice(tr("室溫過低！"));
+    switch (state) {
+    case Run::State::Stopped:
+    case Run::State::Failed: showStopped(); break;
+    case Run::State::Finished: showFinished(); break;
+    default: break;
     }
 }
 
-void MeasureWidget::countImplausible(int &count, int tolerated, const QString &message)
+void MeasureWidget::showHalt(Run::Cause cause)
 {
-    if (++count <= tolerated)
-        return;
-    stopTest();
-    showNotice(message);
-    count = 0;
-}
-
-void MeasureWidget::DealHeatTemp(double temp)
-{
-    if (m_blockTemp == FirstBlockReading) {
-        takeFirstReading(m_blockTemp, temp);
-        return;
-    }
-    if (qAbs(temp - m_blockTemp) > BlockJump) {
-        if (m_blockJumpCount >= BlockJumpsTolerated) {
-            qCDebug(lcMeasure) << "heattempter is" << m_blockTemp;
-            qCDebug(lcMeasure) << "qAbs is " << qAbs(temp - m_blockTemp);
-            qCDebug(lcMeasure) << "temp is" << temp;
-        }
-        countImplausible(m_blockJumpCount, BlockJumpsTolerated, tr("制冷片傳感器異常！"));
-        return;
-    }
-    if (temp > TooHot) {
-        countImplausible(m_blockOverCount, BlockOverTolerated, tr("制冷片超溫！"));
-        return;
-    }
-    m_blockTemp = temp;
-}
-
-void MeasureWidget::DealLidTemp(double temp)
-{
-    if (m_lidTemp == 0.0) {
-        takeFirstReading(m_lidTemp, temp);
-        return;
-    }
-    if (qAbs(temp - m_lidTemp) > LidJump) {
-        countImplausible(m_lidJumpCount, LidJumpsTolerated, tr("熱蓋傳感器異常！"));
-        return;
-    }
-    if (temp > TooHot) {
-        countImplausible(m_lidOverCount, LidOverTolerated, tr("熱蓋超溫！"));
-        return;
-    }
-    m_lidTemp = temp;
-}
-
-void MeasureWidget::DealTestStatue(QVariant code)
-{
-    const int value = code.toInt();
-    qCDebug(lcMeasure) << "DealTestStatue" << value;
-    const char *word = nullptr;
     QString message;
-    switch (value) {
-    case 1: word = "MachineHeatUpErr!!!"; message = tr("儀器製冷片升溫異常!!!"); break;
-    case 2: word = "MachineHeatDownErr!!!"; message = tr("儀器製冷片降溫異常!!!"); break;
-    case 3: word = "MachineCoverUpErr!!!"; message = tr("儀器熱蓋升溫異常!!!"); break;
-    case 4: word = "MachineCoverUpDownErr!!!"; message = tr("儀器熱蓋降溫異常!!!"); break;
-    default: return;
+    switch (cause) {
+    case Run::Cause::RoomTooCold: message = tr("室溫過低！"); break;
+    case Run::Cause::BlockSensor: message = tr("制冷片傳感器異常！"); break;
+    case Run::Cause::BlockTooHot: message = tr("制冷片超溫！"); break;
+    case Run::Cause::LidSensor: message = tr("熱蓋傳感器異常！"); break;
+    case Run::Cause::LidTooHot: message = tr("熱蓋超溫！"); break;
+    case Run::Cause::BlockHeating: message = tr("儀器製冷片升溫異常!!!"); break;
+    case Run::Cause::BlockCooling: message = tr("儀器製冷片降溫異常!!!"); break;
+    case Run::Cause::LidHeating: message = tr("儀器熱蓋升溫異常!!!"); break;
+    case Run::Cause::LidOutOfBand: message = tr("儀器熱蓋降溫異常!!!"); break;
     }
-    stopTest();
-    qCDebug(lcMeasure) << word;
     showNotice(message);
 }
 
@@ -522,7 +461,7 @@ void MeasureWidget::showLegend()
     ui->SameInfoLabel->show();
 }
 
-void MeasureWidget::stopTest()
+void MeasureWidget::showStopped()
 {
     m_needRepaint = 1;
     const bool anyShown = m_channelShown.contains(true);
@@ -530,14 +469,7 @@ void MeasureWidget::stopTest()
     ui->progressWater->hide();
     m_gaugeTimer->stop();
     showBackButton();
-
     m_runState = 3;
-    qCDebug(lcMeasure) << "stopTest: start the stop thread";
-    // A stop thread that still runs is not started again: the stop it runs covers this one too.
-    if (m_run)
-        m_run->stop();
-    qCDebug(lcMeasure) << "stopTest: stop thread started";
-
     m_countdownTimer->stop();
     ui->progressWater->setValue(0);
     ui->progressWater->stop();
@@ -549,15 +481,17 @@ void MeasureWidget::on_btnRunStop_clicked()
     m_needRepaint = 1;
     if (m_runState == 1) {
         auto *question = new MessageDialog(tr("是否停止實驗？ 若停止，試劑將作廢！"), MsgStyle_Question, true);
-        if (question->exec() == 1)
-            stopTest();
+        if (question->exec() == 1 && m_run)
+            m_run->stop();
         return;
     }
 
-    // Back to the wells page: whatever the engine of that run still has queued is no concern of the wells.
-    stopEngineIfRunning();
-    if (m_run)
+    // Back to the wells page: whatever that run and its engine still report is no concern of the wells.
+    if (m_run) {
+        disconnect(m_run, nullptr, this, nullptr);
+        m_run->stopIfRunning();
         m_run->detach();
+    }
     for (int i = 0; i < Curves; ++i)
         m_channelShown[i] = m_channelUsed[i] = false;
     for (int w = 0; w < Wells; ++w) {
@@ -571,17 +505,11 @@ void MeasureWidget::on_btnRunStop_clicked()
     emit sendCmd(Cmd_hideShutdownBtn, false);
 }
 
-void MeasureWidget::MachineStopSta(bool done)
+void MeasureWidget::showFinished()
 {
-    if (!done)
-        return;
     m_isResultReady = true;
     ui->btnRunStop_2->setVisible(m_channelShown.contains(true));
     ui->progressWater->hide();
-
-    if (m_run)
-        m_run->detachReadings();
-
     showBackButton();
     m_runState = 2;
     ui->progressWater->setValue(0);

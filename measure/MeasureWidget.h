@@ -1,10 +1,11 @@
 #pragma once
 
-// The measurement screen (screen 1), the first screen of the program: the eight wells, the start of a run, its
-// supervision while it goes on and its end.
+// The measurement screen (screen 1), the first screen of the program: the eight wells, the start of a run, the run
+// page while it goes on and its end.
 //
-// The screen makes a Run (measure/Run.h) at each start, shows what it reports and sends it the user's stop; the
-// run owns the engine, the curve lists, the analysis, the rows and their commit and uploads.
+// The screen makes a Run (measure/Run.h) at each start, draws what it reports (its state, the temperatures it
+// takes, the curves, the rule that ended it) and asks it to start and stop; the run owns the engine, the rules that
+// end it, the curve lists, the analysis, the rows and their commit and uploads.
 //
 // Threads. The screen, its run and both of the screen's timers live in the GUI thread; the run's signals reach the
 // screen directly. The engine's stop runs in the run's stop thread; the GUI thread never waits for the engine while
@@ -83,13 +84,6 @@ public Q_SLOTS:
     void serialEventHandle(int event, QVariant value) override;
     void httpRequestEvent(int event, QVariant value) override;
 
-    // The run's values of one cycle, handed to the run's collection.
-    void ReadFloureEventHandle(QVariant vRowInfo);
-    void DealHeatTemp(double temp);
-    void DealLidTemp(double temp);
-    void DealTestStatue(QVariant code);
-    void MachineStopSta(bool done);
-
 private Q_SLOTS:
     void on_btnStart_clicked();
     void onBtnJudge(int btn);
@@ -103,7 +97,6 @@ private Q_SLOTS:
     void on_StealthButton_clicked();
     void labelPaint();
     void drawLegendText(QPainter *painter);
-    void stopTest();
     void getResultsData();
 
 private:
@@ -115,15 +108,15 @@ private:
     void resetRunData();
     void startCountdown();
     void showNotice(const QString &text);
-    // The first reading of a run becomes the reference; one below 10 deg C stops the run.
-    void takeFirstReading(double &reference, double temp);
-    // Counts an implausible reading (never taken as the reference); the one after the tolerated ones stops the run
-    // with the message, and confirming the message starts the count again.
-    void countImplausible(int &count, int tolerated, const QString &message);
+    // What the run reports: its state, and the rule that ended it (shown as its message).
+    void showRunState(Run::State state);
+    void showHalt(Run::Cause cause);
+    // The run page's look once the run has ended early, and once it has finished.
+    void showStopped();
+    void showFinished();
     // The run page's end look: the stop button becomes the way back, the legend replaces the temperatures.
     void showBackButton();
     void showLegend();
-    void stopEngineIfRunning();
     void releaseRun();
     // What the run reports at the end of its analysis.
     void showRowsStored(const QStringList &failedKeys);
@@ -155,12 +148,9 @@ private:
     int m_remainSeconds = -1;
     ClockTimer *m_countdownTimer = nullptr;
     ClockTimer *m_gaugeTimer = nullptr;
+    // The temperatures the run took as its references, as the gauges show them.
     double m_blockTemp = 20.0;
     double m_lidTemp = 0.0;
-    int m_blockJumpCount = 0;
-    int m_blockOverCount = 0;
-    int m_lidJumpCount = 0;
-    int m_lidOverCount = 0;
     int m_needRepaint = 0;
     int m_yScaleMax = 5000;
     int m_paintCount = 0;

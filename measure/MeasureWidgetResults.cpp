@@ -1,5 +1,5 @@
-// The measurement screen's results: the per-cycle collection, the analysis at the fortieth reading with its rows,
-// the live plot with its legend and toggles, and the results page.
+// The measurement screen's results: what the run reports of its rows, the live plot with its legend and toggles,
+// and the results page. The collection, the analysis and the rows are the run's (measure/Run.h).
 
 #include "MeasureWidget.h"
 
@@ -44,13 +44,7 @@ QSize frameExtent(const QFrame *frame)
 
 } // namespace
 
-// ---- collection and rows: the run's; the screen shows them ----
-
-void MeasureWidget::ReadFloureEventHandle(QVariant vRowInfo)
-{
-    if (m_run)
-        m_run->takeReadings(vRowInfo);
-}
+// ---- rows: the run's; the screen shows them ----
 
 void MeasureWidget::showRowsStored(const QStringList &failedKeys)
 {

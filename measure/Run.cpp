@@ -11,6 +11,20 @@
 #include <QDateTime>
 #include <QDebug>
 
+namespace {
+
+constexpr double FirstBlockReading = 20.0;  // the block reference before the first block reading of a run
+constexpr double RoomTooCold = 10.0;
+constexpr double BlockJump = 15.0;
+constexpr double LidJump = 30.0;
+constexpr double TooHot = 125.0;
+constexpr int BlockJumpsTolerated = 6;
+constexpr int BlockOverTolerated = 6;
+constexpr int LidJumpsTolerated = 5;
+constexpr int LidOverTolerated = 20;
+
+} // namespace
+
 // ---- stop thread ----
 
 MachineStop_HeatThread::MachineStop_HeatThread(Run *run) : m_run(run) {}
@@ -22,14 +36,15 @@ void MachineStop_HeatThread::run()
     if (!engine)
         return;
     engine->MachineStop();
-    QObject::disconnect(engine, &MachineControl::readFluoreSig, m_run, &Run::onReadings);
-    QObject::disconnect(engine, &MachineControl::stopMachine, m_run, &Run::onStopped);
+    QObject::disconnect(engine, &MachineControl::readFluoreSig, m_run, &Run::takeReadings);
+    QObject::disconnect(engine, &MachineControl::stopMachine, m_run, &Run::takeEnd);
 }
 
 // ---- run ----
 
 Run::Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument &instrument, QObject *parent)
-    : QObject(parent), m_program(program), m_instrument(instrument), m_records(records)
+    : QObject(parent), m_program(program), m_instrument(instrument), m_records(records),
+      m_coefficients(AnalysisCoefficients::stored()), m_blockTemp(FirstBlockReading)
 {
     qRegisterMetaType<CycleReadings>();
     m_stopThread = new MachineStop_HeatThread(this);
@@ -48,35 +63,61 @@ Run::~Run()
 void Run::start(unsigned short mask)
 {
     m_machine = new MachineControl(m_program, m_instrument, nullptr);
-    connect(m_machine, &MachineControl::readFluoreSig, this, &Run::onReadings);
-    connect(m_machine, &MachineControl::stopMachine, this, &Run::onStopped);
-    connect(m_machine, &MachineControl::sendHeatTemp, this, &Run::blockTemperature);
-    connect(m_machine, &MachineControl::sendLidTemp, this, &Run::lidTemperature);
+    connect(m_machine, &MachineControl::readFluoreSig, this, &Run::takeReadings);
+    connect(m_machine, &MachineControl::stopMachine, this, &Run::takeEnd);
+    connect(m_machine, &MachineControl::sendHeatTemp, this, &Run::takeBlockTemperature);
+    connect(m_machine, &MachineControl::sendLidTemp, this, &Run::takeLidTemperature);
     connect(m_machine, &MachineControl::sendTestState, this, &Run::onTestState);
+    connect(m_machine, &MachineControl::sendLidSig, this, &Run::onLidHot);
 
     m_channelMask = mask;
     qCDebug(lcMeasure).noquote() << QStringLiteral("channel mask: 0x%1").arg(m_channelMask, 4, 16, QLatin1Char('0'));
+    setState(State::Heating);
     m_machine->MachineStart(m_channelMask);
 }
 
-void Run::stop()
+bool Run::isLive() const
 {
+    return m_state == State::Idle || m_state == State::Heating || m_state == State::Cycling
+        || m_state == State::Analysing;
+}
+
+void Run::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Run::end(State state)
+{
+    if (isLive())
+        setState(state);
+    qCDebug(lcMeasure) << "stopTest: start the stop thread";
+    // A stop thread that still runs is not started again: the stop it runs covers this one too.
     if (m_stopThread && !m_stopThread->isRunning())
         Clock::instance()->startThread(m_stopThread);
+    qCDebug(lcMeasure) << "stopTest: stop thread started";
 }
+
+void Run::stop() { end(State::Stopped); }
 
 void Run::stopIfRunning()
 {
-    if (m_machine && m_machine->isRunning() && m_stopThread && !m_stopThread->isRunning())
-        Clock::instance()->startThread(m_stopThread);
+    if (!m_machine || !m_machine->isRunning() || !m_stopThread || m_stopThread->isRunning())
+        return;
+    if (isLive())
+        setState(State::Stopped);
+    Clock::instance()->startThread(m_stopThread);
 }
 
 void Run::detachReadings()
 {
     if (!m_machine)
         return;
-    disconnect(m_machine, &MachineControl::readFluoreSig, this, &Run::onReadings);
-    disconnect(m_machine, &MachineControl::stopMachine, this, &Run::onStopped);
+    disconnect(m_machine, &MachineControl::readFluoreSig, this, &Run::takeReadings);
+    disconnect(m_machine, &MachineControl::stopMachine, this, &Run::takeEnd);
 }
 
 void Run::detach()
@@ -85,11 +126,105 @@ void Run::detach()
         disconnect(m_machine, nullptr, this, nullptr);
 }
 
-void Run::onTestState(QVariant code) { emit fault(code.toInt()); }
+void Run::onLidHot(bool hot)
+{
+    if (hot && m_state == State::Heating)
+        setState(State::Cycling);
+}
 
-void Run::onStopped(bool done) { emit finished(done); }
+void Run::takeEnd(bool done)
+{
+    if (!done)
+        return;
+    detachReadings();
+    setState(State::Finished);
+}
 
-void Run::onReadings(QVariant values) { takeReadings(values); }
+// ---- ending rules ----
+
+void Run::fail(Cause cause, const char *word, int *count)
+{
+    end(State::Failed);
+    if (word)
+        qCDebug(lcMeasure) << word;
+    emit halted(cause);
+    // Readings that arrived while a receiver's message was open were counted on; the count starts again only now.
+    if (count)
+        *count = 0;
+}
+
+void Run::onTestState(QVariant code) { takeFault(code.toInt()); }
+
+void Run::takeFault(int code)
+{
+    qCDebug(lcMeasure) << "DealTestStatue" << code;
+    emit fault(code);
+    switch (code) {
+    case 1: fail(Cause::BlockHeating, "MachineHeatUpErr!!!"); break;
+    case 2: fail(Cause::BlockCooling, "MachineHeatDownErr!!!"); break;
+    case 3: fail(Cause::LidHeating, "MachineCoverUpErr!!!"); break;
+    case 4: fail(Cause::LidOutOfBand, "MachineCoverUpDownErr!!!"); break;
+    default: break;
+    }
+}
+
+void Run::takeFirstReading(double &reference, double temp)
+{
+    // Taken before the run ends, so that readings that arrive while a message is open are judged against it.
+    reference = temp;
+    if (temp < RoomTooCold)
+        fail(Cause::RoomTooCold, "室温过低!!!");
+}
+
+void Run::countImplausible(int &count, int tolerated, Cause cause)
+{
+    if (++count <= tolerated)
+        return;
+    fail(cause, nullptr, &count);
+}
+
+void Run::takeBlockTemperature(double temp)
+{
+    if (m_blockTemp == FirstBlockReading) {
+        emit blockTemperature(temp);
+        takeFirstReading(m_blockTemp, temp);
+        return;
+    }
+    if (qAbs(temp - m_blockTemp) > BlockJump) {
+        if (m_blockJumpCount >= BlockJumpsTolerated) {
+            qCDebug(lcMeasure) << "heattempter is" << m_blockTemp;
+            qCDebug(lcMeasure) << "qAbs is " << qAbs(temp - m_blockTemp);
+            qCDebug(lcMeasure) << "temp is" << temp;
+        }
+        countImplausible(m_blockJumpCount, BlockJumpsTolerated, Cause::BlockSensor);
+        return;
+    }
+    if (temp > TooHot) {
+        countImplausible(m_blockOverCount, BlockOverTolerated, Cause::BlockTooHot);
+        return;
+    }
+    m_blockTemp = temp;
+    emit blockTemperature(temp);
+}
+
+void Run::takeLidTemperature(double temp)
+{
+    if (m_lidTemp == 0.0) {
+        emit lidTemperature(temp);
+        takeFirstReading(m_lidTemp, temp);
+        return;
+    }
+    if (qAbs(temp - m_lidTemp) > LidJump) {
+        countImplausible(m_lidJumpCount, LidJumpsTolerated, Cause::LidSensor);
+        return;
+    }
+    if (temp > TooHot) {
+        countImplausible(m_lidOverCount, LidOverTolerated, Cause::LidTooHot);
+        return;
+    }
+    m_lidTemp = temp;
+    emit lidTemperature(temp);
+}
 
 // ---- per-cycle collection ----
 
@@ -116,22 +251,10 @@ void Run::clearCurves()
     m_cyclesReceived = 0;
 }
 
-bool Run::isCycleVector(const QVariant &value)
+void Run::takeReadings(const CycleReadings &values)
 {
-    // QVector<int> and QList<int> are one type; its size decides the rest.
-    return value.metaType() == QMetaType::fromType<QVector<int>>() && value.value<QVector<int>>().size() == Curves;
-}
-
-void Run::takeReadings(const QVariant &value)
-{
-    if (!isCycleVector(value)) {
-        qCCritical(lcMeasure).noquote() << "ERR: ReadFloureEventHandle: a cycle's values are 16 ints; refused"
-                              << value.metaType().name() << value;
-        return;
-    }
-    const QVector<int> values = value.value<QVector<int>>();
     qCDebug(lcMeasure) << "this is ReadFloureEventHandle";
-    for (int v : values)
+    for (int v : values.values)
         qCDebug(lcMeasure) << "ReadFloureEventHandle is" << v;
 
     const int c = m_cyclesReceived;
@@ -139,10 +262,11 @@ void Run::takeReadings(const QVariant &value)
     CycleReadings readings;
     readings.cycle = c + 1;
     for (int k = 0; k < Curves; ++k) {
-        readings.values[k] = values[k];
-        m_lists.list_insert(&m_workList[k], c, tag, values[k]);
-        m_lists.list_insert(&m_copyList[k], c, tag, values[k]);
-        m_lists.list_insert(&m_rawList[k], c, tag, values[k]);
+        const int value = values.values[k];
+        readings.values[k] = value;
+        m_lists.list_insert(&m_workList[k], c, tag, value);
+        m_lists.list_insert(&m_copyList[k], c, tag, value);
+        m_lists.list_insert(&m_rawList[k], c, tag, value);
         qCDebug(lcMeasure) << c + 1 << "led1  " << "qiangshi " << k << " pcrlist is is " << m_lists.list_get_pos(&m_workList[k], c);
     }
     if (c >= 2)
@@ -150,8 +274,11 @@ void Run::takeReadings(const QVariant &value)
             CurveCorrection::dealDropData(m_lists, &m_workList[k], &m_rawList[k], c);
     m_cyclesReceived = quint16(c + 1);
     emit cycleRead(readings);
-    if (m_cyclesReceived == CurveCorrection::Cycles)
+    if (m_cyclesReceived == CurveCorrection::Cycles) {
+        if (m_state == State::Heating || m_state == State::Cycling)
+            setState(State::Analysing);
         analyse();
+    }
 }
 
 // ---- analysis and rows ----
@@ -164,7 +291,7 @@ void Run::analyse()
     for (int i = 0; i < Curves; ++i)
         panels[i] = m_records[i]->m_panelType;
 
-    CurveAnalysis analysis(m_lists, m_workList, m_copyList, panels, AnalysisCoefficients::stored());
+    CurveAnalysis analysis(m_lists, m_workList, m_copyList, panels, m_coefficients);
     SampleInfoAccess access;
     SampleInfoModel row;
     row.initModel();

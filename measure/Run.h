@@ -1,9 +1,17 @@
 #pragma once
 
 // One amplification run, without widgets: made for one start from the wells' records, it makes the run engine
-// (which borrows the board's drivers from the instrument), collects each cycle's readings into the curve lists,
-// analyses them at the last reading, stores and uploads the rows and asks for the commit. It reports through typed
-// signals; the measurement screen shows what it reports and sends it the user's stop.
+// (which borrows the board's drivers from the instrument), keeps the run's state, judges every temperature and
+// fault code the engine reports and stops itself at the first one that ends the run, collects each cycle's readings
+// into the curve lists, analyses them at the last reading, stores and uploads the rows and asks for the commit. It
+// reports through typed signals; the measurement screen shows what it reports and asks it to start and stop.
+//
+// Ending rules. A fault code 1 to 4 of the engine ends the run; so does an implausible temperature: a first block or
+// lid reading below 10 deg C, the 7th block reading that jumps more than 15 deg C from the reference or the 7th
+// above 125 deg C, the 6th lid reading that jumps more than 30 deg C or the 21st above 125 deg C. Such a reading
+// never becomes the reference, and the count that ends the run starts again once halted() has returned (a screen
+// connected directly shows its message inside it). Every end starts the stop thread, which stops the engine and
+// leaves its outputs off; code 0 and unknown codes are only logged.
 //
 // Threads. The run, its engine and the engine's timers live in the GUI thread; the engine's signals come from its
 // lid and heat threads and reach the run queued, and the run's own signals are emitted in the GUI thread. The
@@ -11,12 +19,15 @@
 // thread ("heatMachineStopThread"), never in the GUI thread. The analysis runs in the GUI thread within the slot
 // that takes the last reading.
 //
+// Settings. The crosstalk and gain coefficients and the test mode are read when the run is made, at its start.
+//
 // Records. The run borrows the 16 records (0 to 7 the FAM record of well 1 to 8, 8 to 15 their HEX records) and
 // writes each analysed curve's Ct and verdict into its record; the records outlive the run.
 
 #include "measure/CurveAnalysis.h"
 #include "measure/Pcrlist.h"
 
+#include "instrument/CycleReadings.h"
 #include "instrument/MachineControl.h"
 
 #include <QList>
@@ -26,21 +37,12 @@
 #include <QThread>
 #include <QVariant>
 #include <QVector>
-#include <array>
 
 class Instrument;
 class Run;
 class SampleInfoAccess;
 class SampleInfoModel;
 class QDateTime;
-
-// The readings of one cycle, one per curve index, as the run took them.
-struct CycleReadings
-{
-    int cycle = 0;                 // 1 for the first reading of the run
-    std::array<int, 16> values{};  // raw readings by curve index
-};
-Q_DECLARE_METATYPE(CycleReadings)
 
 // Runs the engine's stop away from the GUI thread, then parts the engine's readings and end from the run.
 class MachineStop_HeatThread : public QThread
@@ -63,20 +65,40 @@ public:
     static constexpr int Curves = 16;
     static constexpr int Wells = 8;
 
+    // Idle until started; Heating during the lid preheat, Cycling once the program runs, Analysing from the last
+    // reading until the engine's end; then Finished (the engine's normal end), Stopped (stop() or
+    // stopIfRunning()) or Failed (an ending rule). The engine's normal end finishes a stopped run too.
+    enum class State { Idle, Heating, Cycling, Analysing, Finished, Stopped, Failed };
+    Q_ENUM(State)
+    // The rule that ended the run.
+    enum class Cause {
+        RoomTooCold,   // a first block or lid reading below 10 deg C
+        BlockSensor,   // block readings that jump
+        BlockTooHot,   // block readings above 125 deg C
+        LidSensor,     // lid readings that jump
+        LidTooHot,     // lid readings above 125 deg C
+        BlockHeating,  // fault code 1
+        BlockCooling,  // fault code 2
+        LidHeating,    // fault code 3
+        LidOutOfBand,  // fault code 4
+    };
+    Q_ENUM(Cause)
+
     // records: the 16 records of the run, borrowed; instrument: whose drivers the run's engine borrows.
     Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument &instrument, QObject *parent = nullptr);
     // Waits for a stop thread that still runs. An engine whose run still goes on is left to the process unless
     // abandonEngine() was called first (its stop takes seconds).
     ~Run() override;
 
+    State state() const { return m_state; }
+
     // Makes the engine and starts it on the curves of the mask (bit i for curve index i).
     void start(unsigned short mask);
-    // Starts the stop thread unless it already runs (the stop it runs covers a second one).
+    // The caller's stop: the run becomes Stopped (unless it has ended already) and the stop thread starts unless it
+    // already runs (the stop it runs covers a second one).
     void stop();
-    // The stop that is due when the run's state ended while the engine still heats.
+    // The stop that is due when the caller leaves a run whose engine still heats.
     void stopIfRunning();
-    // Parts the engine's readings and end from the run (the run has ended).
-    void detachReadings();
     // Parts every engine signal from the run: nothing the engine still sends reaches the run.
     void detach();
     // The engine is left to the process: the run is deleted while it still runs.
@@ -86,8 +108,6 @@ public:
     MachineStop_HeatThread *stopThread() const { return m_stopThread; }
     unsigned short channelMask() const { return m_channelMask; }
 
-    // Takes one cycle's readings as the engine sends them: 16 ints; anything else is refused with a critical line.
-    void takeReadings(const QVariant &value);
     int cyclesReceived() const { return m_cyclesReceived; }
     // The values of a curve index in one of its three lists: 0 working, 1 copy, 2 raw.
     QVector<int> curveValues(int list, int curve);
@@ -96,7 +116,24 @@ public:
     // Empties the curve lists, as a fresh page of wells shows none.
     void clearCurves();
 
+public Q_SLOTS:
+    // What the engine reports, connected at the start.
+    // One cycle's readings: collected, and analysed at the fortieth.
+    void takeReadings(const CycleReadings &readings);
+    // A block or lid temperature, judged by the ending rules.
+    void takeBlockTemperature(double temp);
+    void takeLidTemperature(double temp);
+    // A fault code (1 block heating, 2 block cooling, 3 lid heating, 4 lid out of band end the run; 0, the
+    // heat-sink sensor, and others are only logged).
+    void takeFault(int code);
+    // The engine's end: true after the last cycle; false changes nothing.
+    void takeEnd(bool done);
+
 Q_SIGNALS:
+    // The run's state has changed.
+    void stateChanged(Run::State state);
+    // An ending rule has fired (again, if the run has ended already); the run is stopping.
+    void halted(Run::Cause cause);
     // A cycle's readings have been collected (and their drops held over in the working lists).
     void cycleRead(const CycleReadings &readings);
     // The analysis has corrected a curve's working list.
@@ -105,24 +142,33 @@ Q_SIGNALS:
     void rowStored(const CurveRow &row, bool stored);
     // Every row of the run is made and the commit asked for; failedKeys holds the keys that were not stored.
     void rowsStored(const QList<CurveRow> &rows, const QStringList &failedKeys);
-    // The engine's fault code (1 block heating, 2 block cooling, 3 lid heating, 4 lid cooling; others pass too).
+    // Every fault code of the engine, 0 and unknown ones included.
     void fault(int code);
+    // The block and lid temperatures the run takes as its references (implausible readings are not taken).
     void blockTemperature(double temp);
     void lidTemperature(double temp);
-    // The engine's end of the run.
-    void finished(bool done);
     // A command for the main window: the commit and the uploads.
     void sendCmd(int cmd, QVariant value);
 
 private Q_SLOTS:
-    void onReadings(QVariant values);
     void onTestState(QVariant code);
-    void onStopped(bool done);
+    void onLidHot(bool hot);
 
 private:
     friend class MachineStop_HeatThread;
 
-    static bool isCycleVector(const QVariant &value);
+    bool isLive() const;
+    void setState(State state);
+    // Ends the run as the state says and starts the stop thread unless it already runs.
+    void end(State state);
+    // An ending rule fired: the run fails, the word is logged, and halted() is reported; then the count starts again.
+    void fail(Cause cause, const char *word, int *count = nullptr);
+    // The first reading of a run becomes the reference; one below 10 deg C ends the run.
+    void takeFirstReading(double &reference, double temp);
+    // Counts an implausible reading (never taken as the reference); the one after the tolerated ones ends the run.
+    void countImplausible(int &count, int tolerated, Cause cause);
+    // Parts the engine's readings and end from the run (the run has ended).
+    void detachReadings();
     void analyse();
     bool storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess &access, const QDateTime &at,
                   QStringList &failed);
@@ -130,6 +176,14 @@ private:
     PCR_ARG_t m_program;
     Instrument &m_instrument;
     QList<SampleInfoModel *> m_records;
+    const AnalysisCoefficients m_coefficients;
+    State m_state = State::Idle;
+    double m_blockTemp;
+    double m_lidTemp = 0.0;
+    int m_blockJumpCount = 0;
+    int m_blockOverCount = 0;
+    int m_lidJumpCount = 0;
+    int m_lidOverCount = 0;
     List m_workList[Curves];
     List m_copyList[Curves];
     List m_rawList[Curves];

@@ -36,7 +36,7 @@ bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
 }
 } // namespace
 
-void setHook(Hook hook) { g_hook = std::move(hook); }
+void HookSlot::set(Hook hook) { g_hook = std::move(hook); }
 
 bool hookAllows(Step step, const QString &path) { return allowed(step, path); }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class TestAccess;
+
 // File operations that the system once did with shell commands (cp, mv, rm), done in-process.
 namespace FileOps {
 
@@ -27,12 +29,16 @@ bool remove(const QString &path);
 // The operations above, as a test sees them.
 enum class Step { Copy, Write, Rename, Remove };
 
-// Test seam, called before each operation above with the path it is about to change (the target of a copy,
-// write or rename). Answering false makes the operation fail without touching anything; a test may also end the
-// process there, as a power cut would. Set it while no other thread uses these operations; an empty function
-// removes it.
+// Called before each operation above with the path it is about to change (the target of a copy, write or rename).
+// Answering false makes the operation fail without touching anything; a test may also end the process there, as a
+// power cut would. Only a test sets one (through TestAccess), while no other thread uses these operations.
 using Hook = std::function<bool(Step step, const QString &path)>;
-void setHook(Hook hook);
+class HookSlot
+{
+    friend class ::TestAccess;
+    // An empty function removes it.
+    static void set(Hook hook);
+};
 // What the hook answers for an operation of another file writer (the USB stick's, platform/CheckedFile.h), which
 // asks it as these operations do; true without a hook.
 bool hookAllows(Step step, const QString &path);

@@ -25,8 +25,12 @@ public:
     // The interface of that name; false when there is none.
     bool find(const QString &name, Interface *out) const;
 
-    // The process-wide list: the system's unless a test installed its own (not owned; nullptr restores it).
+    // The process-wide list: the system's unless a test installed its own through TestAccess (not owned; nullptr
+    // restores it).
     static NetworkInterfaces *instance();
+
+private:
+    friend class TestAccess;
     static void setInstance(NetworkInterfaces *interfaces);
 };
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class TestAccess;
+
 // Flushes the file systems. On the board this is sync(2); on a host it flushes only the file system of the app
 // dir. Every call is counted, so tests can check how often a step flushed.
 class Syncer
@@ -9,10 +11,14 @@ class Syncer
 public:
     static void sync();
     static int count();
+
+private:
+    // Set only by tests, through TestAccess.
+    friend class TestAccess;
     static void resetCount();
     // Tests turn the real flush off; the count still goes up.
     static void setReal(bool real);
-    // Test seam, called at the start of every sync: a test may end the process there, as a power cut would, or
-    // count the steps of an operation. Set it while no other thread syncs; an empty function removes it.
+    // Called at the start of every sync: a test may end the process there, as a power cut would, or count the steps
+    // of an operation. Set it while no other thread syncs; an empty function removes it.
     static void setHook(std::function<void()> hook);
 };

@@ -67,9 +67,8 @@ public:
     static QString tslibCalibFile();
 
     // The process-wide backend: the simulated panel when VETPCR_HW is "sim", else the board's. A test may install
-    // its own (not owned); nullptr goes back to the default.
+    // its own through TestAccess (not owned); nullptr goes back to the default.
     static TouchCalibrationBackend *instance();
-    static void setInstance(TouchCalibrationBackend *backend);
 
 protected:
     virtual void clearLive() = 0;
@@ -77,6 +76,9 @@ protected:
     virtual void restoreLive() = 0;
 
 private:
+    friend class TestAccess;
+    static void setInstance(TouchCalibrationBackend *backend);
+
     bool m_fileSaved = false;
     bool m_fileExisted = false;
     QByteArray m_fileContent;

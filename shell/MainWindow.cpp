@@ -4,6 +4,7 @@
 #include "ui_MainWindow.h"
 
 #include "core/Common.h"
+#include "ui/WidgetCommon.h"
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
 #include "datastore/DbManage.h"
@@ -108,7 +109,7 @@ MainWindow::~MainWindow()
 void MainWindow::run()
 {
     switchFunctionWidgetSlot(IFunWidget::WGT_MEASURE, QString());
-    Common::moveFormToCenter(this);
+    WidgetCommon::moveFormToCenter(this);
     show();
 
     SystemConfig *config = SystemConfig::GetInstance();

@@ -4,7 +4,7 @@
 #include "ShieldWidget.h"
 #include "widgets/TumblerDateTime.h"
 
-#include "core/Common.h"
+#include "ui/WidgetCommon.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -58,7 +58,7 @@ DatetimeEditDialog::DatetimeEditDialog(QDateTime *dateTime, QString title, int s
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_shield->show();
-    Common::moveFormToCenter(this);
+    WidgetCommon::moveFormToCenter(this);
 
     connect(m_cancelButton, &QToolButton::clicked, this, &DatetimeEditDialog::onClickButton);
     connect(m_confirmButton, &QToolButton::clicked, this, &DatetimeEditDialog::onClickButton);

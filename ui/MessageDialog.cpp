@@ -5,6 +5,7 @@
 #include "ui_MessageDialog.h"
 
 #include "core/Common.h"
+#include "ui/WidgetCommon.h"
 #include "core/UserNotice.h"
 #include "ui/Logging.h"
 
@@ -43,7 +44,7 @@ MessageDialog::MessageDialog(QString msg, int style, bool shield, QString title,
         m_shield->show();
     else
         m_shield->hide();
-    Common::moveFormToCenter(this);
+    WidgetCommon::moveFormToCenter(this);
 }
 
 MessageDialog::~MessageDialog()

@@ -5,7 +5,7 @@
 #include "UiResources.h"
 #include "ui_PromptDialog.h"
 
-#include "core/Common.h"
+#include "ui/WidgetCommon.h"
 #include "core/SystemConfig.h"
 
 PromptDialog::PromptDialog(QString msg, bool shield, QString prompt, QWidget *parent)
@@ -33,7 +33,7 @@ PromptDialog::PromptDialog(QString msg, bool shield, QString prompt, QWidget *pa
         m_shield->show();
     else
         m_shield->hide();
-    Common::moveFormToCenter(this);
+    WidgetCommon::moveFormToCenter(this);
 }
 
 PromptDialog::~PromptDialog()

@@ -1,6 +1,6 @@
 #include "ShieldWidget.h"
 
-#include "core/Common.h"
+#include "ui/WidgetCommon.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -28,7 +28,7 @@ ShieldWidget::ShieldWidget(QWidget *parent) : QWidget(parent ? parent : s_host.d
         setWindowFlags(Qt::FramelessWindowHint);
         setAttribute(Qt::WA_TranslucentBackground);
         resize(1024, 600);
-        Common::moveFormToCenter(this);
+        WidgetCommon::moveFormToCenter(this);
     }
 }
 

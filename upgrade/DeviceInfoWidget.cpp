@@ -418,15 +418,61 @@ int DeviceInfoWidget::upgradefirmware()
 
 bool DeviceInfoWidget::isInstalling() const { return m_busy == Busy::Installing || m_looseFiles->isRunning(); }
 
-bool DeviceInfoWidget::barWithShow1(int step) { return m_installer->barWithShow1(step); }
-bool DeviceInfoWidget::otaUpdateInit() { return m_installer->otaUpdateInit(); }
-void DeviceInfoWidget::updateRecoverFiles() { m_installer->updateRecoverFiles(); }
-bool DeviceInfoWidget::studyOtafiles() { return m_installer->studyOtafiles(); }
-int DeviceInfoWidget::checkfirmware() { return m_installer->checkfirmware(); }
+// ---- the controller firmware upgrade: the sender sends the blocks and the verification and judges the answers;
+// the screen shows the bar and frees the navigation at the end ----
 
-bool DeviceInfoWidget::chickVerUpgrade(const QString &package, const QString &installed)
+void DeviceInfoWidget::mcuEnd(const QString &text)
 {
-    return PackageCheck::chickVerUpgrade(package, installed);
+    m_progressTimer->stop();
+    ui->upgradeBar->setRange(0, 2);
+    ui->upgradeBar->setValue(2);
+    ui->upgradeBar->setFormat(text);
+    if (m_busy == Busy::Flashing)
+        m_busy = Busy::None;
+    lockNavigation(false);
 }
 
-QString DeviceInfoWidget::getFileSha1(const QString &path) { return PackageCheck::getFileSha1(path); }
+void DeviceInfoWidget::startMcuUpgrade(int mcu)
+{
+    // The bar's step (100 s under "升级MCU" or "升级次MCU") was started by the older flow's step.
+    const int number = mcu == 1 ? 1 : 2;
+    const QString image =
+        LooseFileUpgrade::staged(number == 1 ? QStringLiteral("mcu_update.bin") : QStringLiteral("mcu_update2.bin"));
+    if (!m_mcuSender->loadImage(number, image)) {
+        // Refused before any block goes out: a block of a wrong image would leave the controller without firmware.
+        const QString text = tr("MCU固件文件錯誤！");
+        onProgressBarStop(text);
+        lockNavigation(false);
+        tell(text);
+        return;
+    }
+    m_busy = Busy::Flashing;
+    m_mcuSender->start(mcu);
+}
+
+// ---- the older flow: its engine stages, asks and installs; the screen asks its questions, shows its notices and
+// its bar, and hands a controller's image to the firmware sender ----
+
+void DeviceInfoWidget::followLooseFiles()
+{
+    connect(m_looseFiles, &LooseFileUpgrade::question, this, [this](const QString &text) { m_looseFiles->answer(ask(text)); });
+    connect(m_looseFiles, &LooseFileUpgrade::notice, this, [](const QString &text) { tell(text); });
+    connect(m_looseFiles, &LooseFileUpgrade::itemAccepted, this, [this] {
+        lockNavigation(true);
+        ui->updateBtn->setEnabled(false);
+        ui->upgradeBar->show();
+    });
+    connect(m_looseFiles, &LooseFileUpgrade::progressStarted, this, &DeviceInfoWidget::onProgressBar);
+    connect(m_looseFiles, &LooseFileUpgrade::controllerImageReady, this, [this](int mcu) {
+        m_mcuSender->setOffset(0);
+        startMcuUpgrade(mcu);
+    });
+}
+
+void DeviceInfoWidget::oldUpgrade()
+{
+    if (!m_isUdiskExist)
+        return;
+    if (!m_looseFiles->start())
+        qCDebug(lcUpgrade) << "older upgrade flow already under way";
+}

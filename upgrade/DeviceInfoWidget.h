@@ -49,44 +49,22 @@ public:
     // stick's package is copied.
     bool isInstalling() const;
     bool isCopying() const;
+    // The engines the screen drives and shows: the package installation (upgrade/PackageInstaller.h), the
+    // controller firmware upgrade over the controller link (upgrade/McuFirmwareSender.h; MCU 1 the main controller,
+    // 2 the second), which the screen ends with "通信錯誤！" where the sender gives up, and the older flow from loose
+    // files on the stick (upgrade/LooseFileUpgrade.h).
     PackageInstaller *installer() const { return m_installer; }
-    // The installer's steps, run in the calling thread (see upgrade/PackageInstaller.h).
-    bool barWithShow1(int step);
-    bool otaUpdateInit();
-    void updateRecoverFiles();
-    bool studyOtafiles();
-    int checkfirmware();
-    static bool chickVerUpgrade(const QString &package, const QString &installed);
-    static QString getFileSha1(const QString &path);
-
-    // The controller firmware upgrade over the controller link (MCU 1 the main controller, 2 the second) is the
-    // sender's (upgrade/McuFirmwareSender.h); the screen shows it and ends it with "通信錯誤！" where the sender
-    // gives up. These forward to it.
-    //
-    // Reads the staged image of the controller (1 the main one, any other the second) into the sender. False,
-    // with nothing kept, when it cannot be read or its size lies outside 8196..65535.
-    bool getmcufileinfo(int mcu);
-    void mcu_Upgrade();
-    void mcu_Upgrade2();
-    void mcu_Upgrade_check(int mcu);
-    // Logs the answer frame and returns its status byte (signed; 0 accepted), or -1 when the frame has none.
-    int dealCmdResult(QByteArray frame);
-    static bool isExist(const QString &path);
+    McuFirmwareSender *mcuSender() const { return m_mcuSender; }
+    LooseFileUpgrade *looseFiles() const { return m_looseFiles; }
 
     // The older flow from loose files on the stick, started on its engine when a stick is present: each signed
-    // candidate is staged and verified, then offered by a question; "是" runs its steps of barWithShow() on the
-    // engine's thread. Nothing in the program leads here.
+    // candidate is staged and verified, then offered by a question; "是" runs its steps on the engine's thread.
+    // Nothing in the program leads here.
     void oldUpgrade();
-    // One step of the older flow, under its caption on the bar (0 to 6 and 8 to 11; 7 and others do nothing), run
-    // in the calling thread (see upgrade/LooseFileUpgrade.h).
-    void barWithShow(int step);
 
 public Q_SLOTS:
     void on_updateBtn_clicked();
     void onTimeUpdate();
-    // The answer time-outs of the main and of the second controller.
-    void timerHandle();
-    void timerHandle2();
 
 private:
     enum class Busy { None, Copying, Downloading, Installing, Flashing };
@@ -105,7 +83,9 @@ private:
 
     // The controller upgrade has ended: the bar full under the text, the navigation free.
     void mcuEnd(const QString &text);
-    // Steps 5 and 6: the staged image of the controller read, then its first block; a refused image ends it at once.
+    // Steps 5 and 6: the staged image of the controller (1 the main one, any other the second) read into the
+    // sender, then its first block; an image that cannot be read or whose size lies outside 8196..65535 ends it at
+    // once.
     void startMcuUpgrade(int mcu);
     // The older flow's questions, notices, bar and controller images shown as its engine reports them.
     void followLooseFiles();

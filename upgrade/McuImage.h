@@ -4,8 +4,8 @@
 #include <QString>
 
 // A controller firmware image as the controller takes it: 512-byte blocks, each named by its byte offset, and a
-// verification over the whole image. No widgets: the device information screen holds one image in memory for the
-// length of an upgrade and builds every frame's parameters from that copy.
+// verification over the whole image. No widgets: the firmware sender (upgrade/McuFirmwareSender.h) holds one image
+// in memory for the length of an upgrade and builds every frame's parameters from that copy.
 namespace McuImage {
 
 constexpr int BlockSize = 512;

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// What an unpacked upgrade package holds and what of it may be installed. No widgets: the device information
-// screen's studyOtafiles() and checkfirmware() call these with their fixed folders, and keep the results in their
-// own members.
+// What an unpacked upgrade package holds and what of it may be installed. No widgets: the package installer's
+// studyOtafiles() and checkfirmware() (upgrade/PackageInstaller.h) call these with their fixed folders, and keep
+// the results in their own members.
 namespace PackageCheck {
 
 // Installation names in the package folder.

@@ -7,8 +7,8 @@
 #include <QString>
 #include <memory>
 
-// The upgrade package file as the device receives it, and its way into the unpack folder. No widgets: the device
-// information screen's installation calls it from the GUI thread.
+// The upgrade package file as the device receives it, and its way into the unpack folder. No widgets: the upgrade
+// engines call it on their worker threads, and the device information screen asks it whether a stick's package fits.
 //
 // A package is a plain tar archive followed by a detached Ed25519 signature of the archive's bytes and a fixed-size
 // trailer, all in one file:

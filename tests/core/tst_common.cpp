@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "TestAccess.h"
 #include "FakeNetworkInterfaces.h"
 
 #include "core/Common.h"
@@ -7,9 +8,6 @@
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QScreen>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
@@ -45,7 +43,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
         qInstallMessageHandler(nullptr);
         env.reset();
     }
@@ -164,40 +162,6 @@ private Q_SLOTS:
         QCOMPARE(Common::comparDoubleNum(a, b), result);
     }
 
-    void elidedText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("elided");
-        const QString longText = QStringLiteral("A sample identifier far too long for a narrow label");
-        QTest::newRow("fits") << QStringLiteral("A1") << int(Qt::ElideRight) << false;
-        QTest::newRow("right") << longText << int(Qt::ElideRight) << true;
-        QTest::newRow("left") << longText << int(Qt::ElideLeft) << true;
-        QTest::newRow("middle") << longText << int(Qt::ElideMiddle) << true;
-    }
-    void elidedText()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, mode);
-        QFETCH(bool, elided);
-        QLabel label;
-        label.resize(120, 20);
-        const QFontMetrics fm(label.font());
-        const QString got = Common::getElidText(text, &label, Qt::TextElideMode(mode), Qt::TextSingleLine);
-        const int room = 120 - fm.horizontalAdvance(QLatin1Char('I'));
-        QVERIFY(fm.horizontalAdvance(got) <= room);
-        if (!elided) {
-            QCOMPARE(got, text);
-            return;
-        }
-        const QChar ellipsis(0x2026);
-        QVERIFY2(got.contains(ellipsis), qPrintable(got));
-        if (mode == Qt::ElideRight)
-            QVERIFY(got.endsWith(ellipsis) && text.startsWith(got.chopped(1)));
-        if (mode == Qt::ElideLeft)
-            QVERIFY(got.startsWith(ellipsis) && text.endsWith(got.mid(1)));
-    }
-
     void exportDir_data()
     {
         QTest::addColumn<QString>("isn");
@@ -257,24 +221,6 @@ private Q_SLOTS:
         QCOMPARE(env->clock().sleptMs(), qint64(waited));
         QCOMPARE(env->clock().monotonicMs() - mono, qint64(waited));
         QCOMPARE(env->clock().now(), start.addMSecs(waited));
-    }
-
-    void centring_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("400 x 300") << QSize(400, 300);
-        QTest::newRow("odd sizes round each half down") << QSize(401, 301);
-        QTest::newRow("small") << QSize(37, 11);
-    }
-    void centring()
-    {
-        QFETCH(QSize, size);
-        const QSize desk = QGuiApplication::primaryScreen()->virtualSize();
-        QWidget w;
-        w.resize(size);
-        Common::moveFormToCenter(&w);
-        QCOMPARE(w.pos(), QPoint(desk.width() / 2 - size.width() / 2, desk.height() / 2 - size.height() / 2));
-        Common::moveFormToCenter(nullptr);
     }
 
     void wlan0Route_data()
@@ -351,7 +297,7 @@ private Q_SLOTS:
         QFETCH(QString, ethIp);
         FakeNetworkInterfaces fake;
         fake.interfaces = interfaces;
-        NetworkInterfaces::setInstance(&fake);
+        TestAccess::setNetworkInterfaces(&fake);
         Common *c = Common::GetInstance();
         // The utility object keeps the address it read when it was made.
         fake.interfaces.clear();

@@ -143,7 +143,7 @@ private Q_SLOTS:
     {
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1"));
         SystemConfig *cfg = SystemConfig::GetInstance();
-        Syncer::resetCount();
+        TestAccess::resetSyncCount();
         cfg->setDateFormat(4);
         QCOMPARE(Syncer::count(), 2);
         QCOMPARE(fileValue(QStringLiteral("DateConfig/DateFormat")), QStringLiteral("4"));
@@ -161,7 +161,7 @@ private Q_SLOTS:
         SystemConfig *cfg = SystemConfig::GetInstance();
         const QByteArray before = TestEnv::readFile(SystemConfig::settingsPath());
         qInstallMessageHandler(captureMessages);
-        Syncer::resetCount();
+        TestAccess::resetSyncCount();
         cfg->setDateFormat(6);
         cfg->setDateFormat(-1);
         cfg->setTestTemp(100.5);

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "TestAccess.h"
 
 #include "core/SystemConfig.h"
 #include "platform/Syncer.h"
@@ -209,7 +210,7 @@ class TestSystemConfigKeys : public QObject
             ini.prepend("[ISNConfig]\nISN=" + isn + "\n");
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini);
         SystemConfig *cfg = SystemConfig::GetInstance();
-        Syncer::resetCount();
+        TestAccess::resetSyncCount();
         g_messages.clear();
         qInstallMessageHandler(captureMessages);
         return cfg;
@@ -344,7 +345,7 @@ private Q_SLOTS:
 
         // Stored once: a later read, even under another time zone, answers the stored host and writes nothing.
         cfg->set_timezone(zone == "3" || zone.isEmpty() ? 0 : 3);
-        Syncer::resetCount();
+        TestAccess::resetSyncCount();
         QCOMPARE(cfg->get_ntp_server(), host);
         QCOMPARE(Syncer::count(), 0);
     }

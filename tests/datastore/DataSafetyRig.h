@@ -133,11 +133,11 @@ inline void cutPowerAtStep(long killAt, bool failInstead = false)
             ::kill(::getpid(), SIGKILL);
         return !(steps == target && fail);
     };
-    FileOps::setHook([step](FileOps::Step s, const QString &path) {
+    TestAccess::setFileOpsHook([step](FileOps::Step s, const QString &path) {
         static const char *const names[] = {"copy", "write", "rename", "remove"};
         return step(names[int(s)], path);
     });
-    Syncer::setHook([step] { step("sync", QString()); });
+    TestAccess::setSyncHook([step] { step("sync", QString()); });
 }
 
 } // namespace DataSafetyRig

@@ -15,6 +15,7 @@
 //       numbered 1 or a database came up empty while a good copy existed.
 
 #include "DataSafetyRig.h"
+#include "TestAccess.h"
 #include "SoakOptions.h"
 
 #include "platform/Clock.h"
@@ -45,7 +46,7 @@ void useAppDir(const QString &dir)
 {
     Paths::setAppDir(dir);
     // A SIGKILL keeps what the kernel already holds, so the flushes only cost time here.
-    Syncer::setReal(false);
+    TestAccess::setRealSync(false);
 }
 
 int step(const QStringList &a)

@@ -535,11 +535,11 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(dbPath()));
         env->writeFile(QStringLiteral("AppDatabase_backup.db"), "older copy");
         const QString aside = setAsidePath();
-        FileOps::setHook([aside](FileOps::Step step, const QString &path) {
+        TestAccess::setFileOpsHook([aside](FileOps::Step step, const QString &path) {
             return !(step == FileOps::Step::Rename && path == aside);
         });
         const bool setAside = DbManage::setAsideForUpgrade();
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         QVERIFY(!setAside);
         QCOMPARE(TestEnv::readFile(dbPath()), liveFile ? live : QByteArray());
         QVERIFY(!QFileInfo::exists(setAsidePath()) || TestEnv::readFile(setAsidePath()) == "older copy");

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "TestAccess.h"
 
 #include "core/SystemConfig.h"
 #include "core/UserNotice.h"
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dbDir()).removeRecursively());
         writeDb("database one");
 
-        Syncer::resetCount();
+        TestAccess::resetSyncCount();
         rotateDb();
         QCOMPARE(files(dbDir()), QStringList(backupName("database one", "20240305120000", 1)));
         QCOMPARE(TestEnv::readFile(QDir(dbDir()).filePath(files(dbDir()).first())), QByteArray("database one"));
@@ -119,9 +120,9 @@ private Q_SLOTS:
         const QStringList before = files(dbDir());
         QCOMPARE(before.size(), 11);
         writeDb("v11");
-        FileOps::setHook([](FileOps::Step step, const QString &) { return step != FileOps::Step::Copy; });
+        TestAccess::setFileOpsHook([](FileOps::Step step, const QString &) { return step != FileOps::Step::Copy; });
         rotateDb();
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         QCOMPARE(files(dbDir()), before);
         // The next rotation that can copy does all of it.
         rotateDb();

@@ -155,7 +155,9 @@ public:
     {
         engine = std::make_unique<MachineControl>(program, *Instrument::instance());
         MachineControl *e = engine.get();
-        QObject::connect(e, &MachineControl::readFluoreSig, &context, [this](QVariant v) { record("readFluoreSig", v); });
+        QObject::connect(e, &MachineControl::readFluoreSig, &context, [this](const CycleReadings &r) {
+            record("readFluoreSig", QVariant::fromValue(QVector<int>(r.values.cbegin(), r.values.cend())));
+        });
         QObject::connect(e, &MachineControl::stopMachine, &context, [this](bool b) { record("stopMachine", b); });
         QObject::connect(e, &MachineControl::sendHeatTemp, &context, [this](double t) { record("sendHeatTemp", t); });
         QObject::connect(e, &MachineControl::sendLidTemp, &context, [this](double t) {

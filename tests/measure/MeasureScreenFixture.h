@@ -2,7 +2,7 @@
 
 // The real main window with the real measurement screen on the simulated instrument and the stepped clock: wells
 // are assigned through the sample editor's stand-in as the user does (its payload's record written, then its update
-// event), runs are started from btnStart, readings and codes reach the screen's slots as the engine's signals do,
+// event), runs are started from btnStart, readings and codes reach the screen's run as the engine's signals do,
 // and every box is answered from a script. A run still going on at the end is stopped, and its stop waited for.
 
 #include "../shell/MainWindowFixture.h"
@@ -59,7 +59,7 @@ public:
         // The engine's threads must have ended before the window takes the screen with it.
         if (screen && screen->machine() && screen->machine()->isRunning()) {
             answer();
-            QMetaObject::invokeMethod(screen, "stopTest");
+            screen->run()->stop();
         }
         finishStop();
         ModalAnswerer::clear();

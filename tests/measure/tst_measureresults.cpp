@@ -40,10 +40,11 @@ const Wells StandardWells{{1, "A", 13}, {2, "B", 1}, {3, "C", 3}};
 void feed(MeasureScreenFixture &f, const Readings &readings, int from, int to)
 {
     for (int cycle = from; cycle < to; ++cycle) {
-        QVector<int> v(16);
+        CycleReadings v;
+        v.cycle = cycle + 1;
         for (int k = 0; k < 16; ++k)
-            v[k] = readings(k, cycle);
-        f.screen->ReadFloureEventHandle(QVariant::fromValue(v));
+            v.values[k] = readings(k, cycle);
+        f.screen->run()->takeReadings(v);
     }
 }
 
@@ -321,33 +322,6 @@ private Q_SLOTS:
             QCOMPARE(f.screen->curveValues(1, 8).value(c), int(expected[2].before[c]));
     }
 
-    void payloadRefused_data()
-    {
-        QTest::addColumn<QVariant>("payload");
-        QTest::newRow("15 ints") << QVariant::fromValue(QVector<int>(15, 1));
-        QTest::newRow("17 ints") << QVariant::fromValue(QVector<int>(17, 1));
-        QTest::newRow("no ints") << QVariant::fromValue(QVector<int>());
-        QTest::newRow("16 doubles") << QVariant::fromValue(QVector<double>(16, 1.0));
-        QTest::newRow("16 variants") << QVariant(QVariantList(16, QVariant(1)));
-        QTest::newRow("an int") << QVariant(16);
-        QTest::newRow("nothing") << QVariant();
-    }
-    // A payload that is not 16 ints is refused whole, with an "ERR:" line.
-    void payloadRefused()
-    {
-        QFETCH(QVariant, payload);
-        MeasureScreenFixture f;
-        f.start();
-        feed(f, standardRun, 0, 2);
-        CriticalLines critical;
-        f.screen->ReadFloureEventHandle(payload);
-        QCOMPARE(critical.lines().size(), 1);
-        QVERIFY2(critical.lines().first().startsWith(QLatin1String("ERR:")), qPrintable(critical.lines().first()));
-        QCOMPARE(f.screen->cyclesReceived(), 2);
-        for (int list = 0; list < 3; ++list)
-            QCOMPARE(f.screen->curveValues(list, 0).size(), 2);
-    }
-
     // A run stopped before its fortieth reading stores nothing and commits nothing; after "返回" the next run
     // starts with empty lists and is analysed at its own fortieth reading, and each analysed run adds one backup.
     void runsOneAfterAnother()
@@ -380,7 +354,7 @@ private Q_SLOTS:
                 keys << QStringLiteral("20260305%1").arg(k, 3, 10, QLatin1Char('0'));
             QCOMPARE(keysOfNewestBackup(), keys);
             f.answer();
-            f.screen->MachineStopSta(true);
+            f.screen->run()->takeEnd(true);
             f.finishStop();
             QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
             QCOMPARE(f.page(), 0);
@@ -435,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess().getModelNum(), 0);
         QCOMPARE(backups(), backupsBefore);
 
-        f.screen->MachineStopSta(true);
+        f.screen->run()->takeEnd(true);
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop_2")), Qt::LeftButton);
         QCOMPARE(f.screen->resultRows().size(), 3);
 
@@ -601,7 +575,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.toggle(1), Qt::LeftButton);
         QTest::mouseClick(f.toggle(2), Qt::LeftButton);
         f.answer();
-        f.screen->MachineStopSta(true);
+        f.screen->run()->takeEnd(true);
         QVERIFY(view->isHidden());
         QTest::mouseClick(f.toggle(2), Qt::LeftButton);
         QVERIFY(view->isVisible());
@@ -635,7 +609,7 @@ private Q_SLOTS:
         f.start(StandardWells);
         feed(f, standardRun, 0, 40);
         f.answer();
-        f.screen->MachineStopSta(true);
+        f.screen->run()->takeEnd(true);
         f.screen->record(0)->m_ctValue = 23.46;
         f.screen->record(0)->m_result = 0;
         f.screen->record(8)->m_ctValue = 41;
@@ -694,7 +668,7 @@ private Q_SLOTS:
         f.start(assigned);
         feed(f, [](int, int cycle) { return 300 + cycle; }, 0, 40);
         f.answer();
-        f.screen->MachineStopSta(true);
+        f.screen->run()->takeEnd(true);
         if (step == 0) {
             QTest::mouseClick(f.toggle(1), Qt::LeftButton);
             QMetaObject::invokeMethod(f.screen, "on_btnRunStop_2_clicked");

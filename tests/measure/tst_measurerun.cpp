@@ -52,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(f.screen->pcrArg(), int(PCR_ARG_DNA));
         QList<QVector<int>> vectors;
         QObject::connect(f.screen->machine(), &MachineControl::readFluoreSig, f.screen.data(),
-                         [&vectors](const QVariant &v) { vectors << v.value<QVector<int>>(); });
+                         [&vectors](const CycleReadings &r) { vectors << QVector<int>(r.values.cbegin(), r.values.cend()); });
         QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 60 * 60 * 1000),
                  qPrintable(QString::number(vectors.size())));
         QCOMPARE(f.shown, QStringList{"實驗完成！"});

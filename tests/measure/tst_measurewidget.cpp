@@ -329,8 +329,8 @@ private Q_SLOTS:
         MeasureScreenFixture f;
         f.start();
         for (double t : block)
-            f.screen->DealHeatTemp(t);
-        f.screen->DealLidTemp(lid);
+            f.screen->run()->takeBlockTemperature(t);
+        f.screen->run()->takeLidTemperature(lid);
         f.clock->advance(399);
         QVERIFY(f.screenLabel(QStringLiteral("lidLabel"))->text() != label);
         f.clock->advance(1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         MeasureScreenFixture f;
         f.start();
         for (double t : readings)
-            lid ? f.screen->DealLidTemp(t) : f.screen->DealHeatTemp(t);
+            lid ? f.screen->run()->takeLidTemperature(t) : f.screen->run()->takeBlockTemperature(t);
         QCOMPARE(f.shown, shown);
         QCOMPARE(f.screen->runState(), shown.isEmpty() ? 1 : 3);
         if (shown.isEmpty()) {
@@ -410,7 +410,7 @@ private Q_SLOTS:
         MeasureScreenFixture f;
         f.start();
         capturedDebug().clear();
-        f.screen->DealTestStatue(QVariant(code));
+        f.screen->run()->takeFault(code);
         QVERIFY2(capturedDebug().contains(QStringLiteral("DealTestStatue %1").arg(code)), qPrintable(capturedDebug().join('\n')));
         if (message.isEmpty()) {
             QVERIFY(f.shown.isEmpty());
@@ -458,7 +458,7 @@ private Q_SLOTS:
         f.checkOutputsOff();
 
         // A later early end stops again: the finished stop thread starts once more.
-        f.screen->DealTestStatue(QVariant(4));
+        f.screen->run()->takeFault(4);
         QVERIFY(stop->isRunning());
         f.finishStop();
     }
@@ -467,7 +467,7 @@ private Q_SLOTS:
     {
         MeasureScreenFixture f;
         f.start();
-        f.screen->DealHeatTemp(30.0);
+        f.screen->run()->takeBlockTemperature(30.0);
         f.answer({QStringLiteral("cancelBtn")});
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
         QCOMPARE(f.shown, QStringList{"是否停止實驗？ 若停止，試劑將作廢！"});
@@ -495,7 +495,7 @@ private Q_SLOTS:
         MeasureScreenFixture f;
         f.start({{1, QStringLiteral("S"), 13}, {4, QStringLiteral("T"), 1}});
         if (finished) {
-            f.screen->MachineStopSta(true);
+            f.screen->run()->takeEnd(true);
         } else {
             f.stopByUser();
             f.finishStop();
@@ -529,11 +529,11 @@ private Q_SLOTS:
     {
         MeasureScreenFixture f;
         f.start({{2, QStringLiteral("S"), 1}});
-        f.screen->MachineStopSta(false);
+        f.screen->run()->takeEnd(false);
         QCOMPARE(f.screen->runState(), 1);
         QVERIFY(f.shown.isEmpty());
 
-        f.screen->MachineStopSta(true);
+        f.screen->run()->takeEnd(true);
         QCOMPARE(f.shown, QStringList{"實驗完成！"});
         QCOMPARE(f.screen->runState(), 2);
         QVERIFY(f.screenLabel(QStringLiteral("SameInfoLabel"))->isVisible());

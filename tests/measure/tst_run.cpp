@@ -1,6 +1,6 @@
 // A run without any screen: made from sixteen records, started on the simulated instrument and the stepped clock,
-// or fed its readings as the engine sends them. What it reports comes through its typed signals; its rows are read
-// back from the database.
+// or fed its readings, temperatures and fault codes as the engine sends them. What it reports comes through its
+// typed signals (its state among them); its rows are read back from the database.
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -30,18 +31,6 @@ SimScenario scenario(const QByteArray &json)
     if (!error.isEmpty())
         qFatal("scenario: %s", qPrintable(error));
     return s;
-}
-
-QStringList &criticalLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void keepCriticalLines(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type == QtCriticalMsg)
-        criticalLines() << msg;
 }
 
 int rising(int cycle, double ct)
@@ -131,13 +120,16 @@ struct RunBench
     std::unique_ptr<Run> run;
 };
 
-QVariant cycleOf(int cycle)
+CycleReadings cycleOf(int cycle)
 {
-    QVector<int> v(16);
+    CycleReadings r;
+    r.cycle = cycle + 1;
     for (int k = 0; k < 16; ++k)
-        v[k] = standardReading(k, cycle);
-    return QVariant::fromValue(v);
+        r.values[k] = standardReading(k, cycle);
+    return r;
 }
+
+using States = QList<Run::State>;
 
 } // namespace
 
@@ -146,8 +138,6 @@ class TestRun : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { criticalLines().clear(); }
-
     // Twelve cycles with a dual panel in well 3 and a FAM panel in well 1, while wells 1 (HEX) and 2 amplify too:
     // the engine reads exactly the mask's curves, the others keep their fixed values, every cycle is reported as a
     // typed value in order, and the run ends normally with every output off.
@@ -162,13 +152,16 @@ private Q_SLOTS:
         Run *run = b.make();
         QList<CycleReadings> cycles;
         connect(run, &Run::cycleRead, this, [&cycles](const CycleReadings &r) { cycles << r; });
-        QSignalSpy finished(run, &Run::finished);
+        States states;
+        connect(run, &Run::stateChanged, this, [&states](Run::State s) { states << s; });
         QSignalSpy faults(run, &Run::fault);
+        QCOMPARE(run->state(), Run::State::Idle);
         run->start(0x0405);
         QCOMPARE(int(run->channelMask()), 0x0405);
-        QVERIFY2(b.clock->runUntil([&] { return !finished.isEmpty(); }, 60 * 60 * 1000),
+        QVERIFY2(b.clock->runUntil([&] { return run->state() == Run::State::Finished; }, 60 * 60 * 1000),
                  qPrintable(QString::number(cycles.size())));
-        QCOMPARE(finished.first().first().toBool(), true);
+        // Twelve cycles: no analysis, which comes at the fortieth reading.
+        QCOMPARE(states, (States{Run::State::Heating, Run::State::Cycling, Run::State::Finished}));
         QVERIFY(faults.isEmpty());
         QCOMPARE(cycles.size(), 12);
         QCOMPARE(run->cyclesReceived(), 12);
@@ -190,23 +183,165 @@ private Q_SLOTS:
         b.checkOutputsOff();
     }
 
-    // The lid never heats: the run reports the lid's fault code within the preheat; the stop it is then sent ends
-    // the engine's threads and leaves every output off.
-    void deadLidHeater()
+    void endsItselfAtTheFirstFault_data()
     {
-        RunBench b(scenario(
-            TestEnv::readFile(QStringLiteral(VETPCR_SOURCE_DIR "/tests/instrument/scenarios/lid-dead.json"))));
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("code");  // the engine's first fault code, or -1 when a temperature rule comes first
+        QTest::addColumn<Run::Cause>("cause");
+        QTest::addColumn<Run::State>("before");  // the state the fault ends
+        QTest::newRow("dead lid heater") << "lid-dead.json" << 3 << Run::Cause::LidHeating << Run::State::Heating;
+        QTest::newRow("block sensor pinned in a cooling ramp")
+            << "block-pinned-cooling-ramp.json" << 2 << Run::Cause::BlockCooling << Run::State::Cycling;
+        // Pinned 17 deg C below the hold's reading: the seventh such reading ends the run before any code.
+        QTest::newRow("block sensor pinned in a heating hold")
+            << "block-pinned-heating-hold.json" << -1 << Run::Cause::BlockSensor << Run::State::Cycling;
+    }
+    // Driven without any screen, the run ends itself at the first fault: it fails, reports the rule, and its stop
+    // thread ends the engine's threads and leaves every output off. After that the engine reports no more codes,
+    // however long the instrument stays on.
+    void endsItselfAtTheFirstFault()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, code);
+        QFETCH(Run::Cause, cause);
+        QFETCH(Run::State, before);
+        RunBench b(scenario(TestEnv::readFile(QStringLiteral(VETPCR_SOURCE_DIR "/tests/instrument/scenarios/") + file)));
         b.well(1, QStringLiteral("S"), 1);
         Run *run = b.make();
+        States states;
+        connect(run, &Run::stateChanged, this, [&states](Run::State s) { states << s; });
         QSignalSpy faults(run, &Run::fault);
+        QList<Run::Cause> halts;
+        bool stoppingAtFirst = false;
+        connect(run, &Run::halted, this, [&](Run::Cause c) {
+            if (halts.isEmpty())
+                stoppingAtFirst = run->stopThread()->isRunning();
+            halts << c;
+        });
         run->start(0x0001);
-        QVERIFY(b.clock->runUntil([&] { return !faults.isEmpty(); }, 200000));
-        QCOMPARE(faults.first().first().toInt(), 3);
-        run->stop();
+        QVERIFY(b.clock->runUntil([&] { return !halts.isEmpty(); }, 60 * 60 * 1000));
+        QVERIFY(stoppingAtFirst);
+        QCOMPARE(halts.first(), cause);
+        if (code < 0) {
+            QVERIFY(faults.isEmpty());
+        } else {
+            QCOMPARE(faults.size(), 1);
+            QCOMPARE(faults.first().first().toInt(), code);
+        }
+        QCOMPARE(run->state(), Run::State::Failed);
+        QCOMPARE(states.mid(states.size() - 2), (States{before, Run::State::Failed}));
         b.finishStop();
+        QVERIFY(!run->machine()->isRunning());
         QVERIFY(run->machine()->lidThread()->isFinished());
         QVERIFY(!run->machine()->heatThread()->isRunning());
         b.checkOutputsOff();
+        const qsizetype after = faults.size();
+        b.clock->advance(10 * 60 * 1000);
+        QCOMPARE(faults.size(), after);
+        QCOMPARE(run->state(), Run::State::Failed);
+        b.checkOutputsOff();
+    }
+
+    void endingRules_data()
+    {
+        QTest::addColumn<bool>("lid");
+        QTest::addColumn<QList<double>>("readings");
+        QTest::addColumn<QList<Run::Cause>>("halts");
+        QTest::addColumn<QList<double>>("references");  // what the run reports as taken
+        auto times = [](QList<double> first, double value, int n) {
+            for (int i = 0; i < n; ++i)
+                first << value;
+            return first;
+        };
+        using Causes = QList<Run::Cause>;
+        using Temps = QList<double>;
+        QTest::newRow("first block 8.0") << false << Temps{8.0} << Causes{Run::Cause::RoomTooCold} << Temps{8.0};
+        QTest::newRow("first block 12.0, then 20.0") << false << Temps{12.0, 20.0} << Causes{} << Temps{12.0, 20.0};
+        QTest::newRow("seventh block jump") << false << times({30.0}, 50.0, 7) << Causes{Run::Cause::BlockSensor}
+                                            << Temps{30.0};
+        QTest::newRow("block above 125, seven times") << false << times({120.0}, 126.0, 7)
+                                                      << Causes{Run::Cause::BlockTooHot} << Temps{120.0};
+        QTest::newRow("sixth lid jump, twice") << true << times({40.0}, 71.0, 12)
+                                               << Causes{Run::Cause::LidSensor, Run::Cause::LidSensor} << Temps{40.0};
+        QTest::newRow("lid above 125, 21 times") << true << times({110.0}, 126.0, 21) << Causes{Run::Cause::LidTooHot}
+                                                 << Temps{110.0};
+    }
+    // The ending rules of the temperatures, without a screen: the count that ends the run fails it and starts its
+    // stop, counted readings are never taken, and the count starts again once the rule is reported.
+    void endingRules()
+    {
+        QFETCH(bool, lid);
+        QFETCH(QList<double>, readings);
+        QFETCH(QList<Run::Cause>, halts);
+        QFETCH(QList<double>, references);
+        RunBench b;
+        Run *run = b.make();
+        QList<Run::Cause> got;
+        QList<double> taken;
+        connect(run, &Run::halted, this, [&got](Run::Cause c) { got << c; });
+        connect(run, lid ? &Run::lidTemperature : &Run::blockTemperature, this, [&taken](double t) { taken << t; });
+        for (double t : readings)
+            lid ? run->takeLidTemperature(t) : run->takeBlockTemperature(t);
+        QCOMPARE(got, halts);
+        QCOMPARE(taken, references);
+        QCOMPARE(run->state(), halts.isEmpty() ? Run::State::Idle : Run::State::Failed);
+        QCOMPARE(run->stopThread()->isRunning(), !halts.isEmpty());
+        if (!halts.isEmpty())
+            b.finishStop();
+    }
+
+    void faultCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<Run::Cause>("cause");
+        QTest::newRow("0: heat-sink sensor") << 0 << false << Run::Cause{};
+        QTest::newRow("1") << 1 << true << Run::Cause::BlockHeating;
+        QTest::newRow("2") << 2 << true << Run::Cause::BlockCooling;
+        QTest::newRow("3") << 3 << true << Run::Cause::LidHeating;
+        QTest::newRow("4") << 4 << true << Run::Cause::LidOutOfBand;
+        QTest::newRow("5: unknown") << 5 << false << Run::Cause{};
+    }
+    // Codes 1 to 4 end the run with their rule; every code is reported and logged.
+    void faultCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, ends);
+        QFETCH(Run::Cause, cause);
+        RunBench b;
+        Run *run = b.make();
+        QSignalSpy faults(run, &Run::fault);
+        QSignalSpy halts(run, &Run::halted);
+        run->takeFault(code);
+        QCOMPARE(faults.size(), 1);
+        QCOMPARE(faults.first().first().toInt(), code);
+        QCOMPARE(halts.size(), ends ? 1 : 0);
+        QCOMPARE(run->state(), ends ? Run::State::Failed : Run::State::Idle);
+        if (!ends)
+            return;
+        QCOMPARE(halts.first().first().value<Run::Cause>(), cause);
+        b.finishStop();
+    }
+
+    // The caller's stop: Stopped; a fault that follows is still reported and starts the finished stop thread again,
+    // but the run stays Stopped. The engine's normal end still finishes a stopped run.
+    void stopThenFaultThenEnd()
+    {
+        RunBench b;
+        Run *run = b.make();
+        States states;
+        connect(run, &Run::stateChanged, this, [&states](Run::State s) { states << s; });
+        QSignalSpy halts(run, &Run::halted);
+        run->stop();
+        b.finishStop();
+        run->takeFault(2);
+        QCOMPARE(halts.size(), 1);
+        QVERIFY(run->stopThread()->isRunning());
+        b.finishStop();
+        run->takeEnd(false);
+        QCOMPARE(run->state(), Run::State::Stopped);
+        run->takeEnd(true);
+        QCOMPARE(states, (States{Run::State::Stopped, Run::State::Finished}));
     }
 
     // Forty readings: the rows are made at the last one and only then, stored, written into the records, each
@@ -266,32 +401,72 @@ private Q_SLOTS:
         QCOMPARE(run->curveValues(2, 0).size(), 41);
     }
 
-    void payloadRefused_data()
+    void coefficientsReadAtTheStart_data()
     {
-        QTest::addColumn<QVariant>("payload");
-        QTest::newRow("15 ints") << QVariant::fromValue(QVector<int>(15, 1));
-        QTest::newRow("17 ints") << QVariant::fromValue(QVector<int>(17, 1));
-        QTest::newRow("doubles") << QVariant::fromValue(QVector<double>(16, 1.0));
-        QTest::newRow("a number") << QVariant(5);
-        QTest::newRow("nothing") << QVariant();
+        QTest::addColumn<bool>("beforeTheStart");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("written before the start") << true << true;
+        QTest::newRow("written before the fortieth reading") << false << false;
     }
-    // A payload that is not 16 ints is refused with a critical line: nothing is collected and nothing reported.
-    void payloadRefused()
+    // The run reads the crosstalk and gain coefficients when it is made, at its start: a calibration written before
+    // the start changes its analysed curves, one written while it goes on (before its fortieth reading) does not.
+    void coefficientsReadAtTheStart()
     {
-        QFETCH(QVariant, payload);
+        QFETCH(bool, beforeTheStart);
+        QFETCH(bool, changes);
+        auto analysed = [](int calibrate) {  // 0 never, 1 before the run is made, 2 before its fortieth reading
+            RunBench b;
+            b.well(1, QStringLiteral("A"), 13);
+            auto write = [] {
+                for (unsigned char i = 0; i < 16; ++i) {
+                    SystemConfig::GetInstance()->setFamHexCrosstalk(i, 0.1);
+                    SystemConfig::GetInstance()->setFamHexCorrectiontalk(i, 3.0);
+                }
+            };
+            if (calibrate == 1)
+                write();
+            Run *run = b.make();
+            for (int c = 0; c < 39; ++c)
+                run->takeReadings(cycleOf(c));
+            if (calibrate == 2)
+                write();
+            QList<double> values;
+            connect(run, &Run::rowsStored, run, [&values](const QList<CurveRow> &rows, const QStringList &) {
+                for (const CurveRow &r : rows)
+                    for (double v : r.analysed)
+                        values << v;
+            });
+            connect(run, &Run::sendCmd, run, [](int cmd, const QVariant &value) {
+                if (cmd == Cmd_singleSampleUpload)
+                    delete value.value<SampleInfoModel *>();
+            });
+            run->takeReadings(cycleOf(39));
+            return values;
+        };
+        const QList<double> plain = analysed(0);
+        QVERIFY(!plain.isEmpty());
+        QCOMPARE(analysed(beforeTheStart ? 1 : 2) != plain, changes);
+    }
+
+    // A cycle's readings come from the engine as a typed value: neither the engine's signal nor the run takes a
+    // variant, a vector of any length, doubles or a number, so no payload of the wrong kind can reach the curves.
+    void readingsAreTyped()
+    {
+        static_assert(std::is_same_v<QtPrivate::FunctionPointer<decltype(&MachineControl::readFluoreSig)>::Arguments,
+                                     QtPrivate::List<const CycleReadings &>>);
+        static_assert(std::is_invocable_v<decltype(&Run::takeReadings), Run &, CycleReadings>);
+        static_assert(!std::is_invocable_v<decltype(&Run::takeReadings), Run &, QVariant>);
+        static_assert(!std::is_invocable_v<decltype(&Run::takeReadings), Run &, QVector<int>>);
+        static_assert(!std::is_invocable_v<decltype(&Run::takeReadings), Run &, QVector<double>>);
+        static_assert(!std::is_invocable_v<decltype(&Run::takeReadings), Run &, QVariantList>);
+        static_assert(!std::is_invocable_v<decltype(&Run::takeReadings), Run &, int>);
+        static_assert(std::tuple_size_v<decltype(CycleReadings::values)> == 16);
         RunBench b;
         Run *run = b.make();
         QSignalSpy read(run, &Run::cycleRead);
-        qInstallMessageHandler(keepCriticalLines);
-        run->takeReadings(payload);
-        qInstallMessageHandler(nullptr);
-        QVERIFY(read.isEmpty());
-        QCOMPARE(run->cyclesReceived(), 0);
-        for (int list = 0; list < 3; ++list)
-            QVERIFY(run->curveValues(list, 0).isEmpty());
-        QCOMPARE(criticalLines().size(), 1);
-        QVERIFY(criticalLines().first().startsWith(
-            QStringLiteral("ERR: ReadFloureEventHandle: a cycle's values are 16 ints; refused")));
+        run->takeReadings(cycleOf(0));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().first().value<CycleReadings>().values, cycleOf(0).values);
     }
 };
 

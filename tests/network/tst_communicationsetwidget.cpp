@@ -159,7 +159,7 @@ private Q_SLOTS:
         CommandRunner::setInstance(runner.get());
         interfaces = std::make_unique<FakeNetworkInterfaces>();
         QDir().mkpath(Paths::sys(QStringLiteral("/etc")));
-        NetworkInterfaces::setInstance(interfaces.get());
+        TestAccess::setNetworkInterfaces(interfaces.get());
         rebuilds.clear();
         methodAtRebuild.clear();
         boxes.clear();
@@ -171,7 +171,7 @@ private Q_SLOTS:
             screen->lastDnsThread()->wait();
         delete screen.data();
         f.reset();
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
         CommandRunner::setInstance(nullptr);
         runner.reset();
         interfaces.reset();

@@ -137,12 +137,12 @@ private Q_SLOTS:
     {
         peer = std::make_unique<HttpPeer>();
         QVERIFY(peer->port() > 0);
-        NetworkInterfaces::setInstance(&interfaces);
+        TestAccess::setNetworkInterfaces(&interfaces);
     }
     void cleanupTestCase()
     {
         peer.reset();
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
     }
     void init()
     {

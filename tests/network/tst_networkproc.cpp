@@ -164,7 +164,7 @@ private Q_SLOTS:
                                   {QStringLiteral("127.0.0.2")}},
                                  {QStringLiteral("wlan0"), QStringLiteral("02:00:00:00:00:01"), true, true,
                                   {QStringLiteral("127.0.0.1")}}};
-        NetworkInterfaces::setInstance(&interfaces);
+        TestAccess::setNetworkInterfaces(&interfaces);
         SystemConfig::GetInstance()->setNetworkMethod(1);
 
         pc = std::make_unique<QUdpSocket>();
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         server.reset();
         pc.reset();
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
         env.reset();
         qInstallMessageHandler(nullptr);
     }
@@ -636,7 +636,7 @@ private Q_SLOTS:
     void rebuildThroughTheMainWindow()
     {
         cleanup();
-        NetworkInterfaces::setInstance(&interfaces);
+        TestAccess::setNetworkInterfaces(&interfaces);
         pc = std::make_unique<QUdpSocket>();
         QVERIFY(pc->bind(QHostAddress::LocalHost, 0));
         TestAccess::setPcLinkPorts(0, pc->localPort(), 1);

@@ -199,14 +199,14 @@ private Q_SLOTS:
     {
         env = std::make_unique<TestEnv>(ClockStart);
         wifiOn();
-        NetworkInterfaces::setInstance(&interfaces);
+        TestAccess::setNetworkInterfaces(&interfaces);
         captured().clear();
         qInstallMessageHandler(capture);
     }
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
         env.reset();
     }
 

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "TestAccess.h"
 #include "ReviewScreenFixture.h"
 
 #include "core/Common.h"
@@ -41,8 +42,8 @@ class TestReviewWidget : public QObject
 private Q_SLOTS:
     void cleanup()
     {
-        FileOps::setHook({});
-        Syncer::setHook({});
+        TestAccess::setFileOpsHook({});
+        TestAccess::setSyncHook({});
     }
 
     void paging_data()
@@ -265,11 +266,11 @@ private Q_SLOTS:
 
         QStringList busy;
         QStringList steps;
-        Syncer::setHook([&] {
+        TestAccess::setSyncHook([&] {
             if (!steps.isEmpty())
                 steps << QStringLiteral("sync");
         });
-        FileOps::setHook([&](FileOps::Step, const QString &path) {
+        TestAccess::setFileOpsHook([&](FileOps::Step, const QString &path) {
             steps << QStringLiteral("copy");
             busy << visibleMessageBoxTexts();
             return !(fault == QLatin1String("unwritable") && path.startsWith(folder));

@@ -1,6 +1,7 @@
 // The fan, lamp, run-length and export screen inside the real main window, on the simulated instrument and the
 // manual clock, reached as a service engineer reaches it: settings menu, access gate, maintenance menu.
 #include "tests/datastore/ClearedDataProbe.h"
+#include "TestAccess.h"
 #include "ManualClock.h"
 #include "RecordingCommandRunner.h"
 #include "tests/datastore/ConnectionHolder.h"
@@ -146,14 +147,14 @@ private Q_SLOTS:
         QDir().mkpath(Paths::sys(Stick));
         MainWindowFixture::touch(Paths::sys(QStringLiteral("/dev/udisk11110")));
         notices.clear();
-        Syncer::setHook([this] {
+        TestAccess::setSyncHook([this] {
             if (QThread::currentThread() == QCoreApplication::instance()->thread())
                 ++guiSyncs;
         });
     }
     void cleanup()
     {
-        Syncer::setHook({});
+        TestAccess::setSyncHook({});
         ModalAnswerer::clear();
         SeamJournal::setEnabled(false);
         SeamJournal::clear();

@@ -1,6 +1,7 @@
 // The switch tests inside the real main window, their commands going through the controller link to the simulated
 // second controller on the manual clock, and the copy of the database and the controller's text log to a stick.
 #include "ControllerBench.h"
+#include "TestAccess.h"
 #include "EveryDebugLine.h"
 #include "tests/datastore/SampleInfoFixture.h"
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
     void init() { f = std::make_unique<ControllerScreenFixture<WindTestWidget>>(IFunWidget::WGT_WIND_SW_TEST); }
     void cleanup()
     {
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         f.reset();
     }
 
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(f->item("btnTest_4")->isEnabled());
         f->commands->clear();
         capturedDebug().clear();
-        Syncer::resetCount();
+        TestAccess::resetSyncCount();
         // The copy runs on a worker thread.
         EveryDebugLine everyLine;
 
@@ -288,9 +289,9 @@ private Q_SLOTS:
         f->fx->setStick(true);
         f->open();
         QList<bool> logAtSync;
-        Syncer::setHook([&logAtSync] { logAtSync << QFileInfo::exists(textLog()); });
+        TestAccess::setSyncHook([&logAtSync] { logAtSync << QFileInfo::exists(textLog()); });
         f->press("btnTest_4");
-        Syncer::setHook({});
+        TestAccess::setSyncHook({});
         QCOMPARE(logAtSync, (QList<bool>{true, true}));
         QVERIFY(!QFileInfo::exists(textLog()));
     }

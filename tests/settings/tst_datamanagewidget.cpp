@@ -151,8 +151,8 @@ public:
         TestAccess::setCheckedFileHook({});
         TestAccess::setFileSystemQuery({});
         ModalAnswerer::clear();
-        FileOps::setHook({});
-        Syncer::setHook({});
+        TestAccess::setFileOpsHook({});
+        TestAccess::setSyncHook({});
         if (window)
             window->setDbManage(nullptr);
         delete window;
@@ -641,7 +641,7 @@ private Q_SLOTS:
         const QString folder = DataScreenFixture::stick(serial);
         // The test runs as root, where no permission stops a write: the copy's own seam refuses instead.
         if (!writable)
-            FileOps::setHook([folder](FileOps::Step, const QString &path) { return !path.startsWith(folder); });
+            TestAccess::setFileOpsHook([folder](FileOps::Step, const QString &path) { return !path.startsWith(folder); });
         f->open();
         f->answer({"saveBtn"});
         f->press("btn_Export");
@@ -711,7 +711,7 @@ private Q_SLOTS:
         f->mountStick();
         const QString folder = DataScreenFixture::stick(Isn);
         if (!writable)
-            FileOps::setHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("messages")); });
+            TestAccess::setFileOpsHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("messages")); });
         f->open();
         f->answer({"saveBtn"});
         f->press("btn_Export_log");

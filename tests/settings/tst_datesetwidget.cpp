@@ -1,4 +1,5 @@
 #include "SettingsScreenFixture.h"
+#include "TestAccess.h"
 
 #include "core/Common.h"
 #include "platform/FileOps.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
     {
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         f.reset();
     }
 
@@ -233,7 +234,7 @@ private Q_SLOTS:
         makeZoneDatabase();
         DateSetWidget *screen = openScreen(1);
         QCOMPARE(linkTarget(), QStringLiteral("/usr/share/zoneinfo/Etc/GMT-8"));
-        FileOps::setHook([](FileOps::Step step, const QString &) { return step != FileOps::Step::Rename; });
+        TestAccess::setFileOpsHook([](FileOps::Step step, const QString &) { return step != FileOps::Step::Rename; });
         combo(screen, "timeZoneComboBox")->setCurrentIndex(11);
         QCOMPARE(linkTarget(), QStringLiteral("/usr/share/zoneinfo/Etc/GMT-8"));
         QVERIFY(!QFileInfo::exists(zoneLink() + QStringLiteral(".new"))

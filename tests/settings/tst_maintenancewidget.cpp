@@ -79,7 +79,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        Syncer::setHook({});
+        TestAccess::setSyncHook({});
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
         w = nullptr;
@@ -150,14 +150,14 @@ private Q_SLOTS:
 
         SeamJournal::clear();
         SeamJournal::setEnabled(true);
-        Syncer::setHook([] { SeamJournal::record(QStringLiteral("sync")); });
+        TestAccess::setSyncHook([] { SeamJournal::record(QStringLiteral("sync")); });
         if (way == QLatin1String("button"))
             QTest::mouseClick(menuButton("fanAndLightBtn"), Qt::LeftButton);
         else if (way == QLatin1String("back"))
             fx->goBack();
         else
             fx->button("homeBtn")->click();
-        Syncer::setHook({});
+        TestAccess::setSyncHook({});
 
         QCOMPARE(w->currentFunWidget(), recorder);
         QVERIFY(recorder->settingsAtInit.contains("lightValue=3"));

@@ -1,4 +1,5 @@
 #include "CalibrationRunner.h"
+#include "TestAccess.h"
 #include "SettingsScreenFixture.h"
 
 #include "settings/TouchCalibration.h"
@@ -37,12 +38,12 @@ private Q_SLOTS:
         env = std::make_unique<TestEnv>();
         backend = std::make_unique<SimulatedTouchCalibrationBackend>();
         backend->setCurrent(before);
-        TouchCalibrationBackend::setInstance(backend.get());
+        TestAccess::setTouchCalibrationBackend(backend.get());
     }
     void cleanup()
     {
         ModalAnswerer::clear();
-        TouchCalibrationBackend::setInstance(nullptr);
+        TestAccess::setTouchCalibrationBackend(nullptr);
         backend.reset();
         qunsetenv("POINTERCAL_FILE");
         qunsetenv("TSLIB_CALIBFILE");
@@ -237,7 +238,7 @@ private Q_SLOTS:
     {
         env.reset();   // the window fixture brings its own folders
         SettingsScreenFixture f;
-        TouchCalibrationBackend::setInstance(backend.get());
+        TestAccess::setTouchCalibrationBackend(backend.get());
         auto *screen13 = f.open<TouchCalibrationWidget>(IFunWidget::WGT_TOUCH_CALIBRATION);
         QVERIFY(screen13);
         QCOMPARE(f.label("nameLabel_1")->text(), QStringLiteral("触摸屏校准"));

@@ -260,7 +260,7 @@ private Q_SLOTS:
         QFETCH(QPoint, lastOffset);
         QFETCH(int, result);
         SimulatedTouchCalibrationBackend backend;
-        TouchCalibrationBackend::setInstance(&backend);
+        TestAccess::setTouchCalibrationBackend(&backend);
         MainWindow *w = fx->makeAndRun();
         ProbeScreen *measure = ProbeScreen::of(IFunWidget::WGT_MEASURE);
         measure->events.clear();
@@ -273,7 +273,7 @@ private Q_SLOTS:
         run.install();
         w->sendCtlCmdSlot(Cmd_touchCalibration, QVariant());
         ModalAnswerer::clear();
-        TouchCalibrationBackend::setInstance(nullptr);
+        TestAccess::setTouchCalibrationBackend(nullptr);
 
         QVERIFY(!windowShown);
         QCOMPARE(backend.calls().first(), QStringLiteral("clear"));

@@ -320,9 +320,9 @@ private Q_SLOTS:
         };
         fake.interfaces = {iface("lo", true, true), iface("eth0", true, false), iface("wlan0", true, true),
                            iface("usb0", false, true), iface("can0", false, false)};
-        NetworkInterfaces::setInstance(&fake);
+        TestAccess::setNetworkInterfaces(&fake);
         const QStringList active = InterfaceConfigState().activeConfigurations();
-        NetworkInterfaces::setInstance(nullptr);
+        TestAccess::setNetworkInterfaces(nullptr);
         QCOMPARE(active, (QStringList{"lo", "wlan0"}));
     }
 };

@@ -16,6 +16,9 @@
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
 #include "network/UpgradeInfo.h"
+#include "platform/NetworkInterfaces.h"
+#include "platform/Syncer.h"
+#include "platform/TouchCalibrationBackend.h"
 #include "results/PrintFactory.h"
 #include "settings/MaintenanceWidget.h"
 #include "shell/MainMenuWidget.h"
@@ -185,6 +188,21 @@ void TestAccess::setCheckedFileHook(CheckedFile::Hook hook)
 {
     QMutexLocker l(&CheckedFile::Source::s_hookLock);
     CheckedFile::Source::s_hook = std::move(hook);
+}
+
+void TestAccess::setFileOpsHook(FileOps::Hook hook) { FileOps::HookSlot::set(std::move(hook)); }
+
+void TestAccess::setSyncHook(std::function<void()> hook) { Syncer::setHook(std::move(hook)); }
+
+void TestAccess::setRealSync(bool real) { Syncer::setReal(real); }
+
+void TestAccess::resetSyncCount() { Syncer::resetCount(); }
+
+void TestAccess::setNetworkInterfaces(NetworkInterfaces *interfaces) { NetworkInterfaces::setInstance(interfaces); }
+
+void TestAccess::setTouchCalibrationBackend(TouchCalibrationBackend *backend)
+{
+    TouchCalibrationBackend::setInstance(backend);
 }
 
 void TestAccess::setFallbackServers(const QString &serverIp, const QString &serverPort, const QString &ntpServer)

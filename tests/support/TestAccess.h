@@ -2,6 +2,7 @@
 
 #include "network/HttpFun.h"
 #include "platform/CheckedFile.h"
+#include "platform/FileOps.h"
 #include "platform/FileSystemStats.h"
 #include "platform/TarUnpacker.h"
 
@@ -11,8 +12,10 @@
 
 class NetWorkProc;
 class NetworkConfigState;
+class NetworkInterfaces;
 class PrintFactory;
 class QThread;
+class TouchCalibrationBackend;
 class WifiConnect;
 
 // The tests' way to the inner state of the program's classes: each class that keeps state a test must set, read
@@ -39,6 +42,17 @@ public:
     static void setTarStarter(TarUnpacker::Starter starter);
     // Called on the reading thread once a checked source is open and its size taken; an empty function removes it.
     static void setCheckedFileHook(CheckedFile::Hook hook);
+    // Called before each file operation of FileOps with the path it is about to change (false fails it); before
+    // every flush of Syncer. Set while no other thread uses them; an empty function removes each.
+    static void setFileOpsHook(FileOps::Hook hook);
+    static void setSyncHook(std::function<void()> hook);
+    // Whether Syncer really flushes (a test turns it off; the count still goes up), and its count back to 0.
+    static void setRealSync(bool real);
+    static void resetSyncCount();
+    // What stands in for the machine's network interfaces and for the touch panel's calibration backend (not
+    // owned; nullptr brings the program's own back).
+    static void setNetworkInterfaces(NetworkInterfaces *interfaces);
+    static void setTouchCalibrationBackend(TouchCalibrationBackend *backend);
     // What stands in for the built-in server and time server when the settings hold none; empty texts bring the
     // built-in ones back.
     static void setFallbackServers(const QString &serverIp, const QString &serverPort, const QString &ntpServer);

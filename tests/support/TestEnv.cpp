@@ -60,8 +60,8 @@ TestEnv::TestEnv(const QDateTime &start) : m_clock(start)
     Paths::setSysRoot(m_sys.path());
     Clock::setInstance(&m_clock);
     CommandRunner::setInstance(&m_commands);
-    Syncer::setReal(false);
-    Syncer::resetCount();
+    TestAccess::setRealSync(false);
+    TestAccess::resetSyncCount();
 }
 
 TestEnv::~TestEnv()

@@ -6,6 +6,7 @@
 // as one step.
 
 #include "platform/CommandRunner.h"
+#include "TestAccess.h"
 #include "platform/FileOps.h"
 #include "platform/Syncer.h"
 
@@ -88,19 +89,19 @@ inline void cutPowerAtStep(long killAt)
         if (steps == target)
             ::kill(::getpid(), SIGKILL);
     };
-    FileOps::setHook([](FileOps::Step s, const QString &path) {
+    TestAccess::setFileOpsHook([](FileOps::Step s, const QString &path) {
         static const char *const names[] = {"copy", "write", "rename", "remove"};
         step(QLatin1String(names[int(s)]) + QLatin1Char(' ') + QFileInfo(path).fileName());
         return true;
     });
-    Syncer::setHook([] { step(QStringLiteral("sync")); });
+    TestAccess::setSyncHook([] { step(QStringLiteral("sync")); });
     commandHook() = [](const QString &command) { step(QStringLiteral("run ") + command); };
 }
 
 inline void stopCounting()
 {
-    FileOps::setHook({});
-    Syncer::setHook({});
+    TestAccess::setFileOpsHook({});
+    TestAccess::setSyncHook({});
     commandHook() = {};
 }
 

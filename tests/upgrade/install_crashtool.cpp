@@ -6,6 +6,7 @@
 //       every step and "D" when the installation ran to its end.
 
 #include "InstallCutRig.h"
+#include "TestAccess.h"
 
 #include "tests/datastore/DataSafetyRig.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
     Paths::setAppDir(a[0]);
     Paths::setSysRoot(a[1]);
     // A SIGKILL keeps what the kernel already holds, so the flushes only cost time here.
-    Syncer::setReal(false);
+    TestAccess::setRealSync(false);
     static ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 1, 0)));
     Clock::setInstance(&clock);
     static InstallCutRig::PartitionRunner runner;

@@ -3,6 +3,7 @@
 // a version only when all of that version's files are in place), and no install journal once it has started.
 
 #include "InstallCutRig.h"
+#include "TestAccess.h"
 #include "PackageBuilder.h"
 #include "TestEnv.h"
 
@@ -209,7 +210,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(g_previous);
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         CommandRunner::setInstance(&env->commands());
         DataSafetyRig::forgetTheStore();
         env.reset();
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(DbManage::setAsideForUpgrade());
         QVERIFY(InstallJournal::exists());
         const QString live = env->app(QStringLiteral("AppDatabase.db"));
-        FileOps::setHook([live](FileOps::Step step, const QString &path) {
+        TestAccess::setFileOpsHook([live](FileOps::Step step, const QString &path) {
             return !(step == FileOps::Step::Rename && path == live);
         });
         DataSafetyRig::forgetTheStore();
@@ -263,7 +264,7 @@ private Q_SLOTS:
             startup.openDatabase();
             QCOMPARE(DataSafetyRig::sampleIds(), QStringList());
         }
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         QVERIFY(InstallJournal::exists());
         startAndCheck(QStringLiteral("second start"), false);
     }

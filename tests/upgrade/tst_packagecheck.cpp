@@ -1,10 +1,12 @@
 #include "PackageBuilder.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "platform/FileOps.h"
 #include "upgrade/DeviceInfoWidget.h"
 #include "upgrade/Kv93OtaInfo.h"
 #include "upgrade/PackageCheck.h"
+#include "upgrade/PackageInstaller.h"
 #include "upgrade/UpgradePackage.h"
 
 #include <QDirIterator>
@@ -96,7 +98,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         env.reset();
     }
 
@@ -154,7 +156,7 @@ private Q_SLOTS:
     {
         for (const QString &name : {QStringLiteral("app_v1.0"), QStringLiteral("info"), QStringLiteral("system_v2.0")})
             put(name);
-        FileOps::setHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("info_kv93.ini")); });
+        TestAccess::setFileOpsHook([](FileOps::Step, const QString &path) { return !path.endsWith(QLatin1String("info_kv93.ini")); });
         const PackageCheck::Recognition found = PackageCheck::studyOtafiles(folder());
         QVERIFY(found.moveFailed);
         QCOMPARE(listing(folder()), QStringList({"Ambrel<-app_v1.0", "info", "system_v2.0"}));
@@ -265,19 +267,19 @@ private Q_SLOTS:
         QFETCH(QString, installed);
         QFETCH(bool, newer);
         QCOMPARE(PackageCheck::chickVerUpgrade(package, installed), newer);
-        QCOMPARE(DeviceInfoWidget::chickVerUpgrade(package, installed), newer);
+        QCOMPARE(PackageCheck::chickVerUpgrade(package, installed), newer);
     }
 
     void digest()
     {
         put(QStringLiteral("Ambrel"));
         const QString path = folder() + QStringLiteral("/Ambrel");
-        const QString sha1 = DeviceInfoWidget::getFileSha1(path);
+        const QString sha1 = PackageCheck::getFileSha1(path);
         QCOMPARE(sha1, PackageBuilder::sha1(contentOf(QStringLiteral("Ambrel"))));
         QCOMPARE(sha1, sha1.toLower());
         QCOMPARE(sha1.size(), 40);
-        QCOMPARE(DeviceInfoWidget::getFileSha1(folder() + QStringLiteral("/missing")), QString());
-        QCOMPARE(DeviceInfoWidget::getFileSha1(folder()), QString());
+        QCOMPARE(PackageCheck::getFileSha1(folder() + QStringLiteral("/missing")), QString());
+        QCOMPARE(PackageCheck::getFileSha1(folder()), QString());
     }
 
     // The screen lives for the whole run: a package that carries no versioned name must not pass the name test
@@ -288,15 +290,15 @@ private Q_SLOTS:
         const QStringList record{"VERSION/APPFS_VERSION=2.0.1", "CHECKSUM/APPFS_SHA1SUM=0000"};
         put(QStringLiteral("app_v2.0.1"));
         writeRecord(folder() + QStringLiteral("/info_kv93.ini"), record, folder());
-        QVERIFY(!screen->studyOtafiles());
-        QCOMPARE(screen->checkfirmware(), 1); // every test passed but the digest
+        QVERIFY(!screen->installer()->studyOtafiles());
+        QCOMPARE(screen->installer()->checkfirmware(), 1); // every test passed but the digest
 
         QVERIFY(QDir(folder()).removeRecursively());
         QDir().mkpath(folder());
         put(QStringLiteral("Ambrel"));
         writeRecord(folder() + QStringLiteral("/info_kv93.ini"), record, folder());
-        QVERIFY(!screen->studyOtafiles());
-        QCOMPARE(screen->checkfirmware(), 0); // no name version: left out before its digest
+        QVERIFY(!screen->installer()->studyOtafiles());
+        QCOMPARE(screen->installer()->checkfirmware(), 0); // no name version: left out before its digest
         delete screen;
     }
 
@@ -325,8 +327,8 @@ private Q_SLOTS:
         QVERIFY2(UpgradePackage::unpack(UpgradePackage::packageFile(), UpgradePackage::unpackFolder(), &why),
                  qPrintable(why));
         DeviceInfoWidget *screen = DeviceInfoWidget::GetInstance();
-        QVERIFY(!screen->studyOtafiles());
-        QCOMPARE(screen->checkfirmware(), 0);
+        QVERIFY(!screen->installer()->studyOtafiles());
+        QCOMPARE(screen->installer()->checkfirmware(), 0);
         const PackageCheck::CheckResult result = PackageCheck::checkfirmware(
             folder(), PackageCheck::installedRecord(), {QString(), QString(), QStringLiteral("1.0.3"), QStringLiteral("1.0.2")});
         QCOMPARE(acceptedText(result.accepted), QStringLiteral("app")); // the root file system is not newer

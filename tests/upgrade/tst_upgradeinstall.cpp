@@ -1,4 +1,5 @@
 #include "tests/datastore/ConnectionHolder.h"
+#include "TestAccess.h"
 #include "RecordingCommandRunner.h"
 #include "tests/shell/MainWindowFixture.h"
 
@@ -204,7 +205,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         SeamJournal::setEnabled(false);
         SeamJournal::clear();
         ModalAnswerer::clear();
@@ -466,9 +467,9 @@ private Q_SLOTS:
         PackageBuilder maker;
         makePackage(maker, {QStringLiteral("app")});
         const QString target = app(QStringLiteral("update/Backup/SystemConfig.ini"));
-        FileOps::setHook([target](FileOps::Step, const QString &path) { return path != target; });
+        TestAccess::setFileOpsHook([target](FileOps::Step, const QString &path) { return path != target; });
         install();
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         QCOMPARE(notices(), QStringList{QStringLiteral("檢查未通過，壓縮文件錯誤！")});
         QVERIFY(callTexts().isEmpty());
         QCOMPARE(installed("VERSION/APPFS_VERSION"), QString());
