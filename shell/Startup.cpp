@@ -119,6 +119,7 @@ int Startup::exec()
     hideCursor();
     installFatalSignalReport();
     applyLanguage();
+    finishInterruptedClear();
     settleInterruptedInstall();
     if (!openDatabase())
         return -1;
@@ -190,6 +191,8 @@ void Startup::applyLanguage()
         qCDebug(lcShell) << "Startup" << __LINE__ << "ERR:" << "icon font not loaded";
 }
 
+void Startup::finishInterruptedClear() { DbManage::finishInterruptedClear(); }
+
 void Startup::settleInterruptedInstall() { InstallRecovery::settleAtStart(); }
 
 bool Startup::openDatabase()
@@ -199,6 +202,7 @@ bool Startup::openDatabase()
     m_openResult = m_dbManage->openDb();
     if (!m_dbManage->isOpen())
         return false;
+    DbManage::removeLeftoverImportCopy();
     m_dbManage->CreateAllTable();
     return true;
 }
