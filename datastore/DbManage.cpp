@@ -317,10 +317,11 @@ bool DbManage::finishInterruptedClear()
     }
     DbConnection::Locker locker(&DbConnection::lock());
     DbConnection::closeEveryThread();
-    qCWarning(lcDatastore) << "a clear of the instrument's data was cut short; finishing it," << lines.size() - 2
-                           << "files were to go";
     clearFiles();
     finishClearRecord();
+    // After the clear, which empties the debug log as well.
+    qCWarning(lcDatastore) << "a clear of the instrument's data was cut short; finished," << lines.size() - 2
+                           << "files were to go";
     return true;
 }
 

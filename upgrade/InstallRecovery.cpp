@@ -167,9 +167,10 @@ bool settleAtStart()
     const QString stray = readable ? strayName(s) : QString();
     if (!readable || !stray.isEmpty()) {
         const QString damaged = InstallJournal::setAside();
-        qCWarning(lcUpgrade).noquote() << "install journal damaged ("
-                                       << (readable ? QStringLiteral("names ") + stray : QStringLiteral("unreadable"))
-                                       << "); set aside as" << (damaged.isEmpty() ? QStringLiteral("(cannot be moved)") : damaged);
+        qCWarning(lcUpgrade).noquote()
+            << QStringLiteral("install journal damaged (%1); set aside as %2")
+                   .arg(readable ? QStringLiteral("names ") + stray : QStringLiteral("unreadable"),
+                        damaged.isEmpty() ? QStringLiteral("(cannot be moved)") : damaged);
         DbManage::putBackNewerSetAsideCopy();
         return true;
     }
