@@ -121,8 +121,24 @@ bool databaseSetAside()
     if (!exists())
         return false;
     State s;
-    // A journal that cannot be read still says an installation was under way: the database may be aside.
-    return !read(&s) || !s.database.isEmpty();
+    // Only a journal that reads as one and names the installer's own set-aside file holds the restore back: a
+    // damaged one must not keep the database from its backups.
+    return read(&s) && s.database == QLatin1String(SetAsideDatabase);
+}
+
+QString setAside()
+{
+    const QString damaged = path() + QStringLiteral(".damaged");
+    // One damaged journal is kept, the newest: whatever stood there before goes (a folder with what it holds).
+    const QFileInfo before(damaged);
+    if (before.isDir() && !before.isSymLink())
+        QDir(damaged).removeRecursively();
+    else if (before.exists() || before.isSymLink())
+        FileOps::remove(damaged);
+    // A rename moves a folder in the journal's place as well as a file.
+    const bool moved = FileOps::rename(path(), damaged);
+    Syncer::sync();
+    return moved ? damaged : QString();
 }
 
 } // namespace InstallJournal

@@ -51,9 +51,16 @@ bool read(State *state);
 bool write(const State &state);
 // Removes the journal and syncs; true when it is gone.
 bool remove();
+// The name in the app dir under which the installation sets the database aside.
+constexpr char SetAsideDatabase[] = "AppDatabase_backup.db";
+
 // Whether a journal says the database was set aside: the restore from periodic backups must not run then, since
-// the database is not missing but waiting to be put back.
+// the database is not missing but waiting to be put back. A journal that cannot be read, or that names any other
+// file, says nothing.
 bool databaseSetAside();
+// Moves the journal (or whatever stands in its place, a folder too) out of the way as "install_journal.damaged",
+// replacing an older one there, and syncs; the new path, or empty when it could not be moved.
+QString setAside();
 
 QString stepName(Step step);
 

@@ -33,6 +33,9 @@ struct AgeKey
     bool hasNumber = false;
     int number = 0;
     QDateTime stamp;
+    // When number and stamp agree (two backups numbered 1 of the same second, left by a rotation cut short): the
+    // one written later is the newer.
+    QDateTime written;
 };
 
 AgeKey ageOf(const __tempFileInfo_t &record)
@@ -43,6 +46,7 @@ AgeKey ageOf(const __tempFileInfo_t &record)
         key.number = fields.at(3).toInt(&key.hasNumber);
         key.stamp = QDateTime::fromString(fields.at(2), StampFormat);
     }
+    key.written = QFileInfo(record.path).lastModified();
     return key;
 }
 
@@ -54,7 +58,9 @@ bool isNewer(const AgeKey &a, const AgeKey &b)
         return a.number < b.number;
     if (a.stamp.isValid() != b.stamp.isValid())
         return a.stamp.isValid();
-    return a.stamp.isValid() && a.stamp > b.stamp;
+    if (a.stamp.isValid() && a.stamp != b.stamp)
+        return a.stamp > b.stamp;
+    return a.written > b.written;
 }
 } // namespace
 
@@ -111,12 +117,14 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         BACKUP_LOG << "ERR_INFO:" << fi.baseName();
 
     // Recovery takes the backup numbered 1, so a complete one must exist at every moment, a power cut included.
-    // The new copy is written and flushed under a hidden name (never listed as a backup) and takes the number 1
-    // before the old number 1 gives it up. Nothing is deleted before that: a copy that fails (a full medium) must
-    // not have cost a backup. The backups that are to go are deleted last.
+    // The new copy is written and flushed under a hidden name (never listed as a backup) before anything is
+    // deleted or renamed: a copy that fails (a full medium) must not have cost a backup. Then the folder is brought
+    // down to the count less one (malformed, expired and the oldest backups go), the kept backups but the newest
+    // take their new numbers, the new copy takes the number 1, and only then does the former number 1 give it up.
+    // So at every moment the folder holds at most the count of backups, and the only number two of them can share
+    // is 1 (the new copy and the one it replaces, told apart by stamp and time of writing) until the last rename.
     QList<__tempFileInfo_t> kept;
     QStringList afterwards;
-    auto drop = [&](const QString &path, const QStringList &) { afterwards << path; };
     for (const QFileInfo &fi : listed) {
         const QString name = fi.baseName();
         if (name.isEmpty())
@@ -130,7 +138,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         const QDateTime made = QDateTime::fromString(fields.at(2), StampFormat);
         if (made.isValid() && made < expiry) {
             BACKUP_LOG << "ERR_INFO:" << "删除过期备份" << fi.filePath();
-            drop(fi.filePath(), fields);
+            afterwards << fi.filePath();
             continue;
         }
         kept.append({name, fi.filePath()});
@@ -141,12 +149,12 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     std::stable_sort(kept.begin(), kept.end(), [](const __tempFileInfo_t &a, const __tempFileInfo_t &b) {
         return isNewer(ageOf(a), ageOf(b));
     });
+    // The current number 1 stays until the new copy has its number, even when the count keeps no older backup.
+    const QString formerFirst = kept.isEmpty() ? QString() : kept.first().path;
     const int keep = qMax(0, backupNum - 1);
     while (kept.size() > keep) {
-        QStringList fields;
-        splitBackupName(kept.last().baseName, &fields);
         BACKUP_LOG << "ERR_INFO:" << "rm" << kept.last().path;
-        drop(kept.last().path, fields);
+        afterwards << kept.last().path;
         kept.removeLast();
     }
 
@@ -170,8 +178,37 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const __tempFileInfo_t &k) { return k.path == target; }),
                kept.end());
 
-    // The copy flushed its own content; the syncs after this rename make it durable before any older backup is
-    // renumbered.
+    // Down to the count less one before the new copy is listed; a backup numbered 1 that is to go (the former
+    // newest, an expired one) waits for the new one.
+    bool changed = false;
+    QStringList goLast;
+    for (const QString &path : std::as_const(afterwards)) {
+        QStringList fields;
+        if (path == formerFirst
+            || (splitBackupName(QFileInfo(path).baseName(), &fields) && fields.at(3) == QLatin1String("1")))
+            goLast << path;
+        else
+            changed = FileOps::remove(path) || changed;
+    }
+    // Oldest first, so that no rename lands on a name still waiting for its own rename; the newest kept backup
+    // keeps its number 1 until the new copy has it.
+    const auto renumber = [&](int i) {
+        QStringList fields;
+        splitBackupName(kept.at(i).baseName, &fields);
+        const QString renumbered = folder.filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));
+        if (renumbered == kept.at(i).path)
+            return false;
+        if (!FileOps::rename(kept.at(i).path, renumbered))
+            BACKUP_LOG << "ERR:" << "mv" << kept.at(i).path << renumbered;
+        return true;
+    };
+    for (int i = int(kept.size()) - 1; i >= 1; --i)
+        changed = renumber(i) || changed;
+    if (changed)
+        syncThrice();
+
+    // The copy flushed its own content; the syncs after this rename make it durable before the former number 1
+    // gives the number up.
     if (!FileOps::rename(pending, target)) {
         BACKUP_LOG << "ERR:" << "mv" << pending << target;
         FileOps::remove(pending);
@@ -180,23 +217,10 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     }
     syncThrice();
 
-    bool renamed = false;
-    // Oldest first, so that no rename lands on a name still waiting for its own rename.
-    for (int i = int(kept.size()) - 1; i >= 0; --i) {
-        QStringList fields;
-        splitBackupName(kept.at(i).baseName, &fields);
-        const QString renumbered = folder.filePath(backupFileName(fields.mid(0, 3), i + 2, fileType));
-        if (renumbered == kept.at(i).path)
-            continue;
-        // A backup of the same content and second waiting to go under that name is replaced by the rename.
-        afterwards.removeAll(renumbered);
-        if (!FileOps::rename(kept.at(i).path, renumbered))
-            BACKUP_LOG << "ERR:" << "mv" << kept.at(i).path << renumbered;
-        renamed = true;
-    }
-    for (const QString &path : std::as_const(afterwards))
-        renamed = FileOps::remove(path) || renamed;
-    if (renamed)
+    changed = !kept.isEmpty() && renumber(0);
+    for (const QString &path : std::as_const(goLast))
+        changed = FileOps::remove(path) || changed;
+    if (changed)
         syncThrice();
 }
 

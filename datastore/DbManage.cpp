@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -106,6 +107,44 @@ QStringList datedSetAsideCopies()
 
 constexpr int DatedSetAsideCopies = 5;
 
+// The record of a clear of the instrument's data that is under way.
+QString clearRecordPath() { return Paths::app(QStringLiteral("clear_journal")); }
+const char ClearRecordMagic[] = "vetpcr clear journal 1";
+
+// Every file that holds the instrument's rows or names its samples: the database with its journal, its backups
+// (hidden copies in progress included), the set-aside copies (dated ones included), the PC link's snapshot, a
+// restore's or an import's copy in progress, the runs' raw data and every file of the debug-log folder.
+QStringList filesToClear()
+{
+    QStringList out;
+    const QString path = databasePath();
+    out << path << journalOf(path);
+    const QFileInfoList backups = QDir(backupDir()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : backups) {
+        const QString name = fi.fileName();
+        if (name.startsWith(QLatin1String("AppDatabase"), Qt::CaseInsensitive)
+            || name.startsWith(QLatin1String(".AppDatabase"), Qt::CaseInsensitive))
+            out << fi.filePath();
+    }
+    QStringList copies = datedSetAsideCopies();
+    copies << setAsidePath() << Paths::app(QStringLiteral("AppDatabase_pc.db"));
+    const QDir app(Paths::appDir());
+    for (const QString &left : app.entryList({QStringLiteral("AppDatabase.db.restore*"), QStringLiteral("AppDatabase.db.import*")},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        copies << app.filePath(left);
+    for (const QString &copy : std::as_const(copies))
+        out << copy << journalOf(copy);
+    const QFileInfoList raw =
+        QDir(DebugLog::rawFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : raw)
+        out << fi.filePath();
+    QDirIterator logs(DebugLog::logFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (logs.hasNext())
+        out << logs.next();
+    out.removeDuplicates();
+    return out;
+}
+
 // A backup of the database as the recovery sees it: its number, then its stamp and its time of writing break
 // ties (for a moment during a rotation two backups carry the number 1; the newer one is preferred).
 struct BackupCandidate
@@ -151,6 +190,8 @@ int DbManage::openDb()
     closeDb();
     // Every thread's connection is closed before the file may be replaced; they reopen at their next use.
     DbConnection::closeEveryThread();
+    // A clear cut short goes first: nothing it was clearing may be opened or restored.
+    finishInterruptedClear();
 
     const QString defaultName = QString::fromLatin1(QSqlDatabase::defaultConnection);
     m_db = QSqlDatabase();
@@ -212,59 +253,92 @@ bool DbManage::clearAllData()
     DbConnection::closeEveryThread();
     DbConnection::closeThisThread();
 
+    // What is about to go is on storage before anything goes: a start after a power cut finishes the clear before
+    // it opens or restores any database, so that no cleared row comes back from a backup or a copy.
+    QByteArray record = QByteArray(ClearRecordMagic) + '\n';
+    const QDir app(Paths::appDir());
+    for (const QString &file : filesToClear()) {
+        if (QFileInfo::exists(file))
+            record += "file=" + app.relativeFilePath(file).toUtf8() + '\n';
+    }
+    record += "end\n";
+    if (!FileOps::writeReplacing(clearRecordPath(), record, OwnerOnly)) {
+        qCWarning(lcDatastore) << "clearAllData: the clear journal cannot be written; nothing cleared";
+        return false;
+    }
+    Syncer::sync();
+    const bool removed = clearFiles();
+    finishClearRecord();
+    qCDebug(lcDatastore) << "clearAllData: database and its backups removed" << removed;
+    return removed;
+}
+
+bool DbManage::clearFiles()
+{
     bool removed = true;
-    const QString path = databasePath();
-    for (const QString &file : {path, journalOf(path)}) {
+    for (const QString &file : filesToClear()) {
         if (!FileOps::remove(file)) {
             qCWarning(lcDatastore) << "clearAllData: cannot remove" << file;
             removed = false;
         }
     }
-    // Restoring after a start would otherwise bring every cleared row back.
-    const QDir backups(backupDir());
-    const QFileInfoList files = backups.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &fi : files) {
-        const QString name = fi.fileName();
-        if (!name.startsWith(QLatin1String("AppDatabase"), Qt::CaseInsensitive)
-            && !name.startsWith(QLatin1String(".AppDatabase"), Qt::CaseInsensitive))
-            continue;
-        if (!FileOps::remove(fi.filePath())) {
-            qCWarning(lcDatastore) << "clearAllData: cannot remove" << fi.filePath();
-            removed = false;
-        }
-    }
-    // Every other copy of the rows goes too: the files set aside (by an upgrade or as unreadable, dated ones
-    // included) and a restore's copy in progress.
-    QStringList copies = datedSetAsideCopies();
-    copies << setAsidePath() << Paths::app(QStringLiteral("AppDatabase_pc.db"));
-    const QDir app(Paths::appDir());
-    for (const QString &left : app.entryList({QStringLiteral("AppDatabase.db.restore*")}, QDir::Files | QDir::Hidden))
-        copies << app.filePath(left);
-    for (const QString &copy : std::as_const(copies)) {
-        for (const QString &file : {copy, journalOf(copy)}) {
-            if (!FileOps::remove(file)) {
-                qCWarning(lcDatastore) << "clearAllData: cannot remove" << file;
-                removed = false;
-            }
-        }
-    }
-    // The runs' raw data and the debug logs name the samples and hold their curves: they go as well, and today's
-    // log starts again with the line below.
-    const QFileInfoList raw =
-        QDir(DebugLog::rawFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &fi : raw) {
-        if (!FileOps::remove(fi.filePath())) {
-            qCWarning(lcDatastore) << "clearAllData: cannot remove" << fi.filePath();
-            removed = false;
-        }
-    }
+    // Today's file too was removed above; a line written meanwhile went into the removed file, and the next one
+    // starts today's anew.
     DebugLog::startAfresh();
     Syncer::sync();
     // The row counters of the removed file count nothing any more.
     SampleInfoAccess::resetRowCount();
     LogInfoAccess::resetRowCount();
-    qCDebug(lcDatastore) << "clearAllData: database and its backups removed" << removed;
     return removed;
+}
+
+void DbManage::finishClearRecord()
+{
+    if (!FileOps::remove(clearRecordPath()))
+        qCWarning(lcDatastore) << "clearAllData: the clear journal cannot be removed";
+    Syncer::sync();
+}
+
+bool DbManage::finishInterruptedClear()
+{
+    const QString path = clearRecordPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    // Written whole by a rename, so a record that does not read as one was not written by a clear: it clears
+    // nothing (a stray file must not empty the instrument).
+    QFile file(path);
+    QByteArray text;
+    if (info.isFile() && !info.isSymLink() && file.open(QIODevice::ReadOnly))
+        text = file.read(qint64(4) << 20);
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.first() != ClearRecordMagic || !lines.contains("end")) {
+        qCWarning(lcDatastore) << "a clear journal that does not read as one is ignored:" << path;
+        return false;
+    }
+    DbConnection::Locker locker(&DbConnection::lock());
+    DbConnection::closeEveryThread();
+    clearFiles();
+    finishClearRecord();
+    // After the clear, which empties the debug log as well.
+    qCWarning(lcDatastore) << "a clear of the instrument's data was cut short; finished," << lines.size() - 2
+                           << "files were to go";
+    return true;
+}
+
+QString DbManage::importCopyPath() { return Paths::app(QStringLiteral("AppDatabase.db.import")); }
+
+void DbManage::removeLeftoverImportCopy()
+{
+    // The live file is the current database: an import that was cut short never replaced it, and one that did
+    // left no copy behind.
+    const QDir app(Paths::appDir());
+    const QString name = QFileInfo(importCopyPath()).fileName();
+    for (const QString &left : app.entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool removed = FileOps::remove(app.filePath(left));
+        qCWarning(lcDatastore) << "an import cut short left" << left << (removed ? "; removed" : "; cannot be removed");
+    }
+    Syncer::sync();
 }
 
 bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
@@ -666,6 +740,42 @@ bool DbManage::putBackAfterCut(const QString &setAsideName, const QByteArray &di
     syncTimes(3);
     DBM_LOG << (moved ? "INFO:" : "ERR:") << "mv" << aside << path;
     return moved;
+}
+
+void DbManage::putBackNewerSetAsideCopy()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    DbConnection::closeEveryThread();
+    const QString path = databasePath();
+    const QString aside = setAsidePath();
+    if (!QFileInfo(aside).isFile())
+        return;
+    // Only a copy that a known key reads and that holds rows can be the user's database.
+    DbManage probe;
+    if (probe.keyThatReads(aside, true).isEmpty()) {
+        DBM_LOG << "INFO:" << "the set-aside copy is no readable database with rows; left where it is" << aside;
+        return;
+    }
+    const bool liveSound = QFileInfo(path).isFile() && !probe.keyThatReads(path, true).isEmpty();
+    if (liveSound && QFileInfo(path).lastModified() >= QFileInfo(aside).lastModified()) {
+        DBM_LOG << "INFO:" << "the live database is newer than the set-aside copy; both stay";
+        return;
+    }
+    // The live file, when there is one, is kept under a dated set-aside name rather than deleted.
+    if (pairExists(path)) {
+        const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+        QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
+        for (int n = 2; pairExists(older); ++n)
+            older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
+        if (!movePair(path, older)) {
+            DBM_LOG << "ERR:" << "mv" << path << older;
+            return;
+        }
+    }
+    const bool moved = movePair(aside, path);
+    pruneDatedSetAsideCopies();
+    syncTimes(3);
+    DBM_LOG << (moved ? "INFO:" : "ERR:") << "the newer set-aside copy back: mv" << aside << path;
 }
 
 void DbManage::CreateAllTable()

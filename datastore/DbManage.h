@@ -57,12 +57,26 @@ public:
     // Clears the instrument's data for good: under the database lock, closes every thread's connection (the
     // default one included), removes "/app/AppDatabase.db" with its journal and every database backup in
     // "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included),
-    // the set-aside copies "/app/AppDatabase_backup*.db" (dated ones included), a restore's copy in progress,
-    // the PC link's snapshot "/app/AppDatabase_pc.db", every raw-data file in "/app/Rawdata" and every day's
-    // debug log (DebugLog::startAfresh(), so today's starts again with its own line), then syncs. Whoever calls
-    // it reopens the database afterwards (command 50), which then finds neither a file nor a backup and creates
-    // an empty database. Settings backups are left alone. False when a file could not be removed.
+    // the set-aside copies "/app/AppDatabase_backup*.db" (dated ones included), a restore's or an import's copy
+    // in progress, the PC link's snapshot "/app/AppDatabase_pc.db", every raw-data file in "/app/Rawdata" and
+    // every file of the debug-log folder, undated ones too (then DebugLog::startAfresh(), so today's starts again
+    // with its own line), then syncs. The files go only once their list is on storage ("/app/clear_journal",
+    // synced), and that record is removed last: a power cut at any step leaves the clear to be finished by the
+    // next start (finishInterruptedClear()). Whoever calls it reopens the database afterwards (command 50), which
+    // then finds neither a file nor a backup and creates an empty database. Settings backups are left alone.
+    // False when the record could not be written (nothing is then removed) or a file could not be removed.
     static bool clearAllData();
+    // The start after a clear that a power cut interrupted: when the clear's record is there, removes every file
+    // the clear removes, then the record. Run before anything opens or restores a database (openDb() runs it
+    // first). A file in the record's place that does not read as one clears nothing. True when a clear was
+    // finished.
+    static bool finishInterruptedClear();
+
+    // Where an import from the stick keeps the stick's database while it is tested ("/app/AppDatabase.db.import").
+    static QString importCopyPath();
+    // The start, once the live database is open: a copy left by an import that was cut short (with the temporary
+    // file of a copy cut short) is removed; the live file is the current database.
+    static void removeLeftoverImportCopy();
 
     // Re-encrypts the open database of db under newKey through the cipher (the key never goes into SQL text).
     // Every per-thread connection is closed first, and it refuses while m_db is another open connection, so that
@@ -102,8 +116,17 @@ public:
     // content, nothing is done; otherwise the set-aside file is put back, and whatever stood under the live name
     // is kept under a dated set-aside name. False only when the set-aside file is there and could not be put back.
     static bool putBackAfterCut(const QString &setAsideName, const QByteArray &digest);
+    // The start after a damaged install journal was set aside: its word on the set-aside copy
+    // "/app/AppDatabase_backup.db" is not taken, the copies speak for themselves. A copy that passes the test of
+    // isDBCorrupted under a known key replaces a live file that does not, or that was written before it (by the
+    // files' own modification stamps); the live file is then kept under a dated set-aside name. Otherwise nothing
+    // moves.
+    static void putBackNewerSetAsideCopy();
 
 private:
+    // The removals of clearAllData(), and the removal of its record.
+    static bool clearFiles();
+    static void finishClearRecord();
     // isDBCorrupted under a given key.
     bool needsRecovery(QSqlDatabase &db, const QString &path, const QString &key);
     // The first known key under which the file at path passes the test (or, with passingTheTest false, merely

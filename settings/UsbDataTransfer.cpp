@@ -29,7 +29,7 @@ namespace {
 const char SystemLog[] = "/var/log/messages";
 
 // Where the stick's database waits while it is tested: in the app dir, so that it can be renamed over the live file.
-QString importCopy() { return Paths::app(QStringLiteral("AppDatabase.db.import")); }
+QString importCopy() { return DbManage::importCopyPath(); }
 
 // The test of a file that the database manager makes when it opens one, on a connection of its own.
 bool passesOpeningTest(const QString &path)

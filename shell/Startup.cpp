@@ -121,6 +121,7 @@ int Startup::exec()
     startSimulatedInstrument();
     makeOutputsSafe();
     applyLanguage();
+    finishInterruptedClear();
     settleInterruptedInstall();
     if (!openDatabase())
         return -1;
@@ -193,6 +194,8 @@ void Startup::applyLanguage()
         qCDebug(lcShell) << "Startup" << __LINE__ << "ERR:" << "icon font not loaded";
 }
 
+void Startup::finishInterruptedClear() { DbManage::finishInterruptedClear(); }
+
 void Startup::settleInterruptedInstall() { InstallRecovery::settleAtStart(); }
 
 bool Startup::openDatabase()
@@ -202,6 +205,7 @@ bool Startup::openDatabase()
     m_openResult = m_dbManage->openDb();
     if (!m_dbManage->isOpen())
         return false;
+    DbManage::removeLeftoverImportCopy();
     m_dbManage->CreateAllTable();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "InstallRecovery.h"
 
+#include "InstallFiles.h"
 #include "PackageCheck.h"
 #include "Partitions.h"
 #include "PolledCommand.h"
@@ -21,7 +22,57 @@ namespace InstallRecovery {
 
 namespace {
 
-const char SetAsideName[] = "AppDatabase_backup.db";
+// The version record keys of the components the installer installs.
+const QStringList &componentKeys()
+{
+    static const QStringList keys{QStringLiteral("UBOOT_VERSION"), QStringLiteral("LINUX_VERSION"),
+                                  QStringLiteral("ROOTFS_VERSION"), QStringLiteral("APPFS_VERSION"),
+                                  QStringLiteral("TIMINGFS_VERSION")};
+    return keys;
+}
+
+bool isDigest(const QByteArray &digest)
+{
+    if (digest.size() != 40)
+        return false;
+    for (const char c : digest)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// Whether the journal names nothing but what the installer writes: its own set-aside file and a digest, a
+// component it installs with exactly that component's files on that component's partition, and versions of
+// components it installs. Empty when it does; otherwise what it names besides.
+QString strayName(const InstallJournal::State &s)
+{
+    if (!s.database.isEmpty() && s.database != QLatin1String(InstallJournal::SetAsideDatabase))
+        return QStringLiteral("database ") + s.database;
+    if (!s.digest.isEmpty() && !isDigest(s.digest))
+        return QStringLiteral("digest");
+    for (auto it = s.versions.cbegin(); it != s.versions.cend(); ++it)
+        if (!componentKeys().contains(it.key()))
+            return QStringLiteral("version ") + it.key();
+    QString partition;
+    InstallFiles::Pairs files;
+    if (s.component == QLatin1String("LINUX_VERSION")) {
+        partition = QStringLiteral("boot");
+        files = InstallFiles::kernel(Paths::resolve(QLatin1String(Partitions::BootMount)));
+    } else if (s.component == QLatin1String("APPFS_VERSION")) {
+        partition = QStringLiteral("root");
+        files = InstallFiles::program(Paths::resolve(QLatin1String(Partitions::RootMount)));
+    } else if (s.component == QLatin1String("TIMINGFS_VERSION")) {
+        files = InstallFiles::timing();
+    } else if (!s.component.isEmpty() && !componentKeys().contains(s.component)) {
+        return QStringLiteral("component ") + s.component;
+    }
+    if (s.partition != partition)
+        return QStringLiteral("partition ") + s.partition;
+    // Announced whole, or (once the component is settled) not at all.
+    if (!s.files.isEmpty() && s.files != files)
+        return QStringLiteral("files ") + s.files.first().first + QStringLiteral(" -> ") + s.files.first().second;
+    return QString();
+}
 
 // Runs the body with the journal's partition mounted where the installation mounts it; the app dir needs no mount.
 // False when the partition could not be mounted (nothing is then touched).
@@ -108,12 +159,20 @@ bool settleAtStart()
     if (!InstallJournal::exists())
         return false;
     InstallJournal::State s;
-    if (!InstallJournal::read(&s)) {
-        // Written by rename, so never torn; should it be unreadable all the same, the database is put back only
-        // where nothing stands under the live name.
-        qCWarning(lcUpgrade) << "install journal unreadable";
-        s = InstallJournal::State();
-        s.database = QLatin1String(SetAsideName);
+    // Written whole by a rename, and only ever naming the installer's own files: anything else (a file that does
+    // not read as a journal, a folder in its place, a name outside what the installer writes) is no journal of an
+    // installation. It is set aside, so that it neither moves files nor holds the restore from backups back, and
+    // the copies of the database speak for themselves.
+    const bool readable = QFileInfo(InstallJournal::path()).isFile() && InstallJournal::read(&s);
+    const QString stray = readable ? strayName(s) : QString();
+    if (!readable || !stray.isEmpty()) {
+        const QString damaged = InstallJournal::setAside();
+        qCWarning(lcUpgrade).noquote()
+            << QStringLiteral("install journal damaged (%1); set aside as %2")
+                   .arg(readable ? QStringLiteral("names ") + stray : QStringLiteral("unreadable"),
+                        damaged.isEmpty() ? QStringLiteral("(cannot be moved)") : damaged);
+        DbManage::putBackNewerSetAsideCopy();
+        return true;
     }
     qCWarning(lcUpgrade).noquote() << "install journal: an installation was cut short at" << InstallJournal::stepName(s.step);
 

@@ -10,10 +10,13 @@
 namespace {
 const int AnswerTimeoutMs = 5000;
 const int TimeoutsTolerated = 2; // the third time-out is resent too; the fourth ends the upgrade
-// Refusals in a row of the same block or of the verification: resent up to three times, the fourth ends the
-// upgrade. A block the controller keeps refusing (or an image it keeps failing to verify) would otherwise keep the
-// screen locked for ever.
+// Refusals of the whole upgrade, blocks and verification together: each is answered by a resend up to three
+// times, the fourth ends the upgrade. A block the controller keeps refusing (or an image it keeps failing to
+// verify) would otherwise keep the screen locked for ever; no acceptance, stray or late, gives any back.
 const int RefusalsTolerated = 3;
+// Sends of the whole upgrade: on average four per block and for the verification (once, and the three resends a
+// limit allows). The limits above keep an upgrade below it; whatever the answers, it ends there.
+const int AttemptsPerItem = 4;
 const int AnswerSize = 11;       // the frame around a controller number and a status
 } // namespace
 
@@ -48,7 +51,18 @@ bool McuFirmwareSender::loadImage(int mcu, const QString &path)
 void McuFirmwareSender::start(int mcu)
 {
     m_refusals = 0;
+    m_attempts = 0;
     sendBlock(mcu);
+}
+
+bool McuFirmwareSender::attemptAllowed(int mcu)
+{
+    const int items = int((m_image.size() + McuImage::BlockSize - 1) / McuImage::BlockSize) + 1;
+    if (++m_attempts <= AttemptsPerItem * items)
+        return true;
+    qCDebug(lcUpgrade) << "mcu" << mcu << "sent" << m_attempts - 1 << "frames without getting through; upgrade ended";
+    end(mcu, false);
+    return false;
 }
 
 void McuFirmwareSender::sendBlock(int mcu)
@@ -59,7 +73,11 @@ void McuFirmwareSender::sendBlock(int mcu)
         qCDebug(lcUpgrade) << "no image of mcu" << mcu << "held; no block sent";
         return;
     }
+    if (!attemptAllowed(mcu))
+        return;
     const QByteArray params = McuImage::blockParams(quint8(mcu), m_image, m_offset);
+    // The answer of this block carries its number (low 8 bits) as its sequence.
+    m_sentBlock = quint8(m_offset / McuImage::BlockSize);
     m_offset += McuImage::BlockSize;
     timerOf(mcu)->start(AnswerTimeoutMs);
     emit sendCommand(Cmd_mcuUpgradeData, params);
@@ -72,6 +90,8 @@ void McuFirmwareSender::sendCheck(int mcu)
         qCDebug(lcUpgrade) << "no image of mcu" << mcu << "held; no verification sent";
         return;
     }
+    if (!attemptAllowed(mcu))
+        return;
     timerOf(mcu)->start(AnswerTimeoutMs);
     emit sendCommand(Cmd_mcuUpgradeCheck, McuImage::checkParams(quint8(mcu), m_image));
 }
@@ -96,6 +116,11 @@ void McuFirmwareSender::takeBlockAnswer(const QByteArray &frame)
         qCDebug(lcUpgrade) << "block answer of mcu" << mcu << "ignored, no image held";
         return;
     }
+    // While the verification is out, a block answer answers nothing that was asked.
+    if (m_state != State::SendingBlocks) {
+        qCDebug(lcUpgrade) << "stray block answer ignored while verifying";
+        return;
+    }
     if (status != 0) {
         const int offset = quint8(frame.at(5)) * McuImage::BlockSize;
         // No block of the image lies there: the answer names a block that was never sent. The time-out resends the
@@ -110,7 +135,11 @@ void McuFirmwareSender::takeBlockAnswer(const QByteArray &frame)
         sendBlock(mcu);
         return;
     }
-    m_refusals = 0;
+    // Only the acceptance of the block last sent moves on: a late one (of a block sent before) would skip a block.
+    if (quint8(frame.at(5)) != m_sentBlock) {
+        qCDebug(lcUpgrade) << "acceptance of block" << quint8(frame.at(5)) << "ignored, block" << m_sentBlock << "is out";
+        return;
+    }
     if (m_offset >= m_image.size()) {
         emit blocksDone(mcu);
         sendCheck(mcu);
@@ -130,6 +159,11 @@ void McuFirmwareSender::takeCheckAnswer(const QByteArray &frame)
         qCDebug(lcUpgrade) << "verification answer of mcu" << mcu << "ignored";
         return;
     }
+    // No verification is out while blocks are: an acceptance now would report an image as verified that was not.
+    if (m_state != State::Verifying) {
+        qCDebug(lcUpgrade) << "stray verification answer ignored while sending blocks";
+        return;
+    }
     if (answerStatus(frame) != 0) {
         if (!refusedTooOften(mcu))
             sendCheck(mcu);
@@ -142,7 +176,7 @@ bool McuFirmwareSender::refusedTooOften(int mcu)
 {
     if (++m_refusals <= RefusalsTolerated)
         return false;
-    qCDebug(lcUpgrade) << "mcu" << mcu << "refused" << m_refusals << "times in a row; upgrade ended";
+    qCDebug(lcUpgrade) << "mcu" << mcu << "refused" << m_refusals << "times; upgrade ended";
     end(mcu, false);
     return true;
 }
@@ -174,5 +208,6 @@ void McuFirmwareSender::end(int mcu, bool verified)
     m_state = State::Idle;
     m_offset = 0;
     m_refusals = 0;
+    m_attempts = 0;
     emit finished(mcu, verified);
 }

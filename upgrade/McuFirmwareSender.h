@@ -4,9 +4,12 @@
 // machine without widgets. The image is read once, when the upgrade starts, and every block and the verification
 // come from that copy. Blocks of 512 bytes go out as command 19 and wait for event 31; once the last is accepted
 // the verification goes out as command 20 and waits for event 32. A refusal is sent again at once, up to three
-// times in a row; a missing answer is sent again after 5 s, up to three times per controller between two calls of
-// newVisit(). Past either limit the upgrade fails. At every end the image is forgotten, so that no answer arriving
-// later restarts it.
+// times in the whole upgrade; a missing answer is sent again after 5 s, up to three times per controller between
+// two calls of newVisit(); and the upgrade sends at most four frames per block and verification on average. Past
+// any limit the upgrade fails. Only the answer to what is out counts: a block answer while the verification is
+// out, a verification answer while blocks are, and the acceptance of a block other than the one last sent (by its
+// sequence) are ignored, so that no stray or late acceptance moves on or gives a refusal back. At every end the
+// image is forgotten, so that no answer arriving later restarts it.
 //
 // Threads: lives in the thread that makes it (the GUI thread): it never waits, it only reacts to answers and to
 // its own answer timers. Its commands leave through sendCommand and nowhere else, so that one connection decides
@@ -38,7 +41,7 @@ public:
     // Reads the image of the controller (1 the main one, any other the second) at path and keeps it. False, with
     // nothing kept, when it cannot be read or its size lies outside 8196..65535.
     bool loadImage(int mcu, const QString &path);
-    // Starts on the held image: its first block (the refusal count starts afresh).
+    // Starts on the held image: its first block (the refusal and send counts start afresh).
     void start(int mcu);
     // The next block, or the verification, of the controller's held image (nothing when none is held).
     void sendBlock(int mcu);
@@ -65,6 +68,8 @@ Q_SIGNALS:
 private:
     ClockTimer *timerOf(int mcu) const { return mcu == 1 ? m_timer1 : m_timer2; }
     bool refusedTooOften(int mcu);
+    // Counts one more send; past the upgrade's limit ends it (false).
+    bool attemptAllowed(int mcu);
     void end(int mcu, bool verified);
 
     State m_state = State::Idle;
@@ -73,7 +78,9 @@ private:
     int m_offset = 0;
     quint8 m_timeouts1 = 0;
     quint8 m_timeouts2 = 0;
-    quint8 m_refusals = 0; // refusals in a row
+    int m_refusals = 0; // refusals of the whole upgrade
+    int m_attempts = 0; // blocks and verifications sent in the whole upgrade
+    quint8 m_sentBlock = 0; // the number (low 8 bits) of the block last sent
     ClockTimer *m_timer1;
     ClockTimer *m_timer2;
 };

@@ -5,6 +5,7 @@
 // as argument lists; what lies in the app dir is done in-process.
 
 #include "PackageInstaller.h"
+#include "InstallFiles.h"
 
 #include "Kv93OtaInfo.h"
 #include "PackageCheck.h"
@@ -130,18 +131,9 @@ void dropStaged(const QList<QPair<QString, QString>> &files)
     Syncer::sync();
 }
 
-QList<QPair<QString, QString>> kernelFiles(const QString &mount)
-{
-    QList<QPair<QString, QString>> files;
-    for (const QString &name : {QStringLiteral("zImage"), QString::fromLatin1(PackageCheck::DtbFile), QStringLiteral("zImagebak")})
-        files.append({mount + QLatin1Char('/') + name + QStringLiteral(".new"), mount + QLatin1Char('/') + name});
-    return files;
-}
+QList<QPair<QString, QString>> kernelFiles(const QString &mount) { return InstallFiles::kernel(mount); }
 
-QList<QPair<QString, QString>> programFiles(const QString &rootMount)
-{
-    return {{rootMount + QStringLiteral("/app/.Ambrel.new"), rootMount + QStringLiteral("/app/Ambrel")}};
-}
+QList<QPair<QString, QString>> programFiles(const QString &rootMount) { return InstallFiles::program(rootMount); }
 
 // A copy into the app dir, done in-process; the target folder is made when missing.
 bool copyInto(const QString &source, const QString &target, QFileDevice::Permissions permissions = {})
@@ -509,7 +501,7 @@ bool PackageInstaller::installTimingFile()
     record->setIniFilePath(inPackage(QLatin1String(PackageCheck::RecordFile)));
     const QString version = record->getTimingfsVer();
     const QString target = Paths::app(QStringLiteral("timeSeqFile/") + timing);
-    const QList<QPair<QString, QString>> files{{target + QStringLiteral(".new"), target}};
+    const QList<QPair<QString, QString>> files = InstallFiles::timing();
     // Staged and renamed like the partitions' files, so that its version is recorded exactly when it is in place.
     const bool staged = journalCopying(QString(), files, "TIMINGFS_VERSION", version)
                         && copyInto(inPackage(timing), files.first().first) && journalStaged();

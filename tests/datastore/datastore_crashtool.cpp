@@ -6,6 +6,9 @@
 //         rotate   adds the row "new" and commits (the commit ends in a rotation of the backups)
 //         rekey    adds the row "unbacked" without a commit, then changes the database key to "k3y-new"
 //         restore  the step counting starts before the start-up's own open (for a damaged database)
+//         clear    clears the instrument's data as the identity and dealer screens do
+//         import   imports the database file given as a fifth argument as the data-management screen does, then
+//                  reopens the database
 //   datastore_crashtool writer <app dir> <seed> <first serial> <step>
 //       Starts the store, then stores rows ("R<serial>") and commits each, changing the key and writing settings
 //       now and then; writes "A <sample id>" once a commit has returned and "K" once a key change has. Killed at the given step (0: never) or
@@ -19,6 +22,7 @@
 #include "SoakOptions.h"
 
 #include "platform/Clock.h"
+#include "settings/UsbDataTransfer.h"
 #include "ManualClock.h"
 
 #include <QCoreApplication>
@@ -79,6 +83,13 @@ int step(const QStringList &a)
             DataSafetyRig::cutPowerAtStep(at, fail);
             QSqlDatabase db = QSqlDatabase::database();
             dbm->changePassword(db, QStringLiteral("k3y-new"));
+        } else if (operation == QLatin1String("clear")) {
+            DataSafetyRig::cutPowerAtStep(at, fail);
+            DbManage::clearAllData();
+        } else if (operation == QLatin1String("import") && a.size() > 4) {
+            DataSafetyRig::cutPowerAtStep(at, fail);
+            if (UsbDataTransfer::importDatabase(a[4]))
+                dbm->openDb();
         } else {
             return 2;
         }
@@ -139,6 +150,7 @@ struct Figures
     int keyChanges = 0;
     long long lostRows = 0;
     int noBackupOne = 0;
+    int mostBackups = 0;
     int emptyWhileGood = 0;
     int pageDamages = 0;
     int keyLineDamages = 0;
@@ -252,6 +264,10 @@ int soak(const QStringList &a)
             ++fig.kills;
 
         // The state the power cut left.
+        const int backups = int(QDir(DataSafetyRig::backupDir()).entryList(QDir::Files).size());
+        fig.mostBackups = qMax(fig.mostBackups, backups);
+        if (backups > 10)
+            fig.failures << QStringLiteral("round %1: %2 backups").arg(fig.rounds).arg(backups);
         if (!acked.isEmpty() && DataSafetyRig::completeNumberOnes() == 0) {
             ++fig.noBackupOne;
             fig.failures << QStringLiteral("round %1: no complete backup numbered 1").arg(fig.rounds);
@@ -309,12 +325,13 @@ int soak(const QStringList &a)
                 "  settings key-line damages after a kill       %d\n"
                 "  acknowledged rows lost                       %lld\n"
                 "  states with no backup numbered 1             %d\n"
+                "  most backups after a kill (limit 10)         %d\n"
                 "  empty databases while a good copy existed    %d\n"
                 "  starts that set a file aside                 %d\n"
                 "  set-aside files at the end                   %d\n"
                 "soak: %s\n",
                 fig.rounds, timer.elapsed() / 1000.0, fig.kills, fig.acknowledged, fig.keyChanges, fig.pageDamages,
-                fig.keyLineDamages, fig.lostRows, fig.noBackupOne, fig.emptyWhileGood, fig.setAsideEvents, setAside,
+                fig.keyLineDamages, fig.lostRows, fig.noBackupOne, fig.mostBackups, fig.emptyWhileGood, fig.setAsideEvents, setAside,
                 good ? "PASS" : "FAIL");
     for (const QString &failure : std::as_const(fig.failures))
         std::printf("  failure: %s\n", qPrintable(failure));

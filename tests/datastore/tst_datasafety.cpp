@@ -1,6 +1,7 @@
 // Power cuts and damaged files against the data store: whatever happens, the next start opens the database with
 // every committed row or restores it from an intact backup, and never empties it while a good copy exists.
 
+#include "ClearedDataProbe.h"
 #include "DataSafetyRig.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
@@ -8,6 +9,7 @@
 #include "core/DebugLog.h"
 #include "core/InstallJournal.h"
 #include "datastore/DbKeyRing.h"
+#include "shell/Startup.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -93,12 +95,14 @@ class TestDataSafety : public QObject
     }
 
     // Runs the crash tool on the app dir; false when the operation ended before it reached the step.
-    bool runStep(const QString &operation, int step, bool fail, QString *stepDone)
+    bool runStep(const QString &operation, int step, bool fail, QString *stepDone, const QString &extra = QString())
     {
         QProcess child;
-        child.start(QStringLiteral(DATASTORE_CRASHTOOL),
-                    {QStringLiteral("step"), env->appDir(), operation, QString::number(step),
-                     fail ? QStringLiteral("fail") : QStringLiteral("kill")});
+        QStringList args{QStringLiteral("step"), env->appDir(), operation, QString::number(step),
+                         fail ? QStringLiteral("fail") : QStringLiteral("kill")};
+        if (!extra.isEmpty())
+            args << extra;
+        child.start(QStringLiteral(DATASTORE_CRASHTOOL), args);
         [&] { QVERIFY(child.waitForFinished(30000)); }();
         const QByteArray mark = "S " + QByteArray::number(step) + ' ';
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
@@ -224,6 +228,126 @@ private Q_SLOTS:
             QVERIFY(DbKeyRing::read().pending.isEmpty());
             QVERIFY(ownerOnly(DbKeyRing::path()));
         }
+    }
+
+    // A power cut at every step of clearing the instrument's data, each followed by a start as start-up does it:
+    // once the clear's record is on storage, the start finishes the clear before it opens or restores any database,
+    // so no cleared row comes back and no file under the app dir holds a cleared sample id (the database and its
+    // backups, the set-aside and dated copies, the PC link's snapshot, an import's leftovers, the raw data and every
+    // file of the debug-log folder, undated and compressed parts included). A cut before the record leaves
+    // everything as it was.
+    void clearSurvivesEveryCut()
+    {
+        seed();
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        QTemporaryDir copy;
+        QVERIFY(DbManage::copyLiveDatabase(copy.path()));
+        const QString live = QDir(copy.path()).filePath(QStringLiteral("AppDatabase.db"));
+        for (const char *name : {"AppDatabase_backup.db", "AppDatabase_backup_20240301101010.db", "AppDatabase_pc.db",
+                                 "AppDatabase.db.import", "AppDatabase.db.import.Ab12Cd", "dbBackUp/.AppDatabase.new"})
+            QVERIFY(QFile::copy(live, env->app(QLatin1String(name))));
+        env->writeFile(QStringLiteral("Rawdata/RawData_20240305100000.txt"), "seed0 1 2 3\n");
+        env->writeFile(QStringLiteral("debugLog/DebugLog_20240304.txt"), "sample seed1 Ct 23.5\n");
+        env->writeFile(QStringLiteral("debugLog/DebugLog_20240303.txt.2.gz"), "sample seed2 Ct 23.5\n");
+        env->writeFile(QStringLiteral("debugLog/notes.txt"), "sample seed3\n");
+        const QStringList ids = seededIds();
+        QVERIFY(ClearedDataProbe::filesHolding(env->appDir(), ids, key).size() >= 12);
+        QTemporaryDir before;
+        copyTree(env->appDir(), before.path());
+
+        int cuts = 0;
+        for (int step = 1;; ++step) {
+            QVERIFY2(step < 200, "the clear never finished");
+            QDir(env->appDir()).removeRecursively();
+            copyTree(before.path(), env->appDir());
+            QString last;
+            const bool cut = runStep(QStringLiteral("clear"), step, false, &last);
+            const QString state = cut ? QStringLiteral("clear cut at step %1 (%2)").arg(step).arg(last)
+                                      : QStringLiteral("clear not cut");
+            // Before its record is written a clear has not begun.
+            const bool begun = !(cut && last.startsWith(QLatin1String("write clear_journal")));
+            DataSafetyRig::forgetTheStore();
+            {
+                Startup startup;
+                startup.finishInterruptedClear();
+                startup.settleInterruptedInstall();
+                QVERIFY2(startup.openDatabase(), qPrintable(state));
+                QVERIFY2(DataSafetyRig::sampleIds() == (begun ? QStringList() : ids), qPrintable(state));
+            }
+            DataSafetyRig::forgetTheStore();
+            QVERIFY2(!QFileInfo::exists(env->app(QStringLiteral("clear_journal"))), qPrintable(state));
+            const QStringList holding = ClearedDataProbe::filesHolding(env->appDir(), ids, key);
+            if (begun) {
+                QVERIFY2(holding.isEmpty(), qPrintable(state + QStringLiteral(": ") + holding.join(QStringLiteral(", "))));
+                // And the start after that one opens the same empty database: nothing comes back later either.
+                expectStartWith(QStringList(), state + QStringLiteral(", second start"));
+            }
+            if (!cut)
+                break;
+            ++cuts;
+        }
+        qInfo("%d power cuts", cuts);
+        QVERIFY(cuts > 10);
+    }
+
+    // A power cut at every step of a database import from the stick and the reopen after it, each followed by a
+    // start: the database is the old one or the imported one, whole, and no copy of the import is left in the app
+    // dir; neither is a copy cut short half-way (its temporary file).
+    void importSurvivesEveryCut()
+    {
+        seed();
+        QTemporaryDir stick;
+        QVERIFY(DbManage::copyLiveDatabase(stick.path()));
+        const QString stickFile = QDir(stick.path()).filePath(QStringLiteral("AppDatabase.db"));
+        {
+            QSqlDatabase raw = DbConnection::open(QStringLiteral("stick"), stickFile, DeviceKey);
+            QVERIFY(QSqlQuery(raw).exec(QStringLiteral("UPDATE SampleInfoTable SET SampleId = 'stick-' || SampleId")));
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("stick"));
+        QStringList imported;
+        for (const QString &id : seededIds())
+            imported << QStringLiteral("stick-") + id;
+        QTemporaryDir before;
+        copyTree(env->appDir(), before.path());
+
+        int cuts = 0;
+        bool sawOld = false;
+        bool sawNew = false;
+        for (int step = 1;; ++step) {
+            QVERIFY2(step < 200, "the import never finished");
+            QDir(env->appDir()).removeRecursively();
+            copyTree(before.path(), env->appDir());
+            QString last;
+            const bool cut = runStep(QStringLiteral("import"), step, false, &last, stickFile);
+            const QString state = cut ? QStringLiteral("import cut at step %1 (%2)").arg(step).arg(last)
+                                      : QStringLiteral("import not cut");
+            // A copy from the stick cut short half-way leaves its temporary file beside it.
+            env->writeFile(QStringLiteral("AppDatabase.db.import.Xy34Zw"), "half a copy");
+            DataSafetyRig::forgetTheStore();
+            {
+                Startup startup;
+                startup.finishInterruptedClear();
+                startup.settleInterruptedInstall();
+                QVERIFY2(startup.openDatabase(), qPrintable(state));
+                const QStringList have = DataSafetyRig::sampleIds();
+                QVERIFY2(have == seededIds() || have == imported, qPrintable(state + QStringLiteral(": ") + have.join(QLatin1Char(','))));
+                sawOld = sawOld || have == seededIds();
+                sawNew = sawNew || have == imported;
+                if (!cut)
+                    QCOMPARE(have, imported);
+            }
+            DataSafetyRig::forgetTheStore();
+            const QStringList left = QDir(env->appDir()).entryList({QStringLiteral("AppDatabase.db.import*")},
+                                                                 QDir::Files | QDir::Hidden);
+            QVERIFY2(left.isEmpty(), qPrintable(state + QStringLiteral(": ") + left.join(QLatin1Char(','))));
+            if (!cut)
+                break;
+            ++cuts;
+        }
+        qInfo("%d power cuts", cuts);
+        QVERIFY(cuts >= 2);
+        QVERIFY(sawOld && sawNew);
     }
 
     // Files found damaged or odd at a start; each ends with every row.

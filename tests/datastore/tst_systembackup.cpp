@@ -153,6 +153,64 @@ private Q_SLOTS:
         QCOMPARE(files(dbDir()), sorted(expected));
     }
 
+    // At every step of a rotation (seen before each file operation, where a power cut would stop it) the folder
+    // holds at most ten backups, at least one complete backup numbered 1 and no other number twice; afterwards
+    // exactly ten, numbered 1 to 10 by age, the new copy first. A folder that cuts of the past left over the count,
+    // with several backups numbered 1, is brought back the same way and never grows.
+    void rotationHoldsTheCountAtEveryStep_data()
+    {
+        QTest::addColumn<int>("present");  // backups before the rotation, numbered 1 to present ...
+        QTest::addColumn<int>("ones");     // ... but the newest this many all numbered 1
+        QTest::newRow("at the count") << 10 << 1;
+        QTest::newRow("over the count, four numbered 1") << 13 << 4;
+    }
+    void rotationHoldsTheCountAtEveryStep()
+    {
+        QFETCH(int, present);
+        QFETCH(int, ones);
+        for (int age = present; age >= 1; --age) {
+            const QByteArray content = "v" + QByteArray::number(age);
+            const QString stamp = QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0)).addSecs(-age).toString("yyyyMMddhhmmss");
+            touch(dbDir(), backupName(content, stamp, qMax(1, age - ones + 1)), content);
+        }
+        writeDb("new");
+        int most = 0;
+        QStringList faults;
+        const auto look = [&] {
+            QMap<int, int> numbers;
+            int complete = 0;
+            const QStringList names = QDir(dbDir()).entryList(QDir::Files);
+            for (const QString &name : names) {
+                QStringList fields;
+                QVERIFY(BackUpWork::splitBackupName(QFileInfo(name).baseName(), &fields));
+                const int n = fields.at(3).toInt();
+                ++numbers[n];
+                complete += n == 1 && BackUpWork().getFlieSha1sum(QDir(dbDir()).filePath(name)) == fields.at(1).toLatin1();
+            }
+            most = qMax(most, int(names.size()));
+            if (complete == 0)
+                faults << QStringLiteral("no complete backup numbered 1");
+            for (auto it = numbers.cbegin(); it != numbers.cend(); ++it)
+                if (it.value() > 1 && it.key() != 1)
+                    faults << QStringLiteral("number %1 twice").arg(it.key());
+        };
+        FileOps::setHook([&](FileOps::Step, const QString &) {
+            look();
+            return true;
+        });
+        rotateDb();
+        FileOps::setHook({});
+        look();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+        QCOMPARE(most, qMax(10, present));
+        QStringList expected{backupName("new", "20240305120000", 1)};
+        for (int age = 1; age <= 9; ++age) {
+            const QString stamp = QDateTime(QDate(2024, 3, 5), QTime(11, 0, 0)).addSecs(-age).toString("yyyyMMddhhmmss");
+            expected << backupName("v" + QByteArray::number(age), stamp, age + 1);
+        }
+        QCOMPARE(files(dbDir()), sorted(expected));
+    }
+
     void numberOrderOutweighsAClockSetBack()
     {
         writeDb("old");

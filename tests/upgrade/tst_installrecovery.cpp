@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,7 @@ const QList<Component> &components()
 }
 
 QtMessageHandler g_previous = nullptr;
+QStringList g_lines;
 void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type != QtDebugMsg && type != QtWarningMsg && g_previous)
@@ -244,6 +246,119 @@ private Q_SLOTS:
         }
         qInfo("%d power cuts", cuts);
         QVERIFY(cuts > 20);
+    }
+
+    // Journals that name anything but what the installer writes, or do not read as one: each is set aside with a
+    // debug line and touches nothing it names; the start puts back the set-aside database when it is the newer
+    // copy (every row, the one written after the last backup included), and the restore from backups keeps working
+    // at the next start.
+    void damagedJournal_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("liveNewer"); // the live copy is the newer one and stays
+        QTest::newRow("names a file outside the app dir") << "outside" << false;
+        QTest::newRow("names a missing file") << "missing" << false;
+        QTest::newRow("names files the installer does not write") << "files" << false;
+        QTest::newRow("names an unknown component") << "component" << false;
+        QTest::newRow("does not read as one") << "junk" << false;
+        QTest::newRow("a folder in its place") << "folder" << false;
+        QTest::newRow("an empty database made while it was aside") << "empty live" << false;
+        QTest::newRow("a live database newer than the set-aside copy") << "newer live" << true;
+    }
+    void damagedJournal()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, liveNewer);
+        seed();
+        QVERIFY(DbManage::setAsideForUpgrade());
+        const QString live = env->app(QStringLiteral("AppDatabase.db"));
+        const QString aside = env->app(QStringLiteral("AppDatabase_backup.db"));
+        QStringList expected = committed;
+        if (damage == QLatin1String("empty live")) {
+            // What a start made of the live name while a damaged journal held the restore back.
+            DataSafetyRig::startStore();
+            DataSafetyRig::forgetTheStore();
+            QVERIFY(QFileInfo::exists(live));
+        } else if (damage == QLatin1String("newer live")) {
+            QVERIFY(QFile::copy(aside, live));
+            {
+                QSqlDatabase raw = DbConnection::open(QStringLiteral("raw"), live, DbKey);
+                QVERIFY(QSqlQuery(raw).exec(QStringLiteral("UPDATE SampleInfoTable SET SampleId = 'newer' WHERE SampleId = 'backed0'")));
+                raw.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+            QFile f(aside);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            expected.replace(expected.indexOf(QStringLiteral("backed0")), QStringLiteral("newer"));
+            expected.sort();
+        }
+        const QString journal = InstallJournal::path();
+        const QString elsewhere = Paths::sys(QStringLiteral("/etc/keep.conf"));
+        QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+        QFile::remove(journal);
+        InstallJournal::State bad;
+        bad.database = QStringLiteral("AppDatabase_backup.db");
+        if (damage == QLatin1String("outside")) {
+            bad.database = QStringLiteral("../AppDatabase_backup.db");
+        } else if (damage == QLatin1String("missing")) {
+            bad.database = QStringLiteral("AppDatabase_moved.db");
+        } else if (damage == QLatin1String("files")) {
+            env->writeFile(QStringLiteral("keep.new"), "not a component");
+            QFile f(elsewhere);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+            bad.step = InstallJournal::Step::Staged;
+            bad.files = {{env->app(QStringLiteral("keep.new")), elsewhere}};
+            bad.component = QStringLiteral("TIMINGFS_VERSION");
+            bad.componentVersion = QStringLiteral("9.9.9");
+        } else if (damage == QLatin1String("component")) {
+            bad.versions.insert(QStringLiteral("OTHER_VERSION"), QStringLiteral("9.9.9"));
+        } else {
+            bad.database = QStringLiteral("AppDatabase_moved.db");
+        }
+        if (damage == QLatin1String("junk")) {
+            env->writeFile(QStringLiteral("update/install_journal"), "\x01\x02 not a journal");
+        } else if (damage == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(journal));
+            env->writeFile(QStringLiteral("update/install_journal/inside"), "x");
+        } else {
+            QVERIFY(InstallJournal::write(bad));
+        }
+        const QByteArray recordBefore = content(PackageCheck::installedRecord());
+
+        DataSafetyRig::forgetTheStore();
+        QStringList lines;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { g_lines << m; });
+        g_lines.clear();
+        {
+            Startup startup;
+            startup.settleInterruptedInstall();
+            QVERIFY(startup.openDatabase());
+            QCOMPARE(DataSafetyRig::sampleIds(), expected);
+        }
+        lines = g_lines;
+        qInstallMessageHandler(quiet);
+        DataSafetyRig::forgetTheStore();
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(QFileInfo::exists(journal + QStringLiteral(".damaged")));
+        QVERIFY2(!lines.filter(QStringLiteral("install journal damaged")).isEmpty(), qPrintable(lines.join('\n')));
+        QCOMPARE(QFileInfo::exists(aside), liveNewer);
+        QCOMPARE(content(PackageCheck::installedRecord()), recordBefore);
+        if (damage == QLatin1String("files")) {
+            QCOMPARE(content(elsewhere), QByteArray("kept"));
+            QVERIFY(QFileInfo::exists(env->app(QStringLiteral("keep.new"))));
+        }
+
+        // The restore from backups works again: a damaged database is replaced by the newest backup.
+        DataSafetyRig::damagePageOne(live);
+        {
+            Startup startup;
+            startup.settleInterruptedInstall();
+            QVERIFY(startup.openDatabase());
+            const QStringList rows = DataSafetyRig::sampleIds();
+            QCOMPARE(rows, (QStringList{QStringLiteral("backed0"), QStringLiteral("backed1"), QStringLiteral("backed2")}));
+        }
+        DataSafetyRig::forgetTheStore();
     }
 
     // The set-aside database cannot be put back at the first start: the journal stays, no backup takes the

@@ -266,6 +266,96 @@ private Q_SLOTS:
         QCOMPARE(unlocks(), 1);
     }
 
+    // Controllers that never let the upgrade through, whatever they answer: each upgrade ends within its limits
+    // (at most three resends after refusals and three after time-outs, every block flashed once and in order), with
+    // the communication error and the navigation unlocked once, and nothing more goes out. A stray or late "block
+    // accepted" neither moves the upgrade on nor gives a refusal back.
+    void answerPatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("blockFrames"); // the block frames the controller takes in all
+        QTest::addColumn<int>("checkFrames"); // the verifications
+        // Every verification refused, each refusal followed by a repeated "block accepted".
+        QTest::newRow("refuse then stray accept") << "refuse+stray" << 17 << 4;
+        // Every frame answered with "block accepted" (the verification too, which gets nothing else), and every
+        // acceptance repeated once more after the next block went out.
+        QTest::newRow("accept forever") << "accept" << 17 << 4;
+        // Nothing at all.
+        QTest::newRow("silence") << "silent" << 4 << 0;
+        // The second block refused every time, each refusal followed by a late acceptance of the first.
+        QTest::newRow("refuse a block then late accept") << "refuse-block+late" << 5 << 0;
+    }
+    void answerPatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, blockFrames);
+        QFETCH(int, checkFrames);
+        const QByteArray image = imageOf(8200);
+        putSigned(QStringLiteral("mcu_update.bin"), image);
+        const QByteArray accepted("\x01\x00", 2);
+        if (pattern == QLatin1String("refuse+stray"))
+            controller->sim.setAnswer(0x99, QByteArray("\x01\x01", 2));
+        if (pattern == QLatin1String("accept"))
+            controller->sim.staySilentFor(0x99, 1000);
+        if (pattern == QLatin1String("silent"))
+            controller->sim.staySilentFor(0x98, 1000);
+        startOldFlow({"是"});
+
+        QByteArray previous; // the frame before the last, for the late acceptance
+        for (int round = 0; round < 100 && unlocks() == 0; ++round) {
+            const QList<QByteArray> fresh = controller->newFrames();
+            if (fresh.isEmpty()) {
+                silence(5000);
+                continue;
+            }
+            for (const QByteArray &f : fresh) {
+                const bool secondBlock = idOf(f) == 0x98 && offsetOf(f) == 512;
+                if (pattern == QLatin1String("refuse-block+late") && secondBlock)
+                    controller->sim.refuseBlockOnce(1, 512, 5);
+                controller->sim.receive(f);
+                controller->poll(*clock);
+                const quint8 seq = quint8(f.at(5));
+                if (pattern == QLatin1String("refuse+stray") && idOf(f) == 0x99)
+                    controller->send(0x03, seq, 0x98, accepted, *clock);
+                if (pattern == QLatin1String("accept")) {
+                    if (idOf(f) == 0x99)
+                        controller->send(0x03, seq, 0x98, accepted, *clock);
+                    if (!previous.isEmpty())
+                        controller->send(0x03, quint8(previous.at(5)), 0x98, accepted, *clock);
+                }
+                if (pattern == QLatin1String("refuse-block+late") && secondBlock)
+                    controller->send(0x03, quint8(seq - 1), 0x98, accepted, *clock);
+                previous = f;
+            }
+        }
+        int blocks = 0;
+        int checks = 0;
+        QList<int> offsets;
+        for (const QByteArray &f : firmwareFrames()) {
+            if (idOf(f) == 0x98) {
+                ++blocks;
+                offsets << offsetOf(f);
+            } else {
+                ++checks;
+            }
+        }
+        QCOMPARE(blocks, blockFrames);
+        QCOMPARE(checks, checkFrames);
+        if (pattern == QLatin1String("accept")) {
+            QList<int> inOrder;
+            for (int o = 0; o < 8200; o += 512)
+                inOrder << o;
+            QCOMPARE(offsets, inOrder);
+            QCOMPARE(controller->sim.flashImage(1, 8200), image);
+        }
+        QCOMPARE(bar()->format(), QStringLiteral("通信錯誤！"));
+        QVERIFY(unlocked());
+        silence(30000);
+        pump();
+        QVERIFY(controller->newFrames().isEmpty());
+        QCOMPARE(unlocks(), 1);
+    }
+
     // Once the upgrade has ended, in success or in a communication error, no answer starts it again: late or stray
     // acknowledgements, refusals and verifications send nothing and leave the bar and the navigation alone.
     void answersAfterTheEnd_data()
