@@ -194,12 +194,12 @@ private Q_SLOTS:
                 if (it.value() > 1 && it.key() != 1)
                     faults << QStringLiteral("number %1 twice").arg(it.key());
         };
-        FileOps::setHook([&](FileOps::Step, const QString &) {
+        TestAccess::setFileOpsHook([&](FileOps::Step, const QString &) {
             look();
             return true;
         });
         rotateDb();
-        FileOps::setHook({});
+        TestAccess::setFileOpsHook({});
         look();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
         QCOMPARE(most, qMax(10, present));
