@@ -227,7 +227,7 @@ int main(int argc, char *argv[])
 
     qint64 stored = 0;
     const QByteArray text = readDay(day, &stored);
-    const bool hasLast = !runLast.isEmpty() && text.contains(runLast + '\n');
+    const bool hasLast = !runLast.isEmpty() && text.contains(QByteArray(runLast + '\n'));
     const bool hasFault = text.contains(fault);
     int parts = 0;
     for (const QString &name : QDir(DebugLog::logFolder()).entryList(QDir::Files))
