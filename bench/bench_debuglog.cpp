@@ -239,7 +239,9 @@ int main(int argc, char *argv[])
     std::printf("fault line in the day's log: %s\n", hasFault ? "yes" : "NO");
     std::printf("folder: %.1f MiB stored (cap %lld MiB)\n", folder / 1048576.0,
                 static_cast<long long>(DebugLog::FolderCapBytes >> 20));
-    std::printf("lines standing for left-out traffic lines: %lld\n",
+    std::printf("PC-link lines \"read netPort1\" of the flood in the day's log: %lld; lines carrying a count of "
+                "left-out lines: %lld\n",
+                static_cast<long long>(text.count("Debug: read netPort1 ")),
                 static_cast<long long>(text.count("more lines like this left out")));
 
     TestAccess::reset<NetWorkProc>();
