@@ -26,6 +26,7 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -139,16 +140,16 @@ bool compressFile(const QByteArray &from, const QByteArray &to)
     bool ok = gz != nullptr;
     if (!gz)
         ::close(out);
-    static thread_local char buffer[256 * 1024];
+    std::vector<char> buffer(256 * 1024);
     while (ok) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             ok = false;
         if (n <= 0)
             break;
-        ok = gzwrite(gz, buffer, unsigned(n)) == int(n);
+        ok = gzwrite(gz, buffer.data(), unsigned(n)) == int(n);
     }
     if (gz && gzclose(gz) != Z_OK)
         ok = false;
