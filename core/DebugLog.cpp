@@ -14,16 +14,28 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 namespace {
 constexpr int MaxAgeDays = 30;
-// Room kept at the end of a day's file for the line that says it is full.
-constexpr qint64 FullLineRoom = 512;
 constexpr qsizetype MaxLineBytes = 64 * 1024;
+// A clear of the instrument's data moves this on: a part the worker was compressing meanwhile is removed again.
+std::atomic<quint64> g_generation{0};
+// The day the log writes (Julian day; 0 before the first line): its file is the one the worker never removes.
+std::atomic<qint64> g_currentDay{0};
 // Held while a line is written, and while the files are removed for a fresh start. Recursive: a new day's
 // clean-up logs its removals through the handler that started it.
 QRecursiveMutex g_writeLock;
@@ -100,7 +112,154 @@ QDate dayOfName(const QString &fileName)
     base.remove(QStringLiteral("DebugLog_"));
     return QDate::fromString(base, QStringLiteral("yyyyMMdd"));
 }
+
+// The part number of "DebugLog_<yyyyMMdd>.<nnnn>.txt[.gz]", or 0 for any other name (the day's file itself).
+int partOfName(const QString &fileName)
+{
+    const QStringList pieces = fileName.split(QLatin1Char('.'));
+    if (pieces.size() < 3 || pieces.at(2) != QLatin1String("txt") || pieces.size() > 4
+        || (pieces.size() == 4 && pieces.at(3) != QLatin1String("gz")))
+        return 0;
+    bool ok = false;
+    const int part = pieces.at(1).toInt(&ok);
+    return ok && part > 0 ? part : 0;
+}
+
+// Compresses from into to (gzip); false, with to removed, when either cannot be read or written in whole.
+bool compressFile(const QByteArray &from, const QByteArray &to)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    gzFile gz = gzdopen(out, "wb");
+    bool ok = gz != nullptr;
+    if (!gz)
+        ::close(out);
+    std::vector<char> buffer(256 * 1024);
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        ok = gzwrite(gz, buffer.data(), unsigned(n)) == int(n);
+    }
+    if (gz && gzclose(gz) != Z_OK)
+        ok = false;
+    ::close(in);
+    if (!ok)
+        ::unlink(to.constData());
+    return ok;
+}
 } // namespace
+
+// Compresses the parts on a thread of its own, one after the other, and keeps the folder within its cap after
+// each: a part is tens of megabytes, and no thread that logs (the GUI's, a run's) may wait for that.
+class DebugLog::PartWorker
+{
+public:
+    explicit PartWorker(DebugLog *log) : m_log(log) {}
+    ~PartWorker()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(const QString &part)
+    {
+        {
+            std::lock_guard<std::mutex> l(m_lock);
+            if (std::find(m_jobs.begin(), m_jobs.end(), part) != m_jobs.end())
+                return;
+            m_jobs.push_back(part);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    // Waits until every part handed over is done.
+    void settle()
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_idle.wait(l, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+    void drop()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_jobs.clear();
+    }
+
+private:
+    void run()
+    {
+        // Behind the threads that log, and free to use any processor (the thread that started it may have been
+        // kept on one).
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            CPU_SET(c, &all);
+        ::sched_setaffinity(0, sizeof all, &all);
+        for (;;) {
+            QString part;
+            {
+                std::unique_lock<std::mutex> l(m_lock);
+                m_busy = false;
+                m_idle.notify_all();
+                m_wake.wait(l, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                part = m_jobs.front();
+                m_jobs.pop_front();
+                m_busy = true;
+            }
+            compress(part);
+        }
+    }
+
+    void compress(const QString &part)
+    {
+        const quint64 generation = g_generation.load();
+        const QByteArray from = QFile::encodeName(part);
+        const QByteArray to = from + ".gz";
+        if (::access(from.constData(), F_OK) != 0)
+            return; // removed meanwhile (the folder's cap, a clear)
+        if (!compressFile(from, to)) {
+            // Kept as it is: the lines are there, only larger (the folder's cap still counts it).
+            m_log->debugMessageHandler(QtWarningMsg,
+                                       QStringLiteral("debug log: cannot compress %1, kept as it is").arg(part));
+            return;
+        }
+        ::unlink(from.constData());
+        if (g_generation.load() != generation)
+            ::unlink(to.constData());
+        if (const qint64 day = g_currentDay.load())
+            m_log->trimFolder(QDate::fromJulianDay(day));
+    }
+
+    DebugLog *m_log;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<QString> m_jobs;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 std::atomic<DebugLog *> DebugLog::s_instance{nullptr};
 QRecursiveMutex DebugLog::s_createLock;
@@ -120,8 +279,12 @@ DebugLog *DebugLog::GetInstance()
     return p;
 }
 
+DebugLog::DebugLog() : m_worker(std::make_unique<PartWorker>(this)) {}
+
 DebugLog::~DebugLog()
 {
+    // First: the worker logs through this instance.
+    m_worker.reset();
     QMutexLocker w(&g_writeLock);
     closeDayFile();
 }
@@ -153,44 +316,82 @@ QString DebugLog::logFilePath(const QDate &day)
     return QStringLiteral("%1/DebugLog_%2.txt").arg(logFolder(), day.toString(QStringLiteral("yyyyMMdd")));
 }
 
-QString DebugLog::fullLineText()
+QString DebugLog::partFilePath(const QDate &day, int part)
 {
-    return QStringLiteral("the day's debug log is full (%1 MiB): further lines of the day are dropped")
-        .arg(DayCapBytes >> 20);
+    return QStringLiteral("%1/DebugLog_%2.%3.txt")
+        .arg(logFolder(), day.toString(QStringLiteral("yyyyMMdd")))
+        .arg(part, 4, 10, QLatin1Char('0'));
 }
 
-bool DebugLog::isFull(const QString &path)
+QString DebugLog::compressedPartFilePath(const QDate &day, int part)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() >= DayCapBytes - FullLineRoom)
-        return true;
-    file.seek(qMax<qint64>(0, file.size() - FullLineRoom));
-    return QString::fromUtf8(file.readAll()).contains(fullLineText());
+    return partFilePath(day, part) + QStringLiteral(".gz");
 }
 
 void DebugLog::trimFolder(const QDate &today)
 {
+    struct Piece
+    {
+        QDate day;
+        int part; // INT_MAX: the day's file, the last of its day
+        QString path;
+        qint64 size;
+        bool operator<(const Piece &o) const { return day != o.day ? day < o.day : part < o.part; }
+    };
     const QDir dir(logFolder());
     qint64 total = 0;
-    QList<QPair<QDate, QString>> days;
+    QList<Piece> pieces;
     for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         total += entry.size();
         const QDate day = dayOfName(entry.fileName());
-        if (day.isValid() && day != today && !entry.isSymLink())
-            days << qMakePair(day, entry.filePath());
+        if (!day.isValid() || entry.isSymLink())
+            continue;
+        const int part = partOfName(entry.fileName());
+        if (day == today && part == 0)
+            continue; // the current day's file
+        pieces << Piece{day, part > 0 ? part : INT_MAX, entry.filePath(), entry.size()};
     }
-    std::sort(days.begin(), days.end());
-    for (const auto &day : std::as_const(days)) {
+    std::sort(pieces.begin(), pieces.end());
+    for (const Piece &piece : std::as_const(pieces)) {
         if (total <= FolderCapBytes)
             break;
-        const qint64 size = QFileInfo(day.second).size();
-        if (QFile::remove(day.second)) {
-            total -= size;
-            logRemoval(day.second);
+        if (QFile::remove(piece.path)) {
+            total -= piece.size;
+            logRemoval(piece.path);
         }
     }
+}
+
+void DebugLog::beginDay(const QDate &day)
+{
+    m_day = day;
+    g_currentDay = day.toJulianDay();
+    m_nextPart = 1;
+    m_stopped = false;
+    const QString prefix = QStringLiteral("DebugLog_%1.").arg(day.toString(QStringLiteral("yyyyMMdd")));
+    for (const QFileInfo &entry : QDir(logFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        const int part = partOfName(name);
+        if (part == 0 || !dayOfName(name).isValid())
+            continue;
+        if (name.startsWith(prefix))
+            m_nextPart = qMax(m_nextPart, part + 1);
+        // A part that an earlier run left uncompressed (it ended while compressing it).
+        if (name.endsWith(QLatin1String(".txt")))
+            m_worker->add(entry.filePath());
+    }
+}
+
+bool DebugLog::startPart(const QString &path)
+{
+    closeDayFile();
+    const QString part = partFilePath(m_day, m_nextPart);
+    if (QFileInfo::exists(part) || QFileInfo::exists(part + QStringLiteral(".gz"))
+        || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(part).constData()) != 0)
+        return false;
+    ++m_nextPart;
+    m_worker->add(part);
+    return true;
 }
 
 void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
@@ -207,11 +408,10 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
     const QString path = logFilePath(now.date());
     if (m_day != now.date()) {
         // Set first: the clean-up below logs through here.
-        m_day = now.date();
-        m_full = isFull(path);
+        beginDay(now.date());
         trimFolder(m_day);
     }
-    if (m_full)
+    if (m_stopped)
         return;
     // The message goes in last, so a "%1" inside it stays as it is.
     QString line = stamp + levelWord(type) + QLatin1Char(' ');
@@ -229,11 +429,18 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
     const int fd = dayFile(path, &size);
     if (fd < 0)
         return;
-    if (size + bytes.size() > DayCapBytes - FullLineRoom) {
-        m_full = true;
-        bytes = (stamp + levelWord(QtWarningMsg) + QLatin1Char(' ') + fullLineText() + QLatin1Char('\n')).toUtf8();
-        if (size + bytes.size() > DayCapBytes)
+    if (size > 0 && size + bytes.size() > DayCapBytes) {
+        // The day's file becomes a part and the line begins a new file. Should the file not move (a name in the
+        // way, a read-only folder), the day's further lines are dropped rather than let the file grow.
+        if (!startPart(path)) {
+            m_stopped = true;
             return;
+        }
+        const int fresh = dayFile(path, &size);
+        if (fresh < 0)
+            return;
+        writeAll(fresh, bytes);
+        return;
     }
     writeAll(fd, bytes);
 }
@@ -248,6 +455,11 @@ void DebugLog::logRemoval(const QString &path)
 
 void DebugLog::startAfresh()
 {
+    DebugLog *log = s_instance.load();
+    if (log)
+        log->m_worker->drop();
+    // A part being compressed now is removed again by the worker when it is done.
+    ++g_generation;
     QMutexLocker l(&g_writeLock);
     const QFileInfoList entries = QDir(logFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
@@ -257,8 +469,8 @@ void DebugLog::startAfresh()
     }
     // Today's file is new: the next line looks at its size again instead of at the old file's.
     closeDayFile();
-    if (DebugLog *p = s_instance.load())
-        p->m_day = QDate();
+    if (log)
+        log->m_day = QDate();
 }
 
 void DebugLog::initLogFile()

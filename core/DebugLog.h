@@ -6,15 +6,19 @@
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
+#include <memory>
 
 // Writes every diagnostic message of the process, from any thread, as one line into the day's file
 // "<app>/debugLog/DebugLog_<yyyyMMdd>.txt". Created at the first message, when it also removes debug and raw-data
 // files that are more than 30 days old.
 //
-// Bounded, so that noise on a link or an oversized answer cannot fill the app dir, where the database lives: a
-// day's file stops growing at DayCapBytes (its last line then says that the day's log is full, and the day's
-// further lines are dropped), and the folder keeps at most FolderCapBytes, the oldest days' files removed first
-// (at the first message and whenever a new day begins; today's file is never removed).
+// Bounded, so that noise on a link or an oversized answer cannot fill the app dir, where the database lives, while
+// the newest lines, the ones a service engineer looks for, are always kept. When a day's file would pass DayCapBytes
+// it becomes a numbered part of that day, "DebugLog_<yyyyMMdd>.<nnnn>.txt", and the day's lines go on in a new file;
+// a worker thread of the log compresses each part (gzip) into "DebugLog_<yyyyMMdd>.<nnnn>.txt.gz" beside it, so that
+// the day reads in order by name (parts first, then the day's file). The folder keeps at most FolderCapBytes as its
+// files are stored, the oldest days and parts removed first (at the first message, whenever a new day begins and
+// after each part is compressed); the current day's file is never removed.
 class DebugLog : public QObject
 {
     Q_OBJECT
@@ -37,32 +41,40 @@ public:
     static QString rawFolder();
     static QString logFilePath(const QDate &day);
 
+    // Part number of a day (1, 2, ...): the part before it is compressed, and the compressed part.
+    static QString partFilePath(const QDate &day, int part);
+    static QString compressedPartFilePath(const QDate &day, int part);
+
     static constexpr qint64 DayCapBytes = qint64(32) << 20;
     static constexpr qint64 FolderCapBytes = qint64(256) << 20;
-    // The last line of a day's file that reached its cap.
-    static QString fullLineText();
-    // Removes every day's file, today's included, so that the next message starts today's anew: a clear of the
-    // instrument's data leaves no log line that names a cleared sample. Lines being written meanwhile wait.
+    // Removes every day's file and part, today's included, so that the next message starts today's anew: a clear
+    // of the instrument's data leaves no log line that names a cleared sample. Lines being written meanwhile wait.
     static void startAfresh();
 
 private:
     friend class TestAccess;
-    DebugLog() = default;
-    // Closes the day's file, so that a new instance opens it afresh.
+    DebugLog();
+    // Finishes the parts handed to the worker, then closes the day's file, so that a new instance opens it afresh.
     ~DebugLog() override;
 
     static std::atomic<DebugLog *> s_instance;
     // Held while the instance is made and cleans up; recursive because the clean-up logs through the instance.
     static QRecursiveMutex s_createLock;
 
-    void logRemoval(const QString &path);
-    // Whether the day's file at path has reached its cap (in an earlier run too).
-    static bool isFull(const QString &path);
-    // Removes the oldest days' files until the folder is within its cap.
-    void trimFolder(const QDate &today);
+    class PartWorker;
 
-    QDate m_day;         // the day the lines below are about
-    bool m_full = false; // its file is full
+    void logRemoval(const QString &path);
+    // Removes the oldest days' files and parts until the folder is within its cap; never today's file.
+    void trimFolder(const QDate &today);
+    // A new day's first line: the day's next part number, and parts of earlier runs left uncompressed.
+    void beginDay(const QDate &day);
+    // Turns the day's full file into its next part and hands that to the worker; false when it cannot be moved.
+    bool startPart(const QString &path);
+
+    QDate m_day;            // the day the lines below are about
+    int m_nextPart = 1;     // the number its next part gets
+    bool m_stopped = false; // its file could not be made a part: its further lines are dropped
+    std::unique_ptr<PartWorker> m_worker;
 };
 
 // The hook given to qInstallMessageHandler: forwards every message to DebugLog::GetInstance().

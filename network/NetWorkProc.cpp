@@ -1,5 +1,6 @@
 #include "NetWorkProc.h"
 
+#include "core/RepeatedFailure.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
 #include "datastore/SystemBackup.h"
@@ -69,10 +70,13 @@ NetWorkProc::NetWorkProc()
     connect(m_stallTimer, &ClockTimer::timeout, this, [this] {
         if (!m_tcp)
             return;
-        qCDebug(lcNetwork) << "PC link: database transfer made no progress for" << TransferStallMs / 1000 << "s, closed";
+        if (const TrafficLine t("PC link: database transfer made no progress"); t.due())
+            qCDebug(lcNetwork) << "PC link: database transfer made no progress for" << TransferStallMs / 1000
+                               << "s, closed" << t.leftOut();
         endTransfer(false);
     });
     m_port = s_ownPort;
+    m_writer.setTrafficLines(true);
     bindUdpSocket();
 }
 
@@ -133,6 +137,7 @@ void NetWorkProc::rebuildUdpSocket()
     if (m_udp->state() != QAbstractSocket::UnconnectedState)
         m_udp->close();
     m_writer = FrameWriter();
+    m_writer.setTrafficLines(true);
     m_port = s_ownPort;
     bindUdpSocket();
 
@@ -145,14 +150,16 @@ void NetWorkProc::rebuildUdpSocket()
 
 void NetWorkProc::processPendingDatagrams()
 {
-    qCDebug(lcNetwork, "get processPendingDatagrams");
+    if (const TrafficLine t("get processPendingDatagrams"); t.due())
+        qCDebug(lcNetwork, "get processPendingDatagrams%s", t.suffix().constData());
     while (m_udp->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = m_udp->receiveDatagram();
         const QByteArray data = datagram.data();
         ++m_datagrams;
         if (data.isEmpty())
             continue;
-        qCDebug(lcNetwork, "read netPort1 %s", data.toHex().constData());
+        if (const TrafficLine t("read netPort1"); t.due())
+            qCDebug(lcNetwork, "read netPort1 %s%s", data.toHex().constData(), t.suffix().constData());
         netPortProc(data, datagram.senderAddress());
     }
 }
@@ -180,18 +187,21 @@ const char *notOneFrame(const QByteArray &d)
 void NetWorkProc::netPortProc(const QByteArray &datagram, const QHostAddress &sender)
 {
     if (const char *fault = notOneFrame(datagram)) {
-        qCDebug(lcNetwork) << "PC link: datagram of" << datagram.size() << "bytes from" << sender.toString()
-                 << "is not one whole frame (" << fault << "), dropped";
+        if (const TrafficLine t("PC link: datagram is not one whole frame"); t.due())
+            qCDebug(lcNetwork) << "PC link: datagram of" << datagram.size() << "bytes from" << sender.toString()
+                               << "is not one whole frame (" << fault << "), dropped" << t.leftOut();
         return;
     }
-    qCDebug(lcNetwork, "curData:  %s", datagram.toHex().constData());
+    if (const TrafficLine t("curData:"); t.due())
+        qCDebug(lcNetwork, "curData:  %s%s", datagram.toHex().constData(), t.suffix().constData());
     netDataTranslate(datagram, sender);
 }
 
 void NetWorkProc::netDataTranslate(const QByteArray &frame, const QHostAddress &sender)
 {
     const quint8 type = quint8(frame.at(4));
-    qCDebug(lcNetwork) << "netDataTranslate ctl: " << hexByte(type);
+    if (const TrafficLine t("netDataTranslate ctl: "); t.due())
+        qCDebug(lcNetwork) << "netDataTranslate ctl: " << hexByte(type) << t.leftOut();
     switch (type) {
     case Frame::Command:
         cmdCtl(frame, sender);
@@ -217,7 +227,8 @@ void NetWorkProc::netDataTranslate(const QByteArray &frame, const QHostAddress &
 void NetWorkProc::cmdCtrAck(const QByteArray &frame)
 {
     const quint8 code = quint8(frame.at(7));
-    qCDebug(lcNetwork) << "cmdCtrAck err: " << hexByte(code);
+    if (const TrafficLine t("cmdCtrAck err: "); t.due())
+        qCDebug(lcNetwork) << "cmdCtrAck err: " << hexByte(code) << t.leftOut();
     if (code != 0)
         sendEvent(WS_CMD_ACK_ERR, frame);
 }
@@ -225,10 +236,12 @@ void NetWorkProc::cmdCtrAck(const QByteArray &frame)
 void NetWorkProc::cmdCtrResult(const QByteArray &frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qCDebug(lcNetwork) << "cmdCtrResult cmd: " << hexByte(id);
+    if (const TrafficLine t("cmdCtrResult cmd: "); t.due())
+        qCDebug(lcNetwork) << "cmdCtrResult cmd: " << hexByte(id) << t.leftOut();
     const int event = SerialPortProc::resultEventOf(id);
     if (event < 0) {
-        qCDebug(lcNetwork) << Q_FUNC_INFO << "ERR: cmd err!";
+        if (const TrafficLine t("cmdCtrResult ERR: cmd err!"); t.due())
+            qCDebug(lcNetwork) << Q_FUNC_INFO << "ERR: cmd err!" << t.leftOut();
         return;
     }
     sendEvent(event, frame);
@@ -237,26 +250,33 @@ void NetWorkProc::cmdCtrResult(const QByteArray &frame)
 void NetWorkProc::cmdData(const QByteArray &frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qCDebug(lcNetwork) << "cmd: " << hexByte(id);
+    if (const TrafficLine t("cmdData cmd: "); t.due())
+        qCDebug(lcNetwork) << "cmd: " << hexByte(id) << t.leftOut();
     if (id == 0x91)
         sendEvent(WS_ITEM_TEST_DATA, frame);
-    else
-        qCDebug(lcNetwork) << Q_FUNC_INFO << "ERR: cmd err!";
+    else if (const TrafficLine t("cmdData ERR: cmd err!"); t.due())
+        qCDebug(lcNetwork) << Q_FUNC_INFO << "ERR: cmd err!" << t.leftOut();
 }
 
-void NetWorkProc::cmdWarn(const QByteArray &frame) { qCDebug(lcNetwork) << "cmd: " << hexByte(quint8(frame.at(6))); }
+void NetWorkProc::cmdWarn(const QByteArray &frame)
+{
+    if (const TrafficLine t("cmdWarn cmd: "); t.due())
+        qCDebug(lcNetwork) << "cmd: " << hexByte(quint8(frame.at(6))) << t.leftOut();
+}
 
 void NetWorkProc::sendEvent(int id, QVariant data) { emit sendnetEvent(id, data); }
 
 void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
 {
     const quint8 cmd = quint8(frame.at(6));
-    qCDebug(lcNetwork) << "cmdCtl cmd: " << hexByte(cmd);
+    if (const TrafficLine t("cmdCtl cmd: "); t.due())
+        qCDebug(lcNetwork) << "cmdCtl cmd: " << hexByte(cmd) << t.leftOut();
     switch (cmd) {
     case NetCmd_pcAddress: {
         // The address is bytes 7 to 10; a shorter frame has none to give.
         if (frame.size() < 4 + Frame::MinLength) {
-            qCDebug(lcNetwork) << "PC link: 'P' without a whole address ignored";
+            if (const TrafficLine t("PC link: 'P' without a whole address ignored"); t.due())
+                qCDebug(lcNetwork) << "PC link: 'P' without a whole address ignored" << t.leftOut();
             return;
         }
         const quint32 announced = (quint32(quint8(frame.at(7))) << 24) | (quint32(quint8(frame.at(8))) << 16)
@@ -267,12 +287,15 @@ void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
         bool isV4 = false;
         const quint32 from = sender.toIPv4Address(&isV4);
         if (!isV4 || from != announced) {
-            qCDebug(lcNetwork) << "PC link: 'P' announcing" << address << "from" << sender.toString() << "ignored";
+            if (const TrafficLine t("PC link: 'P' announcing another address ignored"); t.due())
+                qCDebug(lcNetwork) << "PC link: 'P' announcing" << address << "from" << sender.toString() << "ignored"
+                                   << t.leftOut();
             return;
         }
         m_pcAddress = address;
         m_registeringHost = QHostAddress(from);
-        qCDebug(lcNetwork) << "clientlocalhost is" << m_pcAddress;
+        if (const TrafficLine t("clientlocalhost is"); t.due())
+            qCDebug(lcNetwork) << "clientlocalhost is" << m_pcAddress << t.leftOut();
         sendNetCmd(Cmd_netPcAddressAck, QByteArray(1, '\0'));
         break;
     }
@@ -285,8 +308,8 @@ void NetWorkProc::cmdCtl(const QByteArray &frame, const QHostAddress &sender)
         const quint32 from = sender.toIPv4Address(&isV4);
         if (!m_pcAddress.isEmpty() && isV4 && QHostAddress(from) == m_registeringHost)
             hasPendingFile();
-        else
-            qCDebug(lcNetwork) << "PC link: database request from" << sender.toString() << "ignored";
+        else if (const TrafficLine t("PC link: database request ignored"); t.due())
+            qCDebug(lcNetwork) << "PC link: database request from" << sender.toString() << "ignored" << t.leftOut();
         break;
     }
     default:
@@ -314,7 +337,8 @@ QByteArray NetWorkProc::deviceInfoParams(const QString &localAddress, const QStr
 
 void NetWorkProc::getCmdPackage(unsigned char type, unsigned short cmd, const QVariant &data, QByteArray &frame)
 {
-    qCDebug(lcNetwork) << "len is" << data.toByteArray().size() + Frame::MinLength;
+    if (const TrafficLine t("len is"); t.due())
+        qCDebug(lcNetwork) << "len is" << data.toByteArray().size() + Frame::MinLength << t.leftOut();
     m_writer.getCmdPackage(type, cmd, data, frame);
 }
 
@@ -338,8 +362,10 @@ int NetWorkProc::sendNetCmd(int sendNo, const QVariant &data)
 {
     QByteArray frame;
     const int portNo = getPackage(sendNo, data, frame);
-    qCDebug(lcNetwork, "sendNetCmd:  %s", frame.toHex().constData());
-    qCDebug(lcNetwork) << "sendPortNo: " << portNo;
+    if (const TrafficLine t("sendNetCmd:"); t.due())
+        qCDebug(lcNetwork, "sendNetCmd:  %s%s", frame.toHex().constData(), t.suffix().constData());
+    if (const TrafficLine t("sendPortNo: "); t.due())
+        qCDebug(lcNetwork) << "sendPortNo: " << portNo << t.leftOut();
     if (portNo != 1) {
         qCDebug(lcNetwork) << Q_FUNC_INFO << "portNo err!!";
         return 0;
@@ -348,7 +374,8 @@ int NetWorkProc::sendNetCmd(int sendNo, const QVariant &data)
         return 0;
     // An unbound socket would bind itself to every interface to send: it stays silent until a rebuild binds it.
     if (m_udp->state() != QAbstractSocket::BoundState) {
-        qCDebug(lcNetwork) << "PC link: socket not bound, reply not sent";
+        if (const TrafficLine t("PC link: socket not bound, reply not sent"); t.due())
+            qCDebug(lcNetwork) << "PC link: socket not bound, reply not sent" << t.leftOut();
         return 0;
     }
     m_udp->writeDatagram(frame, QHostAddress(m_pcAddress), s_pcPort);
@@ -400,7 +427,8 @@ void NetWorkProc::startTransfer()
     const QString snapshot = snapshotPath();
     m_localFile.setFileName(snapshot);
     if (!takeDatabaseSnapshot(SystemBackup::databasePath(), snapshot) || !m_localFile.open(QIODevice::ReadOnly)) {
-        qCDebug(lcNetwork) << "client: open file error!";
+        if (const TrafficLine t("client: open file error!"); t.due())
+            qCDebug(lcNetwork) << "client: open file error!" << t.leftOut();
         endTransfer(false);
         return;
     }
@@ -421,8 +449,10 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
         return;
     m_bytesWritten += numBytes;
     m_stallTimer->start(TransferStallMs);
-    qCDebug(lcNetwork) << "this is updateClientProgress" << m_bytesWritten;
-    qCDebug(lcNetwork) << "上一次发送数据大小" << numBytes;
+    if (const TrafficLine t("this is updateClientProgress"); t.due())
+        qCDebug(lcNetwork) << "this is updateClientProgress" << m_bytesWritten << t.leftOut();
+    if (const TrafficLine t("上一次发送数据大小"); t.due())
+        qCDebug(lcNetwork) << "上一次发送数据大小" << numBytes << t.leftOut();
     if (m_bytesToWrite > 0) {
         m_outBlock = m_localFile.read(qMin(m_bytesToWrite, m_loadSize));
         m_largestRead = qMax(m_largestRead, qint64(m_outBlock.size()));
@@ -430,7 +460,8 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
         m_outBlock.clear();
         // A file that shrank or a socket that refused the block can never reach the total.
         if (accepted <= 0) {
-            qCDebug(lcNetwork) << "client: read or write error!";
+            if (const TrafficLine t("client: read or write error!"); t.due())
+                qCDebug(lcNetwork) << "client: read or write error!" << t.leftOut();
             endTransfer(false);
             return;
         }
@@ -439,7 +470,8 @@ void NetWorkProc::updateClientProgress(qint64 numBytes)
         m_localFile.close();
     }
     if (m_bytesWritten == m_totalBytes) {
-        qCDebug(lcNetwork).noquote() << tr("传送文件%1成功").arg(QLatin1String(DatabaseSystemPath));
+        if (const TrafficLine t("传送文件%1成功"); t.due())
+            qCDebug(lcNetwork).noquote() << tr("传送文件%1成功").arg(QLatin1String(DatabaseSystemPath)) << t.leftOut();
         endTransfer(true);
     }
 }
@@ -449,7 +481,8 @@ void NetWorkProc::displayError(QAbstractSocket::SocketError error)
     Q_UNUSED(error);
     if (!m_tcp)
         return;
-    qCDebug(lcNetwork).nospace() << "TCP Client erro. " << '"' << m_tcp->errorString() << '"';
+    if (const TrafficLine t("TCP Client erro. "); t.due())
+        qCDebug(lcNetwork).nospace() << "TCP Client erro. " << '"' << m_tcp->errorString() << '"' << t.leftOut();
     endTransfer(false);
 }
 

@@ -1,5 +1,6 @@
 #include "FrameCodec.h"
 
+#include "core/RepeatedFailure.h"
 #include "instrument/Logging.h"
 
 #include <QDebug>
@@ -71,7 +72,14 @@ void FrameWriter::getCmdPackage(unsigned char type, unsigned short cmd, const QV
     m_frameSeq = m_frameSeq + 1 >= 0xFF ? 0 : m_frameSeq + 1;
     out.append(char(cmd & 0xFF));
     out.append(bytes);
-    checkout(out);
+    if (m_traffic) {
+        const unsigned char check = Frame::checkValue(out);
+        if (const TrafficLine t("check is"); t.due())
+            qCDebug(lcInstrument) << "check is" << QString::number(check, 16) << t.leftOut();
+        out.append(char(check));
+    } else {
+        checkout(out);
+    }
     out.append(char(Frame::End));
 }
 
@@ -109,19 +117,22 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
         }
         const unsigned char check = (unsigned char)(sums[size_t(i + length - 2)] - sums[size_t(i)]) & 7;
         if (check != b[i + length - 2]) {
-            qCDebug(lcInstrument, "check err");
+            if (const TrafficLine t("check err"); t.due())
+                qCDebug(lcInstrument, "check err%s", t.suffix().constData());
             if (checkFailed)
                 checkFailed();
             ++i;
             continue;
         }
-        qCDebug(lcInstrument, "check true");
+        if (const TrafficLine t("check true"); t.due())
+            qCDebug(lcInstrument, "check true%s", t.suffix().constData());
         if (b[i + length - 1] != Frame::End) {
             ++i;
             continue;
         }
         const QByteArray frame = buffer.mid(i, length);
-        qCDebug(lcInstrument, "curData:  \"%s\"", Frame::hex(frame).toLatin1().constData());
+        if (const TrafficLine t("curData:"); t.due())
+            qCDebug(lcInstrument, "curData:  \"%s\"%s", Frame::hex(frame).toLatin1().constData(), t.suffix().constData());
         dispatch(frame);
         i += length;
         remainderFrom = i;
@@ -129,7 +140,8 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
 
     if (remainderFrom >= 0) {
         buffer = buffer.mid(remainderFrom);
-        qCDebug(lcInstrument, "tmpData:  \"%s\"", Frame::hex(buffer).toLatin1().constData());
+        if (const TrafficLine t("tmpData:"); t.due())
+            qCDebug(lcInstrument, "tmpData:  \"%s\"%s", Frame::hex(buffer).toLatin1().constData(), t.suffix().constData());
     }
     // A frame is at most 65535 bytes long, so a byte further back could only begin a frame that is already
     // complete and was found invalid: dropping it loses nothing and bounds a noisy line's buffer.

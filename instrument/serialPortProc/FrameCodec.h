@@ -39,8 +39,13 @@ public:
 
     unsigned char frameSeq() const { return m_frameSeq; }
 
+    // The frames are answers to what arrives from outside (the PC link's replies): their "check is" lines are
+    // traffic lines, bounded per second.
+    void setTrafficLines(bool traffic) { m_traffic = traffic; }
+
 private:
     unsigned char m_frameSeq = 0;
+    bool m_traffic = false;
 };
 
 // Cuts frames of one direction out of a byte stream. Used by one thread only.

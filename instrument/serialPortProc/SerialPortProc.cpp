@@ -1,5 +1,6 @@
 #include "SerialPortProc.h"
 
+#include "core/RepeatedFailure.h"
 #include "core/SystemConfig.h"
 #include "instrument/Logging.h"
 #include "platform/Clock.h"
@@ -179,10 +180,12 @@ void SerialPortProc::recieveProc()
     QByteArray bytes = m_serialPort->readAll();
     if (bytes.isEmpty())
         return;
-    qCDebug(lcInstrument) << "read SerialPort1" << Frame::hex(bytes);
+    if (const TrafficLine t("read SerialPort1"); t.due())
+        qCDebug(lcInstrument) << "read SerialPort1" << Frame::hex(bytes) << t.leftOut();
     serialPortProc(bytes, m_serial1PreData);
     m_isBusy = 0;
-    qCDebug(lcInstrument) << "m_serial1PreData: " << Frame::hex(m_serial1PreData);
+    if (const TrafficLine t("m_serial1PreData: "); t.due())
+        qCDebug(lcInstrument) << "m_serial1PreData: " << Frame::hex(m_serial1PreData) << t.leftOut();
 }
 
 void SerialPortProc::serialPortProc(QByteArray &data, QByteArray &buffer)
@@ -193,7 +196,8 @@ void SerialPortProc::serialPortProc(QByteArray &data, QByteArray &buffer)
 void SerialPortProc::serialDataTranslate(QByteArray frame)
 {
     const quint8 type = quint8(frame.at(4));
-    qCDebug(lcInstrument) << "ctl: " << QString::number(type, 16);
+    if (const TrafficLine t("ctl: "); t.due())
+        qCDebug(lcInstrument) << "ctl: " << QString::number(type, 16) << t.leftOut();
     switch (type) {
     case Frame::Acknowledge:
         cmdCtrAck(frame);
@@ -208,7 +212,9 @@ void SerialPortProc::serialDataTranslate(QByteArray frame)
         cmdWarn(frame);
         break;
     default:
-        qCDebug(lcInstrument) << "void SerialPortProc::serialDataTranslate(QByteArray)" << "68xx err!";
+        if (const TrafficLine t("68xx err!"); t.due())
+            qCDebug(lcInstrument) << "void SerialPortProc::serialDataTranslate(QByteArray)" << "68xx err!"
+                                  << t.leftOut();
         break;
     }
 }
@@ -217,7 +223,8 @@ void SerialPortProc::serialDataTranslate(QByteArray frame)
 void SerialPortProc::cmdCtrAck(QByteArray frame)
 {
     const quint8 code = quint8(frame.at(7));
-    qCDebug(lcInstrument) << "err: " << QString::number(code, 16);
+    if (const TrafficLine t("cmdCtrAck err: "); t.due())
+        qCDebug(lcInstrument) << "err: " << QString::number(code, 16) << t.leftOut();
     if (code != 0)
         sendEvent(WS_CMD_ACK_ERR, frame);
 }
@@ -225,10 +232,12 @@ void SerialPortProc::cmdCtrAck(QByteArray frame)
 void SerialPortProc::cmdCtrResult(QByteArray frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qCDebug(lcInstrument) << "cmd: " << id;
+    if (const TrafficLine t("cmdCtrResult cmd: "); t.due())
+        qCDebug(lcInstrument) << "cmd: " << id << t.leftOut();
     const int event = resultEventOf(id);
     if (event < 0) {
-        qCDebug(lcInstrument) << "void SerialPortProc::cmdCtrResult(QByteArray)" << "ERR: cmd err!";
+        if (const TrafficLine t("cmdCtrResult ERR: cmd err!"); t.due())
+            qCDebug(lcInstrument) << "void SerialPortProc::cmdCtrResult(QByteArray)" << "ERR: cmd err!" << t.leftOut();
         return;
     }
     sendEvent(event, frame);
@@ -237,14 +246,19 @@ void SerialPortProc::cmdCtrResult(QByteArray frame)
 void SerialPortProc::cmdData(QByteArray frame)
 {
     const quint8 id = quint8(frame.at(6));
-    qCDebug(lcInstrument) << "cmd: " << id;
+    if (const TrafficLine t("cmdData cmd: "); t.due())
+        qCDebug(lcInstrument) << "cmd: " << id << t.leftOut();
     if (id == 0x91)
         sendEvent(WS_ITEM_TEST_DATA, frame);
-    else
-        qCDebug(lcInstrument) << "void SerialPortProc::cmdData(QByteArray)" << "ERR: cmd err!";
+    else if (const TrafficLine t("cmdData ERR: cmd err!"); t.due())
+        qCDebug(lcInstrument) << "void SerialPortProc::cmdData(QByteArray)" << "ERR: cmd err!" << t.leftOut();
 }
 
-void SerialPortProc::cmdWarn(QByteArray frame) { qCDebug(lcInstrument) << "cmd: " << quint8(frame.at(6)); }
+void SerialPortProc::cmdWarn(QByteArray frame)
+{
+    if (const TrafficLine t("cmdWarn cmd: "); t.due())
+        qCDebug(lcInstrument) << "cmd: " << quint8(frame.at(6)) << t.leftOut();
+}
 
 void SerialPortProc::sendEvent(int event, QVariant value) { emit sendSerialEvent(event, value); }
 

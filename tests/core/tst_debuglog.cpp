@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
+#include "core/RepeatedFailure.h"
 #include "core/FileOpt.h"
 #include "datastore/DbKeyRing.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+#include <zlib.h>
 
 // The category of every message since the last clear, each message then handed to the debug log.
 QStringList &seenCategories()
@@ -131,31 +133,76 @@ private Q_SLOTS:
             QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
     }
 
-    // A day's file stops at its cap with a last line saying so, also across a restart; one oversized message is
-    // cut rather than allowed to fill the day; the next day writes again.
-    void dayCapStopsTheFile()
+    // Past its cap a day's file becomes a numbered, compressed part beside it and the day goes on in a new file, so
+    // the newest lines are always kept: read in name order, the parts and the day's file give every line in the
+    // order written. Also when the day was full before a restart; one oversized message is cut rather than allowed
+    // to fill the day; the next day writes again.
+    void dayPastItsCap_data()
     {
-        // Nearly full already (sparse: no disk is used).
-        QFile day(todaysFile());
-        QVERIFY(day.open(QIODevice::WriteOnly));
-        QVERIFY(day.resize(DebugLog::DayCapBytes - 4096));
-        day.close();
-        const QByteArray filler(100, 'n');
-        for (int i = 0; i < 200; ++i)
-            qDebug("noise %d %s", i, filler.constData());
-        const qint64 full = QFileInfo(todaysFile()).size();
-        QVERIFY(full <= DebugLog::DayCapBytes);
-        QFile file(todaysFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        file.seek(full - 300);
-        const QString tail = QString::fromUtf8(file.readAll());
-        QVERIFY2(tail.endsWith(DebugLog::fullLineText() + QLatin1Char('\n')), qPrintable(tail));
-        QCOMPARE(tail.count(DebugLog::fullLineText()), 1);
-
-        // A restarted program finds the day full too.
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("restartBetween");
+        QTest::newRow("once") << 1 << false;
+        QTest::newRow("three times") << 3 << false;
+        QTest::newRow("full before a restart") << 2 << true;
+    }
+    void dayPastItsCap()
+    {
+        QFETCH(int, times);
+        QFETCH(bool, restartBetween);
+        const QDate today = env->clock().now().date();
+        QStringList written;
+        const QByteArray filler(150, 'n');
+        for (int t = 0; t < times; ++t) {
+            const QString first = QStringLiteral("first of %1").arg(t);
+            qDebug("%s", qPrintable(first));
+            written << first;
+            if (restartBetween)
+                TestAccess::reset<DebugLog>();
+            // A day's worth of lines (sparse: no disk is used) after the one above.
+            QFile day(todaysFile());
+            QVERIFY(day.resize(DebugLog::DayCapBytes - 1000));
+            for (int i = 0; i < 10; ++i) {
+                const QString line = QStringLiteral("line %1 of %2 %3").arg(i).arg(t).arg(QLatin1String(filler));
+                qDebug("%s", qPrintable(line));
+                written << line;
+            }
+        }
+        qDebug("newest");
+        written << QStringLiteral("newest");
+        // The worker's parts are done once the log has ended.
         TestAccess::reset<DebugLog>();
-        qDebug("after a restart");
-        QCOMPARE(QFileInfo(todaysFile()).size(), full);
+
+        const QStringList names = QDir(DebugLog::logFolder()).entryList(QDir::Files, QDir::Name);
+        QStringList expectedNames;
+        for (int t = 1; t <= times; ++t)
+            expectedNames << QFileInfo(DebugLog::compressedPartFilePath(today, t)).fileName();
+        expectedNames << QFileInfo(todaysFile()).fileName();
+        QCOMPARE(names, expectedNames);
+
+        QByteArray day;
+        for (const QString &name : names) {
+            const QByteArray path = QFile::encodeName(DebugLog::logFolder() + QLatin1Char('/') + name);
+            if (name.endsWith(QLatin1String(".gz"))) {
+                gzFile gz = gzopen(path.constData(), "rb");
+                QVERIFY(gz);
+                char buffer[1 << 16];
+                int n = 0;
+                while ((n = gzread(gz, buffer, sizeof buffer)) > 0)
+                    day.append(buffer, n);
+                QCOMPARE(gzclose(gz), Z_OK);
+                QVERIFY(QFileInfo(QString::fromLocal8Bit(path)).size() < (1 << 20));
+            } else {
+                day += TestEnv::readFile(QString::fromLocal8Bit(path));
+                QVERIFY(QFileInfo(QString::fromLocal8Bit(path)).size() <= DebugLog::DayCapBytes);
+            }
+        }
+        day.replace('\0', QByteArray());
+        QStringList got;
+        for (const QString &line : QString::fromUtf8(day).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            got << line.section(QStringLiteral("] Debug: "), 1);
+        QCOMPARE(got, written);
+        // The newest lines are in the day's file.
+        QVERIFY(lines(todaysFile()).last().endsWith(QStringLiteral("Debug: newest")));
 
         env->clock().advance(24 * 3600 * 1000);
         qDebug("%s", QByteArray(1 << 20, 'h').constData());
@@ -164,6 +211,68 @@ private Q_SLOTS:
         QCOMPARE(l.size(), 2);
         QVERIFY(l.at(0).size() < 70 * 1024 && l.at(0).endsWith(QStringLiteral("bytes cut)")));
         QVERIFY(l.at(1).endsWith(QStringLiteral("Debug: tomorrow")));
+    }
+
+    // The folder keeps within its cap, counting its files as stored: the oldest days and then the oldest parts go
+    // first, never the current day's file; at the first line, and after a part is compressed.
+    void folderCapRemovesTheOldestPartsFirst_data()
+    {
+        using Files = QList<QPair<QString, int>>; // name, MiB
+        QTest::addColumn<Files>("files");
+        QTest::addColumn<bool>("afterStart"); // made while the log runs; a new part then trims the folder
+        QTest::addColumn<QStringList>("removed");
+        QTest::newRow("earlier days' parts, oldest first")
+            << Files{{"DebugLog_20240303.0001.txt.gz", 70}, {"DebugLog_20240303.0002.txt.gz", 70},
+                     {"DebugLog_20240303.txt", 70}, {"DebugLog_20240304.0001.txt.gz", 70},
+                     {"DebugLog_20240304.txt", 70}}
+            << false << QStringList{"DebugLog_20240303.0001.txt.gz", "DebugLog_20240303.0002.txt.gz"};
+        QTest::newRow("today's parts go, today's file stays")
+            << Files{{"DebugLog_20240305.0002.txt.gz", 120}, {"DebugLog_20240305.0010.txt.gz", 120},
+                     {"DebugLog_20240305.0001.txt.gz", 120}, {"DebugLog_20240305.txt", 20}}
+            << false << QStringList{"DebugLog_20240305.0001.txt.gz", "DebugLog_20240305.0002.txt.gz"};
+        QTest::newRow("after a part is compressed")
+            << Files{{"DebugLog_20240301.txt", 100}, {"DebugLog_20240302.0001.txt.gz", 100},
+                     {"DebugLog_20240302.0002.txt.gz", 60}}
+            << true << QStringList{"DebugLog_20240301.txt"};
+        QTest::newRow("within the cap") << Files{{"DebugLog_20240304.txt", 200}, {"notes.txt", 20}} << true
+                                        << QStringList{};
+    }
+    void folderCapRemovesTheOldestPartsFirst()
+    {
+        using Files = QList<QPair<QString, int>>;
+        QFETCH(Files, files);
+        QFETCH(bool, afterStart);
+        QFETCH(QStringList, removed);
+        const auto make = [&] {
+            for (const auto &f : std::as_const(files)) {
+                QFile file(DebugLog::logFolder() + QLatin1Char('/') + f.first);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QVERIFY(file.resize(qint64(f.second) << 20)); // sparse
+            }
+        };
+        if (afterStart) {
+            qDebug("first");
+            make();
+            // Today's file reaches its cap: the part that follows trims the folder once compressed.
+            QFile day(todaysFile());
+            QVERIFY(day.resize(DebugLog::DayCapBytes - 10));
+            qDebug("past the cap");
+            TestAccess::reset<DebugLog>();
+        } else {
+            make();
+            qDebug("first");
+        }
+        QStringList gone;
+        for (const QString &line : lines(todaysFile()).filter(QStringLiteral("remove file")))
+            gone << QFileInfo(line.section(QLatin1Char(' '), -1).chopped(1)).fileName();
+        QCOMPARE(gone, removed);
+        qint64 total = 0;
+        for (const QFileInfo &info : QDir(DebugLog::logFolder()).entryInfoList(QDir::Files)) {
+            total += info.size();
+            QVERIFY2(!removed.contains(info.fileName()), qPrintable(info.fileName()));
+        }
+        QVERIFY(total <= DebugLog::FolderCapBytes);
+        QVERIFY(QFile::exists(todaysFile()));
     }
 
     // The folder keeps at most its cap: the oldest days go first, today's file never.
@@ -188,6 +297,62 @@ private Q_SLOTS:
         QVERIFY(total <= DebugLog::FolderCapBytes);
         QCOMPARE(lines(todaysFile()).filter(QStringLiteral("remove file")).size(), 4);
         QVERIFY(lines(todaysFile()).last().endsWith(QStringLiteral("Debug: first")));
+    }
+
+    // Lines written per datagram, frame, request or connection from outside: the first of each second as they
+    // come, past that one a minute per kind with the count of those left out; normal traffic loses none.
+    void trafficLines_data()
+    {
+        QTest::addColumn<int>("perSecond");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QList<qint64>>("notes"); // the counts the lines past the share carry
+        QTest::newRow("normal traffic") << RepeatedFailure::TrafficPerSecond << 5
+                                        << 5 * RepeatedFailure::TrafficPerSecond << QList<qint64>{};
+        QTest::newRow("a burst") << 1000 << 1 << RepeatedFailure::TrafficPerSecond + 1 << QList<qint64>{};
+        // Each second 10 written and 90 left out; the first left out is written at once, then one a minute.
+        QTest::newRow("two minutes of flood") << 100 << 121 << 121 * 10 + 3 << QList<qint64>{5399, 5399};
+    }
+    void trafficLines()
+    {
+        QFETCH(int, perSecond);
+        QFETCH(int, seconds);
+        QFETCH(int, written);
+        QFETCH(QList<qint64>, notes);
+        QCOMPARE(RepeatedFailure::TrafficPerSecond, 10);
+        int n = 0;
+        QList<qint64> got;
+        for (int s = 0; s < seconds; ++s) {
+            for (int i = 0; i < perSecond; ++i) {
+                qint64 leftOut = -1;
+                if (RepeatedFailure::trafficDue("read netPort1", &leftOut)) {
+                    ++n;
+                    if (leftOut > 0)
+                        got << leftOut;
+                }
+                QVERIFY(leftOut >= 0);
+            }
+            // Another kind counts on its own.
+            QVERIFY(RepeatedFailure::trafficDue("curData:", nullptr));
+            env->clock().advance(1000);
+        }
+        QCOMPARE(n, written);
+        QCOMPARE(got, notes);
+
+        // The count goes after the line's own text, which stays as it was.
+        qDebug() << "cmdCtl cmd: " << "50" << LeftOut{0};
+        qDebug() << "cmdCtl cmd: " << "50" << LeftOut{7};
+        qDebug().nospace() << "TCP Client erro. " << '"' << "refused" << '"' << LeftOut{2};
+        qDebug("read netPort1 %s%s", "fa01", RepeatedFailure::leftOutSuffix(3).constData());
+        QStringList l;
+        for (const QString &line : lines(todaysFile()))
+            l << line.section(QStringLiteral("] Debug: "), 1);
+        QCOMPARE(l.mid(l.size() - 4),
+                 (QStringList{QStringLiteral("cmdCtl cmd:  50"),
+                              QStringLiteral("cmdCtl cmd:  50 (7 more lines like this left out since its last one)"),
+                              QStringLiteral("TCP Client erro. \"refused\" (2 more lines like this left out since its "
+                                             "last one)"),
+                              QStringLiteral("read netPort1 fa01 (3 more lines like this left out since its last one)")}));
     }
 
     void missingFolderWritesNothing()

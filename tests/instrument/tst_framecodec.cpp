@@ -180,6 +180,20 @@ private Q_SLOTS:
                                                     QStringLiteral("tmpData:  \"fa\"")}));
     }
 
+    // A controller sending frames as fast as the line goes: every frame is still taken, but the lines per frame
+    // are written for the first frames of each second only (then once a minute).
+    void floodOfFramesIsBounded()
+    {
+        const QByteArray a = toHost(3, 0x92);
+        FrameReader reader;
+        QByteArray buffer;
+        int got = 0;
+        reader.serialPortProc(a.repeated(100), buffer, [&](const QByteArray &) { ++got; });
+        QCOMPARE(got, 100);
+        QCOMPARE(linesMatching(QStringLiteral("check true")), 11);
+        QCOMPARE(linesMatching(QStringLiteral("curData: ")), 11);
+    }
+
     // A noisy line never grows the buffer past the longest frame, and a frame behind the noise is still found.
     void bufferIsBounded()
     {

@@ -242,6 +242,32 @@ private Q_SLOTS:
     }
 
     // A registered PC's request is its own, whatever bytes a third host sends around it.
+    // A flood from any host: each line per datagram is written for the first datagrams of each second, then once a
+    // minute with the count of those left out; lines of other kinds still come, and the link still answers.
+    void floodOfDatagramsIsBounded()
+    {
+        for (int batch = 0; batch < 20; ++batch) {
+            for (int i = 0; i < 20; ++i)
+                send(bytes({0x01, 0x02, 0x03}));
+            settle();
+        }
+        const int taken = TestAccess::datagramCount(*link);
+        QVERIFY(taken > 100);
+        {
+            QMutexLocker l(&g_logLock);
+            // Ten, then the first past the second's share.
+            QCOMPARE(g_log.filter(QStringLiteral("read netPort1")).size(), 11);
+            QCOMPARE(g_log.filter(QStringLiteral("is not one whole frame")).size(), 11);
+        }
+        env->clock().advance(60000);
+        for (int i = 0; i < 10; ++i)
+            send(bytes({0x01, 0x02, 0x03}));
+        settle();
+        QVERIFY(logged(QStringLiteral("(%1 more lines like this left out since its last one)").arg(taken - 11)));
+        registerPc();
+        QVERIFY(logged(QStringLiteral("clientlocalhost is")));
+    }
+
     void thirdHostNeverTakesTheRequest_data()
     {
         QTest::addColumn<QStringList>("senders");   // "pc" (127.0.0.1, registered) or "third" (127.0.0.3)

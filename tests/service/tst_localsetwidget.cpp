@@ -137,6 +137,8 @@ class TestLocalSetWidget : public QObject
     {
         fx->env->writeFile(QStringLiteral("Rawdata/RawData_20240305110000.txt"), "1,2,3\n");
         fx->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "[2024-03-05] Debug: x\n");
+        // A part of the day that passed its cap.
+        fx->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.0001.txt.gz"), "part");
     }
 
 private Q_SLOTS:
@@ -417,6 +419,7 @@ private Q_SLOTS:
         const QStringList members = QString::fromLocal8Bit(list.readAllStandardOutput()).split(QLatin1Char('\n'));
         QVERIFY(!members.filter(QStringLiteral("Rawdata/RawData_20240305110000.txt")).isEmpty());
         QVERIFY(!members.filter(QStringLiteral("debugLog/DebugLog_20240305.txt")).isEmpty());
+        QVERIFY(!members.filter(QStringLiteral("debugLog/DebugLog_20240305.0001.txt.gz")).isEmpty());
         QCOMPARE(QDir(Paths::sys(Stick)).entryList(QDir::Files), QStringList{QFileInfo(archive).fileName()});
     }
 

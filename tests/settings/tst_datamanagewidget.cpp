@@ -699,8 +699,8 @@ private Q_SLOTS:
         QFETCH(QString, result);
         f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240304.txt"), "yesterday\n");
         f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "today\n");
-        // A compressed part of a day is a file of the folder like any other.
-        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240304_1.txt.gz"), "compressed part");
+        // A part of a day that passed its cap goes with the rest.
+        f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.0001.txt.gz"), "part");
         const QString messages = Paths::sys(QStringLiteral("/var/log/messages"));
         if (systemLog) {
             QVERIFY(QDir().mkpath(QFileInfo(messages).absolutePath()));
@@ -719,7 +719,7 @@ private Q_SLOTS:
         QCOMPARE(f->shown, (QStringList{"是否導出日誌文件？", result}));
         if (!writable)
             return;
-        QStringList expected = {"DebugLog_20240304.txt", "DebugLog_20240304_1.txt.gz", "DebugLog_20240305.txt"};
+        QStringList expected = {"DebugLog_20240304.txt", "DebugLog_20240305.0001.txt.gz", "DebugLog_20240305.txt"};
         if (systemLog)
             expected << "messages";
         QStringList copied = QDir(folder).entryList(QDir::Files);

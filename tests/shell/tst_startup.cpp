@@ -628,27 +628,40 @@ private Q_SLOTS:
     void report_data()
     {
         QTest::addColumn<qint64>("later");
-        QTest::newRow("at once") << qint64(0);
+        QTest::addColumn<bool>("fullDay");
+        QTest::newRow("at once") << qint64(0) << false;
         // Prepared once at start-up, the report still finds the day it is written on.
-        QTest::newRow("three days on") << qint64(3 * 86400 + 5 * 3600 + 17);
+        QTest::newRow("three days on") << qint64(3 * 86400 + 5 * 3600 + 17) << false;
+        // Whatever the caps say, the report is written.
+        QTest::newRow("after a full day") << qint64(0) << true;
     }
 
     // The debug log's line with the report in quotes, appended to what the day's file already holds.
     void report()
     {
         QFETCH(qint64, later);
+        QFETCH(bool, fullDay);
         QVERIFY(FatalSignalReport::prepare());
         const std::time_t when = std::time(nullptr) + later;
         const QDateTime local = localAt(when, FatalSignalReport::preparedUtcOffset());
         const QString path = DebugLog::logFilePath(local.date());
         env->writeFile(QStringLiteral("debugLog/") + QFileInfo(path).fileName(), "[earlier] Debug: line\n");
+        // A day's file at its cap and a folder past its cap (sparse: no disk is used).
+        qint64 before = 0;
+        if (fullDay) {
+            QFile day(path);
+            QVERIFY(day.resize(DebugLog::DayCapBytes));
+            QFile folder(DebugLog::logFolder() + QStringLiteral("/DebugLog_20000101.txt"));
+            QVERIFY(folder.open(QIODevice::WriteOnly) && folder.resize(DebugLog::FolderCapBytes));
+            before = DebugLog::DayCapBytes - qint64(sizeof "[earlier] Debug: line\n" - 1);
+        }
         void *frames[FatalSignalReport::MaxFrames];
         const int count = backtrace(frames, FatalSignalReport::MaxFrames);
         QVERIFY(count > 0);
 
         QCOMPARE(FatalSignalReport::writeReport(SIGBUS, frames, count, when), 0);
 
-        const QByteArray text = TestEnv::readFile(path);
+        const QByteArray text = TestEnv::readFile(path).remove(22, before);
         const QByteArray head = "[earlier] Debug: line\n["
                                 + QLocale::system().toString(local, QStringLiteral("yyyy-MM-dd hh:mm:ss ddd")).toUtf8()
                                 + "] Debug: \"sigid:7\r\nObtained " + QByteArray::number(count)

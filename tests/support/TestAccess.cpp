@@ -138,6 +138,7 @@ template <> void TestAccess::reset<RepeatedFailure>()
 {
     QMutexLocker l(&RepeatedFailure::s_lock);
     RepeatedFailure::s_entries.clear();
+    RepeatedFailure::s_traffic.clear();
 }
 
 void TestAccess::resetSingletons()

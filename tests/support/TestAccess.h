@@ -145,5 +145,5 @@ template <> void TestAccess::reset<DbConnection>();
 template <> void TestAccess::reset<MachineControl>();
 // The Wi-Fi route fix-up becomes pending again.
 template <> void TestAccess::reset<WifiConnect>();
-// No failure held back.
+// No failure held back, no traffic line counted.
 template <> void TestAccess::reset<RepeatedFailure>();
