@@ -155,7 +155,7 @@ int main(int argc, char *argv[])
     // ---- the flood: the PC link on its own thread, as in the program ----
     FakeNetworkInterfaces interfaces;
     interfaces.interfaces = {{QStringLiteral("wlan0"), QString(), true, true, {QStringLiteral("127.0.0.1")}}};
-    NetworkInterfaces::setInstance(&interfaces);
+    TestAccess::setNetworkInterfaces(&interfaces);
     SystemConfig::GetInstance()->setNetworkMethod(1);
     TestAccess::setPcLinkPorts(0, 9, 9);
     NetWorkProc *link = NetWorkProc::GetInstance();
@@ -245,6 +245,6 @@ int main(int argc, char *argv[])
                 static_cast<long long>(text.count("more lines like this left out")));
 
     TestAccess::reset<NetWorkProc>();
-    NetworkInterfaces::setInstance(nullptr);
+    TestAccess::setNetworkInterfaces(nullptr);
     return ended && joined && hasLast && hasFault && folder <= DebugLog::FolderCapBytes ? 0 : 1;
 }
