@@ -69,6 +69,8 @@ function(vetpcr_add_test name)
     # Qt Test's own limit for one test function, five minutes, grows alike.
     math(EXPR function_ms "300000 * ${VETPCR_TEST_TIMEOUT_FACTOR}")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_ms}")
+    # And so do the bounds a test puts on real time (GuiStallProbe's).
+    target_compile_definitions(${name} PRIVATE VETPCR_TEST_TIME_FACTOR=${VETPCR_TEST_TIMEOUT_FACTOR})
   endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

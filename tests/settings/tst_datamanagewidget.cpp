@@ -599,7 +599,7 @@ private Q_SLOTS:
         f->flushDeletes();
         beat.stop();
         release.stop();
-        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QVERIFY2(probe.worstMs() <= GuiStallProbe::BoundMs, qPrintable(QString::number(probe.worstMs())));
 
         QCOMPARE(f->shown, boxes);
         // Past the question the stick was worked on, behind the busy notice: the screen answered meanwhile.

@@ -390,7 +390,7 @@ private Q_SLOTS:
         } else if (stick) {
             QTRY_VERIFY(!EveryDebugLine::all().filter(QStringLiteral("debug screenshot not saved")).isEmpty());
         }
-        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QVERIFY2(probe.worstMs() <= GuiStallProbe::BoundMs, qPrintable(QString::number(probe.worstMs())));
         QCOMPARE(TestEnv::readFile(database), databaseBefore);
         QVERIFY(!QFileInfo::exists(fx->env->app(QStringLiteral("made-by-the-stick"))));
         if (atName == QLatin1String("mount link"))

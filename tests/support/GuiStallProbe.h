@@ -11,6 +11,12 @@ class GuiStallProbe : public QObject
 {
 public:
     static constexpr qint64 IntervalMs = 20;
+#ifndef VETPCR_TEST_TIME_FACTOR
+#define VETPCR_TEST_TIME_FACTOR 1
+#endif
+    // The longest the GUI thread may stop answering: a quarter of a second on the processor the tests were built
+    // for; emulated (the board build under qemu), every bound of real time grows as the tests' time limits do.
+    static constexpr qint64 BoundMs = 250 * VETPCR_TEST_TIME_FACTOR;
 
     GuiStallProbe()
     {

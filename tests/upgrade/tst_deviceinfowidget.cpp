@@ -514,7 +514,7 @@ private Q_SLOTS:
         GuiStallProbe probe;
         click();
 
-        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QVERIFY2(probe.worstMs() <= GuiStallProbe::BoundMs, qPrintable(QString::number(probe.worstMs())));
         QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
         QVERIFY2(!EveryDebugLine::all().filter(debugLine).isEmpty(), qPrintable(debugLine));
         QCOMPARE(copies(), QStringList{file});
@@ -542,7 +542,7 @@ private Q_SLOTS:
         fx->setStick(true);
         GuiStallProbe probe;
         click();
-        QVERIFY2(probe.worstMs() <= 250, qPrintable(QString::number(probe.worstMs())));
+        QVERIFY2(probe.worstMs() <= GuiStallProbe::BoundMs, qPrintable(QString::number(probe.worstMs())));
         QCOMPARE(copies(), QStringList{stick(QStringLiteral("Z_MQ_SOC.ota"))});
     }
 
