@@ -18,6 +18,10 @@
 #include <QStringList>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Debug lines of all threads, kept while one is alive.
 class DebugLines : public EveryDebugLine
 {
@@ -74,6 +78,27 @@ struct PrinterRig
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(content);
         return path;
+    }
+
+    // A "/dev/lp0" that takes no byte: a pipe whose reader never reads, full from the start. Returns the reader's
+    // descriptor (the test closes it), -1 when the pipe could not be made.
+    static int makeFullDevice()
+    {
+        const QByteArray lp0 = QFile::encodeName(Paths::sys(QStringLiteral("/dev/lp0")));
+        if (::mkfifo(lp0.constData(), 0600) != 0)
+            return -1;
+        const int reader = ::open(lp0.constData(), O_RDONLY | O_NONBLOCK);
+        const int filler = reader >= 0 ? ::open(lp0.constData(), O_WRONLY | O_NONBLOCK) : -1;
+        if (filler < 0) {
+            if (reader >= 0)
+                ::close(reader);
+            return -1;
+        }
+        const QByteArray block(4096, 'f');
+        while (::write(filler, block.constData(), size_t(block.size())) > 0) {
+        }
+        ::close(filler);
+        return reader;
     }
 
     // The kernel's device list as the debug file system shows it.

@@ -149,15 +149,8 @@ private Q_SLOTS:
         UsbPrint printer;
         printer.setMode(2);
         const QString lp0 = Paths::sys(QStringLiteral("/dev/lp0"));
-        QCOMPARE(::mkfifo(QFile::encodeName(lp0).constData(), 0600), 0);
-        const int reader = ::open(QFile::encodeName(lp0).constData(), O_RDONLY | O_NONBLOCK);
+        const int reader = PrinterRig::makeFullDevice();
         QVERIFY(reader >= 0);
-        const int filler = ::open(QFile::encodeName(lp0).constData(), O_WRONLY | O_NONBLOCK);
-        QVERIFY(filler >= 0);
-        const QByteArray block(4096, 'f');
-        while (::write(filler, block.constData(), size_t(block.size())) > 0) {
-        }
-        ::close(filler);
         const QString bitmap = PrinterRig::writeBitmap(QStringLiteral("Sample1.bmp"), QSize(300, 450));
         const qint64 before = Clock::instance()->monotonicMs();
         QElapsedTimer wall;
