@@ -6,6 +6,7 @@
 // the PC link's 10 s without progress run on a stepped clock, so the stalled cases take seconds, not minutes.
 // Goals: under 150 MB, under 0.5 s of CPU in the 10 s after the result, every connection closed by the client, and
 // a stalled transfer that the PC sees reset.
+#include "BenchTools.h"
 #include "FakeNetworkInterfaces.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
@@ -42,22 +43,8 @@ const double RssGoalMb = 150;
 const double CpuGoalS = 0.5;
 const int QuietWindowMs = 10000;
 
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-void resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using BenchTools::peakRssMb;
+using BenchTools::resetPeakRss;
 double cpuSeconds()
 {
     rusage r{};

@@ -5,6 +5,7 @@
 // of this program on 127.0.0.1 that writes the answer in 1 MiB pieces as fast as the client takes them and counts
 // the requests; the client is the real one, in a thread of its own as in the program, writing through the
 // program's debug log.
+#include "BenchTools.h"
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
 #include "network/HttpFun.h"
@@ -35,24 +36,8 @@ const double RssGoalMb = 150;
 const double LogGoalMb = 1;
 const double TimeGoalS = 5;
 
-// Peak resident memory of this process since the last reset, in MB.
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-// Starts the peak over from the memory in use now.
-void resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using BenchTools::peakRssMb;
+using BenchTools::resetPeakRss;
 
 qint64 logBytes()
 {
