@@ -13,6 +13,10 @@
 #include <csignal>
 #include <cmath>
 
+#ifndef VETPCR_TEST_TIME_FACTOR
+#define VETPCR_TEST_TIME_FACTOR 1 // the board build under qemu sets how much slower its tests run
+#endif
+
 namespace {
 
 // The heaters' files and what each holds once every heater is off.
@@ -142,7 +146,7 @@ private Q_SLOTS:
         QVERIFY2(off.hasMatch(), qPrintable(out));
         const int offMs = off.captured(1).toInt();
         std::fprintf(stderr, "left on: %s; every heater off %d ms after main()\n", qPrintable(left.join(u' ')), offMs);
-        QVERIFY2(offMs >= 0 && offMs < 1000, qPrintable(out));
+        QVERIFY2(offMs >= 0 && offMs < 1000 * VETPCR_TEST_TIME_FACTOR, qPrintable(out));
         QCOMPARE(heatersOn(), QStringList());
         for (const char *file : HeaterFiles)
             QVERIFY2(board(file) == "0", file);
