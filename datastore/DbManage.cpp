@@ -164,6 +164,16 @@ bool preferred(const BackupCandidate &a, const BackupCandidate &b)
     return a.file.lastModified() > b.file.lastModified();
 }
 
+// A free dated name beside the live database, under which a file that must not be deleted is kept.
+QString datedNameFor()
+{
+    const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
+    for (int n = 2; pairExists(older); ++n)
+        older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
+    return older;
+}
+
 } // namespace
 
 DbManage::DbManage(QObject *parent)
@@ -727,10 +737,7 @@ bool DbManage::putBackAfterCut(const QString &setAsideName, const QByteArray &di
     // Whatever stands under the live name is not the user's database (an empty one made while it was aside):
     // it is kept under a dated name rather than deleted, and the set-aside file takes its place.
     if (pairExists(path)) {
-        const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
-        QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
-        for (int n = 2; pairExists(older); ++n)
-            older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
+        const QString older = datedNameFor();
         if (!movePair(path, older)) {
             DBM_LOG << "ERR:" << "mv" << path << older;
             return false;
@@ -763,10 +770,7 @@ void DbManage::putBackNewerSetAsideCopy()
     }
     // The live file, when there is one, is kept under a dated set-aside name rather than deleted.
     if (pairExists(path)) {
-        const QString stamp = Clock::instance()->now().toString(QStringLiteral("yyyyMMddhhmmss"));
-        QString older = QStringLiteral("%1/AppDatabase_backup_%2.db").arg(Paths::appDir(), stamp);
-        for (int n = 2; pairExists(older); ++n)
-            older = QStringLiteral("%1/AppDatabase_backup_%2_%3.db").arg(Paths::appDir(), stamp).arg(n);
+        const QString older = datedNameFor();
         if (!movePair(path, older)) {
             DBM_LOG << "ERR:" << "mv" << path << older;
             return;
