@@ -244,7 +244,16 @@ int parent(int argc, char *argv[])
         expect(SampleInfoAccess::countAhead(), "counting ahead");
         std::printf("counting ahead after a reopen (row count, run count, ids): %.1f ms\n", t.nsecsElapsed() / 1e6);
     }
-    // After a reopen the first read counts the rows once (for the row cap) before its page.
+    // Of that, the row count alone: what the first visit of the history would wait for if nothing had counted ahead.
+    reopen();
+    {
+        SampleInfoAccess history;
+        QElapsedTimer t;
+        t.start();
+        expect(history.getModelNum() == Rows, "count after a reopen");
+        std::printf("row count after a reopen, counted once (ahead in the program): %.1f ms\n", t.nsecsElapsed() / 1e6);
+    }
+    // The first page after a reopen needs no count and reads none.
     reopen();
     add("first history page after a reopen: getModel(0, 8)", measure("first history page after a reopen", 5, [&] {
             SampleInfoAccess history;

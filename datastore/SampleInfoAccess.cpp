@@ -283,11 +283,11 @@ const QString &SampleInfoAccess::fieldList()
     return list;
 }
 
+// Nothing is counted here: a COUNT walks an index entry per row (tens of milliseconds at half a million rows), and
+// only what needs the count counts, once per open file.
 SampleInfoAccess::SampleInfoAccess(QObject *parent)
     : IDBAccess(parent)
 {
-    DbConnection::Locker locker(&DbConnection::lock());
-    ensureRowCount();
 }
 
 SampleInfoAccess::~SampleInfoAccess() { clearModelList(); }
@@ -714,10 +714,12 @@ int SampleInfoAccess::getModel(int offset, int count)
         // skipping rows costs as many as are skipped. Keys are unique, so the two orders are each other's reverse.
         // The count is the kept one (a COUNT walks an index entry per row, tens of milliseconds at half a million
         // rows); it moves with every write of this class under the lock held here, so it sees the rows the read sees.
+        // The first page needs no count at all.
         DbConnection::Locker locker(&DbConnection::lock());
         if (readNeighbourPage(offset, count))
             return int(m_modelLIst.size());
-        ensureRowCount();
+        if (offset > 0 && count > 0)
+            ensureRowCount();
         const int total = offset > 0 && count > 0 ? qMax(m_count, 0) : 0;
         if (offset > total / 2 && count > 0) {
             const int end = total - offset; // rows after the page's in ascending order: up to it

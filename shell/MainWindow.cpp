@@ -8,6 +8,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
 #include "datastore/DbManage.h"
+#include "datastore/SampleCountAhead.h"
 #include "inputpanel/frmInput2019.h"
 #include "instrument/Beep.h"
 #include "instrument/Instrument.h"
@@ -554,6 +555,12 @@ void MainWindow::reopenDatabase()
     }
     const int result = m_pDbManage->openDb();
     m_pDbManage->CreateAllTable();
+    // The counts and ids of the file now open are read ahead on a thread of their own, as after the start, so that
+    // the history's first visit after an import or a restore finds them kept. It ends by itself; the window waits
+    // for it when it goes first.
+    auto *ahead = new SampleCountAhead(this);
+    connect(ahead, &QThread::finished, ahead, &QObject::deleteLater);
+    ahead->start();
     if (result == 0) {
         auto *box = new MessageDialog(tr("數據庫密碼錯誤或者已損壞，源文件已備份！"), MsgStyle_Notice, true, QString(),
                                       nullptr);

@@ -7,8 +7,9 @@
 #include "datastore/ZSQLiteCipherDriver.h"
 
 #include <QSqlDriver>
-#include <QScopeGuard>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 class TestSampleInfoQuery : public QObject
 {
@@ -38,6 +39,32 @@ class TestSampleInfoQuery : public QObject
             QVERIFY(SampleInfoAccess().insertModel(m.get()));
         }
     }
+
+    // Every statement this thread's connection runs while it lives.
+    struct StatementTrace
+    {
+        StatementTrace()
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            const QVariant handle = DbConnection::forThisThread().driver()->handle();
+            if (!handle.isValid())
+                QFAIL("no connection to trace");
+            sqlite3_trace_v2(
+                handle.value<sqlite3 *>(), SQLITE_TRACE_STMT,
+                [](unsigned, void *list, void *, void *sql) {
+                    static_cast<QStringList *>(list)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+                    return 0;
+                },
+                &statements);
+        }
+        ~StatementTrace()
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            sqlite3_trace_v2(DbConnection::forThisThread().driver()->handle().value<sqlite3 *>(), 0, nullptr,
+                             nullptr);
+        }
+        QStringList statements;
+    };
 
 private Q_SLOTS:
     void init()
@@ -124,24 +151,8 @@ private Q_SLOTS:
         f->storeRun(4);
         SampleInfoAccess access;
         QCOMPARE(access.getModelNum(), 20); // counted here at the latest
-        QStringList statements;
-        {
-            DbConnection::Locker locker(&DbConnection::lock());
-            const QVariant handle = DbConnection::forThisThread().driver()->handle();
-            QVERIFY(handle.isValid());
-            sqlite3_trace_v2(
-                handle.value<sqlite3 *>(), SQLITE_TRACE_STMT,
-                [](unsigned, void *list, void *, void *sql) {
-                    static_cast<QStringList *>(list)->append(QString::fromUtf8(static_cast<const char *>(sql)));
-                    return 0;
-                },
-                &statements);
-        }
-        const auto untrace = qScopeGuard([] {
-            DbConnection::Locker locker(&DbConnection::lock());
-            sqlite3_trace_v2(DbConnection::forThisThread().driver()->handle().value<sqlite3 *>(), 0, nullptr,
-                             nullptr);
-        });
+        StatementTrace trace;
+        const QStringList &statements = trace.statements;
         QStringList listing; // newest key first
         for (int n = 20; n > 0; --n)
             listing << key(QDate(2024, 3, 5), n);
@@ -167,6 +178,37 @@ private Q_SLOTS:
         QVERIFY(!statements.isEmpty());
         for (const QString &text : std::as_const(statements))
             QVERIFY2(!text.contains(QLatin1String("COUNT("), Qt::CaseInsensitive), qPrintable(text));
+    }
+
+    // After a reopen (an import, a restore) the counts of the old file mean nothing. The history's first page
+    // needs none and counts nothing; a page of the older half, read from the oldest end, counts once.
+    void theFirstPageAfterAReopenCountsNothing()
+    {
+        f->storeRun(16);
+        f->storeRun(4);
+        DbConnection::closeThisThread();
+        DbConnection::bumpGeneration();
+        StatementTrace trace;
+        const auto counted = [&trace] {
+            return std::count_if(trace.statements.cbegin(), trace.statements.cend(), [](const QString &text) {
+                return text.contains(QLatin1String("COUNT("), Qt::CaseInsensitive);
+            });
+        };
+        QStringList listing; // newest key first
+        for (int n = 20; n > 0; --n)
+            listing << key(QDate(2024, 3, 5), n);
+
+        SampleInfoAccess access;
+        QCOMPARE(access.getModel(0, 8), 8);
+        QCOMPARE(SampleInfoFixture::keys(access), listing.mid(0, 8));
+        QVERIFY(!trace.statements.isEmpty());
+        QCOMPARE(counted(), 0);
+
+        QCOMPARE(access.getModel(16, 8), 4);
+        QCOMPARE(SampleInfoFixture::keys(access), listing.mid(16, 8));
+        QCOMPARE(counted(), 1);
+        QCOMPARE(access.getModelNum(), 20);
+        QCOMPARE(counted(), 1);
     }
 
     // The run count is counted once and then follows the inserts; whatever else changes the table has it

@@ -292,7 +292,8 @@ private Q_SLOTS:
         QTest::newRow("unreadable") << true;
     }
     // Command 50 opens the database again and makes its tables; only a database that had to be set aside and
-    // made anew is reported to the user.
+    // made anew is reported to the user. The new file's counts are then made ahead, off the GUI thread, for the
+    // history's first visit.
     void reopenDatabase()
     {
         QFETCH(bool, unreadable);
@@ -318,6 +319,7 @@ private Q_SLOTS:
 
         w->sendCtlCmdSlot(Cmd_reopenDatabase, QVariant());
         QVERIFY(db.isOpen());
+        QTRY_VERIFY(TestAccess::sampleCountsKept());
         QCOMPARE(QFileInfo::exists(fx->env->app(QStringLiteral("AppDatabase_backup.db"))), unreadable);
         if (unreadable) {
             QCOMPARE(notices.size(), 1);

@@ -222,6 +222,13 @@ void TestAccess::setSampleRowCount(int count)
     SampleInfoAccess::s_countGeneration = DbConnection::generation();
 }
 
+bool TestAccess::sampleCountsKept()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    return SampleInfoAccess::m_count >= 0 && SampleInfoAccess::s_countGeneration == DbConnection::generation()
+        && SampleInfoAccess::runsKnown();
+}
+
 void TestAccess::setLogRowCount(int count)
 {
     DbConnection::Locker locker(&DbConnection::lock());

@@ -60,6 +60,8 @@ public:
     // The row counters of the two tables, as if counted.
     static void setSampleRowCount(int count);
     static void setLogRowCount(int count);
+    // Whether the sample table's row count and run count are both kept for the file open now.
+    static bool sampleCountsKept();
 
     // The PC link: its own UDP port, the PC's UDP port and the PC's database TCP port (set before the link is made;
     // 0 for its own lets the system choose); datagrams taken so far; the largest file read; how often the socket was
