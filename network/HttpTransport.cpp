@@ -403,31 +403,30 @@ void HttpTransportReply::endOfInput()
 
 void HttpTransportReply::complete()
 {
-    closeConnection();
-    m_state = State::Done;
-    if (m_status >= 400) {
-        const NetworkError code = errorOfStatus(m_status);
-        setError(code, QStringLiteral("Error transferring %1 - server replied: %2")
-                           .arg(url().toString(), QString::fromLatin1(m_reason)));
-        emit errorOccurred(code);
-        if (isFinished())
-            return;
-    }
-    setFinished(true);
-    emit readChannelFinished();
-    emit finished();
+    if (m_status >= 400)
+        end(errorOfStatus(m_status), QStringLiteral("Error transferring %1 - server replied: %2")
+                                         .arg(url().toString(), QString::fromLatin1(m_reason)));
+    else
+        end(NoError, QString());
 }
 
 void HttpTransportReply::fail(NetworkError code, const QString &text)
 {
     if (isFinished())
         return;
+    end(code, text);
+}
+
+void HttpTransportReply::end(NetworkError code, const QString &text)
+{
     closeConnection();
     m_state = State::Done;
-    setError(code, text);
-    emit errorOccurred(code);
-    if (isFinished())
-        return;
+    if (code != NoError) {
+        setError(code, text);
+        emit errorOccurred(code);
+        if (isFinished())
+            return;
+    }
     setFinished(true);
     emit readChannelFinished();
     emit finished();

@@ -70,6 +70,8 @@ private:
     void endOfInput();
     void complete();
     void fail(NetworkError code, const QString &text);
+    // Closes the connection and ends the reply, with the error first unless it is NoError.
+    void end(NetworkError code, const QString &text);
     void closeConnection();
     // False once the reply has ended (an emitted signal may have ended it).
     bool running() const { return m_state != State::Done; }

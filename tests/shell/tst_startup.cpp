@@ -81,15 +81,6 @@ public:
     int fd = -1;
 };
 
-QString debugLogText()
-{
-    QByteArray all;
-    const QDir dir(DebugLog::logFolder());
-    for (const QString &name : dir.entryList({QStringLiteral("DebugLog_*.txt")}, QDir::Files, QDir::Name))
-        all += TestEnv::readFile(dir.filePath(name));
-    return QString::fromUtf8(all);
-}
-
 // The report entries in a debug file's text: signal, frame count and the frame lines.
 struct ReportEntry
 {
@@ -537,7 +528,7 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished(30000));
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        const QString log = debugLogText();
+        const QString log = TestEnv::debugLogText();
         if (openable) {
             QCOMPARE(child.exitCode(), 0);
             QVERIFY2(out.contains(QStringLiteral("shown %1\n").arg(int(IFunWidget::WGT_MEASURE))), qPrintable(out));

@@ -41,15 +41,6 @@ QStringList heatersOn()
     return on;
 }
 
-QString debugLogText()
-{
-    QByteArray all;
-    const QDir dir(DebugLog::logFolder());
-    for (const QString &name : dir.entryList({QStringLiteral("DebugLog_*.txt")}, QDir::Files, QDir::Name))
-        all += TestEnv::readFile(dir.filePath(name));
-    return QString::fromUtf8(all);
-}
-
 // Reads the child's lines until one equals `line`; false when the child ends or says nothing for a minute.
 bool waitForLine(QProcess &child, const QByteArray &line, QByteArray *seen)
 {
@@ -172,7 +163,7 @@ private Q_SLOTS:
         QVERIFY2(std::abs(later.block - a) <= std::abs(first.block - a), qPrintable(out));
         QVERIFY2(std::abs(later.lid - a) <= std::abs(first.lid - a), qPrintable(out));
 
-        const QString log = debugLogText();
+        const QString log = TestEnv::debugLogText();
         QCOMPARE(log.count(QStringLiteral("outputs left on by a run that did not end, turned off:")), 1);
     }
 
@@ -198,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(heatersOn(), QStringList());
         for (const char *file : HeaterFiles)
             QVERIFY2(board(file) == "0", file);
-        QVERIFY(debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
+        QVERIFY(TestEnv::debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
     }
 };
 

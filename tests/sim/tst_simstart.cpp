@@ -16,15 +16,6 @@ class TestSimStart : public QObject
     Q_OBJECT
     std::unique_ptr<TestEnv> env;
 
-    static QString debugLogText()
-    {
-        QByteArray all;
-        const QDir dir(DebugLog::logFolder());
-        for (const QString &name : dir.entryList({QStringLiteral("DebugLog_*.txt")}, QDir::Files, QDir::Name))
-            all += TestEnv::readFile(dir.filePath(name));
-        return QString::fromUtf8(all);
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -77,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(child.exitCode(), 0);
         QVERIFY2(out.contains(QStringLiteral("shown %1\n").arg(int(IFunWidget::WGT_MEASURE))), qPrintable(out));
 
-        const QString log = debugLogText();
+        const QString log = TestEnv::debugLogText();
         for (const QString &line : lines)
             QVERIFY2(log.contains(line), qPrintable(line + QStringLiteral("\n---\n") + log.right(3000)));
         for (const char *file : {"/sys/class/gpio/export", "/sys/class/pwm/pwmchip5/pwm0/period",

@@ -2,6 +2,7 @@
 
 #include "TestAccess.h"
 
+#include "core/DebugLog.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "ui/ModalAnswerer.h"
@@ -95,6 +96,15 @@ void TestEnv::writeFile(const QString &relative, const QByteArray &content) cons
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
+}
+
+QString TestEnv::debugLogText()
+{
+    QByteArray all;
+    const QDir dir(DebugLog::logFolder());
+    for (const QString &name : dir.entryList({QStringLiteral("DebugLog_*.txt")}, QDir::Files, QDir::Name))
+        all += readFile(dir.filePath(name));
+    return QString::fromUtf8(all);
 }
 
 QByteArray TestEnv::readFile(const QString &path)

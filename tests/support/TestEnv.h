@@ -33,6 +33,8 @@ public:
     // Writes a file under the app dir (folders made as needed).
     void writeFile(const QString &relative, const QByteArray &content) const;
     static QByteArray readFile(const QString &path);
+    // Every day file of the debug log folder, in the order of their names, as one text.
+    static QString debugLogText();
 
 private:
     QTemporaryDir m_app;
