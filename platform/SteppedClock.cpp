@@ -302,18 +302,25 @@ void SteppedClock::waitLocked(Lock &l, SteppedParticipant *p, SteppedWait *w)
             changedLocked();
         }
         p->signalled = false;
-        if (m_cpu >= 0 && t_keptFor != m_id) {
-            t_keptFor = m_id;
-            keepCallerOn(m_cpu);
-        }
+        keepWithDriverLocked();
         l.unlock();
         spinUntil(m_cpu >= 0 ? std::chrono::nanoseconds(0) : WaiterSpin,
                   [p] { return p->signalled.load(std::memory_order_acquire); });
         l.lock();
         l.wait(p->cv, [p] { return p->signalled.load(); });
     }
+    // A thread that began to wait before the driver chose its processor joins it on its way out.
+    keepWithDriverLocked();
     p->active = true;
     p->wait = outer;
+}
+
+void SteppedClock::keepWithDriverLocked()
+{
+    if (m_cpu >= 0 && t_keptFor != m_id) {
+        t_keptFor = m_id;
+        keepCallerOn(m_cpu);
+    }
 }
 
 void SteppedClock::grantLocked(SteppedWait *w)

@@ -162,6 +162,7 @@ private:
     bool isDriver() const;
     bool drive(Goal &goal, bool handleEvents);
     void keepOnOneProcessor();
+    void keepWithDriverLocked();
     bool busyLocked() const;
     void waitQuietLocked(Lock &l, const Goal &goal);
     bool paceLocked(Lock &l, qint64 targetUs);
