@@ -94,8 +94,9 @@ int LEDController::send(const char *name, const unsigned char *bytes, unsigned i
     if ((error = device.readMaxSpeed(&hz)))
         perrorWith(error, "can't get max speed hz");
     QByteArray tx(reinterpret_cast<const char *>(bytes), int(length));
-    readLEDBytes(device, nullptr, tx.data(), length, m_spiSpeed);
-    return device.close() ? -1 : 0;
+    const int transferred = readLEDBytes(device, nullptr, tx.data(), length, m_spiSpeed);
+    const int closed = device.close();
+    return transferred || closed ? -1 : 0;
 }
 
 int LEDController::sendDotCorrection(bool test)
@@ -153,20 +154,23 @@ int LEDController::sendLEDGrayscaleValuesTest(bool latch)
     return sendGrayscale(true, latch);
 }
 
-void LEDController::setIntensity(double milliamps)
+bool LEDController::setIntensity(double milliamps)
 {
     qCDebug(lcInstrument) << "setIntensity";
     const unsigned char command[2] = {0x00, potentiometerCode(milliamps)};
-    send(PotDevice, command, sizeof command);
-    sendLEDIntensityFineValues();
-    sendLEDGrayscaleValues(true);
+    // Every send is made whatever the one before it did, as the driver has always been driven.
+    const int current = send(PotDevice, command, sizeof command);
+    const int dot = sendLEDIntensityFineValues();
+    const int gray = sendLEDGrayscaleValues(true);
+    return current == 0 && dot == 0 && gray == 0;
 }
 
-void LEDController::activateLED(unsigned int led)
+bool LEDController::activateLED(unsigned int led)
 {
     m_active = led;
-    sendLEDIntensityFineValues();
-    sendLEDGrayscaleValues(true);
+    const int dot = sendLEDIntensityFineValues();
+    const int gray = sendLEDGrayscaleValues(true);
+    return dot == 0 && gray == 0;
 }
 
 void LEDController::activateLEDtest(unsigned int mask)

@@ -10,7 +10,9 @@ class SpiDevice;
 // dot-correction frame, 192-bit grayscale frame, programming mode on GPIO 25, latch on GPIO 20, blanking from
 // pwmchip1) and the common LED current, set by the digital potentiometer on "/dev/spidev3.0". No lock: each
 // object is used by one thread at a time. Device errors go to standard error and the operation goes on; every
-// device is opened and closed per send.
+// device is opened and closed per send. A send's result is 0 only when its device opened, took the whole frame and
+// closed; setIntensity() and activateLED() answer whether all of theirs did, so that a reader can tell a dark LED
+// from a dark well.
 class LEDController
 {
 public:
@@ -18,8 +20,8 @@ public:
 
     void ledcontrollerInit();
     void ledBlankPWM(unsigned int period, unsigned int duty);
-    void setIntensity(double milliamps);
-    void activateLED(unsigned int led);
+    bool setIntensity(double milliamps);
+    bool activateLED(unsigned int led);
     void disableLEDs(bool forget);
     void activateLEDtest(unsigned int mask);
 

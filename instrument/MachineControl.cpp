@@ -75,7 +75,7 @@ MachineControl::MachineControl(PCR_ARG_t program, Instrument &instrument, QObjec
 {
     tempnow = 19.0;
     tempnow1 = 19.0;
-    qRegisterMetaType<QVariant>("QVariant");
+    qRegisterMetaType<MachineFault>();
     qRegisterMetaType<CycleReadings>();
 
     // The board's drivers are the instrument's, lent for the run; a fresh raw log is this run's own.
@@ -123,8 +123,9 @@ MachineControl::MachineControl(PCR_ARG_t program, Instrument &instrument, QObjec
     m_coldTarget = 0;
 }
 
-// The screen makes one engine per run, so the threads and timers go with it; a thread still running (a stop thread
-// still inside MachineStop, a heat thread started late from a queued sendLidSig) is waited for first.
+// Each run makes an engine of its own, so the threads and timers go with it; a thread still running (a heat thread
+// started late from a queued sendLidSig) is waited for first. The run waits for its stop thread before the engine
+// goes.
 MachineControl::~MachineControl()
 {
     for (QThread *t : {static_cast<QThread *>(m_lidThread), static_cast<QThread *>(m_heatThread)}) {
@@ -272,7 +273,7 @@ bool MachineControl::blockSensorLost()
     qCDebug(lcInstrument) << "MachineControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "block sensor failed" << m_blockFailures
              << "times";
     peltierOff();
-    emit sendTestState(QVariant(1));
+    emit sendTestState(MachineFault::BlockHeating);
     return true;
 }
 
@@ -355,7 +356,7 @@ void MachineControl::MachineLidControl(double target)
         } else if (isTimeout(m_lidHotTime, 70)) {
             qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep2Time ---"
                      << m_lidHotTime;
-            emit sendTestState(QVariant(3));
+            emit sendTestState(MachineFault::LidHeating);
         }
     }
     if (m_lidStage == 2 && stageAtStart == 2)
@@ -370,7 +371,7 @@ void MachineControl::MachineLidControl(double target)
         if (isTimeout(m_stepStart, 140)) {
             qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl Timeout ---"
                      << m_stepStart;
-            emit sendTestState(QVariant(3));
+            emit sendTestState(MachineFault::LidHeating);
         }
     }
 
@@ -378,7 +379,7 @@ void MachineControl::MachineLidControl(double target)
         qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "lid sensor failed" << m_lidFailures
                  << "times";
         m_gpio->procLidPWM(LidPeriod, 0);
-        emit sendTestState(QVariant(3));
+        emit sendTestState(MachineFault::LidHeating);
         return;
     }
     const double out = m_pid->computelid(target, t);
@@ -465,7 +466,7 @@ void MachineControl::MachineHeatUp(int hold, double target, double threshold, do
             if (isTimeout(m_stepStart, 26)) {
                 qCDebug(lcInstrument) << "MachineHeatUp" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatUp Timeout ---"
                          << m_stepStart;
-                emit sendTestState(QVariant(1));
+                emit sendTestState(MachineFault::BlockHeating);
             }
             if (!m_upWatch.active)
                 init_heating_temp_detection(m_upWatch, 10, 1, t, 1.0, true, 8);
@@ -533,7 +534,7 @@ void MachineControl::MachineHeatDown(int hold, double target, double threshold)
             if (isTimeout(m_stepStart, 80)) {
                 qCDebug(lcInstrument) << "MachineHeatDown" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineHeatDown Timeout ---"
                          << m_stepStart;
-                emit sendTestState(QVariant(2));
+                emit sendTestState(MachineFault::BlockCooling);
             }
             if (!m_downWatch.active)
                 init_heating_temp_detection(m_downWatch, 3, 1, t, 0.05, false, 10);
@@ -666,16 +667,25 @@ void MachineControl::MachineReadFluoreStart()
     m_gpio->ProcGpio(40, 0);
     runClock()->sleepMs(5000);
     qCDebug(lcInstrument).noquote() << "channelnum is:" << QStringLiteral("\"%1\"").arg(double(m_ledLevel[0]));
-    for (int i = 0; i < 16; ++i) {
+    bool lit = true;
+    for (int i = 0; i < 16 && lit; ++i) {
         if (i == 0)
             qCDebug(lcInstrument) << "chan bool is:" << bool(m_channelMask & 1);
         const qint64 before = runClock()->monotonicUs();
-        m_led->setIntensity(double(m_ledLevel[i]));
+        lit = m_led->setIntensity(double(m_ledLevel[i]));
         if (i == 1)
             qCDebug(lcInstrument) << "PCR setIntensity time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
-        MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1);
+        lit = lit && MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1);
     }
     m_led->disableLEDs(true);
+    if (!lit) {
+        // A dark well reads like a negative one: the pass's readings must not reach a result.
+        m_fluoreValues.clear();
+        qCDebug(lcInstrument) << "MachineReadFluoreStart" << __FILE__ << __LINE__ << "TEST_ERR:" << "light source err!"
+                              << "cycle" << m_cycleCount + 1;
+        emit lightFailed();
+        return;
+    }
     ++m_cycleCount;
     qCDebug(lcInstrument).noquote() << "this ctsum is" << QStringLiteral("\"%1\"").arg(m_cycleCount);
     if (m_isRunning && int(m_cycleCount) == m_runMode) {
@@ -685,14 +695,15 @@ void MachineControl::MachineReadFluoreStart()
     }
 }
 
-void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, bool read)
+bool MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, bool read)
 {
     if (!m_isRunning)
-        return;
+        return true;
     int raw = 100;
     if (read) {
         const qint64 before = runClock()->monotonicUs();
-        m_led->activateLED(led);
+        if (!m_led->activateLED(led))
+            return false;
         m_gpio->Controlchannel(channel);
         qCDebug(lcInstrument) << "PCR Controlchannel time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
         raw = m_tempCtrl->readADC(1, 0, 0, OSR_64, int(led));
@@ -710,13 +721,14 @@ void MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, 
         emit readFluoreSig(readings);
         m_fluoreValues.clear();
     }
+    return true;
 }
 
 void MachineControl::MachineReadFluoreStop() { m_led->disableLEDs(true); }
 
 // ---- supervision ----
 // A finding writes its debug lines first and then sends its code from the thread that runs the pass; the engine
-// goes on as before. The screen decides what a code means for the run.
+// goes on as before. The run that made the engine decides what a code means for it.
 
 namespace {
 // Whole seconds from the moment to the time point; secsTo truncates.
@@ -792,8 +804,10 @@ void MachineControl::heating_temp_detection(const QString &name, Heating_temp_de
     if (elapsedSecs(watch.startTime, getTimePoint()) > watch.totalSecs && watch.errCount > watch.maxErr) {
         qCDebug(lcInstrument) << "heating_temp_detection" << __FILE__ << __LINE__ << "TEST_ERR:" << name << "change temp err!"
                  << watch.errCount;
-        const int code = name.contains(QLatin1String("lid")) ? 3 : name.contains(QLatin1String("up")) ? 1 : 2;
-        emit sendTestState(QVariant(code));
+        const MachineFault code = name.contains(QLatin1String("lid")) ? MachineFault::LidHeating
+                                  : name.contains(QLatin1String("up")) ? MachineFault::BlockHeating
+                                                                       : MachineFault::BlockCooling;
+        emit sendTestState(code);
     }
 }
 
@@ -807,7 +821,7 @@ void MachineControl::lidBandCheck(double temp)
     if (isTimeout(m_lidZoneTime, 40)) {
         qCDebug(lcInstrument) << "MachineLidControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "MachineLidControl lidstep3Time ---"
                  << m_lidZoneTime;
-        emit sendTestState(QVariant(4));
+        emit sendTestState(MachineFault::LidOutOfBand);
     }
 }
 
@@ -835,7 +849,7 @@ void MachineControl::holdBandCheck(bool heating, double temp)
     if (isTimeoutInTime(zone, 10)) {
         qCDebug(lcInstrument) << func << __FILE__ << __LINE__ << "TEST_ERR:"
                  << (heating ? "heatUpStep2Time err---" : "heatDownStep2Time err---") << zone;
-        emit sendTestState(QVariant(heating ? 1 : 2));
+        emit sendTestState(heating ? MachineFault::BlockHeating : MachineFault::BlockCooling);
     }
 }
 
@@ -871,7 +885,7 @@ void MachineControl::coldZoneCheck(double target, double reading)
     }
     if (isTimeoutInTime(s.step2, 8)) {
         qCDebug(lcInstrument) << "Machine_cold_ctl" << __FILE__ << __LINE__ << "TEST_ERR:" << "should err!" << target << reading;
-        emit sendTestState(QVariant(1));
+        emit sendTestState(MachineFault::BlockHeating);
     }
 }
 
@@ -883,6 +897,6 @@ void MachineControl::heatSinkReadingFailed()
         qCDebug(lcInstrument) << "MachineHeatSinkControl" << __FILE__ << __LINE__ << "TEST_ERR:" << "heat sink sensor err!"
                  << s.errNum;
         s.errNum = 0;
-        emit sendTestState(QVariant(0));
+        emit sendTestState(MachineFault::HeatSinkSensor);
     }
 }

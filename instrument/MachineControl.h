@@ -34,6 +34,16 @@ class MachineControl;
 
 enum PCR_ARG_t { PCR_ARG_DNA = 0, PCR_ARG_RNA = 1, PCR_ARG_RNA2 = 2, PCR_ARG_RNA3 = 3 };
 
+// The fault codes of the engine's supervision; the numbers are the ones the debug log and the service staff know.
+enum class MachineFault : int {
+    HeatSinkSensor = 0,  // the heat-sink sensor keeps failing
+    BlockHeating = 1,    // a block heating ramp or hold, or the waiting hold, went wrong; or the block sensor failed
+    BlockCooling = 2,    // a block cooling ramp or hold went wrong
+    LidHeating = 3,      // the lid does not heat as it should, or its sensor failed
+    LidOutOfBand = 4,    // the lid left its holding band for too long
+};
+Q_DECLARE_METATYPE(MachineFault)
+
 // Rate watch of one heating or cooling movement.
 struct Heating_temp_detection_t
 {
@@ -115,9 +125,11 @@ public:
     void MachineHeatRNA3RunCtl();
     void MachineHeatstop();
 
-    // Read pass, run in the heat thread.
+    // Read pass, run in the heat thread. A pass whose light fails (an LED current that cannot be set, an LED that
+    // cannot be lit) sends no readings, is not counted, and reports lightFailed().
     void MachineReadFluoreStart();
-    void MachineReadFluore(unsigned int led, unsigned char channel, bool read);
+    // One read; false when its LED could not be lit.
+    bool MachineReadFluore(unsigned int led, unsigned char channel, bool read);
     void MachineReadFluoreStop();
 
     // Supervision of the run: time-outs on the engine's time point, rate watches, hold bands, the waiting hold's
@@ -161,7 +173,9 @@ Q_SIGNALS:
     void stopMachine(bool done);
     void sendHeatTemp(double temp);
     void sendLidTemp(double temp);
-    void sendTestState(QVariant code);
+    void sendTestState(MachineFault code);
+    // A read pass could not light its LEDs: its readings would be those of dark wells.
+    void lightFailed();
 
 public Q_SLOTS:
     void switchLidSlot(bool on);

@@ -129,7 +129,7 @@ MeasureWidget::~MeasureWidget()
     if (m_pInstance == this)
         m_pInstance = nullptr;
     // An engine whose run still goes on cannot be ended here (its stop takes seconds); it is left to the process.
-    if (m_run && m_runState == 1)
+    if (m_run && m_runState == RunState::Running)
         m_run->abandonEngine();
     delete m_run;
     qDeleteAll(m_sampleList);
@@ -183,7 +183,7 @@ void MeasureWidget::initWidget()
     gauge->setBorderWidth(2);
     gauge->setWaterDensity(10);
 
-    m_runState = 0;
+    m_runState = RunState::Idle;
     updateBtnEnable();
     m_pcrArg = PCR_ARG_DNA;
 }
@@ -268,7 +268,7 @@ void MeasureWidget::updateBtnEnable()
         }
     }
 
-    ui->btnStart->setEnabled(anyUsed && m_runState != 1);
+    ui->btnStart->setEnabled(anyUsed && m_runState != RunState::Running);
     ui->btnReport->setEnabled(!anyUsed);
 }
 
@@ -346,7 +346,7 @@ void MeasureWidget::on_btnStart_clicked()
 
     emit sendCmd(Cmd_setBackBtnVisible, false);
     emit sendCmd(Cmd_setHomeBtnEnabled, false);
-    m_runState = 1;
+    m_runState = RunState::Running;
     emit sendCmd(Cmd_hideShutdownBtn, true);
 
     ui->btnRunStop->setStyleSheet(tr("background-image: url(:/btnstop);"));
@@ -444,6 +444,7 @@ void MeasureWidget::showHalt(Run::Cause cause)
     case Run::Cause::BlockCooling: message = tr("儀器製冷片降溫異常!!!"); break;
     case Run::Cause::LidHeating: message = tr("儀器熱蓋升溫異常!!!"); break;
     case Run::Cause::LidOutOfBand: message = tr("儀器熱蓋降溫異常!!!"); break;
+    case Run::Cause::LightSource: message = tr("儀器光源異常!!!"); break;
     }
     showNotice(message);
 }
@@ -469,7 +470,7 @@ void MeasureWidget::showStopped()
     ui->progressWater->hide();
     m_gaugeTimer->stop();
     showBackButton();
-    m_runState = 3;
+    m_runState = RunState::Stopped;
     m_countdownTimer->stop();
     ui->progressWater->setValue(0);
     ui->progressWater->stop();
@@ -479,7 +480,7 @@ void MeasureWidget::showStopped()
 void MeasureWidget::on_btnRunStop_clicked()
 {
     m_needRepaint = 1;
-    if (m_runState == 1) {
+    if (m_runState == RunState::Running) {
         auto *question = new MessageDialog(tr("是否停止實驗？ 若停止，試劑將作廢！"), MsgStyle_Question, true);
         if (question->exec() == 1 && m_run)
             m_run->stop();
@@ -511,7 +512,7 @@ void MeasureWidget::showFinished()
     ui->btnRunStop_2->setVisible(m_channelShown.contains(true));
     ui->progressWater->hide();
     showBackButton();
-    m_runState = 2;
+    m_runState = RunState::Finished;
     ui->progressWater->setValue(0);
     ui->progressWater->stop();
 
@@ -528,7 +529,7 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
 {
     switch (event) {
     case WS_GET_TIMES:
-        if (m_runState != 1)
+        if (m_runState != RunState::Running)
             return;
         qCDebug(lcMeasure) << "WS_GET_TIMES" << value.toInt();
         m_runSeconds = value.toInt();
@@ -540,36 +541,36 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
         }
         return;
     case WS_TIMESEQ_DONE: {
-        if (m_runState != 1)
+        if (m_runState != RunState::Running)
             return;
         // The result code is byte 7 of the controller's frame; a shorter frame carries none.
         const QByteArray frame = value.toByteArray();
         const int result = frame.size() > 7 ? quint8(frame.at(7)) : -1;
         if (result == 1) {
             qCDebug(lcMeasure) << "WS_TIMESEQ_DONE";
-            m_runState = 2;
+            m_runState = RunState::Finished;
             showNotice(tr("實驗完成！"));
             emit sendCmd(Cmd_setBackBtnVisible, true);
             emit sendCmd(Cmd_setHomeBtnEnabled, true);
             emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
         } else if (result == 2) {
             qCDebug(lcMeasure) << "timefile err";
-            m_runState = 4;
+            m_runState = RunState::TimeFileRejected;
             emit sendCmd(Cmd_setBackBtnVisible, true);
             emit sendCmd(Cmd_setHomeBtnEnabled, true);
         }
         return;
     }
     case WS_TIMESEQ_TIMEOUT:
-        if (m_runState != 1)
+        if (m_runState != RunState::Running)
             return;
         qCDebug(lcMeasure) << "WS_TIMESEQ_TIMEOUT";
-        m_runState = 5;
+        m_runState = RunState::TimeSequenceTimedOut;
         emit sendCmd(Cmd_setBackBtnVisible, true);
         emit sendCmd(Cmd_setHomeBtnEnabled, true);
         return;
     case WS_STOP_TEST_DONE:
-        if (m_runState != 3)
+        if (m_runState != RunState::Stopped)
             return;
         qCDebug(lcMeasure) << "WS_STOP_TEST_DONE";
         emit sendCmd(Cmd_setBackBtnVisible, true);
@@ -577,11 +578,11 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
         emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
         return;
     case WS_ITEM_TEST_DATA:
-        if (m_runState == 1)
+        if (m_runState == RunState::Running)
             qCDebug(lcMeasure) << "WS_ITEM_TEST_DATA";
         return;
     case WS_TEST_STATE_7:
-        m_runState = 7;
+        m_runState = RunState::TestState7;
         return;
     default:
         qCDebug(lcMeasure) << Q_FUNC_INFO << "default...";

@@ -10,7 +10,7 @@
 // Threads. The screen, its run and both of the screen's timers live in the GUI thread; the run's signals reach the
 // screen directly. The engine's stop runs in the run's stop thread; the GUI thread never waits for the engine while
 // a run can still end. Message boxes run nested event loops, so temperatures and fault codes that arrive while one
-// is open are handled at once and may open further boxes.
+// is open are handled at once; the run reports only the first rule that ends it, so an ending shows one box.
 //
 // Run objects. A run is kept until the next start, which releases it; that waits for its stop thread first should
 // that still run. The two timers and the two button groups are made once.
@@ -41,6 +41,18 @@ public:
     static constexpr int Curves = 16;
     static constexpr int Wells = 8;
 
+    // The run page's state, by the numbers the system gives it.
+    enum class RunState {
+        Idle = 0,                  // the wells page
+        Running = 1,               // started
+        Finished = 2,              // the engine's normal end, or a time-sequence run done
+        Stopped = 3,               // ended early: stopped, or an ending rule fired
+        TimeFileRejected = 4,      // the controller refused the time-sequence file
+        TimeSequenceTimedOut = 5,  // a time-sequence run timed out
+        TestState7 = 7,            // set by the controller's event 30
+    };
+    Q_ENUM(RunState)
+
     static MeasureWidget *GetInstance();
     ~MeasureWidget() override;
 
@@ -48,7 +60,7 @@ public:
 
     // The record of a curve index (0 to 7 the FAM record of well 1 to 8, 8 to 15 their HEX records).
     SampleInfoModel *record(int curve) const { return m_sampleList.value(curve); }
-    int runState() const { return m_runState; }
+    RunState runState() const { return m_runState; }
     int pcrArg() const { return m_pcrArg; }
     // The curve mask given to the engine at the last start.
     unsigned short channelMask() const { return m_channelMask; }
@@ -143,7 +155,7 @@ private:
     QVector<bool> m_channelUsed;
     QVector<bool> m_channelShown;
     int m_pcrArg = 0;
-    int m_runState = 0;
+    RunState m_runState = RunState::Idle;
     int m_runSeconds = -1;
     int m_remainSeconds = -1;
     ClockTimer *m_countdownTimer = nullptr;

@@ -31,7 +31,7 @@ MachineStop_HeatThread::MachineStop_HeatThread(Run *run) : m_run(run) {}
 
 void MachineStop_HeatThread::run()
 {
-    // The engine of the run is replaced only by the next run, which waits for this thread first.
+    // The engine lives as long as the run, which waits for this thread before it goes.
     MachineControl *engine = m_run->m_machine;
     if (!engine)
         return;
@@ -49,6 +49,15 @@ Run::Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument 
     qRegisterMetaType<CycleReadings>();
     m_stopThread = new MachineStop_HeatThread(this);
     m_stopThread->setObjectName(QStringLiteral("heatMachineStopThread"));
+
+    m_machine = new MachineControl(m_program, m_instrument, nullptr);
+    connect(m_machine, &MachineControl::readFluoreSig, this, &Run::takeReadings);
+    connect(m_machine, &MachineControl::stopMachine, this, &Run::takeEnd);
+    connect(m_machine, &MachineControl::sendHeatTemp, this, &Run::takeBlockTemperature);
+    connect(m_machine, &MachineControl::sendLidTemp, this, &Run::takeLidTemperature);
+    connect(m_machine, &MachineControl::sendTestState, this, &Run::takeFault);
+    connect(m_machine, &MachineControl::lightFailed, this, &Run::takeLightFailure);
+    connect(m_machine, &MachineControl::sendLidSig, this, &Run::onLidHot);
 }
 
 Run::~Run()
@@ -62,14 +71,6 @@ Run::~Run()
 
 void Run::start(unsigned short mask)
 {
-    m_machine = new MachineControl(m_program, m_instrument, nullptr);
-    connect(m_machine, &MachineControl::readFluoreSig, this, &Run::takeReadings);
-    connect(m_machine, &MachineControl::stopMachine, this, &Run::takeEnd);
-    connect(m_machine, &MachineControl::sendHeatTemp, this, &Run::takeBlockTemperature);
-    connect(m_machine, &MachineControl::sendLidTemp, this, &Run::takeLidTemperature);
-    connect(m_machine, &MachineControl::sendTestState, this, &Run::onTestState);
-    connect(m_machine, &MachineControl::sendLidSig, this, &Run::onLidHot);
-
     m_channelMask = mask;
     qCDebug(lcMeasure).noquote() << QStringLiteral("channel mask: 0x%1").arg(m_channelMask, 4, 16, QLatin1Char('0'));
     setState(State::Heating);
@@ -105,7 +106,7 @@ void Run::stop() { end(State::Stopped); }
 
 void Run::stopIfRunning()
 {
-    if (!m_machine || !m_machine->isRunning() || !m_stopThread || m_stopThread->isRunning())
+    if (m_state == State::Idle || !m_machine || !m_machine->isRunning() || !m_stopThread || m_stopThread->isRunning())
         return;
     if (isLive())
         setState(State::Stopped);
@@ -137,7 +138,11 @@ void Run::takeEnd(bool done)
     if (!done)
         return;
     detachReadings();
-    setState(State::Finished);
+    // A stop at the very end, once the rows are made, still sees the run finish; a failure never does.
+    if (isLive() || (m_state == State::Stopped && m_analysed))
+        setState(State::Finished);
+    else
+        qCDebug(lcMeasure) << "the engine's end after the run ended" << m_state;
 }
 
 // ---- ending rules ----
@@ -147,26 +152,30 @@ void Run::fail(Cause cause, const char *word, int *count)
     end(State::Failed);
     if (word)
         qCDebug(lcMeasure) << word;
-    emit halted(cause);
+    // The first rule's message covers the run: the engine reports the same finding again until its stop.
+    if (!m_halted) {
+        m_halted = true;
+        emit halted(cause);
+    }
     // Readings that arrived while a receiver's message was open were counted on; the count starts again only now.
     if (count)
         *count = 0;
 }
 
-void Run::onTestState(QVariant code) { takeFault(code.toInt()); }
-
-void Run::takeFault(int code)
+void Run::takeFault(MachineFault code)
 {
-    qCDebug(lcMeasure) << "DealTestStatue" << code;
-    emit fault(code);
+    qCDebug(lcMeasure) << "DealTestStatue" << int(code);
+    emit fault(int(code));
     switch (code) {
-    case 1: fail(Cause::BlockHeating, "MachineHeatUpErr!!!"); break;
-    case 2: fail(Cause::BlockCooling, "MachineHeatDownErr!!!"); break;
-    case 3: fail(Cause::LidHeating, "MachineCoverUpErr!!!"); break;
-    case 4: fail(Cause::LidOutOfBand, "MachineCoverUpDownErr!!!"); break;
+    case MachineFault::BlockHeating: fail(Cause::BlockHeating, "MachineHeatUpErr!!!"); break;
+    case MachineFault::BlockCooling: fail(Cause::BlockCooling, "MachineHeatDownErr!!!"); break;
+    case MachineFault::LidHeating: fail(Cause::LidHeating, "MachineCoverUpErr!!!"); break;
+    case MachineFault::LidOutOfBand: fail(Cause::LidOutOfBand, "MachineCoverUpDownErr!!!"); break;
     default: break;
     }
 }
+
+void Run::takeLightFailure() { fail(Cause::LightSource, "MachineLightErr!!!"); }
 
 void Run::takeFirstReading(double &reference, double temp)
 {
@@ -254,6 +263,11 @@ void Run::clearCurves()
 void Run::takeReadings(const CycleReadings &values)
 {
     qCDebug(lcMeasure) << "this is ReadFloureEventHandle";
+    // A reading still queued when the run ended is no part of its result: it reaches no curve and no row.
+    if (!isLive()) {
+        qCDebug(lcMeasure) << "reading of cycle" << values.cycle << "after the run ended:" << m_state;
+        return;
+    }
     for (int v : values.values)
         qCDebug(lcMeasure) << "ReadFloureEventHandle is" << v;
 
@@ -285,6 +299,7 @@ void Run::takeReadings(const CycleReadings &values)
 
 void Run::analyse()
 {
+    m_analysed = true;
     // One date and time for every row of the run.
     const QDateTime at = Clock::instance()->now();
     int panels[Curves];

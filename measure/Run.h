@@ -10,8 +10,16 @@
 // lid reading below 10 deg C, the 7th block reading that jumps more than 15 deg C from the reference or the 7th
 // above 125 deg C, the 6th lid reading that jumps more than 30 deg C or the 21st above 125 deg C. Such a reading
 // never becomes the reference, and the count that ends the run starts again once halted() has returned (a screen
-// connected directly shows its message inside it). Every end starts the stop thread, which stops the engine and
-// leaves its outputs off; code 0 and unknown codes are only logged.
+// connected directly shows its message inside it). So does a read pass whose LEDs could not be lit: its wells would
+// read dark, that is negative. Every end starts the stop thread, which stops the engine and leaves its outputs off;
+// code 0 and unknown codes are only logged. halted() is reported once per run, for the first rule that fires: the
+// engine goes on finding the same fault until its stop, and the rules go on counting.
+//
+// An ended run stays ended. Once it has failed or been stopped, no reading of it is collected, analysed, stored,
+// uploaded or committed, and the engine's normal end does not make it finished, with one exception: a run stopped
+// after its analysis (between the last reading and the engine's end) keeps its rows and finishes at the engine's
+// end, as a stop at the very end of a run always has. A run stopped before its last reading keeps the curves it
+// collected and stores nothing.
 //
 // Threads. The run, its engine and the engine's timers live in the GUI thread; the engine's signals come from its
 // lid and heat threads and reach the run queued, and the run's own signals are emitted in the GUI thread. The
@@ -67,7 +75,7 @@ public:
 
     // Idle until started; Heating during the lid preheat, Cycling once the program runs, Analysing from the last
     // reading until the engine's end; then Finished (the engine's normal end), Stopped (stop() or
-    // stopIfRunning()) or Failed (an ending rule). The engine's normal end finishes a stopped run too.
+    // stopIfRunning()) or Failed (an ending rule). Only a run stopped while Analysing goes on to Finished.
     enum class State { Idle, Heating, Cycling, Analysing, Finished, Stopped, Failed };
     Q_ENUM(State)
     // The rule that ended the run.
@@ -81,10 +89,12 @@ public:
         BlockCooling,  // fault code 2
         LidHeating,    // fault code 3
         LidOutOfBand,  // fault code 4
+        LightSource,   // a read pass could not light its LEDs
     };
     Q_ENUM(Cause)
 
-    // records: the 16 records of the run, borrowed; instrument: whose drivers the run's engine borrows.
+    // records: the 16 records of the run, borrowed; instrument: whose drivers the run's engine borrows. The engine is
+    // made here, and reads its settings now.
     Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument &instrument, QObject *parent = nullptr);
     // Waits for a stop thread that still runs. An engine whose run still goes on is left to the process unless
     // abandonEngine() was called first (its stop takes seconds).
@@ -92,12 +102,12 @@ public:
 
     State state() const { return m_state; }
 
-    // Makes the engine and starts it on the curves of the mask (bit i for curve index i).
+    // Starts the engine on the curves of the mask (bit i for curve index i).
     void start(unsigned short mask);
     // The caller's stop: the run becomes Stopped (unless it has ended already) and the stop thread starts unless it
     // already runs (the stop it runs covers a second one).
     void stop();
-    // The stop that is due when the caller leaves a run whose engine still heats.
+    // The stop that is due when the caller leaves a started run whose engine still heats.
     void stopIfRunning();
     // Parts every engine signal from the run: nothing the engine still sends reaches the run.
     void detach();
@@ -125,14 +135,17 @@ public Q_SLOTS:
     void takeLidTemperature(double temp);
     // A fault code (1 block heating, 2 block cooling, 3 lid heating, 4 lid out of band end the run; 0, the
     // heat-sink sensor, and others are only logged).
-    void takeFault(int code);
-    // The engine's end: true after the last cycle; false changes nothing.
+    void takeFault(MachineFault code);
+    // A read pass whose LEDs could not be lit: the run fails.
+    void takeLightFailure();
+    // The engine's end: true after the last cycle; false changes nothing, and neither does an end that comes after
+    // the run failed or was stopped before its analysis.
     void takeEnd(bool done);
 
 Q_SIGNALS:
     // The run's state has changed.
     void stateChanged(Run::State state);
-    // An ending rule has fired (again, if the run has ended already); the run is stopping.
+    // The first ending rule of the run has fired; the run is stopping.
     void halted(Run::Cause cause);
     // A cycle's readings have been collected (and their drops held over in the working lists).
     void cycleRead(const CycleReadings &readings);
@@ -151,7 +164,6 @@ Q_SIGNALS:
     void sendCmd(int cmd, QVariant value);
 
 private Q_SLOTS:
-    void onTestState(QVariant code);
     void onLidHot(bool hot);
 
 private:
@@ -161,7 +173,8 @@ private:
     void setState(State state);
     // Ends the run as the state says and starts the stop thread unless it already runs.
     void end(State state);
-    // An ending rule fired: the run fails, the word is logged, and halted() is reported; then the count starts again.
+    // An ending rule fired: the run fails, the word is logged, and halted() is reported unless an earlier rule was;
+    // then the count starts again.
     void fail(Cause cause, const char *word, int *count = nullptr);
     // The first reading of a run becomes the reference; one below 10 deg C ends the run.
     void takeFirstReading(double &reference, double temp);
@@ -178,6 +191,8 @@ private:
     QList<SampleInfoModel *> m_records;
     const AnalysisCoefficients m_coefficients;
     State m_state = State::Idle;
+    bool m_analysed = false;  // the rows of the run are made
+    bool m_halted = false;    // halted() has been reported
     double m_blockTemp;
     double m_lidTemp = 0.0;
     int m_blockJumpCount = 0;

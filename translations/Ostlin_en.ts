@@ -2809,6 +2809,10 @@ Settings</translation>
         <source>陽性</source>
         <translation>Positive</translation>
     </message>
+    <message>
+        <source>儀器光源異常!!!</source>
+        <translation>Light source fault!!!</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2801,6 +2801,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>陽性</source>
         <translation>陽性</translation>
     </message>
+    <message>
+        <source>儀器光源異常!!!</source>
+        <translation>光源異常!!!</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2809,6 +2809,10 @@ Configurar</translation>
         <source>陽性</source>
         <translation>Positivo</translation>
     </message>
+    <message>
+        <source>儀器光源異常!!!</source>
+        <translation>Falha na fonte de luz!!!</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

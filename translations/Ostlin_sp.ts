@@ -2811,6 +2811,10 @@ Ajustes</translation>
         <source>陽性</source>
         <translation>Positivo</translation>
     </message>
+    <message>
+        <source>儀器光源異常!!!</source>
+        <translation>¡¡¡Fallo de la fuente de luz!!!</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2802,6 +2802,10 @@ Test Procedure:
         <source>陽性</source>
         <translation>陽性</translation>
     </message>
+    <message>
+        <source>儀器光源異常!!!</source>
+        <translation>儀器光源異常!!!</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -1,18 +1,20 @@
 #pragma once
 
 // One run of the engine on the simulated instrument, on the stepped clock (or, in wall time, on the instrument's
-// paced clock at RunSettings::speed): fresh app dir and sys root with the
-// board tree and the settings, the sim with a scenario, an engine made in this (GUI) thread and connected as the
-// measurement screen connects it, a stop thread that calls MachineStop(), and a recorder of every signal with
-// its virtual time. Debug lines are counted, and only the few the tests look for are kept (a run writes
-// hundreds of thousands, none of which may reach standard error); logToFile() sends them to the product's debug
-// log in the app dir instead.
+// paced clock at RunSettings::speed): fresh app dir and sys root with the board tree and the settings, the sim with
+// a scenario, a Run made in this (GUI) thread, whose engine it starts and whose stop thread stops it, and a
+// recorder of every signal of the engine with its virtual time. The run's own rules are parted from its engine
+// (Run::detach()): these tests look at the engine alone, which reports its codes and goes on until it is stopped.
+// Debug lines are counted, and only the few the tests look for are kept (a run writes hundreds of thousands, none of
+// which may reach standard error); logToFile() sends them to the product's debug log in the app dir instead.
 #include "TestEnv.h"
 
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
+#include "datastore/SampleInfoModel.h"
 #include "instrument/Instrument.h"
 #include "instrument/MachineControl.h"
+#include "measure/Run.h"
 #include "platform/Paths.h"
 #include "platform/Sysfs.h"
 #include "sim/SimInstrument.h"
@@ -124,11 +126,10 @@ public:
 
     ~RunFixture()
     {
-        if (stopThread) {
-            Clock::instance()->join(stopThread);
-            delete stopThread;
-        }
-        engine.reset();
+        // The run waits for its stop thread, then its engine goes with it.
+        run.reset();
+        engine = nullptr;
+        qDeleteAll(records);
         Sysfs::removeObserver(bridgeObserver);
         sim.reset();
         qInstallMessageHandler(nullptr);
@@ -150,11 +151,22 @@ public:
 
     void logToFile() { RunDebugLog::instance().toFile = true; }
 
-    // Makes the engine and connects it as the screen does (automatic connections, the engine in this thread).
+    // Makes the run, and with it its engine, recorded through automatic connections (the engine in this thread).
+    // A second make() replaces the run and its engine.
     MachineControl *make(PCR_ARG_t program = PCR_ARG_DNA)
     {
-        engine = std::make_unique<MachineControl>(program, *Instrument::instance());
-        MachineControl *e = engine.get();
+        run.reset();
+        if (records.isEmpty())
+            for (int i = 0; i < Run::Curves; ++i) {
+                records << new SampleInfoModel;
+                records.last()->initModel();
+            }
+        run = std::make_unique<Run>(program, records, *Instrument::instance());
+        run->detach();
+        engine = run->machine();
+        MachineControl *e = engine;
+        QObject::connect(run->stopThread(), &QThread::finished, &context, [this] { stopReturnedMs = now(); },
+                         Qt::DirectConnection);
         QObject::connect(e, &MachineControl::readFluoreSig, &context, [this](const CycleReadings &r) {
             record("readFluoreSig", QVariant::fromValue(QVector<int>(r.values.cbegin(), r.values.cend())));
         });
@@ -164,7 +176,9 @@ public:
             record("sendLidTemp", t);
             sinkMax = qMax(sinkMax, sim->state().sink);
         });
-        QObject::connect(e, &MachineControl::sendTestState, &context, [this](QVariant v) { record("sendTestState", v); });
+        QObject::connect(e, &MachineControl::sendTestState, &context,
+                         [this](MachineFault code) { record("sendTestState", int(code)); });
+        QObject::connect(e, &MachineControl::lightFailed, &context, [this] { record("lightFailed", QVariant()); });
         QObject::connect(e, &MachineControl::sendLidSig, &context, [this](bool b) { record("sendLidSig", b); });
         return e;
     }
@@ -172,24 +186,14 @@ public:
     void start(unsigned short mask = 0xFFFF)
     {
         startMs = now();
-        engine->MachineStart(mask);
+        run->start(mask);
     }
 
-    // MachineStop() from a thread of its own, as the screen's stop thread calls it.
+    // The run's stop: its stop thread calls MachineStop(). stopReturnedMs is set when that thread ends.
     void stopFromThread()
     {
-        if (stopThread) {
-            Clock::instance()->join(stopThread);
-            delete stopThread;
-        }
-        MachineControl *e = engine.get();
-        stopThread = QThread::create([this, e] {
-            stopCalledMs = now();
-            e->MachineStop();
-            stopReturnedMs = now();
-        });
-        stopThread->setObjectName(QStringLiteral("heatMachineStopThread"));
-        Clock::instance()->startThread(stopThread);
+        stopCalledMs = now();
+        run->stop();
     }
 
     // Joins the engine's threads and the stop thread through the clock (a thread's run() may have ended while Qt
@@ -197,7 +201,7 @@ public:
     bool joinThreads(qint64 limitMs = 60000)
     {
         for (QThread *t : {static_cast<QThread *>(engine->lidThread()), static_cast<QThread *>(engine->heatThread()),
-                           static_cast<QThread *>(stopThread)})
+                           static_cast<QThread *>(run->stopThread())})
             if (t && !Clock::instance()->join(t, limitMs)) {
                 std::fprintf(stderr, "RunFixture: %s did not end\n", qPrintable(t->objectName()));
                 return false;
@@ -207,7 +211,7 @@ public:
     bool threadsFinished() const
     {
         auto done = [](QThread *t) { return !t || !t->isRunning(); };
-        return engine && done(engine->lidThread()) && done(engine->heatThread()) && done(stopThread);
+        return engine && done(engine->lidThread()) && done(engine->heatThread()) && done(run->stopThread());
     }
 
     // Drives virtual time until done() holds or limitMs passed.
@@ -306,8 +310,9 @@ public:
     std::unique_ptr<PacedClock> pacedClock;    // the paced clock; it outlives the engine
     SteppedClock *clock = nullptr;             // the stepped clock, null on the real one
     std::unique_ptr<SimInstrument> sim;
-    std::unique_ptr<MachineControl> engine;
-    QThread *stopThread = nullptr;
+    QList<SampleInfoModel *> records;  // the run's, untouched: its rules and analysis are parted from the engine
+    std::unique_ptr<Run> run;
+    MachineControl *engine = nullptr;  // the run's
     QObject context;
     QList<Event> recorded;
     qint64 t0 = 0;

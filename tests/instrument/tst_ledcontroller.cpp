@@ -259,6 +259,41 @@ private Q_SLOTS:
                  (QStringList{"gpio/gpio25/value=1", "gpio/gpio20/value=1", "gpio/gpio20/value=0", "gpio/gpio25/value=0"}));
         QCOMPARE(fx->spi.openCount(), fx->spi.closeCount());
     }
+
+    void lightingAnswersWhetherItReachedTheDriver_data()
+    {
+        QTest::addColumn<bool>("current");  // setIntensity(80), else activateLED(5)
+        QTest::addColumn<int>("step");      // the step that fails once, -1 none
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("lit");
+        QTest::addColumn<int>("frames");    // frames sent to the LED driver (a failing transfer is sent)
+        const int none = -1, open = RecordingSpiBus::Open, transfer = RecordingSpiBus::Transfer;
+        QTest::newRow("current set") << true << none << LedDevice << true << 2;
+        QTest::newRow("potentiometer not there") << true << open << PotDevice << false << 2;
+        QTest::newRow("potentiometer transfer fails") << true << transfer << PotDevice << false << 2;
+        QTest::newRow("current's frame transfer fails") << true << transfer << LedDevice << false << 2;
+        QTest::newRow("mode not read back, frame sent") << true << int(RecordingSpiBus::ReadMode) << LedDevice << true << 2;
+        QTest::newRow("LED lit") << false << none << LedDevice << true << 2;
+        QTest::newRow("LED driver not there") << false << open << LedDevice << false << 1;
+        QTest::newRow("LED's frame transfer fails") << false << transfer << LedDevice << false << 2;
+    }
+    // A caller learns whether the light could be set: a device that is not there or a transfer that fails answers
+    // false, and every other send of the operation is still made.
+    void lightingAnswersWhetherItReachedTheDriver()
+    {
+        QFETCH(bool, current);
+        QFETCH(int, step);
+        QFETCH(QString, device);
+        QFETCH(bool, lit);
+        QFETCH(int, frames);
+        LEDController c;
+        initialised(c);
+        if (step >= 0)
+            fx->spi.failNext(RecordingSpiBus::Step(step), step == RecordingSpiBus::Open ? ENOENT : EIO, device);
+        StreamCapture err(stderr);
+        QCOMPARE(current ? c.setIntensity(80) : c.activateLED(5), lit);
+        QCOMPARE(fx->spi.transfersOn(LedDevice).size(), frames);
+    }
 };
 
 VETPCR_TEST_MAIN(TestLedController)

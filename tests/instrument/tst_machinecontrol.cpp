@@ -7,6 +7,7 @@
 #include "platform/SpiDevice.h"
 
 #include <QMutex>
+#include <cerrno>
 #include <functional>
 #include <utility>
 
@@ -121,7 +122,7 @@ const int ReadLed[16] = {1, 0, 6, 7, 2, 3, 4, 5, 9, 11, 15, 14, 8, 10, 12, 13};
 const int ReadChannel[16] = {16, 14, 12, 10, 1, 3, 5, 7, 15, 13, 11, 9, 2, 4, 6, 8};
 
 // Passes every call on to the bus it replaces, noting the LED and channel the sim has set up at each ADC read and
-// counting the LED current settings.
+// counting the LED current settings; the grayscale frames that would light darkLed fail as a broken transfer does.
 class ReadRecorder : public SpiBus
 {
 public:
@@ -130,6 +131,7 @@ public:
 
     QList<QPair<int, int>> seen;  // (LED, channel)
     int currentSettings = 0;
+    int darkLed = -1;
 
     int open(const QString &device, int *handle) override
     {
@@ -139,7 +141,10 @@ public:
         } else if (device == QLatin1String("/dev/spidev3.0")) {
             ++currentSettings;
         }
-        return m_inner->open(device, handle);
+        const int error = m_inner->open(device, handle);
+        if (!error && device == QLatin1String("/dev/spidev2.0"))
+            m_ledHandle = *handle;
+        return error;
     }
     int setMode(int h, quint8 mode) override { return m_inner->setMode(h, mode); }
     int readMode(int h, quint8 *mode) override { return m_inner->readMode(h, mode); }
@@ -147,6 +152,10 @@ public:
     int readMaxSpeed(int h, quint32 *hz) override { return m_inner->readMaxSpeed(h, hz); }
     int transfer(int h, const char *tx, char *rx, quint32 len, quint32 hz, quint8 bits) override
     {
+        // The LED's 12-bit grayscale field, LED 15 first; a lit LED's field is all ones.
+        const int bit = (15 - darkLed) * 12;
+        if (darkLed >= 0 && h == m_ledHandle && len == 24 && (quint8(tx[bit / 8]) >> (7 - bit % 8)) & 1)
+            return EIO;
         return m_inner->transfer(h, tx, rx, len, hz, bits);
     }
     int close(int h) override { return m_inner->close(h); }
@@ -154,6 +163,7 @@ public:
 private:
     SimInstrument *m_sim;
     SpiBus *m_inner;
+    int m_ledHandle = -1;
 };
 } // namespace
 
@@ -440,6 +450,46 @@ private slots:
             QCOMPARE(fx.vectors().first(), RunFixture::FixedVector);
     }
 
+    // A pass that cannot light its LEDs (the LED driver or the current's potentiometer gone, or only the last LED
+    // failing to light): it reports the light once, sends no readings, not even those it made (a dark well reads
+    // negative), and leaves the counter, so that it takes no normal end even at the last cycle.
+    void readPassWithoutLight_data()
+    {
+        QTest::addColumn<QString>("device");  // gone from the start
+        QTest::addColumn<int>("darkLed");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("LED driver gone") << "/dev/spidev2.0" << -1 << 0xFFFF;
+        QTest::newRow("LED driver gone, no curve read") << "/dev/spidev2.0" << -1 << 0x0000;
+        QTest::newRow("current cannot be set") << "/dev/spidev3.0" << -1 << 0x0001;
+        QTest::newRow("the last read's LED does not light") << "" << 13 << 0xFFFF;
+    }
+    void readPassWithoutLight()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, darkLed);
+        QFETCH(int, mask);
+        RunFixture fx;
+        MachineControl *e = idleEngine(fx);
+        e->setChannelMask(quint16(mask));
+        e->setCycleCount(39);
+        if (!device.isEmpty()) {
+            SimFault gone;
+            gone.kind = SimFault::SpiMissing;
+            gone.device = device;
+            fx.sim->injectFault(gone);
+        }
+        ReadRecorder reads(fx.sim.get());
+        reads.darkLed = darkLed;
+        e->MachineReadFluoreStart();
+        if (darkLed >= 0)
+            QCOMPARE(reads.seen.size(), 15);
+        QCOMPARE(fx.count(QStringLiteral("lightFailed")), 1);
+        QCOMPARE(fx.count(QStringLiteral("readFluoreSig")), 0);
+        QCOMPARE(fx.count(QStringLiteral("stopMachine")), 0);
+        QCOMPARE(int(e->cycleCount()), 39);
+        QVERIFY(e->isRunning());
+    }
+
     // The tenth pass takes each LED's baseline; later passes move a curve one unit per 50 counts of raw reading,
     // truncating toward zero.
     void readPassBaseline_data()
@@ -546,7 +596,7 @@ private slots:
             for (const QString &l : fx.keptLines().mid(fx.keptLines().size() - 12))
                 qInfo("%s", qPrintable(l));
             qInfo("lid %d heat %d stop %d returned %lld", fx.engine->lidThread()->isRunning(),
-                  fx.engine->heatThread()->isRunning(), fx.stopThread->isRunning(), qint64(fx.stopReturnedMs));
+                  fx.engine->heatThread()->isRunning(), fx.run->stopThread()->isRunning(), qint64(fx.stopReturnedMs));
         }
         QVERIFY(stopped);
         fx.clock->advance(10000);

@@ -242,7 +242,7 @@ private slots:
         };
         QVERIFY(heaterOff());
 
-        // The screen would stop the run now; the engine alone keeps its heater off and its code going.
+        // The run would stop itself now; the engine alone keeps its heater off and its code going.
         const int codes = fx.count(QStringLiteral("sendTestState"));
         fx.runUntil([] { return false; }, 20000);
         QVERIFY(heaterOff());

@@ -127,7 +127,7 @@ public:
         }
         QVERIFY(screenButton(QStringLiteral("btnStart"))->isEnabled());
         QTest::mouseClick(screenButton(QStringLiteral("btnStart")), Qt::LeftButton);
-        QCOMPARE(screen->runState(), 1);
+        QCOMPARE(screen->runState(), MeasureWidget::RunState::Running);
     }
 
     // Presses the run page's stop and confirms the question.

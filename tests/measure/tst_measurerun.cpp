@@ -21,21 +21,42 @@ class TestMeasureRun : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // The lid never heats: the lid's rate watch raises code 3 within the preheat, the screen stops the run with
-    // that code's message, and the stop leaves every output off.
-    void deadLidHeater()
+    void earlyEnd_data()
     {
-        MeasureScreenFixture f(scenario(TestEnv::readFile(QStringLiteral(VETPCR_SOURCE_DIR "/tests/instrument/scenarios/lid-dead.json"))));
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("dead lid heater")
+            << TestEnv::readFile(QStringLiteral(VETPCR_SOURCE_DIR "/tests/instrument/scenarios/lid-dead.json"))
+            << "儀器熱蓋升溫異常!!!" << "MachineCoverUpErr!!!";
+        QTest::newRow("LED driver gone at the eleventh cycle")
+            << QByteArray(R"({"noise": false, "wells": [{"well": 1, "fam": {"ct": 16}}],
+                 "faults": [{"kind": "spi-missing", "device": "/dev/spidev2.0", "trigger": {"cycles": 11}}]})")
+            << "儀器光源異常!!!" << "MachineLightErr!!!";
+    }
+    // The lid never heats (the lid's rate watch raises code 3 within the preheat, again and again until the engine
+    // stops), or the LEDs cannot be lit from the eleventh cycle on: the run stops itself, the screen shows the
+    // message once and its run page in the stopped look, no row reaches the history, and the stop leaves every
+    // output off.
+    void earlyEnd()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        QFETCH(QString, word);
+        MeasureScreenFixture f(scenario(json));
         f.start();
-        QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 200000), qPrintable(f.shown.join(';')));
-        QCOMPARE(f.shown.first(), QStringLiteral("儀器熱蓋升溫異常!!!"));
-        QCOMPARE(f.screen->runState(), 3);
+        QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 60 * 60 * 1000), qPrintable(f.shown.join(';')));
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Stopped);
         f.finishStop();
-        for (const QString &text : std::as_const(f.shown))
-            QCOMPARE(text, QStringLiteral("儀器熱蓋升溫異常!!!"));
-        QVERIFY(capturedDebug().contains(QStringLiteral("MachineCoverUpErr!!!")));
+        f.clock->advance(60000);
+        QCOMPARE(f.shown, QStringList{message});
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Stopped);
+        QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->text(), QStringLiteral("返回"));
+        QVERIFY(f.screenButton(QStringLiteral("btnRunStop_2"))->isHidden());
+        QVERIFY(capturedDebug().contains(word));
         QVERIFY(f.screen->machine()->lidThread()->isFinished());
         QVERIFY(!f.screen->machine()->heatThread()->isRunning());
+        QCOMPARE(SampleInfoAccess().getModel(0, 100), 0);
         f.checkOutputsOff();
     }
 
@@ -56,7 +77,7 @@ private Q_SLOTS:
         QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 60 * 60 * 1000),
                  qPrintable(QString::number(vectors.size())));
         QCOMPARE(f.shown, QStringList{"實驗完成！"});
-        QCOMPARE(f.screen->runState(), 2);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Finished);
         QCOMPARE(vectors.size(), 12);
 
         const QVector<int> fixed = {102, 100, 112, 114, 104, 106, 108, 110, 118, 122, 130, 128, 116, 120, 124, 126};

@@ -250,7 +250,7 @@ private Q_SLOTS:
 
         QCOMPARE(MeasureScreenFixture::commands(commands),
                  (QStringList{"51 false", "59 false", "28 false", "29 false", "34 true"}));
-        QCOMPARE(f.screen->runState(), 1);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Running);
         QCOMPARE(int(f.screen->channelMask()), mask);
         QCOMPARE(f.screen->pcrArg(), program);
         QVERIFY(f.screen->machine());
@@ -380,7 +380,7 @@ private Q_SLOTS:
         for (double t : readings)
             lid ? f.screen->run()->takeLidTemperature(t) : f.screen->run()->takeBlockTemperature(t);
         QCOMPARE(f.shown, shown);
-        QCOMPARE(f.screen->runState(), shown.isEmpty() ? 1 : 3);
+        QCOMPARE(f.screen->runState(), shown.isEmpty() ? MeasureWidget::RunState::Running : MeasureWidget::RunState::Stopped);
         if (shown.isEmpty()) {
             f.clock->advance(400);
             QCOMPARE(f.ruler()->getValue(), reference);
@@ -410,17 +410,17 @@ private Q_SLOTS:
         MeasureScreenFixture f;
         f.start();
         capturedDebug().clear();
-        f.screen->run()->takeFault(code);
+        f.screen->run()->takeFault(MachineFault(code));
         QVERIFY2(capturedDebug().contains(QStringLiteral("DealTestStatue %1").arg(code)), qPrintable(capturedDebug().join('\n')));
         if (message.isEmpty()) {
             QVERIFY(f.shown.isEmpty());
-            QCOMPARE(f.screen->runState(), 1);
+            QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Running);
             QVERIFY(!f.screen->stopThread()->isRunning());
             return;
         }
         QCOMPARE(f.shown, QStringList{message});
         QVERIFY(capturedDebug().contains(word));
-        QCOMPARE(f.screen->runState(), 3);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Stopped);
     }
 
     // ---- stop ----
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(f.screen->machine()->lidThread()->isRunning());
         f.stopByUser();
         QCOMPARE(f.shown, QStringList{"是否停止實驗？ 若停止，試劑將作廢！"});
-        QCOMPARE(f.screen->runState(), 3);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Stopped);
         MachineStop_HeatThread *stop = f.screen->stopThread();
         QCOMPARE(stop->objectName(), QStringLiteral("heatMachineStopThread"));
         // The engine's stop has begun and sleeps in the stop thread while this thread handles its events.
@@ -458,7 +458,7 @@ private Q_SLOTS:
         f.checkOutputsOff();
 
         // A later early end stops again: the finished stop thread starts once more.
-        f.screen->run()->takeFault(4);
+        f.screen->run()->takeFault(MachineFault::LidOutOfBand);
         QVERIFY(stop->isRunning());
         f.finishStop();
     }
@@ -471,7 +471,7 @@ private Q_SLOTS:
         f.answer({QStringLiteral("cancelBtn")});
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
         QCOMPARE(f.shown, QStringList{"是否停止實驗？ 若停止，試劑將作廢！"});
-        QCOMPARE(f.screen->runState(), 1);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Running);
         QVERIFY(!f.screen->stopThread()->isRunning());
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->text(), QStringLiteral("停止"));
         const int before = f.gauge()->getValue();
@@ -504,7 +504,7 @@ private Q_SLOTS:
         QSignalSpy commands(f.screen.data(), &IFunWidget::sendCmd);
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
         QCOMPARE(MeasureScreenFixture::commands(commands), (QStringList{"59 true", "51 true", "59 true", "34 false"}));
-        QCOMPARE(f.screen->runState(), 0);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Idle);
         QCOMPARE(f.page(), 0);
         QVERIFY(f.button("btnShutdown")->isVisible());
         for (int well = 1; well <= 8; ++well) {
@@ -530,18 +530,41 @@ private Q_SLOTS:
         MeasureScreenFixture f;
         f.start({{2, QStringLiteral("S"), 1}});
         f.screen->run()->takeEnd(false);
-        QCOMPARE(f.screen->runState(), 1);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Running);
         QVERIFY(f.shown.isEmpty());
 
         f.screen->run()->takeEnd(true);
         QCOMPARE(f.shown, QStringList{"實驗完成！"});
-        QCOMPARE(f.screen->runState(), 2);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Finished);
         QVERIFY(f.screenLabel(QStringLiteral("SameInfoLabel"))->isVisible());
         QVERIFY(f.ruler()->isHidden());
         QVERIFY(f.gauge()->isHidden());
         QVERIFY(f.screenButton(QStringLiteral("btnRunStop_2"))->isVisible());
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->text(), QStringLiteral("返回"));
         QVERIFY(!f.screen->stopThread()->isRunning());
+    }
+
+    void engineEndAfterAnEarlyEnd_data()
+    {
+        QTest::addColumn<bool>("fault");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("fault code") << true << QStringList{"儀器製冷片升溫異常!!!"};
+        QTest::newRow("the light") << false << QStringList{"儀器光源異常!!!"};
+    }
+    // An engine's end that arrives after the run failed (queued before its stop took hold) leaves the failure on the
+    // screen: no "實驗完成！" after the failure's message, no results button.
+    void engineEndAfterAnEarlyEnd()
+    {
+        QFETCH(bool, fault);
+        QFETCH(QStringList, shown);
+        MeasureScreenFixture f;
+        f.start();
+        fault ? f.screen->run()->takeFault(MachineFault::BlockHeating) : f.screen->run()->takeLightFailure();
+        f.screen->run()->takeEnd(true);
+        QCOMPARE(f.shown, shown);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Stopped);
+        QVERIFY(f.screenButton(QStringLiteral("btnRunStop_2"))->isHidden());
+        QVERIFY(!f.screen->isResultReady());
     }
 
     // ---- controller events ----
@@ -603,7 +626,7 @@ private Q_SLOTS:
         capturedDebug().clear();
         QSignalSpy sent(f.screen.data(), &IFunWidget::sendCmd);
         f.window->serialEventSlot(event, value);
-        QCOMPARE(f.screen->runState(), after);
+        QCOMPARE(int(f.screen->runState()), after);
         QCOMPARE(MeasureScreenFixture::commands(sent), commands);
         QCOMPARE(f.window->currentFunWidgetId(), screenAfter);
         QCOMPARE(f.shown, shown);

@@ -72,8 +72,8 @@ struct RunBench
     }
     ~RunBench()
     {
-        if (run && run->machine() && run->machine()->isRunning())
-            run->stop();
+        if (run)
+            run->stopIfRunning();
         if (run && run->stopThread()) {
             QThread *t = run->stopThread();
             clock->runUntil([t] { return t->isFinished() || !t->isRunning(); }, 120000);
@@ -235,11 +235,56 @@ private Q_SLOTS:
         QVERIFY(run->machine()->lidThread()->isFinished());
         QVERIFY(!run->machine()->heatThread()->isRunning());
         b.checkOutputsOff();
+        // The engine went on finding its fault until its stop had ended it; the run told its end once.
+        QCOMPARE(halts.size(), 1);
         const qsizetype after = faults.size();
         b.clock->advance(10 * 60 * 1000);
         QCOMPARE(faults.size(), after);
         QCOMPARE(run->state(), Run::State::Failed);
         b.checkOutputsOff();
+    }
+
+    void lightLostAtACycle_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("LED driver") << "/dev/spidev2.0";
+        QTest::newRow("LED current's potentiometer") << "/dev/spidev3.0";
+    }
+    // The light goes at the eleventh cycle of a run whose wells amplify: the run fails for the light with every
+    // output off, has only the readings of the cycles before, and stores, uploads and commits nothing; left alone,
+    // the wells would have read dark, as negatives.
+    void lightLostAtACycle()
+    {
+        QFETCH(QString, device);
+        RunBench b(scenario(QStringLiteral(R"({"noise": false, "wells": [
+                {"well": 1, "fam": {"ct": 16}, "hex": {"ct": 22}}, {"well": 2, "fam": {"ct": 27}}],
+                "faults": [{"kind": "spi-missing", "device": "%1", "trigger": {"cycles": 11}}]})")
+                                .arg(device).toUtf8()));
+        b.well(1, QStringLiteral("D"), 13);
+        b.well(2, QStringLiteral("P"), 1);
+        Run *run = b.make();
+        QList<int> commands;
+        connect(run, &Run::sendCmd, this, [&commands](int cmd, const QVariant &) { commands << cmd; });
+        QSignalSpy made(run, &Run::rowStored);
+        QList<Run::Cause> halts;
+        connect(run, &Run::halted, this, [&halts](Run::Cause c) { halts << c; });
+        run->start(0x0103);
+        QVERIFY(b.clock->runUntil([&] { return !halts.isEmpty(); }, 60 * 60 * 1000));
+        QCOMPARE(run->state(), Run::State::Failed);
+        QCOMPARE(halts, QList<Run::Cause>{Run::Cause::LightSource});
+        QVERIFY(run->stopThread()->isRunning());
+        b.finishStop();
+        b.clock->advance(10 * 60 * 1000);
+        QCOMPARE(halts.size(), 1);
+        QCOMPARE(run->state(), Run::State::Failed);
+        QVERIFY(run->machine()->lidThread()->isFinished());
+        QVERIFY(!run->machine()->heatThread()->isRunning());
+        b.checkOutputsOff();
+        QCOMPARE(run->cyclesReceived(), 10);
+        QCOMPARE(made.size(), 0);
+        QCOMPARE(commands, QList<int>{});
+        QCOMPARE(SampleInfoAccess().getModel(0, 100), 0);
+        QCOMPARE(b.records[0]->m_ctValue, 0.0);
     }
 
     void endingRules_data()
@@ -261,13 +306,15 @@ private Q_SLOTS:
                                             << Temps{30.0};
         QTest::newRow("block above 125, seven times") << false << times({120.0}, 126.0, 7)
                                                       << Causes{Run::Cause::BlockTooHot} << Temps{120.0};
-        QTest::newRow("sixth lid jump, twice") << true << times({40.0}, 71.0, 12)
-                                               << Causes{Run::Cause::LidSensor, Run::Cause::LidSensor} << Temps{40.0};
+        // The count starts again and fires once more at the twelfth, but the run has told its end already.
+        QTest::newRow("sixth lid jump, twice") << true << times({40.0}, 71.0, 12) << Causes{Run::Cause::LidSensor}
+                                               << Temps{40.0};
         QTest::newRow("lid above 125, 21 times") << true << times({110.0}, 126.0, 21) << Causes{Run::Cause::LidTooHot}
                                                  << Temps{110.0};
     }
     // The ending rules of the temperatures, without a screen: the count that ends the run fails it and starts its
-    // stop, counted readings are never taken, and the count starts again once the rule is reported.
+    // stop, counted readings are never taken, and the count starts again once the rule is reported; the run
+    // reports its end once.
     void endingRules()
     {
         QFETCH(bool, lid);
@@ -312,7 +359,7 @@ private Q_SLOTS:
         Run *run = b.make();
         QSignalSpy faults(run, &Run::fault);
         QSignalSpy halts(run, &Run::halted);
-        run->takeFault(code);
+        run->takeFault(MachineFault(code));
         QCOMPARE(faults.size(), 1);
         QCOMPARE(faults.first().first().toInt(), code);
         QCOMPARE(halts.size(), ends ? 1 : 0);
@@ -323,25 +370,98 @@ private Q_SLOTS:
         b.finishStop();
     }
 
-    // The caller's stop: Stopped; a fault that follows is still reported and starts the finished stop thread again,
-    // but the run stays Stopped. The engine's normal end still finishes a stopped run.
-    void stopThenFaultThenEnd()
+    void anEndedRunStaysEnded_data()
     {
+        QTest::addColumn<QString>("ending");  // "fault", "light" or "stop"
+        QTest::addColumn<int>("readings");    // taken before the end
+        QTest::addColumn<Run::State>("state");  // after the engine's end
+        QTest::addColumn<int>("rows");        // stored in all
+        QTest::newRow("failed, then the 40th reading") << "fault" << 39 << Run::State::Failed << 0;
+        QTest::newRow("light lost, then the 40th reading") << "light" << 39 << Run::State::Failed << 0;
+        QTest::newRow("stopped, then the 40th reading") << "stop" << 39 << Run::State::Stopped << 0;
+        QTest::newRow("stopped before any reading") << "stop" << 0 << Run::State::Stopped << 0;
+        // A stop at the very end of a run, once its rows are made: they stay, and the engine's end finishes it.
+        QTest::newRow("stopped after the analysis") << "stop" << 40 << Run::State::Finished << 4;
+        QTest::newRow("failed after the analysis") << "fault" << 40 << Run::State::Failed << 4;
+    }
+    // Once a run has failed or been stopped, a reading still queued from its engine reaches no curve and no row (no
+    // store, no upload, no commit), and the engine's end does not make a failed run, or one stopped before its
+    // analysis, finished. A fault after a stop is still the run's first rule and is reported, and starts the
+    // finished stop thread again, but the run stays Stopped.
+    void anEndedRunStaysEnded()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, readings);
+        QFETCH(Run::State, state);
+        QFETCH(int, rows);
         RunBench b;
+        b.well(1, QStringLiteral("A"), 13);
+        b.well(2, QStringLiteral("B"), 1);
+        b.well(3, QStringLiteral("C"), 3);
         Run *run = b.make();
-        States states;
-        connect(run, &Run::stateChanged, this, [&states](Run::State s) { states << s; });
-        QSignalSpy halts(run, &Run::halted);
-        run->stop();
+        connect(run, &Run::sendCmd, this, [](int cmd, const QVariant &value) {
+            if (cmd == Cmd_singleSampleUpload)
+                delete value.value<SampleInfoModel *>();
+        });
+        for (int c = 0; c < readings; ++c)
+            run->takeReadings(cycleOf(c));
+        const double ct = b.records[0]->m_ctValue;
+        if (ending == QLatin1String("fault"))
+            run->takeFault(MachineFault::BlockHeating);
+        else if (ending == QLatin1String("light"))
+            run->takeLightFailure();
+        else
+            run->stop();
+        const Run::State ended = run->state();
+        QCOMPARE(ended, ending == QLatin1String("stop") ? Run::State::Stopped : Run::State::Failed);
         b.finishStop();
-        run->takeFault(2);
-        QCOMPARE(halts.size(), 1);
+
+        QSignalSpy commands(run, &Run::sendCmd);
+        QSignalSpy made(run, &Run::rowStored);
+        QSignalSpy reported(run, &Run::rowsStored);
+        QSignalSpy read(run, &Run::cycleRead);
+        QSignalSpy halts(run, &Run::halted);
+        for (int c = readings; c < 41; ++c)
+            run->takeReadings(cycleOf(c));
+        QCOMPARE(run->state(), ended);
+        run->takeFault(MachineFault::BlockCooling);
+        QCOMPARE(halts.size(), ending == QLatin1String("stop") ? 1 : 0);
         QVERIFY(run->stopThread()->isRunning());
         b.finishStop();
         run->takeEnd(false);
-        QCOMPARE(run->state(), Run::State::Stopped);
+        QCOMPARE(run->state(), ended);
         run->takeEnd(true);
-        QCOMPARE(states, (States{Run::State::Stopped, Run::State::Finished}));
+        QCOMPARE(run->state(), state);
+
+        QCOMPARE(commands.size(), 0);
+        QCOMPARE(made.size(), 0);
+        QCOMPARE(reported.size(), 0);
+        QCOMPARE(read.size(), 0);
+        QCOMPARE(run->cyclesReceived(), readings);
+        QCOMPARE(run->curveValues(2, 0).size(), readings);
+        QCOMPARE(SampleInfoAccess().getModel(0, 100), rows);
+        QCOMPARE(b.records[0]->m_ctValue, ct);
+    }
+
+    // The run tells its end once, for the first rule that fires: the engine's second code for the same finding, a
+    // light that fails too and a temperature rule that counts to its end later add no message.
+    void oneHaltPerRun()
+    {
+        RunBench b;
+        Run *run = b.make();
+        QSignalSpy faults(run, &Run::fault);
+        QList<Run::Cause> halts;
+        connect(run, &Run::halted, this, [&halts](Run::Cause c) { halts << c; });
+        run->takeFault(MachineFault::LidHeating);
+        run->takeFault(MachineFault::LidHeating);
+        run->takeLightFailure();
+        run->takeBlockTemperature(30.0);
+        for (int i = 0; i < 7; ++i)
+            run->takeBlockTemperature(60.0);
+        QCOMPARE(halts, QList<Run::Cause>{Run::Cause::LidHeating});
+        QCOMPARE(faults.size(), 2);
+        QCOMPARE(run->state(), Run::State::Failed);
+        b.finishStop();
     }
 
     // Forty readings: the rows are made at the last one and only then, stored, written into the records, each
