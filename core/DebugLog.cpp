@@ -69,12 +69,11 @@ void closeDayFile()
     g_fdPath.clear();
 }
 
-// The day's file open for appending, with its size; -1 when it cannot be opened (the line is then lost), with
-// *refused set when the name holds something other than a plain file of the log's own (a link, FIFO, device or
-// folder), which is never written through, opened or waited on.
-int dayFile(const QString &path, qint64 *size, bool *refused)
+// The day's file open for appending, with its size; -1 when it cannot be opened (the line is then lost). A name
+// that holds something other than a plain file of the log's own (a link, FIFO, device or folder) is never written
+// through, opened or waited on: it cannot be opened either.
+int dayFile(const QString &path, qint64 *size)
 {
-    *refused = false;
     struct stat st;
     if (g_fd >= 0 && (g_fdPath != path || ::fstat(g_fd, &st) != 0 || st.st_nlink == 0))
         closeDayFile();
@@ -83,13 +82,10 @@ int dayFile(const QString &path, qint64 *size, bool *refused)
         return g_fd;
     }
     // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
-    CheckedFile::Refusal why = CheckedFile::Refusal::None;
     const int fd = CheckedFile::openRegularAt(AT_FDCWD, QFile::encodeName(path).constData(),
-                                              O_WRONLY | O_APPEND | O_CREAT, &why, size);
-    if (fd < 0) {
-        *refused = why == CheckedFile::Refusal::NotRegular;
+                                              O_WRONLY | O_APPEND | O_CREAT, nullptr, size);
+    if (fd < 0)
         return -1;
-    }
     g_fd = fd;
     g_fdPath = path;
     return g_fd;
@@ -507,26 +503,21 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
     // removed.
     if (!takeRoom(bytes.size()))
         return;
-    // Nothing from here on may log: the open's failure (folder missing, storage full) just loses the line.
+    // Nothing from here on may log: the open's failure (folder missing, storage full, something else at the day's
+    // name) just loses the line.
     qint64 size = 0;
-    bool refused = false;
-    int fd = dayFile(path, &size, &refused);
+    int fd = dayFile(path, &size);
     if (fd >= 0 && size > 0 && size + bytes.size() > DayCapBytes) {
-        // The day's file becomes a part and the line begins a new file. Should the file not move (a name in the
-        // way, a read-only folder), the day's further lines are dropped rather than let the file grow.
+        // The day's file becomes a part and the line begins a new file. Should the file not move (a read-only
+        // folder, the next part names all taken), the day's further lines are dropped rather than let it grow.
         if (!startPart(path)) {
             m_stopped = true;
             return;
         }
-        fd = dayFile(path, &size, &refused);
+        fd = dayFile(path, &size);
     }
-    if (fd < 0) {
-        // Something other than the log's own file at the day's name: the day's lines are dropped, as for a file
-        // that cannot become a part.
-        m_stopped = refused;
-        return;
-    }
-    writeAll(fd, bytes);
+    if (fd >= 0)
+        writeAll(fd, bytes);
 }
 
 // The clean-up runs inside the first message's handler, where Qt sends any further message of this thread to

@@ -22,9 +22,9 @@
 // oldest days and parts; the current day's file is never removed.
 //
 // The folder's names are the log's own, but whatever stands at one is not taken on trust: a link, FIFO, device or
-// folder at a name the log would open is never opened, written through or waited on. At the day's name the day's
-// further lines are dropped (as when its file cannot become a part); at a part's name the number is passed over;
-// an old part that is no plain file is left alone.
+// folder at a name the log would open is never opened, written through or waited on. At the day's name it costs the
+// lines written while it stands there, as any failed open does; at a part's name the number is passed over; an old
+// part that is no plain file is left alone.
 class DebugLog : public QObject
 {
     Q_OBJECT

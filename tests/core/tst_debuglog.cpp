@@ -406,11 +406,14 @@ private Q_SLOTS:
         QCOMPARE(left.isDir(), kind == QLatin1String("folder"));
         QVERIFY(!QFileInfo::exists(name + QStringLiteral(".gz")));
         if (place == QLatin1String("today")) {
-            // The day's lines are dropped; the next day's go on.
-            env->clock().advance(24 * 3600 * 1000);
-            qDebug("tomorrow");
-            QCOMPARE(lines(DebugLog::logFilePath(today.addDays(1))).last().section(QStringLiteral("] "), 1),
-                     QStringLiteral("Debug: tomorrow"));
+            // The lines are lost while it stands there; once it is gone they go on in the day's own file.
+            if (kind == QLatin1String("folder"))
+                QVERIFY(QDir().rmdir(name));
+            else
+                QVERIFY(QFile::remove(name));
+            qDebug("after");
+            QCOMPARE(lines(todaysFile()).size(), 1);
+            QVERIFY(lines(todaysFile()).last().endsWith(QStringLiteral("Debug: after")));
         } else {
             // (A second name of a file at an old part's name has the worker's line that it was left alone.)
             QCOMPARE(lines(todaysFile()).filter(QRegularExpression(QStringLiteral("Debug: last$"))).size(), 1);
