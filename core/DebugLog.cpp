@@ -1,5 +1,6 @@
 #include "DebugLog.h"
 
+#include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
@@ -34,10 +35,8 @@ constexpr int MaxAgeDays = 30;
 constexpr qsizetype MaxLineBytes = 64 * 1024;
 // A clear of the instrument's data moves this on: a part the worker was compressing meanwhile is removed again.
 std::atomic<quint64> g_generation{0};
-// The day the log writes (Julian day; 0 before the first line): its file is the one the worker never removes.
-std::atomic<qint64> g_currentDay{0};
-// Held while a line is written, and while the files are removed for a fresh start. Recursive: a new day's
-// clean-up logs its removals through the handler that started it.
+// Held while a line is written, while the folder is counted and its room taken, and while the files are removed for
+// a fresh start. Recursive: a count logs its removals through the handler that started it.
 QRecursiveMutex g_writeLock;
 
 // The day's file, kept open between lines (under g_writeLock): a run writes hundreds of thousands of lines, and
@@ -49,6 +48,19 @@ QString g_fdPath;
 QString g_stamp;
 qint64 g_stampSecond = -1;
 
+// What the folder may still take before it passes its cap (under g_writeLock): counted by every trim, then taken
+// from by each line written and by each block the worker compresses, so that the cap holds at every moment and not
+// only when the folder is counted. 0 before the first count, which a day's first line makes.
+qint64 g_room = 0;
+// Set aside by the block the worker is compressing now: a count made meanwhile leaves it out of the room.
+qint64 g_compressing = 0;
+// The second of the last count that could not make room for a line (the folder's other files fill it): lines of
+// that second are dropped without counting again.
+qint64 g_fullSecond = -1;
+// A count is going on: the lines of its removals are added up and taken from the room it leaves.
+bool g_trimming = false;
+qint64 g_trimLines = 0;
+
 void closeDayFile()
 {
     if (g_fd >= 0)
@@ -57,26 +69,33 @@ void closeDayFile()
     g_fdPath.clear();
 }
 
-// The day's file open for appending, with its size; -1 when it cannot be opened (the line is then lost).
+// The day's file open for appending, with its size; -1 when it cannot be opened (the line is then lost). A name
+// that holds something other than a plain file of the log's own (a link, FIFO, device or folder) is never written
+// through, opened or waited on: it cannot be opened either.
 int dayFile(const QString &path, qint64 *size)
 {
     struct stat st;
     if (g_fd >= 0 && (g_fdPath != path || ::fstat(g_fd, &st) != 0 || st.st_nlink == 0))
         closeDayFile();
-    if (g_fd < 0) {
-        // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return -1;
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        g_fd = fd;
-        g_fdPath = path;
+    if (g_fd >= 0) {
+        *size = qint64(st.st_size);
+        return g_fd;
     }
-    *size = qint64(st.st_size);
+    // Created readable by the owner alone, like the settings: the log tells a great deal about the device.
+    const int fd = CheckedFile::openRegularAt(AT_FDCWD, QFile::encodeName(path).constData(),
+                                              O_WRONLY | O_APPEND | O_CREAT, nullptr, size);
+    if (fd < 0)
+        return -1;
+    g_fd = fd;
+    g_fdPath = path;
     return g_fd;
+}
+
+// Whether a name is taken by anything at all, a link that leads nowhere included.
+bool nameTaken(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
 }
 
 void writeAll(int fd, const QByteArray &bytes)
@@ -125,39 +144,6 @@ int partOfName(const QString &fileName)
     return ok && part > 0 ? part : 0;
 }
 
-// Compresses from into to (gzip); false, with to removed, when either cannot be read or written in whole.
-bool compressFile(const QByteArray &from, const QByteArray &to)
-{
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    gzFile gz = gzdopen(out, "wb");
-    bool ok = gz != nullptr;
-    if (!gz)
-        ::close(out);
-    std::vector<char> buffer(256 * 1024);
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        ok = gzwrite(gz, buffer.data(), unsigned(n)) == int(n);
-    }
-    if (gz && gzclose(gz) != Z_OK)
-        ok = false;
-    ::close(in);
-    if (!ok)
-        ::unlink(to.constData());
-    return ok;
-}
 } // namespace
 
 // Compresses the parts on a thread of its own, one after the other, and keeps the folder within its cap after
@@ -236,19 +222,20 @@ private:
         const quint64 generation = g_generation.load();
         const QByteArray from = QFile::encodeName(part);
         const QByteArray to = from + ".gz";
-        if (::access(from.constData(), F_OK) != 0)
+        if (!nameTaken(part))
             return; // removed meanwhile (the folder's cap, a clear)
-        if (!compressFile(from, to)) {
+        if (!m_log->compressPart(from, to)) {
             // Kept as it is: the lines are there, only larger (the folder's cap still counts it).
             m_log->debugMessageHandler(QtWarningMsg,
                                        QStringLiteral("debug log: cannot compress %1, kept as it is").arg(part));
             return;
         }
-        ::unlink(from.constData());
-        if (g_generation.load() != generation)
+        QMutexLocker l(&g_writeLock);
+        // A part that went meanwhile (the folder's cap, a clear) takes its copy with it.
+        if (::unlink(from.constData()) != 0 || g_generation.load() != generation)
             ::unlink(to.constData());
-        if (const qint64 day = g_currentDay.load())
-            m_log->trimFolder(QDate::fromJulianDay(day));
+        if (m_log->m_day.isValid())
+            m_log->trimFolder(m_log->m_day, 0);
     }
 
     DebugLog *m_log;
@@ -328,7 +315,7 @@ QString DebugLog::compressedPartFilePath(const QDate &day, int part)
     return partFilePath(day, part) + QStringLiteral(".gz");
 }
 
-void DebugLog::trimFolder(const QDate &today)
+void DebugLog::trimFolder(const QDate &today, qint64 need)
 {
     struct Piece
     {
@@ -338,34 +325,115 @@ void DebugLog::trimFolder(const QDate &today)
         qint64 size;
         bool operator<(const Piece &o) const { return day != o.day ? day < o.day : part < o.part; }
     };
-    const QDir dir(logFolder());
+    const QString folder = logFolder();
     qint64 total = 0;
     QList<Piece> pieces;
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        total += entry.size();
-        const QDate day = dayOfName(entry.fileName());
-        if (!day.isValid() || entry.isSymLink())
+    // Sizes of the names themselves: a link counts for what it is, never for what it leads to.
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        const int part = partOfName(entry.fileName());
+        total += qint64(st.st_size);
+        const QDate day = dayOfName(name);
+        if (!day.isValid())
+            continue;
+        const int part = partOfName(name);
         if (day == today && part == 0)
             continue; // the current day's file
-        pieces << Piece{day, part > 0 ? part : INT_MAX, entry.filePath(), entry.size()};
+        pieces << Piece{day, part > 0 ? part : INT_MAX, path, qint64(st.st_size)};
     }
     std::sort(pieces.begin(), pieces.end());
+    g_trimming = true;
+    g_trimLines = 0;
     for (const Piece &piece : std::as_const(pieces)) {
-        if (total <= FolderCapBytes)
+        if (total + g_trimLines + need + g_compressing <= FolderCapBytes)
             break;
         if (QFile::remove(piece.path)) {
             total -= piece.size;
             logRemoval(piece.path);
         }
     }
+    g_trimming = false;
+    g_room = FolderCapBytes - total - g_trimLines - g_compressing;
+}
+
+bool DebugLog::takeRoom(qint64 bytes)
+{
+    if (g_trimming) {
+        g_trimLines += bytes;
+        return true;
+    }
+    if (bytes > g_room && g_stampSecond != g_fullSecond && m_day.isValid()) {
+        trimFolder(m_day, bytes);
+        if (bytes > g_room)
+            g_fullSecond = g_stampSecond;
+    }
+    if (bytes > g_room)
+        return false;
+    g_room -= bytes;
+    return true;
+}
+
+bool DebugLog::compressPart(const QByteArray &from, const QByteArray &to)
+{
+    const int in = CheckedFile::openRegularAt(AT_FDCWD, from.constData(), O_RDONLY);
+    if (in < 0)
+        return false;
+    const int out = CheckedFile::openRegularAt(AT_FDCWD, to.constData(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    gzFile gz = gzdopen(out, "wb");
+    bool ok = gz != nullptr;
+    if (!gz)
+        ::close(out);
+    std::vector<char> buffer(256 * 1024);
+    qint64 stored = 0; // the copy's size as the room last took it
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        // The block takes its room before it is written, as much as deflate can make of it at worst; what it did
+        // not use goes back once it is on storage (flushed whole, so that nothing of it waits in zlib).
+        const qint64 bound = qint64(n) + 1024;
+        {
+            QMutexLocker l(&g_writeLock);
+            if (!takeRoom(bound)) {
+                ok = false;
+                break;
+            }
+            g_compressing = bound;
+        }
+        ok = gzwrite(gz, buffer.data(), unsigned(n)) == int(n) && gzflush(gz, Z_SYNC_FLUSH) == Z_OK;
+        struct stat st;
+        const qint64 now = ::fstat(out, &st) == 0 ? qint64(st.st_size) : stored + bound;
+        QMutexLocker l(&g_writeLock);
+        g_compressing = 0;
+        g_room += bound - (now - stored);
+        stored = now;
+    }
+    // The trailer's few bytes; the count after the part's removal settles the rest.
+    if (ok) {
+        QMutexLocker l(&g_writeLock);
+        ok = takeRoom(1024);
+    }
+    if (gz && gzclose(gz) != Z_OK)
+        ok = false;
+    ::close(in);
+    if (!ok)
+        ::unlink(to.constData());
+    return ok;
 }
 
 void DebugLog::beginDay(const QDate &day)
 {
     m_day = day;
-    g_currentDay = day.toJulianDay();
     m_nextPart = 1;
     m_stopped = false;
     const QString prefix = QStringLiteral("DebugLog_%1.").arg(day.toString(QStringLiteral("yyyyMMdd")));
@@ -376,8 +444,9 @@ void DebugLog::beginDay(const QDate &day)
             continue;
         if (name.startsWith(prefix))
             m_nextPart = qMax(m_nextPart, part + 1);
-        // A part that an earlier run left uncompressed (it ended while compressing it).
-        if (name.endsWith(QLatin1String(".txt")))
+        // A part that an earlier run left uncompressed (it ended while compressing it); only a plain file is the
+        // log's own.
+        if (name.endsWith(QLatin1String(".txt")) && entry.isFile() && !entry.isSymLink())
             m_worker->add(entry.filePath());
     }
 }
@@ -385,13 +454,18 @@ void DebugLog::beginDay(const QDate &day)
 bool DebugLog::startPart(const QString &path)
 {
     closeDayFile();
-    const QString part = partFilePath(m_day, m_nextPart);
-    if (QFileInfo::exists(part) || QFileInfo::exists(part + QStringLiteral(".gz"))
-        || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(part).constData()) != 0)
-        return false;
-    ++m_nextPart;
-    m_worker->add(part);
-    return true;
+    // A number whose names something else holds (a link, a FIFO, a folder) is passed over, not written through.
+    for (int tries = 0; tries < 16; ++tries, ++m_nextPart) {
+        const QString part = partFilePath(m_day, m_nextPart);
+        if (nameTaken(part) || nameTaken(part + QStringLiteral(".gz")))
+            continue;
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(part).constData()) != 0)
+            return false;
+        ++m_nextPart;
+        m_worker->add(part);
+        return true;
+    }
+    return false;
 }
 
 void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
@@ -409,7 +483,7 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
     if (m_day != now.date()) {
         // Set first: the clean-up below logs through here.
         beginDay(now.date());
-        trimFolder(m_day);
+        trimFolder(m_day, 0);
     }
     if (m_stopped)
         return;
@@ -424,25 +498,26 @@ void DebugLog::debugMessageHandler(QtMsgType type, const QString &message)
         bytes.truncate(MaxLineBytes);
         bytes += QStringLiteral(" ... (%1 bytes cut)\n").arg(whole - MaxLineBytes).toUtf8();
     }
-    // Nothing here may log: the open's failure (folder missing, storage full) just loses the line.
-    qint64 size = 0;
-    const int fd = dayFile(path, &size);
-    if (fd < 0)
+    // Room first: a count that removes old files logs its removals through here, and they may turn the day's file
+    // into a part. Lost when the folder's other files leave no room for the line even after its oldest days are
+    // removed.
+    if (!takeRoom(bytes.size()))
         return;
-    if (size > 0 && size + bytes.size() > DayCapBytes) {
-        // The day's file becomes a part and the line begins a new file. Should the file not move (a name in the
-        // way, a read-only folder), the day's further lines are dropped rather than let the file grow.
+    // Nothing from here on may log: the open's failure (folder missing, storage full, something else at the day's
+    // name) just loses the line.
+    qint64 size = 0;
+    int fd = dayFile(path, &size);
+    if (fd >= 0 && size > 0 && size + bytes.size() > DayCapBytes) {
+        // The day's file becomes a part and the line begins a new file. Should the file not move (a read-only
+        // folder, the next part names all taken), the day's further lines are dropped rather than let it grow.
         if (!startPart(path)) {
             m_stopped = true;
             return;
         }
-        const int fresh = dayFile(path, &size);
-        if (fresh < 0)
-            return;
-        writeAll(fresh, bytes);
-        return;
+        fd = dayFile(path, &size);
     }
-    writeAll(fd, bytes);
+    if (fd >= 0)
+        writeAll(fd, bytes);
 }
 
 // The clean-up runs inside the first message's handler, where Qt sends any further message of this thread to

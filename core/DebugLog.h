@@ -17,8 +17,14 @@
 // it becomes a numbered part of that day, "DebugLog_<yyyyMMdd>.<nnnn>.txt", and the day's lines go on in a new file;
 // a worker thread of the log compresses each part (gzip) into "DebugLog_<yyyyMMdd>.<nnnn>.txt.gz" beside it, so that
 // the day reads in order by name (parts first, then the day's file). The folder keeps at most FolderCapBytes as its
-// files are stored, the oldest days and parts removed first (at the first message, whenever a new day begins and
-// after each part is compressed); the current day's file is never removed.
+// files are stored, the day's file and a compression under way included, at every moment: what a count of the
+// folder leaves is taken from by each line and each compressed block, and whatever would pass it first removes the
+// oldest days and parts; the current day's file is never removed.
+//
+// The folder's names are the log's own, but whatever stands at one is not taken on trust: a link, FIFO, device or
+// folder at a name the log would open is never opened, written through or waited on. At the day's name it costs the
+// lines written while it stands there, as any failed open does; at a part's name the number is passed over; an old
+// part that is no plain file is left alone.
 class DebugLog : public QObject
 {
     Q_OBJECT
@@ -64,11 +70,19 @@ private:
     class PartWorker;
 
     void logRemoval(const QString &path);
-    // Removes the oldest days' files and parts until the folder is within its cap; never today's file.
-    void trimFolder(const QDate &today);
+    // Counts the folder and removes the oldest days' files and parts until need more bytes fit within its cap; never
+    // today's file. What is left becomes the room the lines and compressions take from. Under the write lock.
+    void trimFolder(const QDate &today, qint64 need);
+    // Takes room for bytes more, counting the folder again when what is left is too little; false when even that
+    // leaves too little. Under the write lock.
+    bool takeRoom(qint64 bytes);
+    // Compresses the part from into to (gzip), each block taking its room first; false, with to removed, when
+    // either is no plain file or cannot be read or written in whole, or no room is left.
+    bool compressPart(const QByteArray &from, const QByteArray &to);
     // A new day's first line: the day's next part number, and parts of earlier runs left uncompressed.
     void beginDay(const QDate &day);
-    // Turns the day's full file into its next part and hands that to the worker; false when it cannot be moved.
+    // Turns the day's full file into its next free part and hands that to the worker; false when it cannot be
+    // moved.
     bool startPart(const QString &path);
 
     QDate m_day;            // the day the lines below are about

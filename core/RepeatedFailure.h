@@ -59,8 +59,9 @@ struct LeftOut
 };
 QDebug operator<<(QDebug debug, LeftOut leftOut);
 
-// One traffic line's turn, asked where the line is written:
-//   if (const TrafficLine t("read netPort1"); t.due()) qCDebug(lc, "read netPort1 %s%s", hex, t.suffix().constData());
+// One traffic line's turn, asked where the line is written. The count goes before any dump of the bytes that came
+// in, which is bounded (Frame::hex), so that no cut of a long line can take the count with it:
+//   if (const TrafficLine t("read netPort1"); t.due()) qCDebug(lc, "read netPort1%s %s", t.suffix().constData(), hex);
 //   if (const TrafficLine t("cmdCtl cmd: "); t.due()) qCDebug(lc) << "cmdCtl cmd: " << cmd << t.leftOut();
 class TrafficLine
 {

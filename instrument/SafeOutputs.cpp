@@ -69,9 +69,6 @@ void atStart(GpioController &gpio, LEDController &leds)
         on << QStringLiteral("pwmchip5");
     if (driving(LidDir))
         on << QStringLiteral("pwmchip6");
-    if (!on.isEmpty())
-        qCDebug(lcInstrument).noquote() << "outputs left on by a run that did not end, turned off:" << on.join(u' ');
-
     // The line that may be high goes low first, as the run engine does it.
     for (unsigned char line : {41, 40}) {
         if (!Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio%1").arg(int(line))))
@@ -85,6 +82,9 @@ void atStart(GpioController &gpio, LEDController &leds)
     // Without its latch and programming lines the driver has not been given a frame since the board started.
     if (Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio20")) && Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio25")))
         leds.disableLEDs(true);
+    // Once they are off: a line costs time, and the first one opens the debug log.
+    if (!on.isEmpty())
+        qCDebug(lcInstrument).noquote() << "outputs left on by a run that did not end, turned off:" << on.join(u' ');
 
     if (!prepareForSignal())
         qCDebug(lcInstrument) << "SafeOutputs" << __LINE__ << "ERR:" << "no heater output can be turned off on a fatal signal";

@@ -11,8 +11,8 @@ namespace SafeOutputs {
 // At start-up, before anything else drives the board: both H-bridge lines low (exported first when missing), the
 // Peltier's and the lid heater's PWM disabled with duty 0, and the LEDs off (the LED driver given empty frames
 // when its lines are there, that is when something has lit it since the board started). The fan is left as it
-// is. When it finds a heater output on, one debug line names them. Then prepares the fatal-signal path
-// (prepareForSignal()). GUI thread.
+// is. When it found a heater output on, one debug line names them once they are off. Then prepares the
+// fatal-signal path (prepareForSignal()). GUI thread.
 void atStart(GpioController &gpio, LEDController &leds);
 
 // Opens the heaters' files (the two H-bridge lines' values, the Peltier's and the lid heater's enable and duty) and

@@ -159,7 +159,8 @@ void NetWorkProc::processPendingDatagrams()
         if (data.isEmpty())
             continue;
         if (const TrafficLine t("read netPort1"); t.due())
-            qCDebug(lcNetwork, "read netPort1 %s%s", data.toHex().constData(), t.suffix().constData());
+            qCDebug(lcNetwork, "read netPort1%s %s", t.suffix().constData(),
+                    Frame::hex(data, 0).toLatin1().constData());
         netPortProc(data, datagram.senderAddress());
     }
 }
@@ -193,7 +194,7 @@ void NetWorkProc::netPortProc(const QByteArray &datagram, const QHostAddress &se
         return;
     }
     if (const TrafficLine t("curData:"); t.due())
-        qCDebug(lcNetwork, "curData:  %s%s", datagram.toHex().constData(), t.suffix().constData());
+        qCDebug(lcNetwork, "curData:%s  %s", t.suffix().constData(), Frame::hex(datagram, 0).toLatin1().constData());
     netDataTranslate(datagram, sender);
 }
 
@@ -363,7 +364,7 @@ int NetWorkProc::sendNetCmd(int sendNo, const QVariant &data)
     QByteArray frame;
     const int portNo = getPackage(sendNo, data, frame);
     if (const TrafficLine t("sendNetCmd:"); t.due())
-        qCDebug(lcNetwork, "sendNetCmd:  %s%s", frame.toHex().constData(), t.suffix().constData());
+        qCDebug(lcNetwork, "sendNetCmd:%s  %s", t.suffix().constData(), Frame::hex(frame, 0).toLatin1().constData());
     if (const TrafficLine t("sendPortNo: "); t.due())
         qCDebug(lcNetwork) << "sendPortNo: " << portNo << t.leftOut();
     if (portNo != 1) {

@@ -401,6 +401,62 @@ QStringList regularFiles(const QString &folder, const QStringList &patterns)
     return names;
 }
 
+int openRegularAt(int dirFd, const char *name, int flags, Refusal *refusal, qint64 *size)
+{
+    const auto refuse = [refusal](Refusal why) {
+        if (refusal)
+            *refusal = why;
+        return -1;
+    };
+    const bool truncate = (flags & O_TRUNC) != 0;
+    const bool create = (flags & O_CREAT) != 0;
+    flags &= ~(O_TRUNC | O_CREAT | O_EXCL);
+    flags |= O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Two rounds: a name made by somebody else between the look and an exclusive create is looked at again.
+    for (int round = 0; round < 2; ++round) {
+        struct stat named;
+        int fd = -1;
+        if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(named.st_mode))
+                return refuse(Refusal::NotRegular);
+            fd = ::openat(dirFd, name, flags);
+            if (fd < 0)
+                return refuse(errno == ELOOP || errno == ENXIO || errno == EISDIR ? Refusal::NotRegular
+                              : errno == ENOENT              ? Refusal::Missing
+                                                             : Refusal::Unreadable);
+        } else if (errno != ENOENT) {
+            return refuse(Refusal::Unreadable);
+        } else if (!create) {
+            return refuse(Refusal::Missing);
+        } else {
+            fd = ::openat(dirFd, name, flags | O_CREAT | O_EXCL, 0600);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return refuse(errno == ENOENT ? Refusal::Missing : Refusal::Unreadable);
+        }
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0) {
+            ::close(fd);
+            return refuse(Refusal::Unreadable);
+        }
+        if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+            ::close(fd);
+            return refuse(Refusal::NotRegular);
+        }
+        if (truncate && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return refuse(Refusal::Unreadable);
+        }
+        if (size)
+            *size = truncate ? 0 : qint64(opened.st_size);
+        if (refusal)
+            *refusal = Refusal::None;
+        return fd;
+    }
+    return refuse(Refusal::NotRegular);
+}
+
 QString makeRealFolders(const QString &base, const QString &relative)
 {
     QString folder = QDir::cleanPath(base);

@@ -125,6 +125,18 @@ QStringList regularFiles(const QString &folder, const QStringList &patterns = {}
 // empty when it cannot be had.
 QString makeRealFolders(const QString &base, const QString &relative);
 
+// One regular file of the instrument's own folders (the debug log's files, the fatal-signal report), where a name
+// may hold a link, a FIFO, a device or a folder that the program did not make. The name is looked at without
+// following it, opened with O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, and what was opened is checked: a regular file with
+// this one name (a hard link would carry the writes to its other name too). Nothing else is opened, so no open
+// waits on a FIFO and no device sees an open. flags: O_RDONLY, or O_WRONLY with O_APPEND or O_TRUNC (a truncation
+// only once the file is known to be regular); with O_CREAT a missing name is made (owner read and write)
+// exclusively, so nothing that takes the name meanwhile is opened instead. dirFd: a folder's descriptor for a
+// relative name, or AT_FDCWD. The descriptor (close-on-exec), or -1 with *refusal (when given) saying why: Missing,
+// NotRegular or Unreadable; *size (when given) gets the file's size. Async-signal-safe: system calls only, no
+// allocation, no lock, no debug line.
+int openRegularAt(int dirFd, const char *name, int flags, Refusal *refusal = nullptr, qint64 *size = nullptr);
+
 // Whether path may be written by a save that renames a new file over it: it does not exist, or it is a regular
 // file (a link there would be followed to wherever it points).
 bool isPlainTarget(const QString &path);

@@ -198,11 +198,12 @@ bool exportLogs(const QString &base, const QString &relative)
 {
     bool ok = true;
     const QString folder = QDir::cleanPath(base + QLatin1Char('/') + relative);
-    // Every file of the folder, the day's text files and the compressed parts alike.
+    // Every plain file of the folder, the day's text files and the compressed parts alike; a link there would
+    // carry whatever it leads to (the database, the settings) onto the stick.
     const QDir logs(Paths::app(QStringLiteral("debugLog")));
-    for (const QFileInfo &file : logs.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!copyInto(file.absoluteFilePath(), base, relative)) {
-            qCDebug(lcSettings) << "log export: cannot copy" << file.absoluteFilePath() << "to" << folder;
+    for (const QString &name : CheckedFile::regularFiles(logs.path())) {
+        if (!copyInto(logs.filePath(name), base, relative)) {
+            qCDebug(lcSettings) << "log export: cannot copy" << logs.filePath(name) << "to" << folder;
             ok = false;
         }
     }

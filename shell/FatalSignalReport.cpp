@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "instrument/SafeOutputs.h"
+#include "platform/CheckedFile.h"
 #include "shell/Logging.h"
 
 #include <QDebug>
@@ -271,7 +272,9 @@ int writeReport(int sig, void *const *frames, int count, std::time_t now)
     char name[64];
     if (g_dirFd < 0 || !dayFileName(now, g_utcOffset, name, sizeof name))
         return 0;
-    const int fd = ::openat(g_dirFd, name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    // Only the log's own plain file: a link there is not written through, and a FIFO or a device does not hold the
+    // handler (and with it the process) in its open.
+    const int fd = CheckedFile::openRegularAt(g_dirFd, name, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
         return 0;
     // One write, so that a line that another thread logs meanwhile lands before or after the report, not inside.

@@ -16,8 +16,9 @@
 namespace FatalSignalReport {
 
 // The handled signals, in the order they are installed: terminate, segmentation fault, interrupt, broken pipe,
-// bus error, illegal instruction, abort, alarm.
-constexpr int HandledSignals[] = {SIGTERM, SIGSEGV, SIGINT, SIGPIPE, SIGBUS, SIGILL, SIGABRT, SIGALRM};
+// bus error, illegal instruction, abort, alarm; then hang-up and quit, whose default action would end the process
+// as surely but leave the heaters as a run drove them.
+constexpr int HandledSignals[] = {SIGTERM, SIGSEGV, SIGINT, SIGPIPE, SIGBUS, SIGILL, SIGABRT, SIGALRM, SIGHUP, SIGQUIT};
 // Return addresses captured for one report.
 constexpr int MaxFrames = 100;
 

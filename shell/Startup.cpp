@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QMutex>
 #include <QTimer>
 #include <functional>
 
@@ -47,6 +48,21 @@ namespace {
 // The font that stands in for both families above: Debian's fonts-wqy-microhei, which has the Chinese glyphs the
 // untranslated texts need in every language.
 const char CjkFamily[] = "WenQuanYi Micro Hei";
+
+// Lines logged while the board is made safe, before the debug log is opened (holdLines()).
+struct HeldLine
+{
+    QtMsgType type;
+    QString message;
+};
+QMutex g_heldLock;
+QList<HeldLine> g_held;
+
+void holdLine(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker l(&g_heldLock);
+    g_held.append(HeldLine{type, message});
+}
 
 const char SplashFifos[][32] = {"/mnt/.psplash/psplash_fifo", "/tmp/psplash_fifo"};
 const char SplashQuit[10] = {'Q', 'U', 'I', 'T', '\r', '\n', 0, 0, 0, 0};
@@ -107,19 +123,26 @@ Startup::~Startup()
 
 int Startup::main(int argc, char *argv[])
 {
+    secureBoard();
     QApplication app(argc, argv);
     Startup startup;
     return startup.exec();
 }
 
+void Startup::secureBoard()
+{
+    holdLines();
+    installFatalSignalReport();
+    startSimulatedBoard();
+    makeOutputsSafe();
+    installMessageHandler();
+}
+
 int Startup::exec()
 {
-    installMessageHandler();
     setTextCodec();
     hideCursor();
-    installFatalSignalReport();
-    startSimulatedInstrument();
-    makeOutputsSafe();
+    startSimulatedPeers();
     applyLanguage();
     finishInterruptedClear();
     settleInterruptedInstall();
@@ -136,11 +159,19 @@ int Startup::exec()
     return QApplication::exec();
 }
 
-void Startup::startSimulatedInstrument()
+void Startup::startSimulatedBoard()
+{
+    if (HostEnvironment::simulated() && !Instrument::instance()->simulation())
+        Instrument::instance()->adoptSimulation(SimInstrument::startOnHost(nullptr));
+}
+
+void Startup::startSimulatedPeers()
 {
     if (!HostEnvironment::simulated())
         return;
-    Instrument::instance()->adoptSimulation(SimInstrument::startOnHost(qApp));
+    // Made before the application object; it goes with it.
+    if (QObject *simulation = Instrument::instance()->simulation(); simulation && !simulation->parent())
+        simulation->setParent(qApp);
     // The link opens this device once its thread runs; a peer already standing at the path keeps it.
     const QString device = Paths::sys(QStringLiteral("/dev/ttymxc") + QString::number(SystemConfig::GetInstance()->getCom()));
     SimControllerPty::start(device, qApp);
@@ -157,10 +188,23 @@ void Startup::prepareInstrument() { Instrument::instance()->prepareOutputs(); }
 
 LanguageSettings Startup::languageSettings(int language) { return ::languageSettings(language); }
 
+void Startup::holdLines()
+{
+    qInstallMessageHandler(holdLine);
+    DebugLog::keepOwnCategoriesOn();
+}
+
 void Startup::installMessageHandler()
 {
     qInstallMessageHandler(debugMessageHandler);
     DebugLog::keepOwnCategoriesOn();
+    QList<HeldLine> held;
+    {
+        QMutexLocker l(&g_heldLock);
+        held.swap(g_held);
+    }
+    for (const HeldLine &line : std::as_const(held))
+        DebugLog::GetInstance()->debugMessageHandler(line.type, line.message);
 }
 
 void Startup::hideCursor()

@@ -26,8 +26,14 @@ public:
     Startup(const Startup &) = delete;
     Startup &operator=(const Startup &) = delete;
 
-    // The process: makes the application object from the command line, runs exec() and gives its status.
+    // The process: secureBoard(), then the application object from the command line, exec() and its status.
     static int main(int argc, char *argv[]);
+
+    // What comes before the application object: the fatal-signal report, and then at once the board's outputs in
+    // their safe state, before the debug log is first opened and before anything else touches a file (a program
+    // killed in a run left the heaters on, and each step in between keeps them on longer). The lines of these steps
+    // wait in memory until the message hook is installed, their last step.
+    static void secureBoard();
 
     // Every step after the application object, in order, then the event loop: the loop's result, or -1 when no
     // database is open (then nothing is shown and the boot splash is left running).
@@ -35,18 +41,25 @@ public:
 
     static LanguageSettings languageSettings(int language);
 
-    // ---- the steps, in the order exec() runs them ----
+    // ---- the steps, in the order secureBoard() and exec() run them ----
+    // Lines logged from here on wait in memory until installMessageHandler(); the system's own categories are on.
+    static void holdLines();
+    static void installFatalSignalReport();
+    // On a host (VETPCR_HW=sim): the instrument's paced clock, the board tree and the simulated instrument, which
+    // stand for the board there: its outputs' files and its SPI devices, with the model that feels whatever a run
+    // that did not end left on.
+    static void startSimulatedBoard();
+    // Every output of the board in its safe state, the heaters off, before anything else drives it; the heaters'
+    // files kept open for the fatal-signal report, which turns them off too.
+    static void makeOutputsSafe();
+    // The message hook: every line from here on goes to the debug log, and the lines held until now first.
     static void installMessageHandler();
     // Qt 6 reads every source text as UTF-8: nothing is left to choose.
     static void setTextCodec() {}
     static void hideCursor();
-    static void installFatalSignalReport();
-    // On a host (VETPCR_HW=sim): the instrument's paced clock, the board tree and the simulated instrument with its
-    // devices, before anything drives the board, so that the model feels whatever a run that did not end left on.
-    static void startSimulatedInstrument();
-    // Every output of the board in its safe state, the heaters off, before anything else drives it; the heaters'
-    // files kept open for the fatal-signal report, which turns them off too.
-    static void makeOutputsSafe();
+    // On a host: the simulated instrument handed to the application object, the simulated second controller and
+    // printers.
+    static void startSimulatedPeers();
     // Font family and translation file of the stored language, the 10-point application font, the icon font.
     static void applyLanguage();
     // A clear of the instrument's data cut short by a power cut: finished before anything opens or restores a

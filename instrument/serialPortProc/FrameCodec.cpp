@@ -34,13 +34,13 @@ QByteArray build(unsigned char direction, unsigned char type, unsigned char seq,
     return f;
 }
 
-QString hex(const QByteArray &bytes)
+QString hex(const QByteArray &bytes, char separator)
 {
     // For debug lines: noise on the link would otherwise cost the log three bytes for every byte received, and
     // the receive buffer is dumped again after each read.
     if (bytes.size() <= MaxHexBytes)
-        return QString::fromLatin1(bytes.toHex(' '));
-    return QString::fromLatin1(bytes.left(MaxHexBytes).toHex(' '))
+        return QString::fromLatin1(bytes.toHex(separator));
+    return QString::fromLatin1(bytes.left(MaxHexBytes).toHex(separator))
            + QStringLiteral(" ... (%1 bytes in all)").arg(bytes.size());
 }
 
@@ -132,7 +132,8 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
         }
         const QByteArray frame = buffer.mid(i, length);
         if (const TrafficLine t("curData:"); t.due())
-            qCDebug(lcInstrument, "curData:  \"%s\"%s", Frame::hex(frame).toLatin1().constData(), t.suffix().constData());
+            qCDebug(lcInstrument, "curData:%s  \"%s\"", t.suffix().constData(),
+                    Frame::hex(frame).toLatin1().constData());
         dispatch(frame);
         i += length;
         remainderFrom = i;
@@ -141,7 +142,8 @@ void FrameReader::serialPortProc(const QByteArray &data, QByteArray &buffer, con
     if (remainderFrom >= 0) {
         buffer = buffer.mid(remainderFrom);
         if (const TrafficLine t("tmpData:"); t.due())
-            qCDebug(lcInstrument, "tmpData:  \"%s\"%s", Frame::hex(buffer).toLatin1().constData(), t.suffix().constData());
+            qCDebug(lcInstrument, "tmpData:%s  \"%s\"", t.suffix().constData(),
+                    Frame::hex(buffer).toLatin1().constData());
     }
     // A frame is at most 65535 bytes long, so a byte further back could only begin a frame that is already
     // complete and was found invalid: dropping it loses nothing and bounds a noisy line's buffer.

@@ -23,9 +23,10 @@ unsigned char checkValue(const QByteArray &bytes, int from = 0, int count = -1);
 // A frame as the host would build it but with any direction and sequence (tests, the simulated controller).
 QByteArray build(unsigned char direction, unsigned char type, unsigned char seq, unsigned char cmd,
                  const QByteArray &params);
-// The bytes in hex for a debug line: at most the first MaxHexBytes, then how many there were in all.
+// The bytes in hex for a debug line: at most the first MaxHexBytes, then how many there were in all. The
+// controller link's lines part the bytes by blanks, the PC link's write them without (separator 0).
 constexpr int MaxHexBytes = 256;
-QString hex(const QByteArray &bytes);
+QString hex(const QByteArray &bytes, char separator = ' ');
 } // namespace Frame
 
 // Builds host frames, numbering them with its own 8-bit sequence counter. Used by one thread only.

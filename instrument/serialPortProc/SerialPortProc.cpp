@@ -181,11 +181,13 @@ void SerialPortProc::recieveProc()
     if (bytes.isEmpty())
         return;
     if (const TrafficLine t("read SerialPort1"); t.due())
-        qCDebug(lcInstrument) << "read SerialPort1" << Frame::hex(bytes) << t.leftOut();
+        qCDebug(lcInstrument, "read SerialPort1%s \"%s\"", t.suffix().constData(),
+                Frame::hex(bytes).toLatin1().constData());
     serialPortProc(bytes, m_serial1PreData);
     m_isBusy = 0;
     if (const TrafficLine t("m_serial1PreData: "); t.due())
-        qCDebug(lcInstrument) << "m_serial1PreData: " << Frame::hex(m_serial1PreData) << t.leftOut();
+        qCDebug(lcInstrument, "m_serial1PreData: %s \"%s\"", t.suffix().constData(),
+                Frame::hex(m_serial1PreData).toLatin1().constData());
 }
 
 void SerialPortProc::serialPortProc(QByteArray &data, QByteArray &buffer)

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 // The category of every message since the last clear, each message then handed to the debug log.
@@ -297,6 +300,126 @@ private Q_SLOTS:
         QVERIFY(total <= DebugLog::FolderCapBytes);
         QCOMPARE(lines(todaysFile()).filter(QStringLiteral("remove file")).size(), 4);
         QVERIFY(lines(todaysFile()).last().endsWith(QStringLiteral("Debug: first")));
+    }
+
+    // The cap counts the day's file and holds at every moment: a day's file near its own cap in a folder near its
+    // cap takes its room line by line from the oldest days, and the part it becomes takes room for its compressed
+    // copy before the copy is written.
+    void folderCapHoldsWhileTheDayGrows()
+    {
+        const auto sparse = [](const QString &path, qint64 size) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));
+        };
+        const auto folderSize = [] {
+            qint64 total = 0;
+            for (const QFileInfo &info : QDir(DebugLog::logFolder()).entryInfoList(QDir::Files))
+                total += info.size();
+            return total;
+        };
+        const qint64 day = DebugLog::DayCapBytes - 2000;
+        const qint64 oldest = qint64(100) << 20;
+        sparse(DebugLog::logFilePath(QDate(2024, 3, 1)), oldest);
+        sparse(DebugLog::compressedPartFilePath(QDate(2024, 3, 2), 1), oldest);
+        sparse(todaysFile(), day);
+        sparse(DebugLog::logFilePath(QDate(2024, 3, 4)), DebugLog::FolderCapBytes - 2 * oldest - day - 600);
+
+        qDebug("first");
+        QVERIFY(folderSize() <= DebugLog::FolderCapBytes);
+        QVERIFY(QFile::exists(DebugLog::logFilePath(QDate(2024, 3, 1))));
+        const QByteArray filler(150, 'n');
+        for (int i = 0; i < 40; ++i) {
+            qDebug("line %d %s", i, filler.constData());
+            const qint64 size = folderSize();
+            QVERIFY2(size <= DebugLog::FolderCapBytes,
+                     qPrintable(QStringLiteral("line %1: %2 bytes over").arg(i).arg(size - DebugLog::FolderCapBytes)));
+        }
+        TestAccess::reset<DebugLog>();
+        QVERIFY(folderSize() <= DebugLog::FolderCapBytes);
+        // The oldest day went, and only it; the day's part is compressed and its newest lines are in its file.
+        QVERIFY(!QFile::exists(DebugLog::logFilePath(QDate(2024, 3, 1))));
+        QVERIFY(QFile::exists(DebugLog::compressedPartFilePath(QDate(2024, 3, 2), 1)));
+        QVERIFY(QFile::exists(DebugLog::compressedPartFilePath(QDate(2024, 3, 5), 1)));
+        QVERIFY(lines(todaysFile()).last().contains(QStringLiteral("Debug: line 39 ")));
+    }
+
+    // A name the log would open is taken only when it holds the log's own plain file: a link, a second name of a
+    // file elsewhere, a FIFO or a folder at today's name, at the name the next part would take or at an old part's
+    // name is never written through, read or waited on, and the log goes on.
+    void namesThatHoldNoPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");  // "fifo", "link", "hard link", "folder"
+        QTest::addColumn<QString>("place"); // "today", "next part", "old part"
+        for (const char *kind : {"fifo", "link", "hard link", "folder"})
+            for (const char *place : {"today", "next part", "old part"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2's name").arg(QLatin1String(kind), QLatin1String(place))))
+                    << QString::fromLatin1(kind) << QString::fromLatin1(place);
+    }
+    void namesThatHoldNoPlainFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, place);
+        const QDate today = env->clock().now().date();
+        const QString name = place == QLatin1String("today")       ? todaysFile()
+                             : place == QLatin1String("next part") ? DebugLog::partFilePath(today, 1)
+                                                                   : DebugLog::partFilePath(today.addDays(-1), 1);
+        const QString victim = env->app(QStringLiteral("outside.txt"));
+        env->writeFile(QStringLiteral("outside.txt"), "outside\n");
+        int fifo = -1;
+        const auto obstruct = [&] {
+            const QByteArray n = QFile::encodeName(name);
+            if (kind == QLatin1String("fifo")) {
+                QCOMPARE(::mkfifo(n.constData(), 0600), 0);
+                // Held open both ways: an open of it would not wait, but whatever went into it would show.
+                fifo = ::open(n.constData(), O_RDWR | O_NONBLOCK);
+                QVERIFY(fifo >= 0);
+            } else if (kind == QLatin1String("link")) {
+                QVERIFY(QFile::link(victim, name));
+            } else if (kind == QLatin1String("hard link")) {
+                QCOMPARE(::link(QFile::encodeName(victim).constData(), n.constData()), 0);
+            } else {
+                QVERIFY(QDir().mkpath(name));
+            }
+        };
+        // The next part's number is chosen when the day begins: its name is taken after that.
+        if (place != QLatin1String("next part"))
+            obstruct();
+        qDebug("first");
+        if (place == QLatin1String("next part")) {
+            obstruct();
+            QFile day(todaysFile());
+            QVERIFY(day.resize(DebugLog::DayCapBytes - 100)); // sparse
+        }
+        qDebug("past the day's cap %s", QByteArray(150, 'n').constData());
+        qDebug("last");
+        // Its worker done.
+        TestAccess::reset<DebugLog>();
+
+        QCOMPARE(TestEnv::readFile(victim), QByteArray("outside\n"));
+        if (fifo >= 0) {
+            char byte;
+            QVERIFY(::read(fifo, &byte, 1) <= 0); // nothing in it
+            ::close(fifo);
+        }
+        const QFileInfo left(name);
+        QCOMPARE(left.isSymLink(), kind == QLatin1String("link"));
+        QCOMPARE(left.isDir(), kind == QLatin1String("folder"));
+        QVERIFY(!QFileInfo::exists(name + QStringLiteral(".gz")));
+        if (place == QLatin1String("today")) {
+            // The lines are lost while it stands there; once it is gone they go on in the day's own file.
+            if (kind == QLatin1String("folder"))
+                QVERIFY(QDir().rmdir(name));
+            else
+                QVERIFY(QFile::remove(name));
+            qDebug("after");
+            QCOMPARE(lines(todaysFile()).size(), 1);
+            QVERIFY(lines(todaysFile()).last().endsWith(QStringLiteral("Debug: after")));
+        } else {
+            // (A second name of a file at an old part's name has the worker's line that it was left alone.)
+            QCOMPARE(lines(todaysFile()).filter(QRegularExpression(QStringLiteral("Debug: last$"))).size(), 1);
+            if (place == QLatin1String("next part"))
+                QVERIFY(QFile::exists(DebugLog::compressedPartFilePath(today, 2)));
+        }
     }
 
     // Lines written per datagram, frame, request or connection from outside: the first of each second as they

@@ -192,6 +192,17 @@ private Q_SLOTS:
         QCOMPARE(got, 100);
         QCOMPARE(linesMatching(QStringLiteral("check true")), 11);
         QCOMPARE(linesMatching(QStringLiteral("curData: ")), 11);
+
+        // A minute on, the line past the share stands for the 89 left out: its count comes before the frame's
+        // bounded dump.
+        fx->env->clock().advance(60000);
+        const QByteArray longer = toHost(3, 0x92, QByteArray(300, char(0xAB)));
+        reader.serialPortProc(longer.repeated(11), buffer, [&](const QByteArray &) { ++got; });
+        QCOMPARE(got, 111);
+        const QString counted = QStringLiteral("curData: (89 more lines like this left out since its last one)  \"%1\"")
+                                    .arg(Frame::hex(longer));
+        QVERIFY(Frame::hex(longer).endsWith(QStringLiteral(" ... (309 bytes in all)")));
+        QCOMPARE(capturedDebugLines().filter(QStringLiteral("curData: (")), QStringList{counted});
     }
 
     // A noisy line never grows the buffer past the longest frame, and a frame behind the noise is still found.

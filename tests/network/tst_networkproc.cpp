@@ -8,6 +8,7 @@
 #include "tests/network/HttpPeer.h"
 #include "tests/shell/MainWindowFixture.h"
 
+#include "core/DebugLog.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
@@ -266,6 +267,45 @@ private Q_SLOTS:
         QVERIFY(logged(QStringLiteral("(%1 more lines like this left out since its last one)").arg(taken - 11)));
         registerPc();
         QVERIFY(logged(QStringLiteral("clientlocalhost is")));
+    }
+
+    // Datagrams as long as UDP carries, fifty a second for a minute from any host, half of them whole frames: the
+    // lines they cause carry a bounded dump each, so the debug log grows by less than a megabyte, and the minute's
+    // line that stands for those left out carries its count before the dump, where no cut of the line reaches it.
+    void floodOfLongDatagramsKeepsTheLogSmall()
+    {
+        QVERIFY(QDir().mkpath(DebugLog::logFolder()));
+        qInstallMessageHandler(debugMessageHandler);
+        const QString day = DebugLog::logFilePath(env->clock().now().date());
+        const QByteArray frame = Frame::build(Frame::ToHost, Frame::Warning, 0, 0x01, QByteArray(65507 - 9, 'w'));
+        const QByteArray junk(65507, char(0x5A));
+        QCOMPARE(frame.size(), junk.size());
+        const int before = TestAccess::datagramCount(*link);
+        for (int second = 0; second <= 60; ++second) {
+            for (int i = 0; i < 25; ++i) {
+                send(frame);
+                send(junk);
+                settle();
+            }
+            env->clock().advance(1000);
+        }
+        QCOMPARE(TestAccess::datagramCount(*link) - before, 61 * 25 * 3);
+        qInstallMessageHandler(collect);
+        TestAccess::reset<DebugLog>();
+
+        // Everything in the day's file: a part would mean its 32 MiB were full.
+        const QStringList files = QDir(DebugLog::logFolder()).entryList(QDir::Files);
+        const qint64 grown = QFileInfo(day).size();
+        std::fprintf(stderr, "a minute of 65,507-byte datagrams at 50 a second: the log grew by %lld bytes and %lld "
+                     "full parts\n", static_cast<long long>(grown), static_cast<long long>(files.size() - 1));
+        QCOMPARE(files, QStringList{QFileInfo(day).fileName()});
+        QVERIFY2(grown < 1000 * 1000, qPrintable(QString::number(grown)));
+        const QString text = QString::fromUtf8(TestEnv::readFile(day));
+        for (const char *kind : {"read netPort1", "curData:"}) {
+            const QRegularExpression counted(QLatin1String(kind) + QStringLiteral(
+                " \\(\\d+ more lines like this left out since its last one\\) +[0-9a-f]{512} \\.\\.\\. \\(65507 bytes in all\\)\n"));
+            QVERIFY2(counted.match(text).hasMatch(), kind);
+        }
     }
 
     void thirdHostNeverTakesTheRequest_data()

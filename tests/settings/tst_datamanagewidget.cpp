@@ -701,6 +701,10 @@ private Q_SLOTS:
         f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.txt"), "today\n");
         // A part of a day that passed its cap goes with the rest.
         f->env->writeFile(QStringLiteral("debugLog/DebugLog_20240305.0001.txt.gz"), "part");
+        // A link to a file elsewhere at a log's name is no log: what it leads to stays on the instrument.
+        f->env->writeFile(QStringLiteral("config/secret.ini"), "secret\n");
+        QVERIFY(QFile::link(f->env->app(QStringLiteral("config/secret.ini")),
+                            f->env->app(QStringLiteral("debugLog/DebugLog_20240303.txt"))));
         const QString messages = Paths::sys(QStringLiteral("/var/log/messages"));
         if (systemLog) {
             QVERIFY(QDir().mkpath(QFileInfo(messages).absolutePath()));

@@ -15,6 +15,8 @@
 //                                 never) and the model's "sim <seconds> block <b> lid <l> ambient <a> peltier <p>
 //                                 lidDuty <d>" at the first paint and again 5 s of the instrument's time later,
 //                                 then ends.
+//   startup_child watch stay     the same, but prints "ready" instead of ending, and runs until it is ended from
+//                                 outside.
 #include "instrument/Instrument.h"
 #include "instrument/MachineControl.h"
 #include "platform/Clock.h"
@@ -135,11 +137,9 @@ __attribute__((noinline)) void fault(volatile int *where) { *where = 11; }
 
 enum class Mode { Start, Run, Watch };
 
-int runStart(int argc, char *argv[], Mode mode = Mode::Start)
+int runStart(int argc, char *argv[], Mode mode = Mode::Start, bool stay = false)
 {
-    QApplication app(argc, argv);
     FirstPaint probe;
-    app.installEventFilter(&probe);
     Heaters heaters;
     std::atomic<qint64> offAfterMs{-1};
     bool leftOn = false;
@@ -158,9 +158,12 @@ int runStart(int argc, char *argv[], Mode mode = Mode::Start)
             saySim();
             auto *later = new ClockTimer(qApp);
             later->setSingleShot(true);
-            QObject::connect(later, &ClockTimer::timeout, qApp, [] {
+            QObject::connect(later, &ClockTimer::timeout, qApp, [stay] {
                 saySim();
-                QCoreApplication::exit(0);
+                if (stay)
+                    say("ready");
+                else
+                    QCoreApplication::exit(0);
             });
             later->start(5000);
         };
@@ -181,6 +184,10 @@ int runStart(int argc, char *argv[], Mode mode = Mode::Start)
             engine->MachineStart(0xFFFF);
         };
     }
+    // As the entry point does: the board made safe, then the application object and the rest.
+    Startup::secureBoard();
+    QApplication app(argc, argv);
+    app.installEventFilter(&probe);
     int status;
     {
         Startup startup;
@@ -188,6 +195,7 @@ int runStart(int argc, char *argv[], Mode mode = Mode::Start)
         std::printf("windows %d\n", int(QApplication::topLevelWidgets().size()));
         std::fflush(stdout);
     }
+    engine.reset(); // before the application object
     if (observer >= 0)
         Sysfs::removeObserver(observer);
     return status;
@@ -222,9 +230,9 @@ int main(int argc, char *argv[])
     if (argc >= 2 && std::strcmp(argv[1], "run") == 0)
         return runStart(argc, argv, Mode::Run);
     if (argc >= 2 && std::strcmp(argv[1], "watch") == 0)
-        return runStart(argc, argv, Mode::Watch);
+        return runStart(argc, argv, Mode::Watch, argc >= 3 && std::strcmp(argv[2], "stay") == 0);
     if (argc >= 3 && std::strcmp(argv[1], "signal") == 0)
         return runSignal(argc, argv, std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: startup_child start | run | watch | signal <n>\n");
+    std::fprintf(stderr, "usage: startup_child start | run | watch [stay] | signal <n>\n");
     return 2;
 }

@@ -551,6 +551,8 @@ private Q_SLOTS:
         QTest::newRow("segmentation fault") << int(SIGSEGV);
         QTest::newRow("terminate") << int(SIGTERM);
         QTest::newRow("interrupt") << int(SIGINT);
+        QTest::newRow("hang-up") << int(SIGHUP);
+        QTest::newRow("quit") << int(SIGQUIT);
     }
 
     // One entry in the day's file, status 0.
@@ -663,6 +665,42 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().frames.size(), count);
         QVERIFY(entries.first().frames.first().contains(QStringLiteral("tst_startup")));
+    }
+
+    // The report goes only into the log's own plain file: a link at the day's name is not written through, and a
+    // FIFO there (held open by a reader, so that a write would show) is neither waited on nor written.
+    void reportIntoWhatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("link") << false;
+        QTest::newRow("FIFO") << true;
+    }
+    void reportIntoWhatIsNoFile()
+    {
+        QFETCH(bool, fifo);
+        QVERIFY(FatalSignalReport::prepare());
+        const std::time_t when = std::time(nullptr);
+        const QString path = DebugLog::logFilePath(localAt(when, FatalSignalReport::preparedUtcOffset()).date());
+        env->writeFile(QStringLiteral("outside.txt"), "outside\n");
+        int reader = -1;
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            reader = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        } else {
+            QVERIFY(QFile::link(env->app(QStringLiteral("outside.txt")), path));
+        }
+        void *frames[FatalSignalReport::MaxFrames];
+        const int count = backtrace(frames, FatalSignalReport::MaxFrames);
+
+        QCOMPARE(FatalSignalReport::writeReport(SIGTERM, frames, count, when), 0);
+
+        QCOMPARE(TestEnv::readFile(env->app(QStringLiteral("outside.txt"))), QByteArray("outside\n"));
+        if (reader >= 0) {
+            char byte;
+            QVERIFY(::read(reader, &byte, 1) <= 0); // nothing in it
+            ::close(reader);
+        }
     }
 
     // Without a frame there is no frame text: nothing is written and the status is 1.

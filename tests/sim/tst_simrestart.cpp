@@ -12,6 +12,9 @@
 #include <QtTest>
 #include <csignal>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VETPCR_TEST_TIME_FACTOR
 #define VETPCR_TEST_TIME_FACTOR 1 // the board build under qemu sets how much slower its tests run
@@ -54,6 +57,28 @@ bool waitForLine(QProcess &child, const QByteArray &line, QByteArray *seen)
         if (!child.waitForReadyRead(60000))
             return false;
     }
+}
+
+// The heaters on, as a run that was killed while heating leaves them: line 41 high, the Peltier and the lid heater
+// driven at half duty.
+void leaveHeatersOn()
+{
+    const auto put = [](const char *path, const QByteArray &text) {
+        const QString file = Paths::sys(QLatin1String(path));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    };
+    put("/sys/class/gpio/gpio41/direction", "out");
+    put(HeaterFiles[0], "1");
+    put("/sys/class/gpio/gpio40/direction", "out");
+    put(HeaterFiles[1], "0");
+    put("/sys/class/pwm/pwmchip5/pwm0/period", "20000");
+    put(HeaterFiles[2], "1");
+    put(HeaterFiles[3], "10000");
+    put("/sys/class/pwm/pwmchip6/pwm0/period", "10000000");
+    put(HeaterFiles[4], "1");
+    put(HeaterFiles[5], "5000000");
 }
 
 struct SimState
@@ -174,6 +199,8 @@ private Q_SLOTS:
         QTest::newRow("terminate") << int(SIGTERM);
         QTest::newRow("segmentation fault") << int(SIGSEGV);
         QTest::newRow("abort") << int(SIGABRT);
+        QTest::newRow("hang-up") << int(SIGHUP);
+        QTest::newRow("quit") << int(SIGQUIT);
     }
     void fatalSignalInARun()
     {
@@ -190,6 +217,62 @@ private Q_SLOTS:
         for (const char *file : HeaterFiles)
             QVERIFY2(board(file) == "0", file);
         QVERIFY(TestEnv::debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
+    }
+
+    // Something other than a plain file at today's debug-log name (a FIFO nobody reads, one that somebody reads, a
+    // link to a file elsewhere) holds neither the start nor the end: the heaters left on go off within the start's
+    // first second, the first screen comes, and a terminate signal ends the program with its status. Nothing is
+    // written into it or through it.
+    void startWithTodaysLogNameTaken_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO without a reader") << "fifo";
+        QTest::newRow("FIFO with a reader") << "read fifo";
+        QTest::newRow("link") << "link";
+    }
+    void startWithTodaysLogNameTaken()
+    {
+        QFETCH(QString, kind);
+        leaveHeatersOn();
+        if (QTest::currentTestFailed())
+            return;
+        const QString outside = env->app(QStringLiteral("outside.txt"));
+        env->writeFile(QStringLiteral("outside.txt"), "outside\n");
+        const QString today = DebugLog::logFilePath(QDate::currentDate());
+        int reader = -1;
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(outside, today));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(today).constData(), 0600), 0);
+            if (kind == QLatin1String("read fifo"))
+                QVERIFY((reader = ::open(QFile::encodeName(today).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        }
+
+        QProcess start;
+        start.setProcessEnvironment(environment(10));
+        start.start(QStringLiteral(STARTUP_CHILD), {QStringLiteral("watch"), QStringLiteral("stay")});
+        QByteArray seen;
+        QVERIFY2(waitForLine(start, "ready", &seen), seen.constData());
+        const QString out = QString::fromLocal8Bit(seen);
+        QVERIFY2(out.contains(QStringLiteral("left on 1\n")), qPrintable(out));
+        const QRegularExpressionMatch off = QRegularExpression(QStringLiteral("off after (-?\\d+)\n")).match(out);
+        QVERIFY2(off.hasMatch(), qPrintable(out));
+        const int offMs = off.captured(1).toInt();
+        std::fprintf(stderr, "%s at today's log name: every heater off %d ms after main()\n", qPrintable(kind), offMs);
+        QVERIFY2(offMs >= 0 && offMs < 1000 * VETPCR_TEST_TIME_FACTOR, qPrintable(out));
+        QCOMPARE(heatersOn(), QStringList());
+
+        ::kill(pid_t(start.processId()), SIGTERM);
+        QVERIFY(start.waitForFinished(30000));
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 0);
+        QCOMPARE(TestEnv::readFile(outside), QByteArray("outside\n"));
+        if (reader >= 0) {
+            char byte;
+            QVERIFY(::read(reader, &byte, 1) <= 0); // nothing in it
+            ::close(reader);
+        }
+        QCOMPARE(QFileInfo(today).isSymLink(), kind == QLatin1String("link"));
     }
 };
 
