@@ -5,6 +5,7 @@
 // of this program on 127.0.0.1 that writes the answer in 1 MiB pieces as fast as the client takes them and counts
 // the requests; the client is the real one, in a thread of its own as in the program, writing through the
 // program's debug log.
+#include "BenchHttpServer.h"
 #include "BenchTools.h"
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
@@ -21,14 +22,10 @@
 #include <QThread>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 const qint64 AnswerBytes = 300LL * 1000 * 1000;
@@ -47,65 +44,22 @@ qint64 logBytes()
     return total;
 }
 
-// Answers every request on its port with AnswerBytes of 'x', announced or not, until the client hangs up.
-class FloodServer
+// Answers with AnswerBytes of 'x', announced or not, until the client hangs up.
+void flood(int connection, bool announced)
 {
-public:
-    FloodServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(m_fd, 16) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-            m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { serve(); });
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    head += announced ? "Content-Length: " + std::to_string(AnswerBytes) + "\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+    const std::string piece(1 << 20, 'x');
+    for (qint64 sent = 0; sent < AnswerBytes;) {
+        const ssize_t w = ::send(connection, piece.data(),
+                                 size_t(std::min<qint64>(qint64(piece.size()), AnswerBytes - sent)), MSG_NOSIGNAL);
+        if (w <= 0)
+            break;
+        sent += w;
     }
-    ~FloodServer()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    std::atomic<bool> announced{true};
-    std::atomic<int> requests{0};
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            ssize_t n;
-            while (request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buffer, sizeof buffer)) > 0)
-                request.append(buffer, size_t(n));
-            ++requests;
-            std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-            head += announced ? "Content-Length: " + std::to_string(AnswerBytes) + "\r\n" : "Connection: close\r\n";
-            head += "\r\n";
-            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            const std::string piece(1 << 20, 'x');
-            for (qint64 sent = 0; sent < AnswerBytes;) {
-                const ssize_t w = ::send(c, piece.data(), size_t(std::min<qint64>(qint64(piece.size()), AnswerBytes - sent)),
-                                         MSG_NOSIGNAL);
-                if (w <= 0)
-                    break;
-                sent += w;
-            }
-            ::close(c);
-        }
-    }
-
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-};
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,7 +72,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(DebugLog::logFolder());
     qInstallMessageHandler(debugMessageHandler);
 
-    FloodServer server;
+    std::atomic<bool> announced{true};
+    BenchHttpServer server([&](int connection) { flood(connection, announced); });
     SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
 
     QThread thread;
@@ -144,7 +99,7 @@ int main(int argc, char *argv[])
                           {Cmd_pingServer, false}};
     bool allMet = true;
     for (const Case &c : cases) {
-        server.announced = c.announced;
+        announced = c.announced;
         server.requests = 0;
         events = 0;
         const qint64 logBefore = logBytes();

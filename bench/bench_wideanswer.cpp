@@ -5,6 +5,7 @@
 // command). Goals: a peak of at most the answer's text twice over plus the parsed answer held once, and nothing held
 // afterwards. The server is a thread of this program on 127.0.0.1 that writes the prepared answer; the client is
 // the real one, in a thread of its own as in the program.
+#include "BenchHttpServer.h"
 #include "BenchTools.h"
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
@@ -19,15 +20,10 @@
 #include <QtTest>
 #include <json/json.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
 #include <malloc.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 const int Keys = 220746;
@@ -55,62 +51,6 @@ std::string wideAnswer()
     return text + "}";
 }
 
-// Answers every request on its port with the answer, announced, then closes the connection.
-class AnswerServer
-{
-public:
-    explicit AnswerServer(std::string answer) : m_answer(std::move(answer))
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(m_fd, 16) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-            m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~AnswerServer()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    std::atomic<int> requests{0};
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            ssize_t n;
-            while (request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buffer, sizeof buffer)) > 0)
-                request.append(buffer, size_t(n));
-            ++requests;
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                     + std::to_string(m_answer.size()) + "\r\n\r\n";
-            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            for (std::size_t sent = 0; sent < m_answer.size();) {
-                const ssize_t w = ::send(c, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
-                if (w <= 0)
-                    break;
-                sent += std::size_t(w);
-            }
-            ::close(c);
-        }
-    }
-
-    std::string m_answer;
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-};
 } // namespace
 
 // The classic reader, as the client uses it.
@@ -143,7 +83,12 @@ int main(int argc, char *argv[])
     // What that measurement took goes back, so that the client's figures start from the memory it needs itself.
     ::malloc_trim(0);
 
-    AnswerServer server(answer);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                             + std::to_string(answer.size()) + "\r\n\r\n";
+    BenchHttpServer server([&](int connection) {
+        if (BenchHttpServer::sendAll(connection, head.data(), head.size()))
+            BenchHttpServer::sendAll(connection, answer.data(), answer.size());
+    });
     SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
     SystemConfig::GetInstance()->setISN(QString::fromLatin1(Serial));
 

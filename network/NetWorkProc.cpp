@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -494,17 +495,16 @@ void NetWorkProc::endTransfer(bool complete)
     // when the PC ends its side or an error comes, and has none to tell while connecting), so the reset lands on
     // this connection and on no other socket that has taken Qt's old number since. The connection ends when the
     // last of the two is closed.
-    const int own = m_tcpDescriptor;
-    m_tcpDescriptor = -1;
-    if (own >= 0 && !complete) {
-        // A cut transfer must look cut to the PC, however much of it the PC has yet to read: the close becomes a
-        // reset, which drops what is still queued for the PC and fails its next read, where an orderly close would
-        // deliver it and then end the stream as if it were whole.
-        const linger now{1, 0};
-        ::setsockopt(own, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    }
-    if (own >= 0)
+    if (const int own = std::exchange(m_tcpDescriptor, -1); own >= 0) {
+        if (!complete) {
+            // A cut transfer must look cut to the PC, however much of it the PC has yet to read: the close becomes
+            // a reset, which drops what is still queued for the PC and fails its next read, where an orderly close
+            // would deliver it and then end the stream as if it were whole.
+            const linger now{1, 0};
+            ::setsockopt(own, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
         ::close(own);
+    }
     if (socket) {
         socket->disconnect(this);
         if (complete)

@@ -207,6 +207,26 @@ class TestNetWorkProc : public QObject
         return got;
     }
 
+    // Starts the transfer of a database of StalledDatabaseBytes to a PC whose small receive buffer stalls it early;
+    // *pcEnd becomes the PC's end of the connection once bytes have reached it (left as it is when that fails).
+    static constexpr int StalledDatabaseBytes = 24 * 1024 * 1024;
+    void startStalledTransfer(int *pcEnd)
+    {
+        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(StalledDatabaseBytes, 'x'));
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        send(pcFrame('Q'));
+        const int connection = acceptPlain(listener);
+        ::close(listener);
+        QVERIFY(connection >= 0);
+        int queued = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(connection, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        *pcEnd = connection;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -561,19 +581,10 @@ private Q_SLOTS:
     // is a plain socket.
     void stalledTransferClosed()
     {
-        const qint64 total = 48 + 24 * 1024 * 1024;
-        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(int(total - 48), 'x'));
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);   // the PC's buffer is small: the transfer stalls early
-        QVERIFY(listener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
-        send(pcFrame('Q'));
-        const int pcEnd = acceptPlain(listener);
-        ::close(listener);
+        const qint64 total = 48 + StalledDatabaseBytes;
+        int pcEnd = -1;
+        startStalledTransfer(&pcEnd);
         QVERIFY(pcEnd >= 0);
-        int queued = 0;
-        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(pcEnd, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
         // Each step of the test clock is a full 10 s; the step after the last progress closes the transfer.
         QTRY_VERIFY_WITH_TIMEOUT((env->clock().advance(NetWorkProc::TransferStallMs), !link->transferRunning()), 20000);
         QVERIFY(logged(QStringLiteral("made no progress")));
@@ -622,20 +633,12 @@ private Q_SLOTS:
     // the transfer reset, and the other socket is left alone: it ends in order when closed.
     void transferCutAfterThePcEndedItsSide()
     {
-        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(24 * 1024 * 1024, 'x'));
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);
         quint16 otherPort = 0;
         const int otherListener = plainListener(&otherPort);
-        QVERIFY(listener >= 0 && otherListener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
-        send(pcFrame('Q'));
-        const int pcEnd = acceptPlain(listener);
-        ::close(listener);
+        QVERIFY(otherListener >= 0);
+        int pcEnd = -1;
+        startStalledTransfer(&pcEnd);
         QVERIFY(pcEnd >= 0);
-        int queued = 0;
-        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(pcEnd, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
         const QTcpSocket *transfer = link->findChild<QTcpSocket *>();
         QVERIFY(transfer);
         const int qtNumber = int(transfer->socketDescriptor());
