@@ -5,11 +5,10 @@
 // of this program on 127.0.0.1 that writes the answer in 1 MiB pieces as fast as the client takes them and counts
 // the requests; the client is the real one, in a thread of its own as in the program, writing through the
 // program's debug log.
-#include "BenchHttpServer.h"
+#include "BenchHttp.h"
 #include "BenchTools.h"
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
-#include "network/HttpFun.h"
 #include "platform/Paths.h"
 #include "core/CommandEventTypes.h"
 
@@ -19,11 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 
@@ -76,17 +75,7 @@ int main(int argc, char *argv[])
     BenchHttpServer server([&](int connection) { flood(connection, announced); });
     SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
 
-    QThread thread;
-    thread.setObjectName(QStringLiteral("m_httpThread"));
-    auto *http = new HttpFun;
-    http->moveToThread(&thread);
-    std::atomic<int> events{0};
-    std::atomic<int> lastCode{-1};
-    QObject::connect(http, &HttpFun::signal_sendHttpEvent, http, [&](int, QVariant value) {
-        lastCode = value.toList().value(0).toInt();
-        ++events;
-    }, Qt::DirectConnection);
-    thread.start();
+    auto client = std::make_unique<BenchHttpClient>();
 
     struct Case
     {
@@ -101,34 +90,31 @@ int main(int argc, char *argv[])
     for (const Case &c : cases) {
         announced = c.announced;
         server.requests = 0;
-        events = 0;
+        client->events = 0;
         const qint64 logBefore = logBytes();
         resetPeakRss();
         QElapsedTimer timer;
         timer.start();
-        QMetaObject::invokeMethod(http, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, c.cmd),
-                                  Q_ARG(QVariant, QVariant()));
-        const bool ended = QTest::qWaitFor([&] { return events > 0; }, 180000);
+        client->send(c.cmd);
+        const bool ended = QTest::qWaitFor([&] { return client->events > 0; }, 180000);
         const double seconds = timer.nsecsElapsed() / 1e9;
         // A second event or a late re-send would show here.
         QTest::qWait(500);
         const double rss = peakRssMb();
         const double logMb = (logBytes() - logBefore) / 1e6;
-        const bool met = ended && events == 1 && lastCode != 0 && server.requests == 1 && rss <= RssGoalMb
-                         && logMb <= LogGoalMb && seconds <= TimeGoalS;
+        const bool met = ended && client->events == 1 && client->lastCode != 0 && server.requests == 1
+                         && rss <= RssGoalMb && logMb <= LogGoalMb && seconds <= TimeGoalS;
         std::printf("command %d, 300 MB answer %s: result %d after %.3f s (%d event, %d request), peak RSS %.1f MB, "
                     "debug log +%.4f MB: %s\n",
-                    c.cmd, c.announced ? "with its length" : "without a length", lastCode.load(), seconds,
-                    events.load(), server.requests.load(), rss, logMb, met ? "goals met" : "GOAL MISSED");
+                    c.cmd, c.announced ? "with its length" : "without a length", client->lastCode.load(), seconds,
+                    client->events.load(), server.requests.load(), rss, logMb, met ? "goals met" : "GOAL MISSED");
         std::fflush(stdout);
         allMet = allMet && met;
     }
     std::printf("goals: peak RSS <= %.0f MB, debug log <= %.0f MB more, one failed result within %.0f s\n", RssGoalMb,
                 LogGoalMb, TimeGoalS);
 
-    QMetaObject::invokeMethod(http, [http] { delete http; }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
+    client.reset();
     qInstallMessageHandler(nullptr);
     return allMet ? 0 : 1;
 }

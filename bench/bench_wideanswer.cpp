@@ -5,23 +5,22 @@
 // command). Goals: a peak of at most the answer's text twice over plus the parsed answer held once, and nothing held
 // afterwards. The server is a thread of this program on 127.0.0.1 that writes the prepared answer; the client is
 // the real one, in a thread of its own as in the program.
-#include "BenchHttpServer.h"
+#include "BenchHttp.h"
 #include "BenchTools.h"
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
-#include "network/HttpFun.h"
 #include "platform/Paths.h"
 #include "core/CommandEventTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 #include <json/json.h>
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <malloc.h>
 #include <string>
 
@@ -92,17 +91,7 @@ int main(int argc, char *argv[])
     SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
     SystemConfig::GetInstance()->setISN(QString::fromLatin1(Serial));
 
-    QThread thread;
-    thread.setObjectName(QStringLiteral("m_httpThread"));
-    auto *http = new HttpFun;
-    http->moveToThread(&thread);
-    std::atomic<int> events{0};
-    std::atomic<int> lastCode{-1};
-    QObject::connect(http, &HttpFun::signal_sendHttpEvent, http, [&](int, QVariant value) {
-        lastCode = value.toList().value(0).toInt();
-        ++events;
-    }, Qt::DirectConnection);
-    thread.start();
+    auto client = std::make_unique<BenchHttpClient>();
 
     const double peakGoal = 2 * answerMb + parsedMb;
     const double heldGoal = 1;
@@ -113,31 +102,30 @@ int main(int argc, char *argv[])
     // shown, not judged.
     for (int round = 0; round <= 3; ++round) {
         server.requests = 0;
-        events = 0;
+        client->events = 0;
         const double before = currentRssMb();
         resetPeakRss();
-        QMetaObject::invokeMethod(http, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, Cmd_pingServer),
-                                  Q_ARG(QVariant, QVariant()));
-        const bool ended = QTest::qWaitFor([&] { return events > 0; }, 60000);
+        client->send(Cmd_pingServer);
+        const bool ended = QTest::qWaitFor([&] { return client->events > 0; }, 60000);
         // The reply and the record go by deferred deletes on the client's thread.
         QTest::qWait(500);
         const double peak = peakRssMb() - before;
         const double held = currentRssMb() - before;
-        const bool met = ended && events == 1 && lastCode == 0 && server.requests == 1 && peak <= peakGoal
-                         && held <= heldGoal;
+        const bool met = ended && client->events == 1 && client->lastCode == 0 && server.requests == 1
+                         && peak <= peakGoal && held <= heldGoal;
         std::printf("answer %d: result %d (%d event, %d request); resident %.1f MB before, peak %.1f MB (+%.1f), "
                     "%.1f MB after (+%.1f): %s\n",
-                    round, lastCode.load(), events.load(), server.requests.load(), before, before + peak, peak,
-                    before + held, held, round == 0 ? "not judged" : met ? "goals met" : "GOAL MISSED");
+                    round, client->lastCode.load(), client->events.load(), server.requests.load(), before,
+                    before + peak, peak, before + held, held,
+                    round == 0 ? "not judged" : met ? "goals met" : "GOAL MISSED");
         std::fflush(stdout);
         allMet = allMet && (met || round == 0);
     }
-    std::printf("goals: peak at most +%.1f MB (the answer twice, the parsed answer once), at most +%.1f MB held after\n",
+    std::printf("goals: peak at most +%.1f MB (the answer twice, the parsed answer once), at most +%.1f MB held "
+                "after\n",
                 peakGoal, heldGoal);
 
-    QMetaObject::invokeMethod(http, [http] { delete http; }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
+    client.reset();
     qInstallMessageHandler(nullptr);
     return allMet ? 0 : 1;
 }

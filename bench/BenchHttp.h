@@ -1,9 +1,11 @@
 #pragma once
 
-// An HTTP server of the benchmarks on 127.0.0.1, a thread of the benchmark itself written in plain sockets, so that
-// it writes as fast as loopback takes it. For each connection it reads the request's head, counts the request, lets
-// the benchmark write the answer and closes the connection.
+// The two ends of the benchmarks of the server link: an HTTP server on 127.0.0.1 and the program's client.
 
+#include "network/HttpFun.h"
+
+#include <QThread>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -15,6 +17,9 @@
 #include <thread>
 #include <unistd.h>
 
+// The server: a thread of the benchmark itself written in plain sockets, so that it writes as fast as loopback takes
+// it. For each connection it reads the request's head, counts the request, lets the benchmark write the answer and
+// closes the connection.
 class BenchHttpServer
 {
 public:
@@ -79,4 +84,43 @@ private:
     int m_fd = -1;
     quint16 m_port = 0;
     std::thread m_thread;
+};
+
+// The client: the program's own, in a thread of its own as in the program, counting the results it reports.
+class BenchHttpClient
+{
+public:
+    BenchHttpClient()
+    {
+        m_thread.setObjectName(QStringLiteral("m_httpThread"));
+        m_http = new HttpFun;
+        m_http->moveToThread(&m_thread);
+        QObject::connect(m_http, &HttpFun::signal_sendHttpEvent, m_http, [this](int, QVariant value) {
+            lastCode = value.toList().value(0).toInt();
+            ++events;
+        }, Qt::DirectConnection);
+        m_thread.start();
+    }
+    ~BenchHttpClient()
+    {
+        QMetaObject::invokeMethod(m_http, [http = m_http] { delete http; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    BenchHttpClient(const BenchHttpClient &) = delete;
+    BenchHttpClient &operator=(const BenchHttpClient &) = delete;
+
+    // Gives the client the command, as the main window does.
+    void send(int cmd)
+    {
+        QMetaObject::invokeMethod(m_http, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, cmd),
+                                  Q_ARG(QVariant, QVariant()));
+    }
+
+    std::atomic<int> events{0};     // results reported
+    std::atomic<int> lastCode{-1};  // the last one's code
+
+private:
+    QThread m_thread;
+    HttpFun *m_http = nullptr;
 };
