@@ -30,17 +30,23 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Peak resident memory of this process since the last reset, in MB (-1 where /proc cannot tell).
-inline double peakRssMb()
+// A memory figure of this process from /proc/self/status ("VmHWM:", "VmRSS:"), in MB (-1 where /proc cannot tell).
+inline double statusMb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
+
+// Peak resident memory of this process since the last reset, in MB.
+inline double peakRssMb() { return statusMb("VmHWM:"); }
+
+// Resident memory of this process now, in MB.
+inline double currentRssMb() { return statusMb("VmRSS:"); }
 
 // Starts the peak over from the memory in use now.
 inline void resetPeakRss()

@@ -5,10 +5,10 @@
 // of this program on 127.0.0.1 that writes the answer in 1 MiB pieces as fast as the client takes them and counts
 // the requests; the client is the real one, in a thread of its own as in the program, writing through the
 // program's debug log.
+#include "BenchHttp.h"
 #include "BenchTools.h"
 #include "core/DebugLog.h"
 #include "core/SystemConfig.h"
-#include "network/HttpFun.h"
 #include "platform/Paths.h"
 #include "core/CommandEventTypes.h"
 
@@ -18,17 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
-#include <netinet/in.h>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 const qint64 AnswerBytes = 300LL * 1000 * 1000;
@@ -47,65 +43,22 @@ qint64 logBytes()
     return total;
 }
 
-// Answers every request on its port with AnswerBytes of 'x', announced or not, until the client hangs up.
-class FloodServer
+// Answers with AnswerBytes of 'x', announced or not, until the client hangs up.
+void flood(int connection, bool announced)
 {
-public:
-    FloodServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(m_fd, 16) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-            m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { serve(); });
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    head += announced ? "Content-Length: " + std::to_string(AnswerBytes) + "\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    ::send(connection, head.data(), head.size(), MSG_NOSIGNAL);
+    const std::string piece(1 << 20, 'x');
+    for (qint64 sent = 0; sent < AnswerBytes;) {
+        const ssize_t w = ::send(connection, piece.data(),
+                                 size_t(std::min<qint64>(qint64(piece.size()), AnswerBytes - sent)), MSG_NOSIGNAL);
+        if (w <= 0)
+            break;
+        sent += w;
     }
-    ~FloodServer()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        ::close(m_fd);
-        m_thread.join();
-    }
-    quint16 port() const { return m_port; }
-    std::atomic<bool> announced{true};
-    std::atomic<int> requests{0};
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            ssize_t n;
-            while (request.find("\r\n\r\n") == std::string::npos && (n = ::read(c, buffer, sizeof buffer)) > 0)
-                request.append(buffer, size_t(n));
-            ++requests;
-            std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-            head += announced ? "Content-Length: " + std::to_string(AnswerBytes) + "\r\n" : "Connection: close\r\n";
-            head += "\r\n";
-            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            const std::string piece(1 << 20, 'x');
-            for (qint64 sent = 0; sent < AnswerBytes;) {
-                const ssize_t w = ::send(c, piece.data(), size_t(std::min<qint64>(qint64(piece.size()), AnswerBytes - sent)),
-                                         MSG_NOSIGNAL);
-                if (w <= 0)
-                    break;
-                sent += w;
-            }
-            ::close(c);
-        }
-    }
-
-    int m_fd = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-};
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,20 +71,11 @@ int main(int argc, char *argv[])
     QDir().mkpath(DebugLog::logFolder());
     qInstallMessageHandler(debugMessageHandler);
 
-    FloodServer server;
+    std::atomic<bool> announced{true};
+    BenchHttpServer server([&](int connection) { flood(connection, announced); });
     SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(server.port()));
 
-    QThread thread;
-    thread.setObjectName(QStringLiteral("m_httpThread"));
-    auto *http = new HttpFun;
-    http->moveToThread(&thread);
-    std::atomic<int> events{0};
-    std::atomic<int> lastCode{-1};
-    QObject::connect(http, &HttpFun::signal_sendHttpEvent, http, [&](int, QVariant value) {
-        lastCode = value.toList().value(0).toInt();
-        ++events;
-    }, Qt::DirectConnection);
-    thread.start();
+    auto client = std::make_unique<BenchHttpClient>();
 
     struct Case
     {
@@ -144,36 +88,33 @@ int main(int argc, char *argv[])
                           {Cmd_pingServer, false}};
     bool allMet = true;
     for (const Case &c : cases) {
-        server.announced = c.announced;
+        announced = c.announced;
         server.requests = 0;
-        events = 0;
+        client->events = 0;
         const qint64 logBefore = logBytes();
         resetPeakRss();
         QElapsedTimer timer;
         timer.start();
-        QMetaObject::invokeMethod(http, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, c.cmd),
-                                  Q_ARG(QVariant, QVariant()));
-        const bool ended = QTest::qWaitFor([&] { return events > 0; }, 180000);
+        client->send(c.cmd);
+        const bool ended = QTest::qWaitFor([&] { return client->events > 0; }, 180000);
         const double seconds = timer.nsecsElapsed() / 1e9;
         // A second event or a late re-send would show here.
         QTest::qWait(500);
         const double rss = peakRssMb();
         const double logMb = (logBytes() - logBefore) / 1e6;
-        const bool met = ended && events == 1 && lastCode != 0 && server.requests == 1 && rss <= RssGoalMb
-                         && logMb <= LogGoalMb && seconds <= TimeGoalS;
+        const bool met = ended && client->events == 1 && client->lastCode != 0 && server.requests == 1
+                         && rss <= RssGoalMb && logMb <= LogGoalMb && seconds <= TimeGoalS;
         std::printf("command %d, 300 MB answer %s: result %d after %.3f s (%d event, %d request), peak RSS %.1f MB, "
                     "debug log +%.4f MB: %s\n",
-                    c.cmd, c.announced ? "with its length" : "without a length", lastCode.load(), seconds,
-                    events.load(), server.requests.load(), rss, logMb, met ? "goals met" : "GOAL MISSED");
+                    c.cmd, c.announced ? "with its length" : "without a length", client->lastCode.load(), seconds,
+                    client->events.load(), server.requests.load(), rss, logMb, met ? "goals met" : "GOAL MISSED");
         std::fflush(stdout);
         allMet = allMet && met;
     }
     std::printf("goals: peak RSS <= %.0f MB, debug log <= %.0f MB more, one failed result within %.0f s\n", RssGoalMb,
                 LogGoalMb, TimeGoalS);
 
-    QMetaObject::invokeMethod(http, [http] { delete http; }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
+    client.reset();
     qInstallMessageHandler(nullptr);
     return allMet ? 0 : 1;
 }

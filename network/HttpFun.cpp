@@ -21,6 +21,10 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <utility>
 
 namespace {
 std::atomic<HttpFun *> g_instance{nullptr};
@@ -37,6 +41,16 @@ const quint64 PackageSpareBytes = 64 * 1024 * 1024;
 const qint64 ReplyBufferBytes = 64 * 1024;
 // No debug line carries more of an answer than this.
 const int LoggedAnswerBytes = 512;
+// From this size on, the memory an answer took is given back to the system once it is handled: its parsed form
+// takes some ten times its text in small allocations.
+const qsizetype LargeAnswerBytes = 64 * 1024;
+
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 // The start of an answer's text for a debug line.
 QString forLog(const QByteArray &bytes)
@@ -46,6 +60,16 @@ QString forLog(const QByteArray &bytes)
     return QString::fromUtf8(bytes.left(LoggedAnswerBytes)) + QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
 }
 QString forLog(const QString &text) { return forLog(text.toUtf8()); }
+
+// The answer as the handlers read it: as UTF-8 decoded and encoded again, which drops a leading byte-order mark and
+// replaces what is no UTF-8. An answer that is plain UTF-8 already (nearly all) comes through as it is, without the
+// two copies that would cost up to three times its size.
+QByteArray asDecoded(QByteArray bytes)
+{
+    if (QByteArrayView(bytes).isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes;
+    return QString::fromUtf8(bytes).toUtf8();
+}
 
 // The client's own result codes.
 enum HttpResult : int {
@@ -368,6 +392,8 @@ void HttpFun::answerHeadersArrived(QNetworkReply *reply)
     const quint64 bound = res->isPost ? JsonAnswerBound : m_otaBound;
     if (ok && announced > 0 && quint64(announced) > bound)
         endPastBound(res, bound, res->isPost ? "answer" : "package");
+    else if (ok && announced > 0 && res->isPost)
+        res->answer.reserve(announced);   // read into one buffer, not into ever larger copies
 }
 
 void HttpFun::answerBytesArrived(QNetworkReply *reply)
@@ -474,57 +500,61 @@ void HttpFun::slot_requestFinished()
     HttpFunRes *res = stopSendersRecord(findHttpRequestResByReply(qobject_cast<QNetworkReply *>(sender())));
     if (!res || !takeAnswerBytes(res))
         return;
-    const QByteArray bytes = res->answer;
-    res->answer.clear();
+    QByteArray bytes = std::exchange(res->answer, QByteArray());
     bool ok = false;
     int headLength = res->reply->rawHeader("Content-Length").trimmed().toInt(&ok, 10);
     if (!ok)
         headLength = 0;
     qCDebug(lcNetwork) << "head long" << headLength;
     qCDebug(lcNetwork) << "recv long" << bytes.size();
-    const QString text = QString::fromUtf8(bytes);
     qCDebug(lcNetwork).noquote() << "resultContent" << QStringLiteral("\"%1\"").arg(forLog(bytes));
-    if (headLength == bytes.size())
-        emit signal_sendRequestResult(res->cmd, QVariant(text.toUtf8()), QVariant::fromValue(res));
-    else
+    if (headLength != bytes.size()) {
         retryOrFinish(res, clientRecvDataLenErr);
+        return;
+    }
+    const bool large = bytes.size() >= LargeAnswerBytes;
+    emit signal_sendRequestResult(res->cmd, QVariant(asDecoded(std::move(bytes))), QVariant::fromValue(res));
+    // The answer's text and its parsed form are free by now, but the allocator would keep them for this thread.
+    if (large)
+        giveBackFreedMemory();
 }
 
 void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)
 {
     HttpFunRes *record = res.metaType() == QMetaType::fromType<HttpFunRes *>() ? res.value<HttpFunRes *>() : nullptr;
     qCDebug(lcNetwork) << "slot_RequestResultDeal" << cmd;
-    const QString text = QString::fromUtf8(body.toByteArray());
+    // The handlers parse the bytes in the variant itself: an answer is held once as text, up to the bound.
+    const QByteArray answer = body.toByteArray();
     switch (cmd) {
     case Cmd_pingServer:
-        pingDataParseDeal(text, record);
+        pingDataParseDeal(answer, record);
         break;
     case Cmd_clearServerSample:
-        clearServerSampleDataParseDeal(text, record);
+        clearServerSampleDataParseDeal(answer, record);
         break;
     case Cmd_sampleUpload:
         qCDebug(lcNetwork) << "Http_sampleUpload";
-        uploadSampleDataParseDeal(text, record);
+        uploadSampleDataParseDeal(answer, record);
         break;
     case Cmd_partSampleUpload:
         qCDebug(lcNetwork) << "Cmd_partSampleUpload";
-        uploadPartSampleDataParseDeal(text, record);
+        uploadPartSampleDataParseDeal(answer, record);
         break;
     case Cmd_singleSampleUpload:
         qCDebug(lcNetwork) << "Cmd_singleSampleUpload";
-        uploadSingleSampleDataParseDeal(text, record);
+        uploadSingleSampleDataParseDeal(answer, record);
         break;
     case Cmd_sampleInfoDownload:
         qCDebug(lcNetwork) << "Cmd_sampleInfoDownload";
-        downloadSampleInfoDataParseDeal(text, record);
+        downloadSampleInfoDataParseDeal(answer, record);
         break;
     case Cmd_sampleDownload:
         qCDebug(lcNetwork) << "Http_sampleDownload";
-        downloadSampleDataParseDeal(text, record);
+        downloadSampleDataParseDeal(answer, record);
         break;
     case Cmd_getUpgradePackageInfo:
         qCDebug(lcNetwork) << "Cmd_getUpgradePackageInfo";
-        UpgradePackageInfoDownloadDataParseDeal(text, record);
+        UpgradePackageInfoDownloadDataParseDeal(answer, record);
         break;
     default:
         break;
@@ -610,11 +640,11 @@ QByteArray HttpFun::getClearServerSampleBody() const
     return ServerJson::compact(body);
 }
 
-int HttpFun::pingDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::pingDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     Json::Value root;
     // A ping answered by anything at all that is not JSON still shows a server on the line.
-    if (!ServerJson::parse(answer.toUtf8(), &root)) {
+    if (!ServerJson::parse(answer, &root)) {
         sendResultInfo(0, res);
         return 1;
     }
@@ -636,11 +666,11 @@ int HttpFun::pingDataParseDeal(const QString &answer, HttpFunRes *res)
     return 1;
 }
 
-int HttpFun::clearServerSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::clearServerSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     Json::Value root;
     // Not JSON is not a confirmation: a proxy or portal page would otherwise report the samples as deleted.
-    if (!ServerJson::parse(answer.toUtf8(), &root)) {
+    if (!ServerJson::parse(answer, &root)) {
         retryOrFinish(res, clientParseDataErr);
         return 1;
     }
@@ -732,10 +762,10 @@ QByteArray HttpFun::getSingleSampleUploadBody(QVariant value) const
     return row ? uploadBody({row}, false, m_deviceSerial) : QByteArray();
 }
 
-int HttpFun::uploadAnswerCode(const QString &answer) const
+int HttpFun::uploadAnswerCode(const QByteArray &answer) const
 {
     Json::Value root;
-    if (!ServerJson::parse(answer.toUtf8(), &root)) {
+    if (!ServerJson::parse(answer, &root)) {
         qCDebug(lcNetwork) << "clientParseDataErr";
         return clientParseDataErr;
     }
@@ -778,7 +808,7 @@ void HttpFun::uploadPageConfirmed(HttpFunRes *res, bool withProgress)
     postRequest(res);
 }
 
-int HttpFun::uploadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::uploadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     if (const int code = uploadAnswerCode(answer))
         retryOrFinish(res, code);
@@ -787,7 +817,7 @@ int HttpFun::uploadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
     return 1;
 }
 
-int HttpFun::uploadPartSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::uploadPartSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     if (const int code = uploadAnswerCode(answer))
         retryOrFinish(res, code);
@@ -796,7 +826,7 @@ int HttpFun::uploadPartSampleDataParseDeal(const QString &answer, HttpFunRes *re
     return 1;
 }
 
-int HttpFun::uploadSingleSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::uploadSingleSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     if (const int code = uploadAnswerCode(answer))
         retryOrFinish(res, code);
@@ -810,9 +840,9 @@ int HttpFun::uploadSingleSampleDataParseDeal(const QString &answer, HttpFunRes *
 namespace {
 // The parsed answer, or the code of an answer that is not JSON (1003) or that the server sent back as not
 // understood (1000).
-int readDownloadAnswer(const QString &answer, Json::Value *root)
+int readDownloadAnswer(const QByteArray &answer, Json::Value *root)
 {
-    if (!ServerJson::parse(answer.toUtf8(), root))
+    if (!ServerJson::parse(answer, root))
         return clientParseDataErr;
     return ServerJson::isServerCommandError(*root) ? serverParseCmdErr : 0;
 }
@@ -846,7 +876,7 @@ QByteArray HttpFun::getSampleDownloadBody(int start, int count, const QString &d
     return ServerJson::compact(body);
 }
 
-int HttpFun::downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::downloadSampleInfoDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     Json::Value root;
     // Not JSON goes through the re-sends like every other failure: the screen waits for an event.
@@ -884,7 +914,7 @@ int HttpFun::downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *
     return 1;
 }
 
-int HttpFun::downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     Json::Value root;
     // A page that is not JSON is asked for again: counting it as done would lose its samples silently.
@@ -949,10 +979,10 @@ QByteArray HttpFun::getUpgradePackageInfoDownloadBody() const
     return ServerJson::compact(body);
 }
 
-int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QString &answer, HttpFunRes *res)
+int HttpFun::UpgradePackageInfoDownloadDataParseDeal(const QByteArray &answer, HttpFunRes *res)
 {
     Json::Value root;
-    if (!ServerJson::parse(answer.toUtf8(), &root)) {
+    if (!ServerJson::parse(answer, &root)) {
         qCDebug(lcNetwork) << "noVersionUpdateErr: answer is not JSON";
         retryOrFinish(res, noVersionUpdateErr);
         return 1;

@@ -80,28 +80,28 @@ public:
     // Request bodies and answer handlers of the server housekeeping commands.
     QByteArray getPingBody() const;
     QByteArray getClearServerSampleBody() const;
-    int pingDataParseDeal(const QString &answer, HttpFunRes *res);
-    int clearServerSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+    int pingDataParseDeal(const QByteArray &answer, HttpFunRes *res);
+    int clearServerSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res);
 
     // Sample upload: the bodies of a page of a paged upload (rows start .. start+count-1 of the record's rows)
     // and of a single record, and the answer handlers of 38, 53 and 39.
     QByteArray getSampleUploadBody(const HttpFunRes *res, int start, int count) const;
     QByteArray getSingleSampleUploadBody(QVariant value) const;
-    int uploadSampleDataParseDeal(const QString &answer, HttpFunRes *res);
-    int uploadPartSampleDataParseDeal(const QString &answer, HttpFunRes *res);
-    int uploadSingleSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+    int uploadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res);
+    int uploadPartSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res);
+    int uploadSingleSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res);
 
     // Sample download: the count request (40), its pages of 20 (41), and their answer handlers.
     QByteArray getSampleInfoDownloadBody(const QString &date) const;
     QByteArray getSampleDownloadBody(int start, int count, const QString &date) const;
-    int downloadSampleInfoDataParseDeal(const QString &answer, HttpFunRes *res);
-    int downloadSampleDataParseDeal(const QString &answer, HttpFunRes *res);
+    int downloadSampleInfoDataParseDeal(const QByteArray &answer, HttpFunRes *res);
+    int downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *res);
 
     // Software package: the question for the newest package (43) with its answer handler, and the digest that
     // the package download (46) checks: the SHA-1 of a file as 40 lower-case hex digits, "" when it cannot be
     // read.
     QByteArray getUpgradePackageInfoDownloadBody() const;
-    int UpgradePackageInfoDownloadDataParseDeal(const QString &answer, HttpFunRes *res);
+    int UpgradePackageInfoDownloadDataParseDeal(const QByteArray &answer, HttpFunRes *res);
     static QString getFileMd5(const QString &path);
 
 public Q_SLOTS:
@@ -129,7 +129,7 @@ private:
 
     // Sample upload and download.
     void startPagedUpload(HttpFunRes *res, int cmd, const QVariant &value);
-    int uploadAnswerCode(const QString &answer) const;
+    int uploadAnswerCode(const QByteArray &answer) const;
     void uploadPageConfirmed(HttpFunRes *res, bool withProgress);
     static SampleInfoModel *singleSampleOf(const QVariant &value);
 

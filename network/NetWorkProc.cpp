@@ -18,7 +18,10 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <atomic>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,17 +35,6 @@ const char DatabaseName[] = "AppDatabase.db";
 const char DatabaseSystemPath[] = "/app/AppDatabase.db";
 
 QString hexByte(quint8 b) { return QString::number(b, 16); }
-
-// Makes the socket's close a reset: the bytes still queued for the PC are dropped and the PC's next read fails,
-// where an orderly close would deliver them and then end the stream as if it were whole.
-void resetOnClose(QTcpSocket *socket)
-{
-    const qintptr fd = socket->socketDescriptor();
-    if (fd < 0)
-        return;
-    const linger now{1, 0};
-    ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &now, sizeof now);
-}
 
 } // namespace
 
@@ -417,6 +409,14 @@ void NetWorkProc::tcpClientInit()
     connect(m_tcp, &QTcpSocket::errorOccurred, this, &NetWorkProc::displayError);
     // A PC that never takes the connection or stops reading must not hold the link's one transfer for ever.
     m_stallTimer->start(TransferStallMs);
+    // Bound first, so that the socket exists before it connects and the transfer can hold a descriptor of its own
+    // on it from the start (endTransfer).
+    if (!m_tcp->bind(QHostAddress::AnyIPv4, 0)
+        || (m_tcpDescriptor = ::fcntl(int(m_tcp->socketDescriptor()), F_DUPFD_CLOEXEC, 0)) < 0) {
+        if (m_tcp)
+            displayError(m_tcp->error());
+        return;
+    }
     m_tcp->connectToHost(QHostAddress(m_pcAddress), s_databasePort, QIODevice::ReadWrite);
 }
 
@@ -492,15 +492,26 @@ void NetWorkProc::endTransfer(bool complete)
     QTcpSocket *socket = m_tcp;
     m_tcp = nullptr;
     m_stallTimer->stop();
+    // The transfer's own descriptor keeps the connection open whatever Qt did with its one (it closes it itself
+    // when the PC ends its side or an error comes, and has none to tell while connecting), so the reset lands on
+    // this connection and on no other socket that has taken Qt's old number since. The connection ends when the
+    // last of the two is closed.
+    if (const int own = std::exchange(m_tcpDescriptor, -1); own >= 0) {
+        if (!complete) {
+            // A cut transfer must look cut to the PC, however much of it the PC has yet to read: the close becomes
+            // a reset, which drops what is still queued for the PC and fails its next read, where an orderly close
+            // would deliver it and then end the stream as if it were whole.
+            const linger now{1, 0};
+            ::setsockopt(own, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        ::close(own);
+    }
     if (socket) {
         socket->disconnect(this);
-        if (complete) {
+        if (complete)
             socket->disconnectFromHost();
-        } else {
-            // A cut transfer must look cut to the PC, however much of it the PC has yet to read.
-            resetOnClose(socket);
+        else
             socket->abort();
-        }
         socket->deleteLater();
     }
     m_localFile.close();

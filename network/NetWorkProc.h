@@ -109,6 +109,7 @@ private:
     std::atomic<int> m_datagrams{0};
 
     QTcpSocket *m_tcp = nullptr;
+    int m_tcpDescriptor = -1;   // the transfer's own descriptor of m_tcp's connection (see endTransfer)
     QFile m_localFile;
     qint64 m_totalBytes = 0;
     qint64 m_bytesWritten = 0;

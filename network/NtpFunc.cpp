@@ -1,6 +1,7 @@
 #include "NtpFunc.h"
 
 #include "core/Common.h"
+#include "core/RepeatedFailure.h"
 #include "network/Logging.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
@@ -86,11 +87,11 @@ private:
     int m_fd;
 };
 
-// Waits until the socket is readable; false when the time passed first.
-bool waitReadable(int fd, int waitMs)
+using Steady = std::chrono::steady_clock;
+
+// Waits until the socket is readable; false when the deadline passed first.
+bool waitReadable(int fd, Steady::time_point deadline)
 {
-    using Steady = std::chrono::steady_clock;
-    const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
         pollfd p{fd, POLLIN, 0};
@@ -100,6 +101,13 @@ bool waitReadable(int fd, int waitMs)
         if (r == 0 || errno != EINTR)
             return false;
     }
+}
+
+QString senderText(const sockaddr_in &from)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    return QStringLiteral("%1:%2").arg(QLatin1String(text)).arg(ntohs(from.sin_port));
 }
 } // namespace
 
@@ -120,6 +128,8 @@ const char *NtpFunc::implausibleStep(const QDateTime &now, const QDateTime &newT
     }
     return nullptr;
 }
+
+std::function<void(quint16)> NtpFunc::s_boundHook;
 
 NtpFunc::NtpFunc() = default;
 
@@ -207,11 +217,36 @@ bool NtpFunc::start_ntp(QString server)
     if (localAddress.sin_addr.s_addr == INADDR_NONE
         || ::bind(fd, reinterpret_cast<const sockaddr *>(&localAddress), sizeof localAddress) != 0)
         return fail(__LINE__, "bind error");
+    if (s_boundHook) {
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
+        s_boundHook(ntohs(bound.sin_port));
+    }
+    // From here on the system passes only datagrams from the server's address and port.
     if (serverAddress.sin_addr.s_addr == INADDR_NONE
         || ::connect(fd, reinterpret_cast<const sockaddr *>(&serverAddress), sizeof serverAddress) != 0)
         return fail(__LINE__, "connect error");
 
+    const Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(m_options.replyWaitMs);
     alignas(ntphdr) unsigned char buffer[kBufferSize];
+    // Whatever came in between the bind and the connect came from anyone, and before the request: none of it is an
+    // answer, and left in the socket it would take the room the reply needs.
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buffer, kBufferSize, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &length);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (Steady::now() >= deadline)
+            return fail(__LINE__, "timeout error");
+        if (n < 0)
+            continue;
+        if (const TrafficLine t("start_ntp datagram before the request"); t.due())
+            qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "datagram before the request, from"
+                               << senderText(from) << n << "bytes, ignored" << t.leftOut();
+    }
+
     unsigned int size = kBufferSize;
     if (get_ntp_packet(buffer, &size) != 0)
         return fail(__LINE__, "construct ntp request error");
@@ -219,28 +254,45 @@ bool NtpFunc::start_ntp(QString server)
     if (::send(fd, buffer, size, 0) != ssize_t(size))
         return fail(__LINE__, "send error");
 
-    if (!waitReadable(fd, m_options.replyWaitMs))
-        return fail(__LINE__, "timeout error");
-    const ssize_t received = ::recv(fd, buffer, kBufferSize, 0);
-    const timeval arrival = timevalOf(Clock::instance()->now());
-
-    const ntphdr &reply = *reinterpret_cast<const ntphdr *>(buffer);
-    if (const char *fault = replyFault(reply, received, sent)) {
-        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "reply error" << fault;
-        return false;
+    // Until a reply passes every check or the wait ends: a datagram that fails one (a stranger's guess at the
+    // answer, a late answer to an earlier request, an error the network reports) does not end the exchange, or
+    // anyone able to send one datagram could stop the clock from being set.
+    qint64 newSeconds = 0;
+    for (;;) {
+        if (!waitReadable(fd, deadline))
+            return fail(__LINE__, "timeout error");
+        const ssize_t received = ::recv(fd, buffer, kBufferSize, MSG_DONTWAIT);
+        const timeval arrival = timevalOf(Clock::instance()->now());
+        if (received < 0) {
+            const int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+                continue;
+            if (const TrafficLine t("start_ntp receive error"); t.due())
+                qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "receive error" << std::strerror(error)
+                                   << t.leftOut();
+            continue;
+        }
+        const ntphdr &reply = *reinterpret_cast<const ntphdr *>(buffer);
+        if (const char *fault = replyFault(reply, received, sent)) {
+            if (const TrafficLine t("start_ntp reply error"); t.due())
+                qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "reply error" << fault << t.leftOut();
+            continue;
+        }
+        // Whole seconds only: the fractions of both the clock and the offset are dropped, the offset toward zero.
+        const QDateTime now = Clock::instance()->now();
+        newSeconds = now.toSecsSinceEpoch() + qint64(get_offset(&reply, &arrival));
+        // A server (or whoever answers in its name) must not move the clock to a time that cannot be right: stored
+        // rows, logs and the hardware clock would all take it.
+        if (const char *fault = implausibleStep(now, QDateTime::fromSecsSinceEpoch(newSeconds))) {
+            if (const TrafficLine t("start_ntp reply refused"); t.due())
+                qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "reply refused:" << fault
+                                   << QDateTime::fromSecsSinceEpoch(newSeconds, Qt::UTC).toString(Qt::ISODate)
+                                   << t.leftOut();
+            continue;
+        }
+        break;
     }
 
-    const double offset = get_offset(&reply, &arrival);
-    // Whole seconds only: the fractions of both the clock and the offset are dropped, the offset toward zero.
-    const QDateTime now = Clock::instance()->now();
-    const qint64 newSeconds = now.toSecsSinceEpoch() + qint64(offset);
-    // A server (or whoever answers in its name) must not move the clock to a time that cannot be right: stored
-    // rows, logs and the hardware clock would all take it.
-    if (const char *fault = implausibleStep(now, QDateTime::fromSecsSinceEpoch(newSeconds))) {
-        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "reply refused:" << fault
-                 << QDateTime::fromSecsSinceEpoch(newSeconds, Qt::UTC).toString(Qt::ISODate);
-        return false;
-    }
     const time_t newTime = time_t(newSeconds);
     char calendar[64] = {};
     ::ctime_r(&newTime, calendar);

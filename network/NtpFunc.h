@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/time.h>
 
@@ -33,10 +34,14 @@ struct ntphdr
 };
 static_assert(sizeof(ntphdr) == 48, "the NTP header is 48 bytes on the wire");
 
-// One SNTP exchange: a request over UDP, one reply, the clock offset from the four timestamps, and the system and
+// One SNTP exchange: a request over UDP, its reply, the clock offset from the four timestamps, and the system and
 // hardware clocks set through "date" and "hwclock". The time keeper owns one and calls it on its own thread; a call
 // blocks that thread for the host-name lookup and up to the reply wait, so it is never made on the GUI thread.
 // Nothing is kept between calls: each opens, uses and closes its own socket.
+//
+// Anyone on the network can send to the local port. The exchange takes only a datagram from the server's address
+// and port that answers its own request with a time that may be set; anything else is logged (rate-bounded) and
+// passed over, and the wait for the reply goes on to its end.
 //
 // The times it reads (the request's transmit time, the arrival time and the time it corrects) come from the Clock
 // seam, so a test fixes them.
@@ -79,5 +84,10 @@ protected:
     virtual in_addr_t lookupHost(const char *name) const;
 
 private:
+    friend class TestAccess;
+    // Called, when set, once the exchange's socket is bound and before it is connected, with its local port (the
+    // moment a stranger's datagram can still get into it). Set while no exchange runs.
+    static std::function<void(quint16 localPort)> s_boundHook;
+
     Options m_options;
 };

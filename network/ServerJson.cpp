@@ -15,7 +15,8 @@ bool parse(const QByteArray &text, Json::Value *out)
         Json::Value value;
         if (!reader.parse(text.constData(), text.constData() + text.size(), value, false))
             return false;
-        *out = value;
+        // Handed over, not copied: an answer of many members is many allocations.
+        out->swap(value);
         return true;
     } catch (const std::exception &) {
         return false;

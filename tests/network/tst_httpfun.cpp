@@ -193,6 +193,32 @@ private Q_SLOTS:
         QCOMPARE(events->size(), 1);
     }
 
+    // Answers are read as UTF-8: a byte-order mark ahead of the JSON is dropped and bytes that are no UTF-8 stand
+    // for a replacement character, so neither makes a sound answer unreadable.
+    void answerReadAsUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray bom = "\xEF\xBB\xBF";
+        const QByteArray sound = QStringLiteral(R"({"ack":"clear_data","device_serial":"%1","data_type":"sample","result":"success"})")
+                                     .arg(Isn).toUtf8();
+        QByteArray notUtf8 = sound;
+        notUtf8.replace("\"sample\"", "\"sample\xFF\xC3\"");
+        QTest::newRow("byte-order mark") << bom + sound;
+        QTest::newRow("bytes that are no UTF-8") << notUtf8;
+        QTest::newRow("both") << bom + notUtf8;
+    }
+    void answerReadAsUtf8()
+    {
+        QFETCH(QByteArray, answer);
+        peer->stream(ClearPath, {answer});   // raw bytes: a text answer would be decoded on its way to the peer
+        http->slot_sendHttpRequest(Cmd_clearServerSample, QVariant());
+        QVERIFY(peer->waitForRequests(1));
+        peer->next();
+        QVERIFY(waitEvents(1));
+        QCOMPARE(eventAt(0).at(0).toInt(), 0);
+        QCOMPARE(peer->requests().size(), 1);
+    }
+
     // A server that never answers: three sends 60 s apart, 1006 at 180 s; answers released after that reach
     // nothing.
     void heldAnswersTimeOut()

@@ -26,6 +26,7 @@
 #include <QUdpSocket>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <cerrno>
 #include <cstring>
@@ -36,12 +37,19 @@ namespace {
 QMutex g_logLock;
 QStringList g_log;
 bool g_keepLog = true;
+// Called with each line as it is written, on the thread that writes it (set and cleared by the test's thread while
+// no other writes).
+std::function<void(const QString &)> g_onLine;
 
 void collect(QtMsgType, const QMessageLogContext &, const QString &msg)
 {
-    QMutexLocker l(&g_logLock);
-    if (g_keepLog)
-        g_log << msg;
+    {
+        QMutexLocker l(&g_logLock);
+        if (g_keepLog)
+            g_log << msg;
+    }
+    if (g_onLine)
+        g_onLine(msg);
 }
 
 bool logged(const QString &text)
@@ -83,6 +91,55 @@ Header readHeader(const QByteArray &stream)
     in >> h.total >> h.nameField >> h.name;
     return h;
 }
+
+// A plain listening TCP socket on 127.0.0.1 (a port the system chooses), with the receive buffer its connections
+// take (0: the system's); -1 when it cannot be made.
+int plainListener(quint16 *port, int receiveBuffer = 0)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(listener, 4) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    *port = ntohs(addr.sin_port);
+    return listener;
+}
+
+// The next connection of a plain listener (non-blocking), or -1 when none comes within 10 s.
+int acceptPlain(int listener)
+{
+    int connection = -1;
+    (void)QTest::qWaitFor([&] { return (connection = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; },
+                          10000);
+    return connection;
+}
+
+// Reads a plain non-blocking connection until its end; how it ended: 0 in order, else the read's error (ETIME when
+// no end came within 20 s). *got receives the number of bytes read.
+int readToEnd(int connection, qint64 *got)
+{
+    *got = 0;
+    ssize_t n = 0;
+    int error = 0;
+    char piece[4096];
+    const bool ended = QTest::qWaitFor([&] {
+        while ((n = ::recv(connection, piece, sizeof piece, 0)) > 0)
+            *got += n;
+        error = n < 0 ? errno : 0;
+        return n == 0 || (n < 0 && error != EAGAIN);
+    }, 20000);
+    return ended ? error : ETIME;
+}
+
+QString endText(int error) { return error ? QString::fromLocal8Bit(strerror(error)) : QStringLiteral("the end"); }
 
 } // namespace
 
@@ -151,6 +208,26 @@ class TestNetWorkProc : public QObject
         return got;
     }
 
+    // Starts the transfer of a database of StalledDatabaseBytes to a PC whose small receive buffer stalls it early;
+    // *pcEnd becomes the PC's end of the connection once bytes have reached it (left as it is when that fails).
+    static constexpr int StalledDatabaseBytes = 24 * 1024 * 1024;
+    void startStalledTransfer(int *pcEnd)
+    {
+        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(StalledDatabaseBytes, 'x'));
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        send(pcFrame('Q'));
+        const int connection = acceptPlain(listener);
+        ::close(listener);
+        QVERIFY(connection >= 0);
+        int queued = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(connection, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        *pcEnd = connection;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -185,6 +262,7 @@ private Q_SLOTS:
         TestAccess::setNetworkInterfaces(nullptr);
         env.reset();
         qInstallMessageHandler(nullptr);
+        g_onLine = nullptr;
     }
 
     // ---- datagrams ----
@@ -543,45 +621,101 @@ private Q_SLOTS:
     // is a plain socket.
     void stalledTransferClosed()
     {
-        const qint64 total = 48 + 24 * 1024 * 1024;
-        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(int(total - 48), 'x'));
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const int small = 64 * 1024;   // the PC's receive buffer, so that the transfer stalls early
-        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::listen(listener, 1) == 0
-                && ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) == 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), ntohs(addr.sin_port));
-        registerPc();
-        send(pcFrame('Q'));
+        const qint64 total = 48 + StalledDatabaseBytes;
         int pcEnd = -1;
-        QVERIFY(QTest::qWaitFor([&] { return (pcEnd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; },
-                                10000));
-        ::close(listener);
-        int queued = 0;
-        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(pcEnd, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        startStalledTransfer(&pcEnd);
+        QVERIFY(pcEnd >= 0);
         // Each step of the test clock is a full 10 s; the step after the last progress closes the transfer.
         QTRY_VERIFY_WITH_TIMEOUT((env->clock().advance(NetWorkProc::TransferStallMs), !link->transferRunning()), 20000);
         QVERIFY(logged(QStringLiteral("made no progress")));
         QVERIFY(!QFile::exists(NetWorkProc::snapshotPath()));
 
         qint64 got = 0;
-        ssize_t n = 0;
-        int readError = 0;
-        char piece[4096];
-        QVERIFY(QTest::qWaitFor([&] {
-            while ((n = ::recv(pcEnd, piece, sizeof piece, 0)) > 0)
-                got += n;
-            readError = n < 0 ? errno : 0;
-            return n == 0 || (n < 0 && readError != EAGAIN);
-        }, 20000));
+        const int end = readToEnd(pcEnd, &got);
         ::close(pcEnd);
-        QVERIFY2(n < 0 && readError == ECONNRESET, qPrintable(QStringLiteral("read %1 of %2 bytes, then %3")
-                                                                  .arg(got).arg(total).arg(n == 0 ? "the end" : strerror(readError))));
+        QVERIFY2(end == ECONNRESET,
+                 qPrintable(QStringLiteral("read %1 of %2 bytes, then %3").arg(got).arg(total).arg(endText(end))));
         QVERIFY(got < total);
+    }
+
+    // Two requests back to back: the second ends the first transfer before Qt has reported its connection, while
+    // Qt still counts it as connecting. The PC, whose end of it is already there, sees that connection reset, not
+    // ended in order after nothing as if the database were empty; the second carries the whole stream.
+    void transferCutWhileConnecting()
+    {
+        env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(3000, 'x'));
+        quint16 port = 0;
+        const int listener = plainListener(&port);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        // Both are in the socket before the link reads, and it takes all that wait in one go.
+        send(pcFrame('Q'));
+        send(pcFrame('Q'));
+        const int cut = acceptPlain(listener);
+        const int whole = acceptPlain(listener);
+        ::close(listener);
+        QVERIFY(cut >= 0 && whole >= 0);
+        qint64 got = 0;
+        const int cutEnd = readToEnd(cut, &got);
+        ::close(cut);
+        QVERIFY2(cutEnd == ECONNRESET, qPrintable(QStringLiteral("read %1 bytes, then %2").arg(got).arg(endText(cutEnd))));
+        const int wholeEnd = readToEnd(whole, &got);
+        ::close(whole);
+        QCOMPARE(wholeEnd, 0);
+        QCOMPARE(got, qint64(48 + 3000));
+        QTRY_VERIFY(!link->transferRunning());
+    }
+
+    // The PC ends its side partway through. Qt then closes its descriptor of the connection itself, before the link
+    // hears of the error; by the time the link ends the transfer that number may belong to another socket of the
+    // program (here one the test opens the moment the link logs the error, as another thread could). The PC sees
+    // the transfer reset, and the other socket is left alone: it ends in order when closed.
+    void transferCutAfterThePcEndedItsSide()
+    {
+        quint16 otherPort = 0;
+        const int otherListener = plainListener(&otherPort);
+        QVERIFY(otherListener >= 0);
+        int pcEnd = -1;
+        startStalledTransfer(&pcEnd);
+        QVERIFY(pcEnd >= 0);
+        const QTcpSocket *transfer = link->findChild<QTcpSocket *>();
+        QVERIFY(transfer);
+        const int qtNumber = int(transfer->socketDescriptor());
+        QVERIFY(qtNumber >= 0);
+
+        int other = -1;
+        QList<int> below;   // free numbers below Qt's, which a new socket takes first
+        g_onLine = [&](const QString &line) {
+            if (other >= 0 || !line.contains(QStringLiteral("TCP Client erro. ")))
+                return;
+            while ((other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) >= 0 && other < qtNumber)
+                below << other;
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(otherPort);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(other, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        };
+        ::shutdown(pcEnd, SHUT_WR);
+        QTRY_VERIFY(!link->transferRunning());
+        g_onLine = nullptr;
+        for (int fd : std::as_const(below))
+            ::close(fd);
+        QCOMPARE(other, qtNumber);   // Qt had let its number go before the link heard of the end
+
+        qint64 got = 0;
+        const int otherEnd = acceptPlain(otherListener);
+        ::close(otherListener);
+        QVERIFY(otherEnd >= 0);
+        ::close(other);
+        const int otherEnded = readToEnd(otherEnd, &got);
+        ::close(otherEnd);
+        QVERIFY2(otherEnded == 0, qPrintable(QStringLiteral("the other socket ended with %1").arg(endText(otherEnded))));
+
+        const int end = readToEnd(pcEnd, &got);
+        ::close(pcEnd);
+        QVERIFY2(end == ECONNRESET, qPrintable(QStringLiteral("read %1 bytes, then %2").arg(got).arg(endText(end))));
     }
 
     void refusedConnection()

@@ -3,6 +3,7 @@
 #include "FakeNetworkInterfaces.h"
 
 #include "ChronyPeer.h"
+#include "core/RepeatedFailure.h"
 #include "core/SystemConfig.h"
 #include "network/NtpFunc.h"
 #include "platform/NetworkInterfaces.h"
@@ -70,13 +71,22 @@ ntptime ntpTime(double unixSeconds)
 double unixSecondsOf(const QDateTime &t) { return double(t.toMSecsSinceEpoch()) / 1000.0; }
 
 // A server written here: it takes one request on 127.0.0.1 and answers with what the test makes of it (nothing
-// for an empty answer). It runs on a thread of its own, since the client blocks the test's thread.
+// for an empty answer; several datagrams, in order, for a list). It runs on a thread of its own, since the client
+// blocks the test's thread.
 class CraftedPeer
 {
 public:
     using Answer = std::function<QByteArray(const QByteArray &request)>;
+    using Answers = std::function<QList<QByteArray>(const QByteArray &request)>;
 
-    explicit CraftedPeer(Answer answer) : m_answer(std::move(answer))
+    explicit CraftedPeer(Answer answer)
+        : CraftedPeer(Answers([answer](const QByteArray &request) {
+              const QByteArray one = answer(request);
+              return one.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{one};
+          }))
+    {
+    }
+    explicit CraftedPeer(Answers answers) : m_answers(std::move(answers))
     {
         m_fd = loopbackUdpSocket(0, &m_port);
         m_thread = std::thread([this] { serve(); });
@@ -115,13 +125,12 @@ private:
             if (n < 0)
                 continue;
             m_requests << QByteArray(reinterpret_cast<char *>(buffer), int(n));
-            const QByteArray reply = m_answer(m_requests.last());
-            if (!reply.isEmpty())
+            for (const QByteArray &reply : m_answers(m_requests.last()))
                 ::sendto(m_fd, reply.constData(), size_t(reply.size()), 0, reinterpret_cast<sockaddr *>(&from), length);
         }
     }
 
-    Answer m_answer;
+    Answers m_answers;
     int m_fd = -1;
     quint16 m_port = 0;
     std::atomic_bool m_stop{false};
@@ -230,16 +239,18 @@ private Q_SLOTS:
         QCOMPARE(ntpLines(QStringLiteral("ERR_INFO: localIp \"127.0.0.1\" localPort 0")).size(), 1);
     }
 
-    // Without its local reference chronyd answers as an unsynchronised server, whose time is not taken.
+    // Without its local reference chronyd answers as an unsynchronised server, whose time is not taken: the
+    // exchange waits on for a sound reply until its wait ends.
     void unsynchronisedChronyIsRefused()
     {
         ChronyPeer chrony(false);
         if (!ChronyPeer::requireIn(chrony))
             return;
-        NtpFunc ntp(towards(chrony.port()));
+        NtpFunc ntp(towards(chrony.port(), 2000));
         QVERIFY(!ntp.start_ntp(QStringLiteral("127.0.0.1")));
         QCOMPARE(commandTexts(), QStringList());
         QCOMPARE(ntpLines(QStringLiteral("ERR: reply error")).size(), 1);
+        QCOMPARE(ntpLines(QStringLiteral("ERR: timeout error")).size(), 1);
     }
 
     // The time keeper with the real client: its cycle ends with the first success.
@@ -302,7 +313,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("field");
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("accepted");
-        // Each row changes one thing in a sound reply.
+        // Each row changes one thing in a sound reply (5 s ahead), which the server sends just ahead of a sound one
+        // (9 s ahead): a reply refused does not end the exchange, so the clock takes the second. A refused first
+        // reply is also what a stranger sends who guesses at the answer in the server's name.
         QTest::newRow("sound reply") << QByteArray() << 0 << true;
         QTest::newRow("47 bytes") << QByteArray("length") << 47 << false;
         QTest::newRow("longer than a header") << QByteArray("length") << 68 << true;
@@ -329,7 +342,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         env->clock().advance(250);   // a fraction in the request, so that its last bit can differ
         const QDateTime clientTime = env->clock().now();
-        CraftedPeer peer([&](const QByteArray &request) {
+        CraftedPeer peer([&](const QByteArray &request) -> QList<QByteArray> {
             ntphdr reply = goodReply(request, clientTime, 5);
             if (field == "li_vn_mode")
                 reply.li_vn_mode = uint8_t(value);
@@ -346,20 +359,17 @@ private Q_SLOTS:
             QByteArray bytes = bytesOf(reply);
             if (field == "length")
                 bytes.resize(value, '\0');
-            return bytes;
+            return {bytes, bytesOf(goodReply(request, clientTime, 9))};
         });
         NtpFunc ntp(towards(peer.port()));
-        QCOMPARE(ntp.start_ntp(QStringLiteral("127.0.0.1")), accepted);
-        if (accepted) {
-            QCOMPARE(commandTexts(), (QStringList{"date -s " + dateArgument(5), "hwclock -w"}));
-        } else {
-            QCOMPARE(commandTexts(), QStringList());
-            QCOMPARE(ntpLines(QStringLiteral("ERR: reply error")).size(), 1);
-        }
+        QVERIFY(ntp.start_ntp(QStringLiteral("127.0.0.1")));
+        QCOMPARE(commandTexts(), (QStringList{"date -s " + dateArgument(accepted ? 5 : 9), "hwclock -w"}));
+        QCOMPARE(ntpLines(QStringLiteral("ERR: reply error")).size(), accepted ? 0 : 1);
     }
 
     // On top of a sound reply: no time before the build date, and no step of more than a year from a clock that
-    // reads the build date or later. A clock before the build date (dead battery) takes any time after it.
+    // reads the build date or later. A clock before the build date (dead battery) takes any time after it. A time
+    // refused does not end the exchange: the server sends a sound one just behind it, which the clock takes.
     void plausibleTimes_data()
     {
         QTest::addColumn<QDateTime>("clock");
@@ -394,23 +404,26 @@ private Q_SLOTS:
         QFETCH(QDateTime, server);
         QFETCH(bool, accepted);
         env->clock().setNow(clock.toLocalTime());
+        const QDateTime built(NtpFunc::buildDate(), QTime(0, 0), Qt::UTC);
+        const QDateTime sound = clock >= built ? clock.addDays(1) : built.addDays(30);
         CraftedPeer peer([&](const QByteArray &request) {
-            ntphdr reply = goodReply(request, clock, 0);
-            reply.receive = reply.transmit = server.isValid() ? ntpTime(unixSecondsOf(server)) : ntptime{~0u, ~0u};
-            return bytesOf(reply);
+            QList<QByteArray> answers;
+            for (const QDateTime &time : {server, sound}) {
+                ntphdr reply = goodReply(request, clock, 0);
+                reply.receive = reply.transmit = time.isValid() ? ntpTime(unixSecondsOf(time)) : ntptime{~0u, ~0u};
+                answers << bytesOf(reply);
+            }
+            return answers;
         });
         NtpFunc ntp(towards(peer.port()));
-        QCOMPARE(ntp.start_ntp(QStringLiteral("127.0.0.1")), accepted);
-        if (accepted) {
-            QCOMPARE(commandTexts(), (QStringList{QStringLiteral("date -s ")
-                                                      + server.toLocalTime().toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss")),
-                                                  QStringLiteral("hwclock -w")}));
-        } else {
-            QCOMPARE(commandTexts(), QStringList());
-            QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused:")).size(), 1);
-            if (server.isValid() && server.toSecsSinceEpoch() > 0x7fffffff)
-                QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused: time past 2038-01-19 03:14:07 UTC")).size(), 1);
-        }
+        QVERIFY(ntp.start_ntp(QStringLiteral("127.0.0.1")));
+        const QDateTime set = accepted ? server : sound;
+        QCOMPARE(commandTexts(), (QStringList{QStringLiteral("date -s ")
+                                                  + set.toLocalTime().toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss")),
+                                              QStringLiteral("hwclock -w")}));
+        QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused:")).size(), accepted ? 0 : 1);
+        if (!accepted && server.isValid() && server.toSecsSinceEpoch() > 0x7fffffff)
+            QCOMPARE(ntpLines(QStringLiteral("ERR: reply refused: time past 2038-01-19 03:14:07 UTC")).size(), 1);
     }
 
     void clockCommandResults_data()
@@ -444,17 +457,79 @@ private Q_SLOTS:
         QCOMPARE(ntpLines(QStringLiteral("hwclock error")).size(), hwclockExit ? 1 : 0);
     }
 
-    // The only real wait of these tests.
+    void silentServerTimesOut_data()
+    {
+        QTest::addColumn<bool>("refusedReply");
+        QTest::newRow("no reply") << false;
+        QTest::newRow("only a reply that is refused") << true;
+    }
+    // The only real waits of these tests: without a sound reply the exchange ends when its wait does.
     void silentServerTimesOut()
     {
-        CraftedPeer peer([](const QByteArray &) { return QByteArray(); });
-        NtpFunc ntp(towards(peer.port(), 200));
+        QFETCH(bool, refusedReply);
+        const QDateTime clientTime = env->clock().now();
+        CraftedPeer peer([&](const QByteArray &request) {
+            ntphdr reply = goodReply(request, clientTime, 5);
+            reply.originate.seconds = htonl(ntohl(reply.originate.seconds) - 1);
+            return refusedReply ? bytesOf(reply) : QByteArray();
+        });
+        NtpFunc ntp(towards(peer.port(), refusedReply ? 2000 : 200));
         QVERIFY(!ntp.start_ntp(QStringLiteral("127.0.0.1")));
         peer.stop();
         QCOMPARE(peer.requests().size(), 1);
         QCOMPARE(peer.requests().first().size(), 48);
+        QCOMPARE(ntpLines(QStringLiteral("ERR: reply error")).size(), refusedReply ? 1 : 0);
         QCOMPARE(ntpLines(QStringLiteral("ERR: timeout error")).size(), 1);
         QCOMPARE(commandTexts(), QStringList());
+    }
+
+    void strangersAreNotAnswers_data()
+    {
+        QTest::addColumn<int>("strangers");   // sockets on other ports of 127.0.0.1
+        QTest::addColumn<int>("each");        // datagrams each of them sends
+        QTest::newRow("one datagram queued before the exchange") << 1 << 1;
+        QTest::newRow("a flood from 64 other ports") << 64 << 8;
+    }
+    // Between the bind and the connect anyone can send to the local port. Each stranger here sends what would be a
+    // sound answer to the request about to go out (whose time the client's clock makes), only 1000 s ahead; the
+    // server answers 7 s ahead. The server's answer is taken, and the strangers' lines stay within the log's
+    // bound on traffic (those of a second, and one that counts the rest).
+    void strangersAreNotAnswers()
+    {
+        QFETCH(int, strangers);
+        QFETCH(int, each);
+        const QDateTime clientTime = env->clock().now();
+        QByteArray request(48, '\0');
+        const ntptime sendTime = ntpTime(unixSecondsOf(clientTime));
+        std::memcpy(request.data() + 40, &sendTime, sizeof sendTime);
+        const QByteArray strangersAnswer = bytesOf(goodReply(request, clientTime, 1000));
+
+        QList<int> sockets;
+        for (int i = 0; i < strangers; ++i) {
+            sockets << loopbackUdpSocket();
+            QVERIFY(sockets.last() >= 0);
+        }
+        int sent = 0;
+        TestAccess::setNtpBoundHook([&](quint16 port) {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            for (int k = 0; k < each; ++k)
+                for (int fd : std::as_const(sockets))
+                    sent += ::sendto(fd, strangersAnswer.constData(), size_t(strangersAnswer.size()), 0,
+                                     reinterpret_cast<const sockaddr *>(&to), sizeof to) == strangersAnswer.size();
+        });
+        CraftedPeer peer([&](const QByteArray &request) { return bytesOf(goodReply(request, clientTime, 7)); });
+        NtpFunc ntp(towards(peer.port()));
+        const bool result = ntp.start_ntp(QStringLiteral("127.0.0.1"));
+        for (int fd : std::as_const(sockets))
+            ::close(fd);
+        QCOMPARE(sent, strangers * each);
+        QVERIFY(result);
+        QCOMPARE(commandTexts(), (QStringList{"date -s " + dateArgument(7), "hwclock -w"}));
+        const int lines = ntpLines(QStringLiteral("datagram before the request")).size();
+        QVERIFY2(lines >= 1 && lines <= RepeatedFailure::TrafficPerSecond + 1, qPrintable(QString::number(lines)));
     }
 
     void noWifiAddress_data()

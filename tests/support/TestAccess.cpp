@@ -193,6 +193,8 @@ void TestAccess::setCheckedFileHook(CheckedFile::Hook hook)
 
 void TestAccess::setFileOpsHook(FileOps::Hook hook) { FileOps::HookSlot::set(std::move(hook)); }
 
+void TestAccess::setNtpBoundHook(std::function<void(quint16)> hook) { NtpFunc::s_boundHook = std::move(hook); }
+
 void TestAccess::setSyncHook(std::function<void()> hook) { Syncer::setHook(std::move(hook)); }
 
 void TestAccess::setRealSync(bool real) { Syncer::setReal(real); }

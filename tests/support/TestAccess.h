@@ -82,6 +82,9 @@ public:
     // request does in place of the real client (called on the worker's thread).
     static void setNetworkState(WifiConnect &wifi, NetworkConfigState *state);
     static void setNtpRequest(WifiConnect &wifi, std::function<bool(const QString &)> request);
+    // Called during each SNTP exchange once its socket is bound, before it is connected, with its local port (an
+    // empty function removes it).
+    static void setNtpBoundHook(std::function<void(quint16 localPort)> hook);
 
     // Printing: while held, jobs wait, unprinted, until finishHeldJob runs them (tests choose the order in which
     // jobs end); how many wait; the printer type chosen.
