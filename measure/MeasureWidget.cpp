@@ -68,6 +68,9 @@ Estimate estimateOf(int program)
     }
 }
 
+// The engine ends 2 s after its last reading, and its stop takes 5 s more.
+constexpr qint64 EngineEndMs = 7000;
+
 constexpr double FirstBlockReading = 20.0;  // m_blockTemp before the first block reading of a run
 
 } // namespace
@@ -353,7 +356,10 @@ void MeasureWidget::on_btnStart_clicked()
     ui->btnRunStop->setText(tr("停止"));
 
     m_run = new Run(PCR_ARG_t(m_pcrArg), m_sampleList, *m_instrument);
-    connect(m_run, &Run::cycleRead, this, [this] { requestRedraw(); });
+    connect(m_run, &Run::cycleRead, this, [this] {
+        recountRemaining();
+        requestRedraw();
+    });
     connect(m_run, &Run::curveCorrected, this, [this] { requestRedraw(); });
     connect(m_run, &Run::rowStored, this, [this] { m_isResultReady = true; });
     connect(m_run, &Run::rowsStored, this,
@@ -383,6 +389,9 @@ void MeasureWidget::on_btnStart_clicked()
 
 void MeasureWidget::startCountdown()
 {
+    m_runCycles = SystemConfig::GetInstance()->getRunMode();
+    m_countdownStartMs = Clock::instance()->monotonicMs();
+    m_lastReadingMs = -1;
     m_remainSeconds = m_runSeconds;
     if (m_runSeconds == -1)
         return;
@@ -401,6 +410,27 @@ void MeasureWidget::showtimerHandle()
     // The range first: the gauge keeps a value inside the range it has at the time.
     ui->progressWater->setMaxValue(m_runSeconds);
     ui->progressWater->setValue(m_remainSeconds);
+}
+
+void MeasureWidget::recountRemaining()
+{
+    const qint64 now = Clock::instance()->monotonicMs();
+    const qint64 previous = m_lastReadingMs;
+    m_lastReadingMs = now;
+    if (!m_run || (m_run->state() != Run::State::Heating && m_run->state() != Run::State::Cycling))
+        return;
+    const int cycle = m_run->cyclesReceived();
+    // The first cycle carries the preheat and the longer first steps; the regular cycles' pace shows from the second.
+    if (previous < 0 || cycle < 2)
+        return;
+    const qint64 cycleMs = now - previous;
+    const qint64 leftMs = qMax(0, m_runCycles - cycle) * cycleMs + EngineEndMs;
+    m_remainSeconds = int((leftMs + 999) / 1000);
+    m_runSeconds = int((now - m_countdownStartMs) / 1000) + m_remainSeconds;
+    ui->progressWater->setMaxValue(m_runSeconds);
+    ui->progressWater->setValue(m_remainSeconds);
+    // A countdown that had run out before this reading counts again; the next second is one second after it.
+    m_countdownTimer->start(1000);
 }
 
 void MeasureWidget::updateTempValue()

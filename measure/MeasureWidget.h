@@ -107,6 +107,9 @@ private:
     void expandKits();
     void resetRunData();
     void startCountdown();
+    // At each cycle's reading the time left becomes the cycles still to come at the pace of the last one, plus the
+    // engine's end: the estimate of the start does not know how fast the block ramps.
+    void recountRemaining();
     void showNotice(const QString &text);
     // What the run reports: its state, and the rule that ended it (shown as its message).
     void showRunState(Run::State state);
@@ -146,6 +149,10 @@ private:
     int m_runState = 0;
     int m_runSeconds = -1;
     int m_remainSeconds = -1;
+    // The countdown's start, the run's cycle count and the clock time of the last cycle's reading (-1 before it).
+    qint64 m_countdownStartMs = 0;
+    int m_runCycles = 0;
+    qint64 m_lastReadingMs = -1;
     ClockTimer *m_countdownTimer = nullptr;
     ClockTimer *m_gaugeTimer = nullptr;
     // The temperatures the run took as its references, as the gauges show them.
