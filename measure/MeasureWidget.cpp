@@ -12,6 +12,7 @@
 #include "ui/DialogPayload.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
+#include "ui/WidgetCommon.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -118,6 +119,8 @@ MeasureWidget::MeasureWidget()
     for (int w = 0; w < Wells; ++w) {
         m_wellGroup->addButton(wellButton(w), w);
         m_curveGroup->addButton(curveToggle(w), w);
+        // Small enough for a sample id of eight characters on the toggle.
+        curveToggle(w)->setStyleSheet(QStringLiteral("font: normal 14px;"));
     }
     connect(m_wellGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnJudge);
     connect(m_curveGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnPaint);
@@ -257,8 +260,10 @@ void MeasureWidget::updateBtnEnable()
         }
         anyUsed = true;
         const auto panel = PanelType(record->m_panelType);
-        button->setText(record->m_sampleId + QLatin1Char('\n') + shortenedName(Common::getPanelNameStrShort(panel)));
         button->setStyleSheet(QStringLiteral("font: normal 15px;background-image: url(:/Channel_Selection);"));
+        // In the wider scripts even a shortened name can be wider than the button.
+        button->setText(WidgetCommon::fitToButton(
+            record->m_sampleId + QLatin1Char('\n') + shortenedName(Common::getPanelNameStrShort(panel)), button));
         m_channelUsed[w] = m_channelShown[w] = true;
         const bool dual = Common::isTwoChannelPanel(panel);
         m_channelUsed[w + Wells] = m_channelShown[w + Wells] = dual;
@@ -338,13 +343,7 @@ void MeasureWidget::on_btnStart_clicked()
         const bool shown = m_channelShown[w] || m_channelShown[w + Wells];
         toggle->setChecked(shown);
         toggle->setEnabled(shown);
-        const QString sampleId = m_sampleList[w]->m_sampleId;
-        if (!shown)
-            toggle->setText(QString::number(w + 1));
-        else if (sampleId.size() <= 2)
-            toggle->setText(sampleId);
-        else
-            toggle->setText(sampleId.left(1) + QStringLiteral("..."));
+        toggle->setText(shown ? WidgetCommon::fitToButton(m_sampleList[w]->m_sampleId, toggle) : QString::number(w + 1));
     }
 
     emit sendCmd(Cmd_setBackBtnVisible, false);

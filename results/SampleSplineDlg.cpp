@@ -10,6 +10,7 @@
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
 #include "results/Logging.h"
+#include "ui/WidgetCommon.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -67,8 +68,11 @@ SampleSplineDlg::SampleSplineDlg(QWidget *parent)
     const QList<QToolButton *> wells = {ui->splinetoolButton1, ui->splinetoolButton2, ui->splinetoolButton3,
                                         ui->splinetoolButton4, ui->splinetoolButton5, ui->splinetoolButton6,
                                         ui->splinetoolButton7, ui->splinetoolButton8};
-    for (int d = 0; d < Wells; ++d)
+    for (int d = 0; d < Wells; ++d) {
         m_wellGroup->addButton(wells[d], d);
+        // Small enough for a sample id of eight characters on the button.
+        wells[d]->setStyleSheet(QStringLiteral("font: normal 14px;"));
+    }
     connect(m_wellGroup, &QButtonGroup::idClicked, this, &SampleSplineDlg::onBtnJudge);
 
     m_channelGroup->setExclusive(false);
@@ -141,8 +145,8 @@ void SampleSplineDlg::updateDialog(QVariant payload)
             scale = v;
         m_curveSelected[row.curve] = true;
         m_lastValue[row.curve] = v;
-        const QString id = row.sampleId.size() > 2 ? row.sampleId.left(1) + QStringLiteral("...") : row.sampleId;
-        m_wellGroup->button(row.curve % Wells)->setText(id);
+        QAbstractButton *button = m_wellGroup->button(row.curve % Wells);
+        button->setText(WidgetCommon::fitToButton(row.sampleId, button));
     }
     for (int d = 0; d < Wells; ++d) {
         QAbstractButton *button = m_wellGroup->button(d);

@@ -130,12 +130,18 @@ private Q_SLOTS:
     {
         ReviewScreenFixture f;
         SampleInfoFixture::Run run = flatRun([](int) { return 50.0; }, 6);
-        run.sampleIds = {"A12", "7", "S3"};
+        run.sampleIds = {"A12", "7", "S3", "milo-1", "cattery-north-0042ab"};
         SampleSplineDlg *dlg = openCurves(f, run);
         QVERIFY(dlg);
-        QCOMPARE(well(dlg, 0)->text(), QStringLiteral("A..."));
+        // Each id as far as its button holds it.
+        QCOMPARE(well(dlg, 0)->text(), QStringLiteral("A12"));
         QCOMPARE(well(dlg, 1)->text(), QStringLiteral("7"));
         QCOMPARE(well(dlg, 2)->text(), QStringLiteral("S3"));
+        QCOMPARE(well(dlg, 3)->text(), QStringLiteral("milo-1"));
+        const QString cut = well(dlg, 4)->text();
+        QVERIFY2(cut.endsWith(QLatin1String("...")) && cut.size() > 6 && run.sampleIds[4].startsWith(cut.chopped(3)),
+                 qPrintable(cut));
+        QVERIFY(QFontMetrics(well(dlg, 4)->font()).horizontalAdvance(cut) < 70);
         for (int d = 0; d < 8; ++d) {
             QCOMPARE(well(dlg, d)->isChecked(), d < 6);
             QCOMPARE(well(dlg, d)->isEnabled(), d < 6);
