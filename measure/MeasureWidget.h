@@ -19,9 +19,11 @@
 #include "ui/IFunWidget.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
+#include <QRect>
 #include <QStringList>
 #include <QThread>
 #include <QVector>
@@ -75,6 +77,10 @@ public:
     // A panel's short name as a well button shows it: cut after 14 characters (keeping a line break that follows),
     // and after 30.
     static QString shortenedName(const QString &name);
+    // The results page's table: the font of its rows, and the four cells (sample id, test item, Ct, verdict) of the
+    // row drawn at y in a picture of the given size.
+    static QFont resultsFont();
+    static QList<QRect> resultCells(const QSize &picture, int y);
 
 public Q_SLOTS:
     void initWidget() override;

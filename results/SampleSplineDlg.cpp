@@ -47,6 +47,10 @@ double definedNumber(const QVariant &value)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// The result table's rows: an id of eight characters, a Ct such as "28.31" and the result word of every language
+// fit their columns.
+constexpr int RowFontPixels = 12;
+
 QString ctText(double ct)
 {
     return ct == 41 ? QStringLiteral("0") : QString::number(ct, 'g', 6);
@@ -112,6 +116,9 @@ void SampleSplineDlg::initTabwidget()
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setAlternatingRowColors(true);
     view->setTextElideMode(Qt::ElideMiddle);
+    // The rows in the header's size class: the columns are a few dozen pixels wide, and in the application's table
+    // font a Ct or a result word would shrink to its ends.
+    view->setStyleSheet(QStringLiteral("QTableView{font:%1px 'Microsoft YaHei';}").arg(RowFontPixels));
 }
 
 void SampleSplineDlg::updateDialog(QVariant payload)
