@@ -116,6 +116,8 @@ void SampleSplineDlg::initTabwidget()
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setAlternatingRowColors(true);
     view->setTextElideMode(Qt::ElideMiddle);
+    // One line a row: a wrapped name would show its first word and the ellipsis instead of both its ends.
+    view->setWordWrap(false);
     // The rows in the header's size class: the columns are a few dozen pixels wide, and in the application's table
     // font a Ct or a result word would shrink to its ends.
     view->setStyleSheet(QStringLiteral("QTableView{font:%1px 'Microsoft YaHei';}").arg(RowFontPixels));

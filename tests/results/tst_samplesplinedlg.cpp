@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "ReviewScreenFixture.h"
+#include "TextTranslator.h"
 
 #include "core/SystemConfig.h"
 #include "results/SampleSplineDlg.h"
@@ -243,6 +244,29 @@ private Q_SLOTS:
         QCOMPARE(column(dlg, 3), (QStringList{"陽性", "陽性", "陽性", "陽性", "陰性"}));
         QCOMPARE(view->geometry(), QRect(672, 30, 271, 336));
         QVERIFY(view->isVisible());
+    }
+
+    // A panel name longer than its column keeps both its ends, with the ellipsis between them: its text reaches
+    // the right end of the cell.
+    void longPanelNameKeepsBothEnds()
+    {
+        ReviewScreenFixture f;
+        TextTranslator names("Common", {{QStringLiteral("貓皰疹病毒"), QStringLiteral("Feline herpesvirus type 1")}});
+        SampleSplineDlg *dlg = openCurves(f, flatRun([](int) { return 10.0; }, 1));
+        QVERIFY(dlg);
+        QTableView *view = table(dlg);
+        QCOMPARE(column(dlg, 1), QStringList{"Feline herpesvirus type 1"});
+        const QImage cells = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(view->model()->index(0, 1));
+        auto inked = [&](int from, int to) {
+            for (int x = cell.left() + from; x < cell.left() + to; ++x)
+                for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+                    if (dark(cells, x, y))
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(0, 20));
+        QVERIFY(inked(cell.width() - 20, cell.width()));
     }
 
     // Each curve is drawn in its own colour.
