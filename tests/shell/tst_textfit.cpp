@@ -115,7 +115,7 @@ bool elidesByDesign(const QAbstractItemView *view, int column)
 }
 
 // The cells of an item view whose text needs more room than the cell has: the width the view's delegate asks for
-// the text (in the view's font, with the margins its style draws) against the cell's own.
+// the text (in the view's font, with the margins its style draws) against what the viewport shows of the cell.
 void collectCutCells(QAbstractItemView *view, const QString &where, QStringList &cut)
 {
     const QAbstractItemModel *model = view->model();
@@ -137,7 +137,8 @@ void collectCutCells(QAbstractItemView *view, const QString &where, QStringList 
             option.fontMetrics = QFontMetrics(option.font);
             option.rect = view->visualRect(index);
             const int need = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
-            const int have = option.rect.width();
+            // What the viewport shows of the cell: a column that runs under the scroll bar loses its end.
+            const int have = qMin(option.rect.right() + 1, view->viewport()->width()) - option.rect.left();
             if (need > have)
                 cut << QStringLiteral("%1 %2 row %3 column %4 \"%5\" w+%6")
                            .arg(where, view->objectName()).arg(r).arg(c).arg(text.simplified()).arg(need - have);
