@@ -12,6 +12,7 @@
 #include "ui/DialogPayload.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
+#include "ui/WidgetCommon.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -68,6 +69,9 @@ Estimate estimateOf(int program)
     }
 }
 
+// The engine ends 2 s after its last reading, and its stop takes 5 s more.
+constexpr qint64 EngineEndMs = 7000;
+
 constexpr double FirstBlockReading = 20.0;  // m_blockTemp before the first block reading of a run
 
 } // namespace
@@ -115,6 +119,8 @@ MeasureWidget::MeasureWidget()
     for (int w = 0; w < Wells; ++w) {
         m_wellGroup->addButton(wellButton(w), w);
         m_curveGroup->addButton(curveToggle(w), w);
+        // Small enough for a sample id of eight characters on the toggle.
+        curveToggle(w)->setStyleSheet(QStringLiteral("font: normal 14px;"));
     }
     connect(m_wellGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnJudge);
     connect(m_curveGroup, &QButtonGroup::idClicked, this, &MeasureWidget::onBtnPaint);
@@ -254,8 +260,10 @@ void MeasureWidget::updateBtnEnable()
         }
         anyUsed = true;
         const auto panel = PanelType(record->m_panelType);
-        button->setText(record->m_sampleId + QLatin1Char('\n') + shortenedName(Common::getPanelNameStrShort(panel)));
         button->setStyleSheet(QStringLiteral("font: normal 15px;background-image: url(:/Channel_Selection);"));
+        // In the wider scripts even a shortened name can be wider than the button.
+        button->setText(WidgetCommon::fitToButton(
+            record->m_sampleId + QLatin1Char('\n') + shortenedName(Common::getPanelNameStrShort(panel)), button));
         m_channelUsed[w] = m_channelShown[w] = true;
         const bool dual = Common::isTwoChannelPanel(panel);
         m_channelUsed[w + Wells] = m_channelShown[w + Wells] = dual;
@@ -335,13 +343,7 @@ void MeasureWidget::on_btnStart_clicked()
         const bool shown = m_channelShown[w] || m_channelShown[w + Wells];
         toggle->setChecked(shown);
         toggle->setEnabled(shown);
-        const QString sampleId = m_sampleList[w]->m_sampleId;
-        if (!shown)
-            toggle->setText(QString::number(w + 1));
-        else if (sampleId.size() <= 2)
-            toggle->setText(sampleId);
-        else
-            toggle->setText(sampleId.left(1) + QStringLiteral("..."));
+        toggle->setText(shown ? WidgetCommon::fitToButton(m_sampleList[w]->m_sampleId, toggle) : QString::number(w + 1));
     }
 
     emit sendCmd(Cmd_setBackBtnVisible, false);
@@ -353,7 +355,10 @@ void MeasureWidget::on_btnStart_clicked()
     ui->btnRunStop->setText(tr("停止"));
 
     m_run = new Run(PCR_ARG_t(m_pcrArg), m_sampleList, *m_instrument);
-    connect(m_run, &Run::cycleRead, this, [this] { requestRedraw(); });
+    connect(m_run, &Run::cycleRead, this, [this] {
+        recountRemaining();
+        requestRedraw();
+    });
     connect(m_run, &Run::curveCorrected, this, [this] { requestRedraw(); });
     connect(m_run, &Run::rowStored, this, [this] { m_isResultReady = true; });
     connect(m_run, &Run::rowsStored, this,
@@ -383,6 +388,9 @@ void MeasureWidget::on_btnStart_clicked()
 
 void MeasureWidget::startCountdown()
 {
+    m_runCycles = SystemConfig::GetInstance()->getRunMode();
+    m_countdownStartMs = Clock::instance()->monotonicMs();
+    m_lastReadingMs = -1;
     m_remainSeconds = m_runSeconds;
     if (m_runSeconds == -1)
         return;
@@ -401,6 +409,27 @@ void MeasureWidget::showtimerHandle()
     // The range first: the gauge keeps a value inside the range it has at the time.
     ui->progressWater->setMaxValue(m_runSeconds);
     ui->progressWater->setValue(m_remainSeconds);
+}
+
+void MeasureWidget::recountRemaining()
+{
+    const qint64 now = Clock::instance()->monotonicMs();
+    const qint64 previous = m_lastReadingMs;
+    m_lastReadingMs = now;
+    if (!m_run || (m_run->state() != Run::State::Heating && m_run->state() != Run::State::Cycling))
+        return;
+    const int cycle = m_run->cyclesReceived();
+    // The first cycle carries the preheat and the longer first steps; the regular cycles' pace shows from the second.
+    if (previous < 0 || cycle < 2)
+        return;
+    const qint64 cycleMs = now - previous;
+    const qint64 leftMs = qMax(0, m_runCycles - cycle) * cycleMs + EngineEndMs;
+    m_remainSeconds = int((leftMs + 999) / 1000);
+    m_runSeconds = int((now - m_countdownStartMs) / 1000) + m_remainSeconds;
+    ui->progressWater->setMaxValue(m_runSeconds);
+    ui->progressWater->setValue(m_remainSeconds);
+    // A countdown that had run out before this reading counts again; the next second is one second after it.
+    m_countdownTimer->start(1000);
 }
 
 void MeasureWidget::updateTempValue()

@@ -19,9 +19,11 @@
 #include "ui/IFunWidget.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
+#include <QRect>
 #include <QStringList>
 #include <QThread>
 #include <QVector>
@@ -87,6 +89,10 @@ public:
     // A panel's short name as a well button shows it: cut after 14 characters (keeping a line break that follows),
     // and after 30.
     static QString shortenedName(const QString &name);
+    // The results page's table: the font of its rows, and the four cells (sample id, test item, Ct, verdict) of the
+    // row drawn at y in a picture of the given size.
+    static QFont resultsFont();
+    static QList<QRect> resultCells(const QSize &picture, int y);
 
 public Q_SLOTS:
     void initWidget() override;
@@ -119,6 +125,9 @@ private:
     void expandKits();
     void resetRunData();
     void startCountdown();
+    // At each cycle's reading the time left becomes the cycles still to come at the pace of the last one, plus the
+    // engine's end: the estimate of the start does not know how fast the block ramps.
+    void recountRemaining();
     void showNotice(const QString &text);
     // What the run reports: its state, and the rule that ended it (shown as its message).
     void showRunState(Run::State state);
@@ -158,6 +167,10 @@ private:
     RunState m_runState = RunState::Idle;
     int m_runSeconds = -1;
     int m_remainSeconds = -1;
+    // The countdown's start, the run's cycle count and the clock time of the last cycle's reading (-1 before it).
+    qint64 m_countdownStartMs = 0;
+    int m_runCycles = 0;
+    qint64 m_lastReadingMs = -1;
     ClockTimer *m_countdownTimer = nullptr;
     ClockTimer *m_gaugeTimer = nullptr;
     // The temperatures the run took as its references, as the gauges show them.

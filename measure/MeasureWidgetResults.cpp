@@ -288,7 +288,7 @@ void MeasureWidget::Results_data()
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(chartFont(5, QFont::Light));
+        painter.setFont(resultsFont());
         painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         drawUsbPrintData(&painter);
     }
@@ -308,17 +308,24 @@ void MeasureWidget::drawUsbPrintData(QPainter *painter)
         drawUsbSampleDataRow(painter, k * step, m_resultRows[k]);
 }
 
-void MeasureWidget::drawUsbSampleDataRow(QPainter *painter, int y, QStringList row)
+QFont MeasureWidget::resultsFont() { return chartFont(5, QFont::Light); }
+
+QList<QRect> MeasureWidget::resultCells(const QSize &picture, int y)
 {
-    const int Wl = ui->Reselts_label->width();
-    const int cell = ui->Reselts_label->height() / 16;
+    const int Wl = picture.width();
+    const int cell = picture.height() / 16;
     const int idWidth = 2 * Wl / 7;
     const int itemWidth = 3 * Wl / 7;
     const int narrow = Wl / 7;
-    painter->drawText(QRect(0, y, idWidth, cell), Qt::AlignCenter, row.value(0));
-    painter->drawText(QRect(idWidth, y, itemWidth, cell), Qt::AlignCenter, row.value(1));
-    painter->drawText(QRect(idWidth + itemWidth, y, narrow, cell), Qt::AlignCenter, row.value(2));
-    painter->drawText(QRect(idWidth + itemWidth + narrow, y, narrow, cell), Qt::AlignCenter, row.value(3));
+    return {QRect(0, y, idWidth, cell), QRect(idWidth, y, itemWidth, cell), QRect(idWidth + itemWidth, y, narrow, cell),
+            QRect(idWidth + itemWidth + narrow, y, narrow, cell)};
+}
+
+void MeasureWidget::drawUsbSampleDataRow(QPainter *painter, int y, QStringList row)
+{
+    const QList<QRect> cells = resultCells(ui->Reselts_label->size(), y);
+    for (int c = 0; c < cells.size(); ++c)
+        painter->drawText(cells[c], Qt::AlignCenter, row.value(c));
 }
 
 void MeasureWidget::Results_line()

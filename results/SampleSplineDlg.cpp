@@ -10,6 +10,7 @@
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
 #include "results/Logging.h"
+#include "ui/WidgetCommon.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -46,6 +47,10 @@ double definedNumber(const QVariant &value)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// The result table's rows: an id of eight characters, a Ct such as "28.31" and the result word of every language
+// fit their columns.
+constexpr int RowFontPixels = 12;
+
 QString ctText(double ct)
 {
     return ct == 41 ? QStringLiteral("0") : QString::number(ct, 'g', 6);
@@ -67,8 +72,11 @@ SampleSplineDlg::SampleSplineDlg(QWidget *parent)
     const QList<QToolButton *> wells = {ui->splinetoolButton1, ui->splinetoolButton2, ui->splinetoolButton3,
                                         ui->splinetoolButton4, ui->splinetoolButton5, ui->splinetoolButton6,
                                         ui->splinetoolButton7, ui->splinetoolButton8};
-    for (int d = 0; d < Wells; ++d)
+    for (int d = 0; d < Wells; ++d) {
         m_wellGroup->addButton(wells[d], d);
+        // Small enough for a sample id of eight characters on the button.
+        wells[d]->setStyleSheet(QStringLiteral("font: normal 14px;"));
+    }
     connect(m_wellGroup, &QButtonGroup::idClicked, this, &SampleSplineDlg::onBtnJudge);
 
     m_channelGroup->setExclusive(false);
@@ -108,6 +116,11 @@ void SampleSplineDlg::initTabwidget()
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setAlternatingRowColors(true);
     view->setTextElideMode(Qt::ElideMiddle);
+    // One line a row: a wrapped name would show its first word and the ellipsis instead of both its ends.
+    view->setWordWrap(false);
+    // The rows in the header's size class: the columns are a few dozen pixels wide, and in the application's table
+    // font a Ct or a result word would shrink to its ends.
+    view->setStyleSheet(QStringLiteral("QTableView{font:%1px 'Microsoft YaHei';}").arg(RowFontPixels));
 }
 
 void SampleSplineDlg::updateDialog(QVariant payload)
@@ -141,8 +154,8 @@ void SampleSplineDlg::updateDialog(QVariant payload)
             scale = v;
         m_curveSelected[row.curve] = true;
         m_lastValue[row.curve] = v;
-        const QString id = row.sampleId.size() > 2 ? row.sampleId.left(1) + QStringLiteral("...") : row.sampleId;
-        m_wellGroup->button(row.curve % Wells)->setText(id);
+        QAbstractButton *button = m_wellGroup->button(row.curve % Wells);
+        button->setText(WidgetCommon::fitToButton(row.sampleId, button));
     }
     for (int d = 0; d < Wells; ++d) {
         QAbstractButton *button = m_wellGroup->button(d);

@@ -185,7 +185,9 @@ void CoolingTempCheck::init_tabWidget()
     for (int c = 0; c < 4; ++c)
         table->setColumnWidth(c, 120);
 
+    // The headings and stage names of every language fit the 120 px columns in this size.
     m_itemFont = table->font();
+    m_itemFont.setPixelSize(12);
     for (int r = 0; r <= Stages; ++r) {
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem;

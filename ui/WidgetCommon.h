@@ -3,6 +3,7 @@
 #include <QString>
 #include <Qt>
 
+class QAbstractButton;
 class QWidget;
 
 // The helpers every screen and dialog shares that need a widget: where a form stands and how a text fits it.
@@ -11,6 +12,9 @@ class WidgetCommon
 public:
     // The text elided to the widget's width less one "I", in the widget's font.
     static QString getElidText(const QString &text, QWidget *widget, Qt::TextElideMode mode, int flags);
+    // The text as a button can show it, line by line: each line whole when it fits the room the button's style
+    // leaves for text, else as many of its first characters as fit, followed by "..." (at least the first).
+    static QString fitToButton(const QString &text, QAbstractButton *button);
     // Moves the widget so that it stands in the middle of the desktop; nothing for a null widget.
     static void moveFormToCenter(QWidget *widget);
 };

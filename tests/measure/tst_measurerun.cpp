@@ -95,6 +95,38 @@ private Q_SLOTS:
         f.checkOutputsOff();
     }
 
+    // The countdown follows the run as it goes: from the second cycle's reading on it shows the time still to run
+    // to within one per cent and two seconds (the cycles slow a little as the run goes on), so it neither runs out
+    // while cycles remain nor stands high when the run ends.
+    void countdownFollowsTheRun()
+    {
+        MeasureScreenFixture f(MeasureScreenFixture::quiet(), 12);
+        f.start({{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 13}});
+        struct Reading
+        {
+            qint64 ms;
+            int shown;
+        };
+        QList<Reading> readings;
+        qint64 endMs = -1;
+        QObject::connect(f.screen->run(), &Run::cycleRead, f.screen.data(), [&] {
+            readings << Reading{f.clock->monotonicMs(), f.gauge()->getValue()};
+        });
+        QObject::connect(f.screen->run(), &Run::stateChanged, f.screen.data(), [&](Run::State state) {
+            if (state == Run::State::Finished)
+                endMs = f.clock->monotonicMs();
+        });
+        QVERIFY2(f.clock->runUntil([&] { return !f.shown.isEmpty(); }, 60 * 60 * 1000), qPrintable(f.shown.join(';')));
+        QCOMPARE(f.shown, QStringList{"實驗完成！"});
+        QCOMPARE(readings.size(), 12);
+        QVERIFY(endMs > 0);
+        for (int c = 1; c < readings.size(); ++c) {
+            const int left = int((endMs - readings[c].ms + 999) / 1000);
+            QVERIFY2(readings[c].shown > 0 && qAbs(readings[c].shown - left) <= left / 100 + 2,
+                     qPrintable(QStringLiteral("cycle %1 shows %2 s with %3 s to run").arg(c + 1).arg(readings[c].shown).arg(left)));
+        }
+    }
+
     // A whole run of 40 cycles with wells set in the sample editor: a dual well amplifying on both channels, an
     // amplifying single well and a negative one. The rows are stored once the fortieth reading is in, the
     // positives in the order of their configured rise, and the results page lists them.

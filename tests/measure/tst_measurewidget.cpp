@@ -3,7 +3,10 @@
 // stop and the way back, the normal end and the controller events.
 #include "MeasureScreenFixture.h"
 
+#include "TextTranslator.h"
+
 #include "platform/SeamJournal.h"
+#include "ui/WidgetCommon.h"
 
 #include <QPixmap>
 #include <QTranslator>
@@ -11,28 +14,6 @@
 namespace {
 
 using Wells = QList<std::tuple<int, QString, int>>;
-
-// Translates chosen source texts of a context, so that a test controls what a translated name or text reads.
-class TextTranslator : public QTranslator
-{
-public:
-    TextTranslator(const char *context, QHash<QString, QString> texts) : m_context(context), m_texts(std::move(texts))
-    {
-        QCoreApplication::installTranslator(this);
-    }
-    ~TextTranslator() override { QCoreApplication::removeTranslator(this); }
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (m_context != context)
-            return QString();
-        return m_texts.value(QString::fromUtf8(source));
-    }
-
-private:
-    QByteArray m_context;
-    QHash<QString, QString> m_texts;
-};
 
 const QString Unselected = QStringLiteral("background-image: url(:/Channel_Unselection);");
 const QString Selected = QStringLiteral("font: normal 15px;background-image: url(:/Channel_Selection);");
@@ -73,26 +54,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("20 characters, no break") << "ABCDEFGHIJKLMNOPQRST" << "ABCDEFGHIJKLMN...";
-        QTest::newRow("14 characters") << "ABCDEFGHIJKLMN" << "ABCDEFGHIJKLMN";
-        QTest::newRow("break after 14") << "ABCDEFGHIJKLMNOPQ\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ";
-        QTest::newRow("break as character 15") << "ABCDEFGHIJKLMN\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ";
-        QTest::newRow("break as character 14") << "ABCDEFGHIJKLM\nXYZ" << "ABCDEFGHIJKLM\nXYZ";
-        QTest::newRow("break at 5") << "ABCDE\nFGHIJKLMNOPQRS" << "ABCDE\nFGHIJKLMNOPQRS";
+        QTest::addColumn<bool>("whole"); // the button holds every line of the rule's text
+        QTest::newRow("20 characters, no break") << "ABCDEFGHIJKLMNOPQRST" << "ABCDEFGHIJKLMN..." << false;
+        QTest::newRow("14 characters") << "ABCDEFGHIJKLMN" << "ABCDEFGHIJKLMN" << false;
+        QTest::newRow("break after 14") << "ABCDEFGHIJKLMNOPQ\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ" << false;
+        QTest::newRow("break as character 15") << "ABCDEFGHIJKLMN\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ" << false;
+        QTest::newRow("break as character 14") << "ABCDEFGHIJKLM\nXYZ" << "ABCDEFGHIJKLM\nXYZ" << true;
+        QTest::newRow("break at 5") << "ABCDE\nFGHIJKLMNOPQRS" << "ABCDE\nFGHIJKLMNOPQRS" << false;
         QTest::newRow("over 30 with an early break") << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                     << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ012...";
+                                                     << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ012..." << false;
         QTest::newRow("over 30 after the cut") << "ABCDEFGHIJKLMNOPQ\nRSTUVWXYZ0123456789"
-                                               << "ABCDEFGHIJKLMN...\nRSTUVWXYZ012...";
+                                               << "ABCDEFGHIJKLMN...\nRSTUVWXYZ012..." << false;
+        QTest::newRow("narrow letters") << "iiiiiiiiiiiiiiiiiiii" << "iiiiiiiiiiiiii..." << true;
     }
-    // The short name under the sample id, as the translation gives it.
+    // The short name under the sample id, as the translation gives it, cut by its rule; a line the button cannot
+    // hold is cut further to what it holds.
     void shortening()
     {
         QFETCH(QString, name);
         QFETCH(QString, shown);
+        QFETCH(bool, whole);
         MeasureScreenFixture f;
         TextTranslator names("Common", {{QStringLiteral("貓小病毒"), name}});
         f.assign(2, QStringLiteral("AB"), 1);
-        QCOMPARE(f.wellButton(2)->text(), QStringLiteral("AB\n") + shown);
+        QCOMPARE(MeasureWidget::shortenedName(name), shown);
+        QToolButton *button = f.wellButton(2);
+        const QString ruled = QStringLiteral("AB\n") + shown;
+        if (whole)
+            QCOMPARE(button->text(), ruled);
+        else
+            QVERIFY(button->text() != ruled);
+        QCOMPARE(button->text(), WidgetCommon::fitToButton(ruled, button));
+        for (const QString &line : button->text().split(QLatin1Char('\n')))
+            QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(line) < button->width(), qPrintable(line));
     }
 
     void wellTapOpensEditor_data()
@@ -235,6 +229,8 @@ private Q_SLOTS:
         QTest::newRow("panels 7 and 13") << Wells{{1, "S", 7}, {2, "ABC", 13}} << 0x0203 << int(PCR_ARG_RNA2)
                                          << 765 + 42 + 3032 + 30;
         QTest::newRow("panels 1 and 3") << Wells{{1, "S", 1}, {2, "ABC", 3}} << 0x0003 << int(PCR_ARG_DNA) << 2855;
+        QTest::newRow("ids short and long") << Wells{{1, "milo-1", 1}, {4, "cattery-north-0042ab", 1}} << 0x0009
+                                            << int(PCR_ARG_DNA) << 165 + 28 + 2632 + 30;
     }
     void start()
     {
@@ -272,7 +268,15 @@ private Q_SLOTS:
             QToolButton *toggle = f.toggle(well);
             QCOMPARE(toggle->isChecked(), !id.isEmpty());
             QCOMPARE(toggle->isEnabled(), !id.isEmpty());
-            QCOMPARE(toggle->text(), id.isEmpty() ? QString::number(well) : id == "S" ? id : QStringLiteral("A..."));
+            // Each id as far as its toggle holds it.
+            const QString text = toggle->text();
+            if (id.size() <= 6) {
+                QCOMPARE(text, id.isEmpty() ? QString::number(well) : id);
+            } else {
+                QVERIFY2(text.endsWith(QLatin1String("...")) && text.size() > 6 && id.startsWith(text.chopped(3)),
+                         qPrintable(text));
+                QVERIFY(QFontMetrics(toggle->font()).horizontalAdvance(text) < toggle->width());
+            }
         }
         QCOMPARE(f.page(), 1);
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->text(), QStringLiteral("停止"));

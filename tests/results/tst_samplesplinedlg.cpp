@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "ReviewScreenFixture.h"
+#include "TextTranslator.h"
 
 #include "core/SystemConfig.h"
 #include "results/SampleSplineDlg.h"
@@ -130,12 +131,18 @@ private Q_SLOTS:
     {
         ReviewScreenFixture f;
         SampleInfoFixture::Run run = flatRun([](int) { return 50.0; }, 6);
-        run.sampleIds = {"A12", "7", "S3"};
+        run.sampleIds = {"A12", "7", "S3", "milo-1", "cattery-north-0042ab"};
         SampleSplineDlg *dlg = openCurves(f, run);
         QVERIFY(dlg);
-        QCOMPARE(well(dlg, 0)->text(), QStringLiteral("A..."));
+        // Each id as far as its button holds it.
+        QCOMPARE(well(dlg, 0)->text(), QStringLiteral("A12"));
         QCOMPARE(well(dlg, 1)->text(), QStringLiteral("7"));
         QCOMPARE(well(dlg, 2)->text(), QStringLiteral("S3"));
+        QCOMPARE(well(dlg, 3)->text(), QStringLiteral("milo-1"));
+        const QString cut = well(dlg, 4)->text();
+        QVERIFY2(cut.endsWith(QLatin1String("...")) && cut.size() > 6 && run.sampleIds[4].startsWith(cut.chopped(3)),
+                 qPrintable(cut));
+        QVERIFY(QFontMetrics(well(dlg, 4)->font()).horizontalAdvance(cut) < 70);
         for (int d = 0; d < 8; ++d) {
             QCOMPARE(well(dlg, d)->isChecked(), d < 6);
             QCOMPARE(well(dlg, d)->isEnabled(), d < 6);
@@ -237,6 +244,29 @@ private Q_SLOTS:
         QCOMPARE(column(dlg, 3), (QStringList{"陽性", "陽性", "陽性", "陽性", "陰性"}));
         QCOMPARE(view->geometry(), QRect(672, 30, 271, 336));
         QVERIFY(view->isVisible());
+    }
+
+    // A panel name longer than its column keeps both its ends, with the ellipsis between them: its text reaches
+    // the right end of the cell.
+    void longPanelNameKeepsBothEnds()
+    {
+        ReviewScreenFixture f;
+        TextTranslator names("Common", {{QStringLiteral("貓皰疹病毒"), QStringLiteral("Feline herpesvirus type 1")}});
+        SampleSplineDlg *dlg = openCurves(f, flatRun([](int) { return 10.0; }, 1));
+        QVERIFY(dlg);
+        QTableView *view = table(dlg);
+        QCOMPARE(column(dlg, 1), QStringList{"Feline herpesvirus type 1"});
+        const QImage cells = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(view->model()->index(0, 1));
+        auto inked = [&](int from, int to) {
+            for (int x = cell.left() + from; x < cell.left() + to; ++x)
+                for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+                    if (dark(cells, x, y))
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(0, 20));
+        QVERIFY(inked(cell.width() - 20, cell.width()));
     }
 
     // Each curve is drawn in its own colour.

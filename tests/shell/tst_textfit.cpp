@@ -1,9 +1,10 @@
 // Every screen and dialog, laid out in every language with the program's own translation files, fonts and style
 // sheet: no label, button or group title has a text that needs more room than the widget has (an eliding label
-// shortens its text by design and is left out).
+// shortens its text by design and is left out), and no cell of a table or list has a text that needs more room
+// than its column, with the rows a run stores. The results page of the measurement screen draws its table into a
+// picture: its rows are held to their cells in the font it draws them with.
 
-#include "MainWindowFixture.h"
-#include "ScriptedAnswers.h"
+#include "../measure/MeasureScreenFixture.h"
 #include "../datastore/SampleInfoFixture.h"
 
 #include "datastore/SampleInfoAccess.h"
@@ -13,15 +14,20 @@
 #include "ui/DialogPayload.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTextDocument>
 #include <QTranslator>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -101,6 +107,45 @@ QString lacking(QWidget *w)
     return lacks.join(QLatin1Char(' '));
 }
 
+// Columns that shorten their texts in the middle by design: the panels' names, which in the Latin languages are
+// longer than the curve dialog's column.
+bool elidesByDesign(const QAbstractItemView *view, int column)
+{
+    return view->objectName() == QLatin1String("sampleInfoTableView") && column == 1;
+}
+
+// The cells of an item view whose text needs more room than the cell has: the width the view's delegate asks for
+// the text (in the view's font, with the margins its style draws) against what the viewport shows of the cell.
+void collectCutCells(QAbstractItemView *view, const QString &where, QStringList &cut)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    const auto *table = qobject_cast<QTableView *>(view);
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < model->rowCount(root); ++r) {
+        for (int c = 0; c < model->columnCount(root); ++c) {
+            if ((table && (table->isRowHidden(r) || table->isColumnHidden(c))) || elidesByDesign(view, c))
+                continue;
+            const QModelIndex index = model->index(r, c, root);
+            const QString text = index.data().toString();
+            if (text.trimmed().isEmpty())
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.font = view->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            option.rect = view->visualRect(index);
+            const int need = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            // What the viewport shows of the cell: a column that runs under the scroll bar loses its end.
+            const int have = qMin(option.rect.right() + 1, view->viewport()->width()) - option.rect.left();
+            if (need > have)
+                cut << QStringLiteral("%1 %2 row %3 column %4 \"%5\" w+%6")
+                           .arg(where, view->objectName()).arg(r).arg(c).arg(text.simplified()).arg(need - have);
+        }
+    }
+}
+
 QString textOf(QWidget *w)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
@@ -125,6 +170,15 @@ void collectCut(QWidget *root, const QString &where, QStringList &cut)
                                      .arg(where, w->objectName(), textOf(w).simplified(), lack);
             if (!lack.isEmpty() && !cut.contains(line))
                 cut << line;
+            // A header is an item view too, but its sections are no cells.
+            auto *view = qobject_cast<QAbstractItemView *>(w);
+            if (view && !qobject_cast<QHeaderView *>(view)) {
+                QStringList cells;
+                collectCutCells(view, where, cells);
+                for (const QString &cell : std::as_const(cells))
+                    if (!cut.contains(cell))
+                        cut << cell;
+            }
         }
     };
     check();
@@ -156,6 +210,48 @@ const QList<int> &screens()
     return all;
 }
 
+// Sample ids as users give them: one to eight characters.
+const QStringList SampleIds = {QStringLiteral("milo-1"), QStringLiteral("C"), QStringLiteral("rex-0042"),
+                               QStringLiteral("A12"), QStringLiteral("7"), QStringLiteral("luna-7"),
+                               QStringLiteral("kiki-808"), QStringLiteral("S1")};
+
+// A stored run of eight wells on both channels: Cts with two decimals and none, both verdicts.
+SampleInfoFixture::Run storedRun()
+{
+    SampleInfoFixture::Run run;
+    run.date = QDate::currentDate();
+    run.sampleIds = SampleIds;
+    run.panelType = 1;
+    run.ctValues = {16.64, 22.34, 28.31, 41, 35.87, 0, 12.5, 33.06, 19.99, 41, 24.7, 38.02, 41, 29.45, 0, 17.8};
+    run.results = {0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0};
+    return run;
+}
+
+// Start-up's fonts: the two Windows families the languages name are substituted as on the instrument.
+void substituteStartupFonts()
+{
+    substituteReportFonts();
+    QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("WenQuanYi Micro Hei"));
+}
+
+void languages()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Traditional Chinese") << 0 << "zh";
+    QTest::newRow("English") << 1 << "en";
+    QTest::newRow("Spanish") << 2 << "sp";
+    QTest::newRow("Simplified Chinese") << 3 << "zh_jt";
+    QTest::newRow("Portuguese") << 4 << "por";
+    QTest::newRow("Japanese") << 5 << "jp";
+}
+
+void report(const QString &file, const QStringList &cut)
+{
+    for (const QString &line : cut)
+        std::fprintf(stderr, "cut: %s %s\n", qPrintable(file), qPrintable(line));
+}
+
 } // namespace
 
 class TestTextFit : public QObject
@@ -163,17 +259,7 @@ class TestTextFit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyScreenAndDialogFits_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("file");
-        QTest::newRow("Traditional Chinese") << 0 << "zh";
-        QTest::newRow("English") << 1 << "en";
-        QTest::newRow("Spanish") << 2 << "sp";
-        QTest::newRow("Simplified Chinese") << 3 << "zh_jt";
-        QTest::newRow("Portuguese") << 4 << "por";
-        QTest::newRow("Japanese") << 5 << "jp";
-    }
+    void everyScreenAndDialogFits_data() { languages(); }
 
     void everyScreenAndDialogFits()
     {
@@ -183,14 +269,13 @@ private Q_SLOTS:
         registerScreensAndDialogs(); // the real screens and dialogs in place of the fixture's probes
         ScriptedAnswers answers;
         answers.answer(); // whatever a screen asks on showing is answered "no"
-        // Start-up's fonts: the two Windows families the languages name are substituted as on the instrument.
-        substituteReportFonts();
-        QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("WenQuanYi Micro Hei"));
+        substituteStartupFonts();
         SystemConfig::GetInstance()->setSystemLanguage(language);
         SampleInfoAccess::resetRowCount();
         SampleInfoAccess().createTable();
-        const QString key = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("001");
-        QVERIFY(SampleInfoFixture::insert(key, QDate::currentDate()));
+        const QStringList keys = SampleInfoFixture::addRun(storedRun());
+        QCOMPARE(keys.size(), 16);
+        const QString key = keys.first();
 
         QTranslator translator;
         QVERIFY(translator.load(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file)));
@@ -224,13 +309,75 @@ private Q_SLOTS:
             emit f.window->currentFunWidget()->switchDialogWidget(dialog, payload);
             IDialogWidget *shown = f.window->currentDialogWidget();
             QVERIFY2(shown && shown->isVisible(), qPrintable(IDialogWidget::dialogTypeName(dialog)));
+            // A dialog may fill its table when the table is first painted.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
             collectCut(f.window, IDialogWidget::dialogTypeName(dialog), cut);
             emit shown->sendEvent(IDialogWidget::DLG_EVENT_CLOSE);
             f.flushDeletes();
         }
         QCoreApplication::removeTranslator(&translator);
-        for (const QString &line : std::as_const(cut))
-            std::fprintf(stderr, "cut: %s %s\n", qPrintable(file), qPrintable(line));
+        report(file, cut);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 texts need more room").arg(cut.size())));
+    }
+
+    void runAndResultsPagesFit_data() { languages(); }
+    // The measurement screen with eight wells in use: its run page with the wells' ids on the curve toggles, and
+    // its results page, whose rows are drawn into a picture in the results font, each text in its cell.
+    void runAndResultsPagesFit()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        substituteStartupFonts(); // before the window takes its language's font
+        MeasureScreenFixture f;
+        SystemConfig::GetInstance()->setSystemLanguage(language);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file)));
+        QCoreApplication::installTranslator(&translator);
+        f.window->show();
+        emit f.screen->switchFunctionWidget(IFunWidget::WGT_MAINMENU, QVariant(-1));
+        emit f.window->currentFunWidget()->switchFunctionWidget(IFunWidget::WGT_MEASURE, QVariant(-1));
+        QCOMPARE(f.window->currentFunWidget(), f.screen.data());
+
+        const int panels[] = {13, 1, 3, 10, 11, 14, 0, 2};
+        QList<std::tuple<int, QString, int>> wells;
+        for (int w = 0; w < 8; ++w)
+            wells << std::make_tuple(w + 1, SampleIds[w], panels[w]);
+        f.start(wells);
+        QStringList cut;
+        collectCut(f.window, QStringLiteral("run page"), cut);
+
+        // Every other well amplifies, each at its own cycle; the rest stay flat.
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            CycleReadings readings;
+            readings.cycle = cycle + 1;
+            for (int k = 0; k < 16; ++k)
+                readings.values[k] = k % 2 ? 300 + k : 400 + int(3000 / (1 + std::exp(-(cycle + 1 - 15 - k) / 1.5)));
+            f.screen->run()->takeReadings(readings);
+        }
+        f.answer();
+        f.screen->run()->takeEnd(true);
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop_2")), Qt::LeftButton);
+        QCOMPARE(f.page(), 2);
+
+        const QList<QStringList> rows = f.screen->resultRows();
+        QCOMPARE(rows.size(), int(8 + std::count_if(std::begin(panels), std::end(panels), [](int panel) {
+                                  return Common::isTwoChannelPanel(PanelType(panel));
+                              })));
+        const QPixmap picture = f.screenLabel(QStringLiteral("Reselts_label"))->pixmap();
+        const QFontMetrics metrics(MeasureWidget::resultsFont(), &picture);
+        const QList<QRect> cells = MeasureWidget::resultCells(picture.size(), 0);
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < cells.size(); ++c) {
+                const QSize need = metrics.size(0, rows[r].value(c));
+                if (need.width() > cells[c].width() || need.height() > cells[c].height())
+                    cut << QStringLiteral("results page row %1 column %2 \"%3\" needs %4 x %5 of %6 x %7")
+                               .arg(r).arg(c).arg(rows[r].value(c).simplified()).arg(need.width()).arg(need.height())
+                               .arg(cells[c].width()).arg(cells[c].height());
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
+        report(file, cut);
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 texts need more room").arg(cut.size())));
     }
 };

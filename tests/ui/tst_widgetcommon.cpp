@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QToolButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtTest>
 
 class TestWidgetCommon : public QObject
@@ -46,6 +49,48 @@ private Q_SLOTS:
             QVERIFY(got.endsWith(ellipsis) && text.startsWith(got.chopped(1)));
         if (mode == Qt::ElideLeft)
             QVERIFY(got.startsWith(ellipsis) && text.endsWith(got.mid(1)));
+    }
+
+    void fitToButton_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shown"); // empty: the longest start that fits, followed by "..."
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("fits whole") << QStringLiteral("A12") << 70 << QStringLiteral("A12");
+        QTest::newRow("one character, no room") << QStringLiteral("W") << 6 << QStringLiteral("W");
+        QTest::newRow("too long") << QStringLiteral("cattery-north-0042ab") << 70 << QString();
+        QTest::newRow("no room: the first character") << QStringLiteral("WWWW") << 6 << QStringLiteral("W...");
+        QTest::newRow("no room: a whole first character") << face + face + face << 6 << face + QStringLiteral("...");
+        QTest::newRow("never half a character") << QStringLiteral("ab") + face.repeated(12) << 70 << QString();
+        QTest::newRow("line by line") << QStringLiteral("A1\nWWWWWWWWWW\nB2") << 70 << QStringLiteral("A1\nWW...\nB2");
+    }
+    // A button's text, line by line, whole when it fits the room its style leaves, else its longest start that fits
+    // with "...", never less than its first character and never half of one.
+    void fitToButton()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, shown);
+        QToolButton button;
+        button.setStyleSheet(QStringLiteral("QToolButton{border: 2px solid black; padding: 0px; font: normal 20px;}"));
+        button.resize(width, 70);
+        const QString got = WidgetCommon::fitToButton(text, &button);
+        if (!shown.isEmpty()) {
+            QCOMPARE(got, shown);
+            return;
+        }
+        const QFontMetrics fm(button.font());
+        // The room is what the style's frame and margins for a text leave of the width.
+        QStyleOption option;
+        option.initFrom(&button);
+        const int room = width - button.style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), &button).width();
+        QVERIFY2(got.endsWith(QLatin1String("...")) && text.startsWith(got.chopped(3)), qPrintable(got));
+        QVERIFY(!got.chopped(3).back().isHighSurrogate());
+        QVERIFY(fm.horizontalAdvance(got) <= room);
+        const qsizetype kept = got.size() - 3;
+        const qsizetype next = text.at(kept).isHighSurrogate() ? kept + 2 : kept + 1;
+        QVERIFY(fm.horizontalAdvance(text.left(next) + QStringLiteral("...")) > room);
     }
 
     void centring_data()
