@@ -49,6 +49,10 @@ QString journalOf(const QString &path) { return path + QStringLiteral("-journal"
 
 QString databaseKey() { return SystemConfig::GetInstance()->getDbKey(); }
 
+// Written before a file with content no backup holds takes the live name (an import), removed once its backup
+// is made: a start that finds it makes the backup that a power cut kept from being made.
+QString backupDuePath() { return Paths::app(QStringLiteral("AppDatabase.db.backup-due")); }
+
 // The database and every copy of it are encrypted, but nobody besides the program needs to read them.
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -208,6 +212,8 @@ int DbManage::openDb()
     if (QSqlDatabase::contains(defaultName))
         QSqlDatabase::removeDatabase(defaultName);
     m_db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, defaultName);
+    // The connection belongs to this object's thread (the GUI thread) also when a worker reopens the file for it.
+    m_db.driver()->moveToThread(thread());
 
     const QString path = databasePath();
     m_key = databaseKey();
@@ -246,6 +252,12 @@ int DbManage::openDb()
     // The ring follows the key the database is now under, so that it survives a damaged settings file.
     if (m_db.isOpen())
         DbKeyRing::settle(m_key);
+    if (m_db.isOpen() && QFileInfo::exists(backupDuePath())) {
+        DBM_LOG << "INFO:" << "the database holds content no backup holds; backed up now";
+        SystemBackup::GetInstance()->SysFileBackup(AppDataBaseBackup, 2);
+        FileOps::remove(backupDuePath());
+        Syncer::sync();
+    }
     // Every thread opens this file under this key at its next use, and the row counters of the old file count
     // nothing any more.
     DbConnection::setDatabaseFile(path, m_key);
@@ -337,6 +349,7 @@ bool DbManage::finishInterruptedClear()
 }
 
 QString DbManage::importCopyPath() { return Paths::app(QStringLiteral("AppDatabase.db.import")); }
+QString DbManage::importBuildPath() { return Paths::app(QStringLiteral("AppDatabase.db.import-rows")); }
 
 void DbManage::removeLeftoverImportCopy()
 {
@@ -876,7 +889,12 @@ bool DbManage::replaceLiveDatabase(const QString &candidate)
         qCWarning(lcDatastore) << "DbManage: the old database's journal cannot be removed; database not replaced";
         return false;
     }
-    // The candidate may come from anywhere (a stick's copy keeps the stick's mode); the live file is the owner's.
+    // No backup holds the candidate's content: until the reopen has made one, a start makes it.
+    if (!FileOps::writeReplacing(backupDuePath(), QByteArray(), OwnerOnly)) {
+        qCWarning(lcDatastore) << "DbManage: the backup record cannot be written; database not replaced";
+        return false;
+    }
+    Syncer::sync();
     QFile::setPermissions(candidate, OwnerOnly);
     const bool renamed = FileOps::rename(candidate, path);
     Syncer::sync();

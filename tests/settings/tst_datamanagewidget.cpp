@@ -8,6 +8,7 @@
 #include "TestAccess.h"
 
 #include "core/SignatureVerify.h"
+#include "datastore/DatabaseImport.h"
 #include "datastore/DbManage.h"
 #include "platform/CheckedFile.h"
 #include "platform/FileOps.h"
@@ -342,8 +343,8 @@ private Q_SLOTS:
                 QSqlDatabase db = DbConnection::open(QStringLiteral("bounds"), stickFile, key);
                 QSqlQuery query(db);
                 QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET PatientId = ?, NoteInfo = ?")));
-                query.addBindValue(QString(UsbDataTransfer::MaxIdChars, QLatin1Char('p')));
-                query.addBindValue(QString(UsbDataTransfer::MaxTextChars, QLatin1Char('n')));
+                query.addBindValue(QString(DatabaseImport::MaxIdBytes, QLatin1Char('p')));
+                query.addBindValue(QString(DatabaseImport::MaxTextBytes, QLatin1Char('n')));
                 QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("bounds"));
@@ -374,8 +375,9 @@ private Q_SLOTS:
         const bool imported = boxes.contains(QStringLiteral("AppDatabase.db導入成功!"));
         QCOMPARE(f->sentCommand(Cmd_reopenDatabase), imported);
         if (imported) {
-            // Reopened, then backed up at once: a damaged database is never restored to the rows it replaced.
-            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}, {Cmd_commitDatabase, -1}}));
+            // Reopened, and backed up at once by the reopen: a damaged database is never restored to the rows it
+            // replaced.
+            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}}));
             QCOMPARE(storedIds(), stickIds);
             QCOMPARE(storedIdsOnAWorker(), stickIds);
             const QString sha = QString::fromLatin1(
@@ -421,8 +423,8 @@ private Q_SLOTS:
         QTest::newRow("database grows while copied") << "btn_Importing" << "db grows" << importRefused;
         QTest::newRow("padded database with its backup over the free space") << "btn_Importing" << "db padded"
                                                                              << importRefused;
-        QTest::newRow("sample id over 256 characters") << "btn_Importing" << "row SampleId" << importRefused;
-        QTest::newRow("key over 256 characters") << "btn_Importing" << "row Key" << importRefused;
+        QTest::newRow("sample id over 256 bytes") << "btn_Importing" << "row SampleId" << importRefused;
+        QTest::newRow("key over 256 bytes") << "btn_Importing" << "row Key" << importRefused;
         QTest::newRow("note over 4 KiB") << "btn_Importing" << "row NoteInfo" << importRefused;
         QTest::newRow("curve value of 4 KiB of text") << "btn_Importing" << "row data1" << importRefused;
         QTest::newRow("operation log text over 4 KiB") << "btn_Importing" << "row Outline" << importRefused;
@@ -516,8 +518,8 @@ private Q_SLOTS:
             // A sound database whose one row holds a value over its column's bound.
             DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
             const QString column = entry.mid(4);
-            const int bound = column == "SampleId" || column == "Key" ? UsbDataTransfer::MaxIdChars
-                                                                     : UsbDataTransfer::MaxTextChars;
+            const int bound = column == "SampleId" || column == "Key" ? DatabaseImport::MaxIdBytes
+                                                                     : DatabaseImport::MaxTextBytes;
             const QString value(bound + 1, QLatin1Char('v'));
             {
                 QSqlDatabase file = DbConnection::open(QStringLiteral("hostile-row"), db, key);
