@@ -815,6 +815,18 @@ private Q_SLOTS:
         // The test runs as root, where no permission stops a write: the copy's own seam refuses instead.
         if (!writable)
             TestAccess::setFileOpsHook([folder](FileOps::Step, const QString &path) { return !path.startsWith(folder); });
+        // What earlier exports that a pulled stick cut short left (hidden whole copies), which this one removes, and
+        // what is not theirs, which stays: another file's leftover, a link of such a name, a file of another name.
+        const QStringList ours = {".AppDatabase.db.3k9x0q2m1w.part", ".AppDatabase.db.z.part"};
+        const QStringList others = {".AppDatabase.db.Upper.part", ".DebugLog_20240305.txt.3k9x.part",
+                                    ".AppDatabase.db.link0.part", "AppDatabase.db.notes"};
+        if (writable) {
+            QVERIFY(QDir().mkpath(folder));
+            for (const QString &name : ours + others)
+                if (name != others.at(2))
+                    writeFile(QDir(folder).filePath(name), "a copy cut short");
+            QVERIFY(QFile::link(DataScreenFixture::live(), QDir(folder).filePath(others.at(2))));
+        }
         f->open();
         f->answer({"saveBtn"});
         f->press("btn_Export");
@@ -825,6 +837,12 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(copy), writable);
         if (!writable)
             return;
+        QStringList left = others;
+        left << QStringLiteral("AppDatabase.db");
+        left.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name),
+                 left);
         QCOMPARE(TestEnv::readFile(copy), TestEnv::readFile(DataScreenFixture::live()));
         // Read back under the key on a connection of its own.
         QStringList ids;
