@@ -263,6 +263,7 @@ private Q_SLOTS:
         QTest::newRow("does not read as one") << "junk" << false;
         QTest::newRow("a folder in its place") << "folder" << false;
         QTest::newRow("an empty database made while it was aside") << "empty live" << false;
+        QTest::newRow("names no set-aside database while it is aside") << "no database" << false;
         QTest::newRow("a live database newer than the set-aside copy") << "newer live" << true;
     }
     void damagedJournal()
@@ -313,6 +314,10 @@ private Q_SLOTS:
             bad.componentVersion = QStringLiteral("9.9.9");
         } else if (damage == QLatin1String("component")) {
             bad.versions.insert(QStringLiteral("OTHER_VERSION"), QStringLiteral("9.9.9"));
+        } else if (damage == QLatin1String("no database")) {
+            // The journal's database line emptied, digest and all: it reads as one the installer writes when the
+            // database stayed in place.
+            bad.database.clear();
         } else {
             bad.database = QStringLiteral("AppDatabase_moved.db");
         }
