@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystemStats.h"
+
 #include <QString>
 
 // The file work of the data-management screen between the instrument and a USB stick, without widgets. Each
@@ -18,7 +20,7 @@ QString stickScript();
 // ImportCopies files there at a time, each within the bound the stick's file is taken up to: the copy of the
 // stick's file and the database built from its rows, then that database (the live one by then) and its backup.
 constexpr qint64 MaxDatabaseBytes = qint64(1) << 30;
-constexpr qint64 AppDirReserveBytes = qint64(64) << 20;
+constexpr qint64 AppDirReserveBytes = FileSystemStats::AppDirReserveBytes;
 constexpr int ImportCopies = 2;
 
 // Checks the stick's database before a byte is copied (a regular file, at most MaxDatabaseBytes, and its
