@@ -49,12 +49,20 @@ QString journalOf(const QString &path) { return path + QStringLiteral("-journal"
 
 QString databaseKey() { return SystemConfig::GetInstance()->getDbKey(); }
 
-// Written before a file with content no backup holds takes the live name (an import), removed once its backup
-// is made: a start that finds it makes the backup that a power cut kept from being made.
-QString backupDuePath() { return Paths::app(QStringLiteral("AppDatabase.db.backup-due")); }
-
 // The database and every copy of it are encrypted, but nobody besides the program needs to read them.
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Written before a file with content no backup holds takes the live name (an import, a set-aside copy put back
+// at a start), removed once its backup is made: the open that finds it makes the backup, also the one after a
+// power cut that kept it from being made. False when it could not be written.
+QString backupDuePath() { return Paths::app(QStringLiteral("AppDatabase.db.backup-due")); }
+bool noteBackupDue()
+{
+    if (!FileOps::writeReplacing(backupDuePath(), QByteArray(), OwnerOnly))
+        return false;
+    Syncer::sync();
+    return true;
+}
 
 // Creates an empty database file readable by its owner alone; SQLite takes an empty file as a new database and
 // gives its journals the mode of the database file.
@@ -748,7 +756,9 @@ bool DbManage::putBackAfterCut(const QString &setAsideName, const QByteArray &di
         return true;
     }
     // Whatever stands under the live name is not the user's database (an empty one made while it was aside):
-    // it is kept under a dated name rather than deleted, and the set-aside file takes its place.
+    // it is kept under a dated name rather than deleted, and the set-aside file takes its place. It holds the rows
+    // written since the last backup, which the open after this start backs up.
+    noteBackupDue();
     if (pairExists(path)) {
         const QString older = datedNameFor();
         if (!movePair(path, older)) {
@@ -781,7 +791,9 @@ void DbManage::putBackNewerSetAsideCopy()
         DBM_LOG << "INFO:" << "the live database is newer than the set-aside copy; both stay";
         return;
     }
-    // The live file, when there is one, is kept under a dated set-aside name rather than deleted.
+    // The live file, when there is one, is kept under a dated set-aside name rather than deleted. The copy holds
+    // rows no backup holds, which the open after this start backs up.
+    noteBackupDue();
     if (pairExists(path)) {
         const QString older = datedNameFor();
         if (!movePair(path, older)) {
@@ -890,11 +902,10 @@ bool DbManage::replaceLiveDatabase(const QString &candidate)
         return false;
     }
     // No backup holds the candidate's content: until the reopen has made one, a start makes it.
-    if (!FileOps::writeReplacing(backupDuePath(), QByteArray(), OwnerOnly)) {
+    if (!noteBackupDue()) {
         qCWarning(lcDatastore) << "DbManage: the backup record cannot be written; database not replaced";
         return false;
     }
-    Syncer::sync();
     QFile::setPermissions(candidate, OwnerOnly);
     const bool renamed = FileOps::rename(candidate, path);
     Syncer::sync();

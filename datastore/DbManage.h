@@ -121,13 +121,14 @@ public:
     // The start after an installation was cut short, before anything opens the database: the install journal
     // names the set-aside file (a name in the app dir) and the SHA-1 of its content. When the live file is that
     // content, nothing is done; otherwise the set-aside file is put back, and whatever stood under the live name
-    // is kept under a dated set-aside name. False only when the set-aside file is there and could not be put back.
+    // is kept under a dated set-aside name, and a backup is noted as due (the next open makes it). False only when
+    // the set-aside file is there and could not be put back.
     static bool putBackAfterCut(const QString &setAsideName, const QByteArray &digest);
     // The start after a damaged install journal was set aside: its word on the set-aside copy
     // "/app/AppDatabase_backup.db" is not taken, the copies speak for themselves. A copy that passes the test of
     // isDBCorrupted under a known key replaces a live file that does not, or that was written before it (by the
-    // files' own modification stamps); the live file is then kept under a dated set-aside name. Otherwise nothing
-    // moves.
+    // files' own modification stamps); the live file is then kept under a dated set-aside name, and a backup is
+    // noted as due. Otherwise nothing moves.
     static void putBackNewerSetAsideCopy();
 
 private:
