@@ -368,8 +368,9 @@ private Q_SLOTS:
         QTest::newRow("no file") << "none" << "saveBtn" << QStringList{"未檢測到AppDatabase.db!"};
         QTest::newRow("no") << "good" << "cancelBtn" << QStringList{ask};
     }
-    // Only a file that opens as the database manager would open it replaces the live database; the database is
-    // then reopened, and every thread reads the new rows. Anything else leaves the live file as it was.
+    // Only the rows of a sound database with samples under the device key replace the live database's; the
+    // database is then reopened (and backed up), and every thread reads the new rows. Anything else leaves the live
+    // file as it was.
     void importDatabase()
     {
         QFETCH(QString, file);
