@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 
 QMutex SystemConfig::s_instanceLock;
@@ -74,8 +76,20 @@ SystemConfig::SystemConfig()
     // A settings write cut short by a power cut leaves the settings class's lock file behind; an empty one makes
     // every later write wait half a minute before it counts as stale. Only this process writes these files, so a
     // lock found before it opens them is always a leftover.
-    for (const QString &file : {settingsPath(), backupPath()})
+    // A save cut short before its rename leaves its temporary copy, "<file>.XXXXXX", with the whole settings (the
+    // database key among them) in it; it would stay for good.
+    for (const QString &file : {settingsPath(), backupPath()}) {
         FileOps::remove(file + QStringLiteral(".lock"));
+        const QFileInfo info(file);
+        const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+        const QDir folder = info.dir();
+        for (const QString &left : folder.entryList({info.fileName() + QStringLiteral(".*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System)) {
+            if (temporary.match(left).hasMatch())
+                FileOps::remove(folder.filePath(left));
+        }
+    }
     if (!QFileInfo::exists(settingsPath())) {
         copySettingsFile(backupPath(), settingsPath());
         syncTimes(3);

@@ -52,6 +52,18 @@ QString databaseKey() { return SystemConfig::GetInstance()->getDbKey(); }
 // The database and every copy of it are encrypted, but nobody besides the program needs to read them.
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Written before a file with content no backup holds takes the live name (an import, a set-aside copy put back
+// at a start), removed once its backup is made: the open that finds it makes the backup, also the one after a
+// power cut that kept it from being made. False when it could not be written.
+QString backupDuePath() { return Paths::app(QStringLiteral("AppDatabase.db.backup-due")); }
+bool noteBackupDue()
+{
+    if (!FileOps::writeReplacing(backupDuePath(), QByteArray(), OwnerOnly))
+        return false;
+    Syncer::sync();
+    return true;
+}
+
 // Creates an empty database file readable by its owner alone; SQLite takes an empty file as a new database and
 // gives its journals the mode of the database file.
 void createOwnerOnly(const QString &path)
@@ -208,6 +220,8 @@ int DbManage::openDb()
     if (QSqlDatabase::contains(defaultName))
         QSqlDatabase::removeDatabase(defaultName);
     m_db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, defaultName);
+    // The connection belongs to this object's thread (the GUI thread) also when a worker reopens the file for it.
+    m_db.driver()->moveToThread(thread());
 
     const QString path = databasePath();
     m_key = databaseKey();
@@ -246,6 +260,12 @@ int DbManage::openDb()
     // The ring follows the key the database is now under, so that it survives a damaged settings file.
     if (m_db.isOpen())
         DbKeyRing::settle(m_key);
+    if (m_db.isOpen() && QFileInfo::exists(backupDuePath())) {
+        DBM_LOG << "INFO:" << "the database holds content no backup holds; backed up now";
+        SystemBackup::GetInstance()->SysFileBackup(AppDataBaseBackup, 2);
+        FileOps::remove(backupDuePath());
+        Syncer::sync();
+    }
     // Every thread opens this file under this key at its next use, and the row counters of the old file count
     // nothing any more.
     DbConnection::setDatabaseFile(path, m_key);
@@ -337,6 +357,7 @@ bool DbManage::finishInterruptedClear()
 }
 
 QString DbManage::importCopyPath() { return Paths::app(QStringLiteral("AppDatabase.db.import")); }
+QString DbManage::importBuildPath() { return Paths::app(QStringLiteral("AppDatabase.db.import-rows")); }
 
 void DbManage::removeLeftoverImportCopy()
 {
@@ -735,7 +756,9 @@ bool DbManage::putBackAfterCut(const QString &setAsideName, const QByteArray &di
         return true;
     }
     // Whatever stands under the live name is not the user's database (an empty one made while it was aside):
-    // it is kept under a dated name rather than deleted, and the set-aside file takes its place.
+    // it is kept under a dated name rather than deleted, and the set-aside file takes its place. It holds the rows
+    // written since the last backup, which the open after this start backs up.
+    noteBackupDue();
     if (pairExists(path)) {
         const QString older = datedNameFor();
         if (!movePair(path, older)) {
@@ -768,7 +791,9 @@ void DbManage::putBackNewerSetAsideCopy()
         DBM_LOG << "INFO:" << "the live database is newer than the set-aside copy; both stay";
         return;
     }
-    // The live file, when there is one, is kept under a dated set-aside name rather than deleted.
+    // The live file, when there is one, is kept under a dated set-aside name rather than deleted. The copy holds
+    // rows no backup holds, which the open after this start backs up.
+    noteBackupDue();
     if (pairExists(path)) {
         const QString older = datedNameFor();
         if (!movePair(path, older)) {
@@ -876,7 +901,11 @@ bool DbManage::replaceLiveDatabase(const QString &candidate)
         qCWarning(lcDatastore) << "DbManage: the old database's journal cannot be removed; database not replaced";
         return false;
     }
-    // The candidate may come from anywhere (a stick's copy keeps the stick's mode); the live file is the owner's.
+    // No backup holds the candidate's content: until the reopen has made one, a start makes it.
+    if (!noteBackupDue()) {
+        qCWarning(lcDatastore) << "DbManage: the backup record cannot be written; database not replaced";
+        return false;
+    }
     QFile::setPermissions(candidate, OwnerOnly);
     const bool renamed = FileOps::rename(candidate, path);
     Syncer::sync();

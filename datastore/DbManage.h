@@ -9,9 +9,11 @@
 // cannot read is set aside as "/app/AppDatabase_backup.db" and a new, empty database is created in its place.
 // Creates the application's tables and, after each commit, refreshes the rotating backup.
 //
-// m_db is the process's default Qt connection and belongs to the GUI thread, where every operation of this class
-// runs. The table-access classes use one connection per thread (DbConnection); openDb() closes all of those before
-// it touches the file and points them at it afterwards, so each thread reopens its own at its next use.
+// m_db is the process's default Qt connection and belongs to the GUI thread, where the object lives. A reopen
+// (openDb() with CreateAllTable()) may run on a worker thread while the GUI thread waits for it, the file work of a
+// large database being long; nothing else of the object runs there meanwhile. The table-access classes use one
+// connection per thread (DbConnection); openDb() closes all of those before it touches the file and points them at
+// it afterwards, so each thread reopens its own at its next use.
 //
 // The key is read from the settings (DbConfig/Key) and goes only to the driver: never into a log line, SQL text, a
 // screen or the database. When it cannot read the database (a key change cut short by a power cut, a damaged
@@ -27,7 +29,8 @@ public:
     ~DbManage() override;
 
     // 2 opened (or created) at the first attempt; 0 the file was not readable with the key, was set aside and a
-    // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded).
+    // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded). An open
+    // that finds the record of a due backup (replaceLiveDatabase()) makes the backup.
     int openDb();
     bool isOpen();
     void closeDb();
@@ -72,8 +75,10 @@ public:
     // finished.
     static bool finishInterruptedClear();
 
-    // Where an import from the stick keeps the stick's database while it is tested ("/app/AppDatabase.db.import").
+    // Where an import from the stick keeps the stick's database while it is read ("/app/AppDatabase.db.import"),
+    // and where it builds the database of the rows it takes from it ("/app/AppDatabase.db.import-rows").
     static QString importCopyPath();
+    static QString importBuildPath();
     // The start, once the live database is open: a copy left by an import that was cut short (with the temporary
     // file of a copy cut short) is removed; the live file is the current database.
     static void removeLeftoverImportCopy();
@@ -94,10 +99,12 @@ public:
     static bool exportLiveDatabase(const QString &base, const QString &relative = QString());
     // The same copy without the sync, for a caller that syncs once its other files are written too.
     static bool copyLiveDatabase(const QString &base, const QString &relative = QString());
-    // Puts the file at candidate (in the app dir, already tested) in place of the live database: under the
+    // Puts the file at candidate (in the app dir, made by the program) in place of the live database: under the
     // database lock every thread's connection is closed, a journal left beside the live file is removed (it
-    // belongs to the old content), the candidate is renamed over the live file, and the storage is synced. The
-    // caller reopens the database afterwards. False, with the live file untouched, when the rename failed.
+    // belongs to the old content), a record that a backup is due is written, the candidate is renamed over the
+    // live file, and the storage is synced. The caller reopens the database afterwards: the open that finds the
+    // record (that reopen, or the start after a power cut) makes the backup and removes the record. False, with
+    // the live file untouched, when the record could not be written or the rename failed.
     static bool replaceLiveDatabase(const QString &candidate);
 
     // The upgrade keeps the live database out of the way while it works, as "/app/AppDatabase_backup.db". Under
@@ -114,13 +121,14 @@ public:
     // The start after an installation was cut short, before anything opens the database: the install journal
     // names the set-aside file (a name in the app dir) and the SHA-1 of its content. When the live file is that
     // content, nothing is done; otherwise the set-aside file is put back, and whatever stood under the live name
-    // is kept under a dated set-aside name. False only when the set-aside file is there and could not be put back.
+    // is kept under a dated set-aside name, and a backup is noted as due (the next open makes it). False only when
+    // the set-aside file is there and could not be put back.
     static bool putBackAfterCut(const QString &setAsideName, const QByteArray &digest);
     // The start after a damaged install journal was set aside: its word on the set-aside copy
     // "/app/AppDatabase_backup.db" is not taken, the copies speak for themselves. A copy that passes the test of
     // isDBCorrupted under a known key replaces a live file that does not, or that was written before it (by the
-    // files' own modification stamps); the live file is then kept under a dated set-aside name. Otherwise nothing
-    // moves.
+    // files' own modification stamps); the live file is then kept under a dated set-aside name, and a backup is
+    // noted as due. Otherwise nothing moves.
     static void putBackNewerSetAsideCopy();
 
 private:

@@ -61,6 +61,12 @@ int LogInfoAccess::rowCount()
     return m_count;
 }
 
+const QStringList &LogInfoAccess::schema()
+{
+    static const QStringList statements = {QStringLiteral("CREATE TABLE %1(%2)").arg(Table, QLatin1String(FieldList))};
+    return statements;
+}
+
 void LogInfoAccess::createTable()
 {
     DbConnection::Locker locker(&DbConnection::lock());
@@ -71,7 +77,7 @@ void LogInfoAccess::createTable()
     m_count = -1;
     {
         QSqlQuery query(DbConnection::forThisThread());
-        run(query, QStringLiteral("CREATE TABLE %1(%2)").arg(Table, fields));
+        run(query, schema().at(0));
     }
     ensureRowCount();
 }

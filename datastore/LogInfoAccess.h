@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // The operation-log table. Keys are the entry's date "yyyyMMdd" followed by a four-digit daily counter; the table
@@ -19,6 +20,8 @@ public:
     static constexpr const char *FieldList =
         "Key TEXT PRIMARY KEY NOT NULL,ID INT,Outline TEXT,Daily TEXT,Date TEXT,Time TEXT";
     static constexpr int MaxRows = 50000;
+    // What makes the table in a database that has none.
+    static const QStringList &schema();
 
     explicit LogInfoAccess(QObject *parent = nullptr);
     ~LogInfoAccess() override;

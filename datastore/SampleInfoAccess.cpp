@@ -380,11 +380,30 @@ bool SampleInfoAccess::runHasFinishedRow(const SampleInfoModel *model, bool *has
 
 // --- table ---
 
+const QStringList &SampleInfoAccess::schema()
+{
+    static const QStringList statements = {
+        statement("CREATE TABLE %1(") + fieldList() + QLatin1Char(')'),
+        statement("CREATE INDEX IF NOT EXISTS %1_index ON %1(date, SampleId, PatientId)"),
+        // Every full row fills a page of its own, so anything that walks the rows reads (and decrypts) the whole
+        // file. The counts, the pages in key order and the grouping into runs need only these four columns: they
+        // walk this index instead, a few dozen entries to a page.
+        statement("CREATE INDEX IF NOT EXISTS %1_keydone ON %1(Key, isDone, date, time)"),
+        // The narrowest index there is: what the row counts walk (see finishedCount).
+        statement("CREATE INDEX IF NOT EXISTS %1_done ON %1(isDone)"),
+        // The rows in the order of their runs, with everything a search looks at: counting the runs walks this
+        // index once instead of sorting every row, and a search by date and sample id reads no row it does not
+        // list.
+        statement("CREATE INDEX IF NOT EXISTS %1_dated ON %1(date, time, isDone, SampleId, PatientId)"),
+    };
+    return statements;
+}
+
 void SampleInfoAccess::createTable()
 {
     DbConnection::Locker locker(&DbConnection::lock());
     if (!isCreate(SampleInfoTable, fieldList())) {
-        // A table written before this index existed gets it once, here.
+        // A table written before these indexes existed gets them once, here.
         ensureFinishedIndex();
         return;
     }
@@ -393,10 +412,9 @@ void SampleInfoAccess::createTable()
     m_count = -1;
     s_runs = -1;
     forgetIds();
-    if (!runPlain(statement("CREATE TABLE %1(%2)").arg(fieldList())))
+    if (!runPlain(schema().at(0)))
         return;
-    if (runPlain(QStringLiteral("CREATE INDEX %1_index ON %2(date, SampleId, PatientId)")
-                     .arg(SampleInfoTable, SampleInfoTable)))
+    if (runPlain(schema().at(1)))
         DB_INFO << QStringLiteral("CREATE %1_index OK!").arg(SampleInfoTable);
     ensureFinishedIndex();
     ensureRowCount();
@@ -404,23 +422,12 @@ void SampleInfoAccess::createTable()
 
 void SampleInfoAccess::ensureFinishedIndex()
 {
-    // Every full row fills a page of its own, so anything that walks the rows reads (and decrypts) the whole
-    // file. The counts, the pages in key order and the grouping into runs need only these four columns: they
-    // walk this index instead, a few dozen entries to a page. A plain index, so that every reader of the file
-    // understands its schema. Nothing is written when it exists already.
-    static const QString text = statement("CREATE INDEX IF NOT EXISTS %1_keydone ON %1(Key, isDone, date, time)");
-    if (!runPlain(text))
-        DB_INFO << "the finished-rows index could not be created";
-    // The narrowest index there is: what the row counts walk (see finishedCount).
-    static const QString done = statement("CREATE INDEX IF NOT EXISTS %1_done ON %1(isDone)");
-    if (!runPlain(done))
-        DB_INFO << "the isDone index could not be created";
-    // The rows in the order of their runs, with everything a search looks at: counting the runs walks this index
-    // once instead of sorting every row, and a search by date and sample id reads no row it does not list.
-    static const QString dated =
-        statement("CREATE INDEX IF NOT EXISTS %1_dated ON %1(date, time, isDone, SampleId, PatientId)");
-    if (!runPlain(dated))
-        DB_INFO << "the dated index could not be created";
+    // Plain indexes, so that every reader of the file understands its schema. Nothing is written where they exist
+    // already.
+    for (const QString &index : schema().mid(2)) {
+        if (!runPlain(index))
+            DB_INFO << "an index could not be created:" << index;
+    }
 }
 
 // --- writes ---

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // Access to the sample table "SampleInfoTable". Every operation runs whole under the process-wide database lock,
@@ -25,6 +26,8 @@ class SampleInfoAccess : public IDBAccess
 public:
     static constexpr QLatin1StringView SampleInfoTable{"SampleInfoTable"};
     static const QString &fieldList(); // the 92 column definitions the table is created from
+    // What makes the table in a database that has none: the table from fieldList(), then its plain indexes.
+    static const QStringList &schema();
 
     static constexpr int ModelMax = 50000; // finished rows kept; the oldest goes when a new one would exceed it
     static constexpr int DayMax = 999;     // daily counter; a date's oldest row goes when it would exceed it

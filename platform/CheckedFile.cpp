@@ -207,6 +207,43 @@ int nameKind(int dir, const QByteArray &name)
     return S_ISREG(st.st_mode) ? 1 : -1;
 }
 
+// The temporary name of a new file of the given name: hidden, with a random part, ".part" at the end.
+QByteArray temporaryName(const QByteArray &name)
+{
+    return "." + name.left(200) + "." + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+}
+
+// Removes the regular files in the folder that temporaryName() could have given for the name: what writes of it
+// that a cut or a pulled stick ended left behind, each a whole hidden copy that would stay on the stick for good.
+void removeLeftoverParts(int dir, const QByteArray &name)
+{
+    const int listingFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listingFd < 0)
+        return;
+    DIR *listing = ::fdopendir(listingFd);
+    if (!listing) {
+        ::close(listingFd);
+        return;
+    }
+    static const QRegularExpression random(QStringLiteral("^[0-9a-z]+$"));
+    const QByteArray head = "." + name.left(200) + ".";
+    const QByteArray tail = ".part";
+    QList<QByteArray> left;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray entryName(entry->d_name);
+        if (entryName.size() <= head.size() + tail.size() || !entryName.startsWith(head) || !entryName.endsWith(tail))
+            continue;
+        const QByteArray middle = entryName.mid(head.size(), entryName.size() - head.size() - tail.size());
+        if (random.match(QString::fromLatin1(middle)).hasMatch())
+            left << entryName;
+    }
+    ::closedir(listing);
+    for (const QByteArray &entryName : std::as_const(left)) {
+        if (nameKind(dir, entryName) == 1 && ::unlinkat(dir, entryName.constData(), 0) == 0)
+            qCDebug(lcPlatform).noquote() << "stick write: removed the leftover" << QString::fromLocal8Bit(entryName);
+    }
+}
+
 } // namespace
 
 Target::~Target() { drop(); }
@@ -266,8 +303,9 @@ Refusal Target::open(const QString &base, const QString &relative, const QString
         closeFd(m_dir);
         return Refusal::NotRegular;
     }
+    removeLeftoverParts(m_dir, m_name);
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        m_temp = "." + m_name.left(200) + "." + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+        m_temp = temporaryName(m_name);
         m_fd = ::openat(m_dir, m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
         if (m_fd < 0 && errno != EEXIST)
             break;

@@ -78,8 +78,9 @@ private:
 // very folder whatever its path names meanwhile. The bytes go to a new temporary file created exclusively in it
 // (never an existing name, never through a link), are flushed, and the file takes its name by a rename, which
 // replaces a regular file and follows nothing. A link, FIFO, device, socket or folder at the name is left alone:
-// the write is skipped (NotRegular) with a debug line. Blocking only on the medium itself, never on a FIFO or a
-// device, but it may block as long as the medium takes: keep it off the GUI thread.
+// the write is skipped (NotRegular) with a debug line. The temporary files of the same name that earlier writes
+// cut short left in the folder (regular files only) are removed first. Blocking only on the medium itself, never
+// on a FIFO or a device, but it may block as long as the medium takes: keep it off the GUI thread.
 class Target
 {
 public:

@@ -14,6 +14,10 @@ struct FileSystemStats
 
     using Query = std::function<bool(const QString &path, FileSystemStats &out)>;
 
+    // What every large write into the app dir (an imported database, an upgrade package with its unpack, the logs'
+    // archive) leaves free there: the database's own growth, the settings and the debug log live there too.
+    static constexpr qint64 AppDirReserveBytes = qint64(64) << 20;
+
     // False when the path cannot be queried.
     static bool query(const QString &path, FileSystemStats &out);
 

@@ -21,8 +21,6 @@ LogArchiveExport *g_running = nullptr;
 constexpr qint64 WaitMs = 30000;
 // How often the archiver, and then the copy onto the stick, is looked at once the 30 s are over.
 constexpr qint64 PollMs = 100;
-// What the logs' archive must leave free in the app dir: the database, the settings and the debug log live there.
-constexpr qint64 AppDirReserveBytes = qint64(64) << 20;
 
 qint64 bytesUnder(const QString &folder)
 {
@@ -74,7 +72,7 @@ void LogArchiveExport::begin()
     FileSystemStats stats;
     const qint64 logs = bytesUnder(rawData) + bytesUnder(debugLog);
     if (FileSystemStats::query(Paths::appDir(), stats)
-        && logs + AppDirReserveBytes > qint64(stats.blocksAvailable * stats.blockSize)) {
+        && logs + FileSystemStats::AppDirReserveBytes > qint64(stats.blocksAvailable * stats.blockSize)) {
         qCDebug(lcService) << "export: the logs take" << logs << "bytes, more than the app dir can spare";
         end(false, -1);
         return;

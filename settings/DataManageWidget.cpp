@@ -152,18 +152,17 @@ void DataManageWidget::on_btn_Importing_clicked()
         return;
 
     MessageDialog *busy = MessageDialog::showBusy(tr("正在導入數據中..."));
-    // The live database is replaced only by a copy that opens as the database manager would open it, so a bad
-    // file on the stick can no longer take the place of the user's data. The stick may take its time (or be
-    // made to): the screen keeps answering meanwhile.
+    // The live database is replaced only by a database the program builds from the rows of the stick's file, so
+    // neither a bad file nor the SQL a file carries can take the place of the user's data. The stick may take its
+    // time (or be made to): the screen keeps answering meanwhile.
     if (!runOffThread([stickFile] { return UsbDataTransfer::importDatabase(stickFile); })) {
         busy->close();
         showMessageDlg(tr("AppDatabase.db導入失敗!"), MsgStyle_Notice);
         return;
     }
+    // The reopen also makes the imported rows' backup at once rather than at the next run's commit (until then a
+    // damaged database would be restored from a backup of the rows the import replaced), off this thread.
     emit sendCmd(Cmd_reopenDatabase, 0);
-    // The imported rows get their backup at once rather than at the next run's commit: until then a damaged
-    // database would be restored from a backup of the rows the import replaced.
-    emit sendCmd(Cmd_commitDatabase, -1);
     busy->close();
     showMessageDlg(tr("AppDatabase.db導入成功!"), MsgStyle_Notice);
 }

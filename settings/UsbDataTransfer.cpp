@@ -2,8 +2,8 @@
 
 #include "core/SignatureVerify.h"
 #include "core/SystemConfig.h"
+#include "datastore/DatabaseImport.h"
 #include "datastore/DbManage.h"
-#include "datastore/ZSQLiteCipherDriver.h"
 #include "datastore/cipher/CipherCodec.h"
 #include "platform/CheckedFile.h"
 #include "platform/CommandRunner.h"
@@ -19,31 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 namespace {
 
 const char SystemLog[] = "/var/log/messages";
-
-// Where the stick's database waits while it is tested: in the app dir, so that it can be renamed over the live file.
-QString importCopy() { return DbManage::importCopyPath(); }
-
-// The test of a file that the database manager makes when it opens one, on a connection of its own.
-bool passesOpeningTest(const QString &path)
-{
-    const QString name = QStringLiteral("vetpcr-import-check");
-    bool sound = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, name);
-        DbManage manager;
-        sound = !manager.isDBCorrupted(db, path);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return sound;
-}
 
 // A file of the instrument into base/relative on the stick, through the stick's checked writer.
 bool copyInto(const QString &file, const QString &base, const QString &relative)
@@ -51,10 +31,10 @@ bool copyInto(const QString &file, const QString &base, const QString &relative)
     return CheckedFile::copyNew(file, base, relative, QFileInfo(file).fileName()) == CheckedFile::Refusal::None;
 }
 
-// The largest file the import may take: every copy it makes (the copy tested beside the live database, which then
-// becomes it, and the backup that follows the import) must fit into what the app dir has free, less a reserve for
-// the database's own growth, the settings and the debug log; never more than MaxDatabaseBytes. -1 when the free
-// space is unknown.
+// The largest file the import may take, and the largest database it builds: the copy of the stick's file and the
+// database built beside it, and then that database and the backup that follows the import, must each fit into
+// what the app dir has free, less a reserve for the database's own growth, the settings and the debug log; never
+// more than MaxDatabaseBytes. -1 when the free space is unknown.
 qint64 importBound()
 {
     FileSystemStats stats;
@@ -62,65 +42,6 @@ qint64 importBound()
         return -1;
     const qint64 room = qint64(stats.blocksAvailable * stats.blockSize) - UsbDataTransfer::AppDirReserveBytes;
     return qMin(room / UsbDataTransfer::ImportCopies, UsbDataTransfer::MaxDatabaseBytes);
-}
-
-// The longest value a column of the imported tables may hold, in characters (bytes for a blob): the keys and ids
-// are short texts, every other column a number, a date, a time or a short text. No row the instrument writes comes
-// near; a longer value would only stall the screens that show it.
-int columnBound(const QString &column)
-{
-    static const QStringList ids = {QStringLiteral("Key"), QStringLiteral("SampleId"), QStringLiteral("SBTId"),
-                                    QStringLiteral("PIEId"), QStringLiteral("PatientId"), QStringLiteral("ID")};
-    return ids.contains(column, Qt::CaseInsensitive) ? UsbDataTransfer::MaxIdChars : UsbDataTransfer::MaxTextChars;
-}
-
-// Whether every value of the sample and operation-log tables of the copy lies within its column's bound; the
-// first one that does not is named in a debug line.
-bool rowsWithinBounds(const QString &path)
-{
-    const QString name = QStringLiteral("vetpcr-import-bounds");
-    bool within = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, name);
-        db.setDatabaseName(path);
-        db.setPassword(SystemConfig::GetInstance()->getDbKey());
-        within = db.open();
-        if (!within)
-            qCDebug(lcSettings) << "database import refused: the copy cannot be opened for its bounds";
-        for (const QString &table : {QStringLiteral("SampleInfoTable"), QStringLiteral("LogInfoTable")}) {
-            if (!within)
-                break;
-            if (!db.tables().contains(table))
-                continue;
-            QStringList checks;
-            const QSqlRecord columns = db.record(table);
-            for (int i = 0; i < columns.count(); ++i) {
-                const QString column = columns.fieldName(i);
-                checks << QStringLiteral("max(length(\"%1\")) > %2").arg(column).arg(columnBound(column));
-            }
-            if (checks.isEmpty())
-                continue;
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT %1 FROM \"%2\"").arg(checks.join(QLatin1Char(',')), table))
-                || !query.next()) {
-                qCDebug(lcSettings) << "database import refused: the rows of" << table << "cannot be read";
-                within = false;
-                break;
-            }
-            for (int i = 0; i < columns.count(); ++i) {
-                if (query.value(i).toInt() != 0) {
-                    qCDebug(lcSettings).noquote()
-                        << QStringLiteral("database import refused: a row of %1 holds a %2 longer than %3")
-                               .arg(table, columns.fieldName(i))
-                               .arg(columnBound(columns.fieldName(i)));
-                    within = false;
-                }
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return within;
 }
 
 // Whether the file starts as a database under the device key: page 1 decodes to the database header, and the
@@ -169,7 +90,8 @@ bool importDatabase(const QString &stickFile)
         qCDebug(lcSettings) << "database import refused: the stick's file does not start as a database under the device key";
         return false;
     }
-    const QString copy = importCopy();
+    // The stick's file is read from a copy of its own, which the stick cannot change while it is read.
+    const QString copy = DbManage::importCopyPath();
     refusal = source.copyTo(copy);
     if (refusal != CheckedFile::Refusal::None) {
         qCDebug(lcSettings).noquote() << "database import refused: the stick's file could not be copied from" << stickFile
@@ -177,18 +99,20 @@ bool importDatabase(const QString &stickFile)
         FileOps::remove(copy);
         return false;
     }
-    if (!passesOpeningTest(copy)) {
-        qCDebug(lcSettings) << "database import refused: the stick's file is not a sound database with samples under the device key";
-        FileOps::remove(copy);
+    // Only its rows are taken, into a database the program makes; the new file takes no more room than the copy
+    // was allowed.
+    const QString rows = DbManage::importBuildPath();
+    FileOps::remove(rows);
+    QString why;
+    const bool built = DatabaseImport::rebuild(copy, rows, SystemConfig::GetInstance()->getDbKey(), bound, &why);
+    FileOps::remove(copy);
+    if (!built) {
+        qCDebug(lcSettings).noquote() << "database import refused:" << why;
         return false;
     }
-    if (!rowsWithinBounds(copy)) {
-        FileOps::remove(copy);
-        return false;
-    }
-    if (!DbManage::replaceLiveDatabase(copy)) {
-        qCDebug(lcSettings) << "database import refused: the tested copy could not replace the live database";
-        FileOps::remove(copy);
+    if (!DbManage::replaceLiveDatabase(rows)) {
+        qCDebug(lcSettings) << "database import refused: the new database could not replace the live one";
+        FileOps::remove(rows);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystemStats.h"
+
 #include <QString>
 
 // The file work of the data-management screen between the instrument and a USB stick, without widgets. Each
@@ -14,25 +16,21 @@ QString mountDir();
 QString stickDatabase();
 QString stickScript();
 
-// The largest database taken from the stick, and the room an import leaves free in the app dir. The import makes
-// ImportCopies copies of the stick's file there: the one tested beside the live database (which then becomes it)
-// and the backup that follows the import.
+// The largest database taken from the stick, and the room an import leaves free in the app dir. The import keeps
+// ImportCopies files there at a time, each within the bound the stick's file is taken up to: the copy of the
+// stick's file and the database built from its rows, then that database (the live one by then) and its backup.
 constexpr qint64 MaxDatabaseBytes = qint64(1) << 30;
-constexpr qint64 AppDirReserveBytes = qint64(64) << 20;
+constexpr qint64 AppDirReserveBytes = FileSystemStats::AppDirReserveBytes;
 constexpr int ImportCopies = 2;
-
-// The longest value a row of the imported database may hold: keys and ids (characters), any other column
-// (characters, or bytes of a blob).
-constexpr int MaxIdChars = 256;
-constexpr int MaxTextChars = 4096;
 
 // Checks the stick's database before a byte is copied (a regular file, at most MaxDatabaseBytes, and its
 // ImportCopies copies within the app dir's free space less AppDirReserveBytes, starting as a database under the
-// device key), copies it into the app dir (refused when it grows meanwhile), tests the copy as the database manager
-// tests a file it opens (readable under the device key, integrity sound, sample rows present) and checks every
-// value of its sample and operation-log rows against MaxIdChars and MaxTextChars. Only a copy that passes replaces the
-// live database; the caller then has the database reopened. False when the copy was refused or could not be put
-// in place: the live file is then untouched and the copy removed.
+// device key), copies it into the app dir (refused when it grows meanwhile), and takes its rows, never its SQL,
+// into a database the program makes with its own schema (datastore/DatabaseImport.h: refused when the file holds
+// anything but the instrument's tables with the program's columns, a value over its bound or a step over its
+// time). Only that database replaces the live one, with the record that its backup is due; the caller then has
+// the database reopened, which makes the backup. False when the file was refused or the new database could not be
+// put in place: the live file is then untouched and no copy is left.
 bool importDatabase(const QString &stickFile);
 
 // Copies every regular file of the debug-log folder, then the system log, into base/relative on the stick through

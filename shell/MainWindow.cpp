@@ -4,9 +4,11 @@
 #include "ui_MainWindow.h"
 
 #include "core/Common.h"
+#include "core/OffThread.h"
 #include "ui/WidgetCommon.h"
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
+#include "datastore/DbConnection.h"
 #include "datastore/DbManage.h"
 #include "datastore/SampleCountAhead.h"
 #include "inputpanel/frmInput2019.h"
@@ -553,8 +555,17 @@ void MainWindow::reopenDatabase()
         qCWarning(lcShell) << "MainWindow: no database manager, database not reopened";
         return;
     }
-    const int result = m_pDbManage->openDb();
-    m_pDbManage->CreateAllTable();
+    // Testing the file (every page of it), restoring it from a backup or making a backup that is due take seconds
+    // on a large database: they run on a thread of their own while this one keeps painting. Whoever asked for the
+    // reopen shows its busy notice meanwhile.
+    DbManage *manager = m_pDbManage;
+    const int result = runOffThread([manager] {
+        const int opened = manager->openDb();
+        manager->CreateAllTable();
+        // The worker's own connection goes with it.
+        DbConnection::closeThisThread();
+        return opened;
+    });
     // The counts and ids of the file now open are read ahead on a thread of their own, as after the start, so that
     // the history's first visit after an import or a restore finds them kept. It ends by itself; the window waits
     // for it when it goes first.

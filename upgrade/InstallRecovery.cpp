@@ -41,13 +41,21 @@ bool isDigest(const QByteArray &digest)
     return true;
 }
 
-// Whether the journal names nothing but what the installer writes: its own set-aside file and a digest, a
-// component it installs with exactly that component's files on that component's partition, and versions of
-// components it installs. Empty when it does; otherwise what it names besides.
+// Whether the journal names nothing but what the installer writes: its own set-aside file and a digest (the file
+// whenever the database is aside), a component it installs with exactly that component's files on that
+// component's partition, and versions of components it installs. Empty when it does; otherwise what it names
+// besides.
 QString strayName(const InstallJournal::State &s)
 {
     if (!s.database.isEmpty() && s.database != QLatin1String(InstallJournal::SetAsideDatabase))
         return QStringLiteral("database ") + s.database;
+    // The installer names its set-aside file whenever it moved the database away, and names none only when the
+    // live database stayed where it was. One that names none while the live database is gone and a copy stands
+    // under the set-aside name is not its journal (a line emptied): taken at its word, it would leave the newest
+    // rows aside for good and the start would restore an older backup.
+    if (s.database.isEmpty() && !QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db")))
+        && QFileInfo::exists(Paths::app(QLatin1String(InstallJournal::SetAsideDatabase))))
+        return QStringLiteral("no set-aside database, while the database is aside");
     if (!s.digest.isEmpty() && !isDigest(s.digest))
         return QStringLiteral("digest");
     for (auto it = s.versions.cbegin(); it != s.versions.cend(); ++it)

@@ -40,7 +40,7 @@ private:
     {
         CheckedFile::Source source;
         CheckedFile::Refusal refusal = source.open(package, std::numeric_limits<qint64>::max());
-        if (refusal == CheckedFile::Refusal::None && !UpgradePackage::fitsAppDir(source.size(), target)) {
+        if (refusal == CheckedFile::Refusal::None && !UpgradePackage::packageFitsAppDir(source.size(), target)) {
             qCDebug(lcUpgrade) << "package not copied, too large for the app dir:" << package << source.size() << "bytes";
             return false;
         }

@@ -15,7 +15,8 @@ namespace StickPackage {
 QString find(const QString &folder);
 
 // Starts copying the package into target on a thread of its own. The stick's file is opened once, without following
-// a link or waiting on a FIFO, its size checked on what was opened against the app dir's free space, and the bytes
+// a link or waiting on a FIFO, its size checked on what was opened against the app dir's free space (room for the
+// package and its unpack, the reserve left; UpgradePackage::packageFitsAppDir()), and the bytes
 // copied from that same file: a file swapped or grown on the stick after its check is refused. The copy replaces
 // target only when it is whole. The handle's process ends with 0 when the copy is in place and with 1 when it was
 // refused (target then as it was); stop() ends it early, and so does dropping the handle.

@@ -197,7 +197,10 @@ QString packageFile() { return Paths::app(QStringLiteral("update.tar")); }
 QString unpackFolder() { return Paths::app(QStringLiteral("update/new")); }
 QString packageFolder() { return Paths::app(QStringLiteral("update/new/re8_rore_vid")); }
 
-bool fitsAppDir(qint64 size, const QString &replaced)
+namespace {
+
+// Whether needed bytes fit into the app dir's free space, with the room of the file replaced.
+bool fitsWith(quint64 needed, const QString &replaced)
 {
     FileSystemStats stats;
     if (!FileSystemStats::query(Paths::appDir(), stats)) {
@@ -209,8 +212,20 @@ bool fitsAppDir(qint64 size, const QString &replaced)
     const QFileInfo previous(replaced);
     if (previous.isFile() && !previous.isSymLink())
         available += quint64(previous.size());
+    return needed <= available;
+}
+
+} // namespace
+
+bool fitsAppDir(qint64 size, const QString &replaced)
+{
     // A copy that would take the last free byte is refused too: the database and the settings live there.
-    return quint64(qMax<qint64>(size, 0)) < available;
+    return fitsWith(quint64(qMax<qint64>(size, 0)) + 1, replaced);
+}
+
+bool packageFitsAppDir(qint64 size, const QString &replaced)
+{
+    return fitsWith(2 * quint64(qMax<qint64>(size, 0)) + quint64(FileSystemStats::AppDirReserveBytes), replaced);
 }
 
 Layout layoutOf(const QString &package)

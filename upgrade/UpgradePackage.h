@@ -40,6 +40,9 @@ QString packageFolder();
 // gets back): it must leave at least one byte free, as the database and the settings live there. True too when the
 // free space cannot be had.
 bool fitsAppDir(qint64 size, const QString &replaced);
+// The same for a package, which is unpacked there next (its members take at most its own size again): the package
+// and its unpack must leave FileSystemStats::AppDirReserveBytes free, as the database import does.
+bool packageFitsAppDir(qint64 size, const QString &replaced);
 
 // Where the signature lies in a package file; ok false (and why set) when the file cannot be read, has no trailer,
 // or its trailer does not fit the file.

@@ -88,15 +88,23 @@ private Q_SLOTS:
     }
 
     // A settings write cut short leaves the settings class's lock file; an empty one would hold every later write
-    // for half a minute.
+    // for half a minute. One cut before its rename leaves its temporary copy, the whole settings with the database
+    // key in it, which would stay for good. Both go at the start; the other files of the folder stay.
     void leftoverLockFilesGoAtStart()
     {
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A0001"));
         env->writeFile(QStringLiteral("config/SystemConfig.ini.lock"), QByteArray());
         env->writeFile(QStringLiteral("config/SystemConfig_backup.ini.lock"), QByteArray());
+        env->writeFile(QStringLiteral("config/SystemConfig.ini.aB3dE9"), ini("A0001") + "[DbConfig]\nKey=k3y\n");
+        env->writeFile(QStringLiteral("config/SystemConfig_backup.ini.Zz0901"), ini("A0001"));
+        env->writeFile(QStringLiteral("config/LogInfo_Ch.ini"), "[LogInfo]\n");
+        env->writeFile(QStringLiteral("config/SystemConfig.ini.notes"), "kept\n");
         SystemConfig *cfg = SystemConfig::GetInstance();
         QVERIFY(!QFile::exists(SystemConfig::settingsPath() + QStringLiteral(".lock")));
         QVERIFY(!QFile::exists(SystemConfig::backupPath() + QStringLiteral(".lock")));
+        QCOMPARE(QDir(env->app(QStringLiteral("config"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"LogInfo_Ch.ini", "SystemConfig.ini", "SystemConfig.ini.notes",
+                              "SystemConfig_backup.ini"}));
         cfg->setDateFormat(2);
         QCOMPARE(fileValue(QStringLiteral("DateConfig/DateFormat")), QStringLiteral("2"));
     }

@@ -106,6 +106,29 @@ inline int completeNumberOnes()
     return found;
 }
 
+// The sample ids of the complete backup numbered 1, read under the key, sorted; empty when there is none.
+inline QStringList numberOneSampleIds(const QString &key)
+{
+    QStringList out;
+    for (const QFileInfo &fi : QDir(backupDir()).entryInfoList(QDir::Files)) {
+        QStringList fields;
+        if (!BackUpWork::splitBackupName(fi.baseName(), &fields) || fields.at(3) != QLatin1String("1")
+            || BackUpWork().getFlieSha1sum(fi.filePath()) != fields.at(1).toLatin1())
+            continue;
+        {
+            QSqlDatabase db = DbConnection::open(QStringLiteral("number-one"), fi.filePath(), key);
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT SampleId FROM SampleInfoTable")))
+                while (q.next())
+                    out << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("number-one"));
+        break;
+    }
+    out.sort();
+    return out;
+}
+
 // The files set aside as unreadable: "AppDatabase_backup.db" and its dated older copies.
 inline QStringList setAsideFiles()
 {

@@ -292,7 +292,8 @@ private Q_SLOTS:
 
     // A power cut at every step of a database import from the stick and the reopen after it, each followed by a
     // start: the database is the old one or the imported one, whole, and no copy of the import is left in the app
-    // dir; neither is a copy cut short half-way (its temporary file).
+    // dir; neither is a copy cut short half-way (its temporary file). Once the imported rows are there, so is a
+    // backup of them: the old rows' backup never stays the newest.
     void importSurvivesEveryCut()
     {
         seed();
@@ -334,6 +335,9 @@ private Q_SLOTS:
                 QVERIFY2(have == seededIds() || have == imported, qPrintable(state + QStringLiteral(": ") + have.join(QLatin1Char(','))));
                 sawOld = sawOld || have == seededIds();
                 sawNew = sawNew || have == imported;
+                if (have == imported)
+                    QVERIFY2(DataSafetyRig::numberOneSampleIds(DeviceKey) == imported,
+                             qPrintable(state + QStringLiteral(": no backup of the imported rows")));
                 if (!cut)
                     QCOMPARE(have, imported);
             }

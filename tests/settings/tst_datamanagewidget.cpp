@@ -1,4 +1,5 @@
 #include "../datastore/SampleInfoFixture.h"
+#include "ManualClock.h"
 #include "RecordingCommandRunner.h"
 #include "../shell/MainWindowFixture.h"
 #include "ScriptedAnswers.h"
@@ -8,7 +9,10 @@
 #include "TestAccess.h"
 
 #include "core/SignatureVerify.h"
+#include "datastore/DatabaseImport.h"
 #include "datastore/DbManage.h"
+#include "datastore/LogInfoAccess.h"
+#include "datastore/LogOpt.h"
 #include "platform/CheckedFile.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystemStats.h"
@@ -80,6 +84,47 @@ QStringList storedIdsOnAWorker()
     delete worker;
     return ids;
 }
+
+// The schema of a database file: each entry's type, name and statement, sorted.
+QStringList schemaOf(const QString &path)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = DbConnection::open(QStringLiteral("schema"), path, SystemConfig::GetInstance()->getDbKey());
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master")))
+            while (query.next())
+                out << query.value(0).toString() + " " + query.value(1).toString() + " " + query.value(2).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("schema"));
+    out.sort();
+    return out;
+}
+
+// How many rows of the current database's sample table meet the condition (all when it is empty).
+qint64 count(const QString &condition)
+{
+    return SampleInfoFixture::scalar(QStringLiteral("SELECT count(*) FROM SampleInfoTable")
+                                     + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition))
+        .toLongLong();
+}
+
+// The test's clock, but every look at the time off the GUI thread finds it later than the last by more than a
+// step on a stick's database may take.
+class SlowStepsClock : public ManualClock
+{
+public:
+    qint64 monotonicMs() const override
+    {
+        const qint64 now = ManualClock::monotonicMs();
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return now;
+        return now + ++m_looks * (DatabaseImport::StepBoundMs + 1);
+    }
+
+private:
+    mutable std::atomic<qint64> m_looks{0};
+};
 
 // Every file under folder but the debug log and the settings, with a digest of its content (links as their target).
 QStringList snapshot(const QString &folder)
@@ -323,8 +368,9 @@ private Q_SLOTS:
         QTest::newRow("no file") << "none" << "saveBtn" << QStringList{"未檢測到AppDatabase.db!"};
         QTest::newRow("no") << "good" << "cancelBtn" << QStringList{ask};
     }
-    // Only a file that opens as the database manager would open it replaces the live database; the database is
-    // then reopened, and every thread reads the new rows. Anything else leaves the live file as it was.
+    // Only the rows of a sound database with samples under the device key replace the live database's; the
+    // database is then reopened (and backed up), and every thread reads the new rows. Anything else leaves the live
+    // file as it was.
     void importDatabase()
     {
         QFETCH(QString, file);
@@ -342,8 +388,8 @@ private Q_SLOTS:
                 QSqlDatabase db = DbConnection::open(QStringLiteral("bounds"), stickFile, key);
                 QSqlQuery query(db);
                 QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET PatientId = ?, NoteInfo = ?")));
-                query.addBindValue(QString(UsbDataTransfer::MaxIdChars, QLatin1Char('p')));
-                query.addBindValue(QString(UsbDataTransfer::MaxTextChars, QLatin1Char('n')));
+                query.addBindValue(QString(DatabaseImport::MaxIdBytes, QLatin1Char('p')));
+                query.addBindValue(QString(DatabaseImport::MaxTextBytes, QLatin1Char('n')));
                 QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("bounds"));
@@ -374,8 +420,9 @@ private Q_SLOTS:
         const bool imported = boxes.contains(QStringLiteral("AppDatabase.db導入成功!"));
         QCOMPARE(f->sentCommand(Cmd_reopenDatabase), imported);
         if (imported) {
-            // Reopened, then backed up at once: a damaged database is never restored to the rows it replaced.
-            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}, {Cmd_commitDatabase, -1}}));
+            // Reopened, and backed up at once by the reopen: a damaged database is never restored to the rows it
+            // replaced.
+            QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}}));
             QCOMPARE(storedIds(), stickIds);
             QCOMPARE(storedIdsOnAWorker(), stickIds);
             const QString sha = QString::fromLatin1(
@@ -397,6 +444,133 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db.import"))));
         for (const QString &line : EveryDebugLine::all())
             QVERIFY2(!line.contains(key), qPrintable(line));
+    }
+
+    // Stick files under the device key that a sound export becomes by a few statements of its maker's. Only the
+    // rows of the instrument's own tables are ever taken, into a database of the program's own schema: whatever
+    // else a file holds (SQL that runs on a write or a read, columns other than the program's, a value that hides
+    // its length, a step that never ends) refuses it, the live rows staying as they were. The screen answers all
+    // along; after an import, rows stored as a run stores them stay through two starts.
+    void importTakesRowsOnly_data()
+    {
+        QTest::addColumn<QStringList>("craft"); // statements run on a sound export of three rows and a log line
+        QTest::addColumn<bool>("slowSteps");    // every step on the file seen to take longer than its bound
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("a sound export") << QStringList{} << false << true;
+        QTest::newRow("a plain index of its own")
+            << QStringList{"CREATE INDEX mine ON SampleInfoTable(PatientId, NoteInfo COLLATE NOCASE)"} << false << true;
+        QTest::newRow("a million small rows")
+            << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId, isDone) SELECT printf('m%07d', x), 'M', 0 FROM n"}
+            << false << true;
+        QTest::newRow("a trigger on the sample table")
+            << QStringList{"CREATE TRIGGER t AFTER INSERT ON SampleInfoTable BEGIN "
+                           "DELETE FROM SampleInfoTable WHERE Key = NEW.Key; END"}
+            << false << false;
+        QTest::newRow("a trigger on the operation log")
+            << QStringList{"CREATE TRIGGER t AFTER INSERT ON LogInfoTable BEGIN DELETE FROM SampleInfoTable; END"}
+            << false << false;
+        QTest::newRow("a view in place of the sample table")
+            << QStringList{"ALTER TABLE SampleInfoTable RENAME TO Hidden",
+                           "CREATE VIEW SampleInfoTable AS SELECT * FROM Hidden"}
+            << false << false;
+        QTest::newRow("an endless recursive view in place of the sample table")
+            << QStringList{"DROP TABLE SampleInfoTable",
+                           "CREATE VIEW SampleInfoTable AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                           "SELECT x + 1 FROM n) SELECT x AS Key, x AS SampleId FROM n"}
+            << false << false;
+        QTest::newRow("a sample id over its bound behind a NUL")
+            << QStringList{"UPDATE SampleInfoTable SET SampleId = char(0) || hex(zeroblob(150)) WHERE SampleId = 'STICK-2'"}
+            << false << false;
+        QTest::newRow("a sample id of 2 MiB behind a NUL")
+            << QStringList{"UPDATE SampleInfoTable SET SampleId = char(0) || hex(zeroblob(1048576)) "
+                           "WHERE SampleId = 'STICK-2'"}
+            << false << false;
+        QTest::newRow("a generated column")
+            << QStringList{"ALTER TABLE SampleInfoTable ADD COLUMN g INT GENERATED ALWAYS AS (length(NoteInfo)) VIRTUAL"}
+            << false << false;
+        QTest::newRow("an expression index")
+            << QStringList{"CREATE INDEX e ON SampleInfoTable(length(NoteInfo) + length(PatientId))"} << false << false;
+        QTest::newRow("a partial index")
+            << QStringList{"CREATE INDEX p ON SampleInfoTable(SampleId) WHERE isDone = 1"} << false << false;
+        QTest::newRow("other columns under the sample table's name")
+            << QStringList{"DROP TABLE SampleInfoTable",
+                           "CREATE TABLE SampleInfoTable(Key TEXT PRIMARY KEY NOT NULL, SampleId TEXT)",
+                           "INSERT INTO SampleInfoTable VALUES('k1', 'STICK-1')"}
+            << false << false;
+        QTest::newRow("an extra table") << QStringList{"CREATE TABLE Extra(x)", "INSERT INTO Extra VALUES(1)"}
+                                        << false << false;
+        // Not the file's doing: every step of its reading is seen to take longer than its bound.
+        QTest::newRow("steps over their time bound")
+            << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 50) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId) SELECT 'slow' || x, 'SLOW' FROM n"}
+            << true << false;
+    }
+    void importTakesRowsOnly()
+    {
+        QFETCH(QStringList, craft);
+        QFETCH(bool, slowSteps);
+        QFETCH(bool, imported);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
+        const QStringList programSchema = schemaOf(DataScreenFixture::live());
+        f->mountStick();
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        const QStringList stickIds = {"STICK-1", "STICK-2", "STICK-3"};
+        DataScreenFixture::makeDatabase(stickFile, key, stickIds);
+        {
+            QSqlDatabase file = DbConnection::open(QStringLiteral("craft"), stickFile, key);
+            QSqlQuery query(file);
+            QVERIFY2(query.exec(LogInfoAccess::schema().first()), qPrintable(query.lastError().text()));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001', 4, 'on', '', "
+                                              "'20240301', '100000')")));
+            for (const QString &statement : craft)
+                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+        f->open();
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        f->commands->clear();
+        EveryDebugLine::clear();
+
+        SlowStepsClock slow;
+        if (slowSteps)
+            Clock::setInstance(&slow);
+        f->answer({"saveBtn"});
+        GuiStallProbe probe;
+        f->press("btn_Importing");
+        f->flushDeletes();
+        const qint64 worst = probe.worstMs();
+        Clock::setInstance(&f->env->clock());
+        qInfo("longest wait of the GUI thread: %lld ms", worst);
+        QVERIFY2(worst <= GuiStallProbe::BoundMs, qPrintable(QString::number(worst)));
+        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
+                                        imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
+        QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
+        if (!imported) {
+            QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("database import refused")).size(), 1);
+            QVERIFY(!f->sentCommand(Cmd_reopenDatabase));
+            QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+            QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
+            return;
+        }
+        // Rows only: the program's own tables and indexes, whatever else the file held.
+        QCOMPARE(schemaOf(DataScreenFixture::live()), programSchema);
+        const qint64 rows = count(QString());
+        QCOMPARE(count(QStringLiteral("SampleId LIKE 'STICK-%'")), 3);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT count(*) FROM LogInfoTable WHERE Key = '202403010001'")).toInt(), 1);
+
+        // A run's row and a log line after the import, then two starts, each with its power-on line.
+        auto after = SampleInfoFixture::result(QStringLiteral("AFTER"));
+        QVERIFY(SampleInfoAccess().addModel(after.get()));
+        for (int start = 1; start <= 2; ++start) {
+            f->db->closeDb();
+            QCOMPARE(f->db->openDb(), 2);
+            f->db->CreateAllTable();
+            LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOn);
+            QCOMPARE(count(QStringLiteral("SampleId = 'AFTER'")), 1);
+            QCOMPARE(count(QString()), rows + 1);
+        }
     }
 
     // ---- hostile entries on the stick ----
@@ -421,8 +595,8 @@ private Q_SLOTS:
         QTest::newRow("database grows while copied") << "btn_Importing" << "db grows" << importRefused;
         QTest::newRow("padded database with its backup over the free space") << "btn_Importing" << "db padded"
                                                                              << importRefused;
-        QTest::newRow("sample id over 256 characters") << "btn_Importing" << "row SampleId" << importRefused;
-        QTest::newRow("key over 256 characters") << "btn_Importing" << "row Key" << importRefused;
+        QTest::newRow("sample id over 256 bytes") << "btn_Importing" << "row SampleId" << importRefused;
+        QTest::newRow("key over 256 bytes") << "btn_Importing" << "row Key" << importRefused;
         QTest::newRow("note over 4 KiB") << "btn_Importing" << "row NoteInfo" << importRefused;
         QTest::newRow("curve value of 4 KiB of text") << "btn_Importing" << "row data1" << importRefused;
         QTest::newRow("operation log text over 4 KiB") << "btn_Importing" << "row Outline" << importRefused;
@@ -516,8 +690,8 @@ private Q_SLOTS:
             // A sound database whose one row holds a value over its column's bound.
             DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
             const QString column = entry.mid(4);
-            const int bound = column == "SampleId" || column == "Key" ? UsbDataTransfer::MaxIdChars
-                                                                     : UsbDataTransfer::MaxTextChars;
+            const int bound = column == "SampleId" || column == "Key" ? DatabaseImport::MaxIdBytes
+                                                                     : DatabaseImport::MaxTextBytes;
             const QString value(bound + 1, QLatin1Char('v'));
             {
                 QSqlDatabase file = DbConnection::open(QStringLiteral("hostile-row"), db, key);
@@ -642,6 +816,18 @@ private Q_SLOTS:
         // The test runs as root, where no permission stops a write: the copy's own seam refuses instead.
         if (!writable)
             TestAccess::setFileOpsHook([folder](FileOps::Step, const QString &path) { return !path.startsWith(folder); });
+        // What earlier exports that a pulled stick cut short left (hidden whole copies), which this one removes, and
+        // what is not theirs, which stays: another file's leftover, a link of such a name, a file of another name.
+        const QStringList ours = {".AppDatabase.db.3k9x0q2m1w.part", ".AppDatabase.db.z.part"};
+        const QStringList others = {".AppDatabase.db.Upper.part", ".DebugLog_20240305.txt.3k9x.part",
+                                    ".AppDatabase.db.link0.part", "AppDatabase.db.notes"};
+        if (writable) {
+            QVERIFY(QDir().mkpath(folder));
+            for (const QString &name : ours + others)
+                if (name != others.at(2))
+                    writeFile(QDir(folder).filePath(name), "a copy cut short");
+            QVERIFY(QFile::link(DataScreenFixture::live(), QDir(folder).filePath(others.at(2))));
+        }
         f->open();
         f->answer({"saveBtn"});
         f->press("btn_Export");
@@ -652,6 +838,12 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(copy), writable);
         if (!writable)
             return;
+        QStringList left = others;
+        left << QStringLiteral("AppDatabase.db");
+        left.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                        QDir::Name),
+                 left);
         QCOMPARE(TestEnv::readFile(copy), TestEnv::readFile(DataScreenFixture::live()));
         // Read back under the key on a connection of its own.
         QStringList ids;

@@ -433,17 +433,21 @@ private Q_SLOTS:
         QCOMPARE(installs(), 0);
     }
 
-    // A package that does not fit the app dir's free space is not copied: the upgrade ends as a failed check. The
-    // package of an earlier attempt, which the copy replaces, counts as free.
+    // A package that does not fit the app dir's free space is not copied: the upgrade ends as a failed check. It
+    // must leave room for its unpack (as large as itself at most) and then the reserve the database import keeps.
+    // The package of an earlier attempt, which the copy replaces, counts as free.
     void packageMustFit_data()
     {
         QTest::addColumn<quint64>("freeBytes");
         QTest::addColumn<int>("earlierPackage");
         QTest::addColumn<bool>("copied");
+        const quint64 needed = 2 * 8192 + quint64(FileSystemStats::AppDirReserveBytes);
         QTest::newRow("larger than free") << quint64(4096) << 0 << false;
         QTest::newRow("as large as free") << quint64(8192) << 0 << false;
-        QTest::newRow("fits") << quint64(8193) << 0 << true;
-        QTest::newRow("fits with the earlier package's room") << quint64(4096) << 5000 << true;
+        QTest::newRow("room for the copy but not its unpack and the reserve") << quint64(8193) << 0 << false;
+        QTest::newRow("one byte short of the reserve") << needed - 1 << 0 << false;
+        QTest::newRow("the reserve left") << needed << 0 << true;
+        QTest::newRow("fits with the earlier package's room") << needed - 5000 << 5000 << true;
     }
     void packageMustFit()
     {

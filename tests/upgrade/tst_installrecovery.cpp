@@ -167,9 +167,11 @@ class TestInstallRecovery : public QObject
         return false;
     }
 
-    // The start-up's own steps up to the open database; checks what it finds.
+    // The start-up's own steps up to the open database; checks what it finds. A start that puts the set-aside
+    // database back also backs it up, its row written after the last backup included.
     void startAndCheck(const QString &state, bool mustBeNew)
     {
+        const bool aside = !QFileInfo::exists(env->app(QStringLiteral("AppDatabase.db")));
         DataSafetyRig::forgetTheStore();
         {
             Startup startup;
@@ -177,6 +179,9 @@ class TestInstallRecovery : public QObject
             QVERIFY2(startup.openDatabase(), qPrintable(state));
             QCOMPARE(DataSafetyRig::sampleIds(), committed);
         }
+        if (aside)
+            QVERIFY2(DataSafetyRig::numberOneSampleIds(DbKey) == committed,
+                     qPrintable(state + QStringLiteral(": the database put back has no backup")));
         DataSafetyRig::forgetTheStore();
         QVERIFY2(!InstallJournal::exists(), qPrintable(state + QStringLiteral(": journal left")));
         QVERIFY2(!QFileInfo::exists(env->app(QStringLiteral("AppDatabase_backup.db"))),
@@ -263,6 +268,7 @@ private Q_SLOTS:
         QTest::newRow("does not read as one") << "junk" << false;
         QTest::newRow("a folder in its place") << "folder" << false;
         QTest::newRow("an empty database made while it was aside") << "empty live" << false;
+        QTest::newRow("names no set-aside database while it is aside") << "no database" << false;
         QTest::newRow("a live database newer than the set-aside copy") << "newer live" << true;
     }
     void damagedJournal()
@@ -313,6 +319,10 @@ private Q_SLOTS:
             bad.componentVersion = QStringLiteral("9.9.9");
         } else if (damage == QLatin1String("component")) {
             bad.versions.insert(QStringLiteral("OTHER_VERSION"), QStringLiteral("9.9.9"));
+        } else if (damage == QLatin1String("no database")) {
+            // The journal's database line emptied, digest and all: it reads as one the installer writes when the
+            // database stayed in place.
+            bad.database.clear();
         } else {
             bad.database = QStringLiteral("AppDatabase_moved.db");
         }
@@ -349,14 +359,17 @@ private Q_SLOTS:
             QVERIFY(QFileInfo::exists(env->app(QStringLiteral("keep.new"))));
         }
 
-        // The restore from backups works again: a damaged database is replaced by the newest backup.
+        // The restore from backups works again: a damaged database is replaced by the newest backup, which is the
+        // put-back copy's own when the start put it back (the row written after the last backup included).
         DataSafetyRig::damagePageOne(live);
         {
             Startup startup;
             startup.settleInterruptedInstall();
             QVERIFY(startup.openDatabase());
             const QStringList rows = DataSafetyRig::sampleIds();
-            QCOMPARE(rows, (QStringList{QStringLiteral("backed0"), QStringLiteral("backed1"), QStringLiteral("backed2")}));
+            QCOMPARE(rows, liveNewer ? (QStringList{QStringLiteral("backed0"), QStringLiteral("backed1"),
+                                                    QStringLiteral("backed2")})
+                                     : expected);
         }
         DataSafetyRig::forgetTheStore();
     }

@@ -1,0 +1,425 @@
+#include "DatabaseImport.h"
+
+#include "LogInfoAccess.h"
+#include "SampleInfoAccess.h"
+#include "cipher/CipherDb.h"
+
+#include "platform/Clock.h"
+#include "platform/FileOps.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace DatabaseImport {
+
+namespace {
+
+// The largest row read from the foreign file at all: a row with every value at its bound fits well within it, and
+// a row or value that claims more is refused by SQLite before it is read into memory.
+constexpr int MaxRowBytes = 1 << 20;
+// How many of SQLite's instructions run between two looks at the step's time.
+constexpr int InstructionsPerLook = 1000;
+
+struct Table
+{
+    QString name;
+    QString fieldList;
+    const QStringList *schema;
+};
+
+// The tables an import takes, with what the program makes them from. The sample table must be there.
+const QList<Table> &tables()
+{
+    static const QList<Table> list = {
+        {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema()},
+        {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
+         &LogInfoAccess::schema()},
+    };
+    return list;
+}
+
+const Table *tableNamed(const QString &name)
+{
+    for (const Table &table : tables())
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
+
+struct Column
+{
+    QString name;
+    QString type;
+};
+
+// The columns of a field list: each definition's name and declared type, in order.
+QList<Column> columnsOf(const QString &fieldList)
+{
+    QList<Column> columns;
+    for (const QString &definition : fieldList.split(QLatin1Char(','))) {
+        const QStringList words = definition.split(QLatin1Char(' '));
+        columns.append({words.value(0), words.value(1)});
+    }
+    return columns;
+}
+
+int boundOf(const QString &column)
+{
+    static const QStringList ids = {QStringLiteral("Key"), QStringLiteral("SampleId"), QStringLiteral("SBTId"),
+                                    QStringLiteral("PIEId"), QStringLiteral("PatientId"), QStringLiteral("ID")};
+    return ids.contains(column, Qt::CaseInsensitive) ? MaxIdBytes : MaxTextBytes;
+}
+
+// A name from the foreign file as a debug line may show it: printable, and short.
+QString shown(const QString &name)
+{
+    QString out;
+    for (const QChar c : name.left(64))
+        out += c.isPrint() ? c : QLatin1Char('?');
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString quoted(const QString &identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+
+QString text(sqlite3_stmt *statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+class Connection
+{
+public:
+    ~Connection() { sqlite3_close_v2(db); }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
+    sqlite3 *db = nullptr;
+};
+
+class Statement
+{
+public:
+    ~Statement() { sqlite3_finalize(s); }
+    sqlite3_stmt *s = nullptr;
+};
+
+// The foreign file, read on a connection that runs none of the SQL the file defines, every step of it bounded in
+// time.
+class Foreign
+{
+public:
+    bool open(const QString &path, const QString &key, QString *why)
+    {
+        if (CipherDb::open(path, &m_connection.db, SQLITE_OPEN_READONLY, key.toUtf8()) != SQLITE_OK) {
+            *why = QStringLiteral("the file cannot be opened: ") + m_connection.error();
+            return false;
+        }
+        const int settings[][2] = {{SQLITE_DBCONFIG_DEFENSIVE, 1},
+                                   {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                   {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                   {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+                                   {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}};
+        for (const auto &setting : settings) {
+            if (sqlite3_db_config(m_connection.db, setting[0], setting[1], nullptr) != SQLITE_OK) {
+                *why = QStringLiteral("the reading connection cannot be made safe");
+                return false;
+            }
+        }
+        sqlite3_limit(m_connection.db, SQLITE_LIMIT_LENGTH, MaxRowBytes);
+        sqlite3_progress_handler(m_connection.db, InstructionsPerLook, &Foreign::look, this);
+        for (const char *pragma : {"PRAGMA query_only = 1", "PRAGMA cell_size_check = 1"}) {
+            Statement statement;
+            if (!prepare(pragma, &statement, why) || step(&statement) != SQLITE_DONE) {
+                *why = failure();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Prepares a statement; the first one also reads the file's schema, which counts as a step.
+    bool prepare(const QString &sql, Statement *statement, QString *why)
+    {
+        arm();
+        if (sqlite3_prepare_v2(m_connection.db, sql.toUtf8().constData(), -1, &statement->s, nullptr) == SQLITE_OK)
+            return true;
+        *why = failure();
+        return false;
+    }
+
+    int step(Statement *statement)
+    {
+        arm();
+        return sqlite3_step(statement->s);
+    }
+
+    // Why the last prepare or step failed.
+    QString failure() const
+    {
+        if (m_passed)
+            return QStringLiteral("a step on the file took longer than %1 ms").arg(StepBoundMs);
+        return QStringLiteral("the file cannot be read: ") + m_connection.error();
+    }
+
+private:
+    void arm()
+    {
+        m_started = Clock::instance()->monotonicMs();
+        m_passed = false;
+    }
+
+    static int look(void *self)
+    {
+        auto *foreign = static_cast<Foreign *>(self);
+        if (Clock::instance()->monotonicMs() - foreign->m_started <= StepBoundMs)
+            return 0;
+        foreign->m_passed = true;
+        return 1;
+    }
+
+    Connection m_connection;
+    qint64 m_started = 0;
+    bool m_passed = false;
+};
+
+// The names of the tables the file holds, when its schema holds nothing but the instrument's tables and indexes
+// on them; otherwise false with the first thing it holds besides.
+bool knownSchema(Foreign &foreign, QStringList *present, QString *why)
+{
+    Statement statement;
+    if (!foreign.prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"), &statement, why))
+        return false;
+    int rc = SQLITE_ROW;
+    while ((rc = foreign.step(&statement)) == SQLITE_ROW) {
+        const QString type = text(statement.s, 0);
+        const QString name = text(statement.s, 1);
+        const Table *table = tableNamed(text(statement.s, 2));
+        if (table && type == QLatin1String("table") && name.compare(table->name, Qt::CaseInsensitive) == 0
+            && text(statement.s, 3).startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) {
+            present->append(table->name);
+            continue;
+        }
+        // Whether it is a plain one is looked at with its table.
+        if (table && type == QLatin1String("index"))
+            continue;
+        *why = QStringLiteral("the file's schema holds the %1 %2").arg(shown(type), shown(name));
+        return false;
+    }
+    if (rc != SQLITE_DONE) {
+        *why = foreign.failure();
+        return false;
+    }
+    if (!present->contains(tables().first().name)) {
+        *why = QStringLiteral("the file holds no %1").arg(tables().first().name);
+        return false;
+    }
+    return true;
+}
+
+// Whether the table has exactly the columns the program makes it with, none of them generated or hidden.
+bool knownColumns(Foreign &foreign, const Table &table, QString *why)
+{
+    Statement statement;
+    if (!foreign.prepare(QStringLiteral("SELECT name, type, hidden FROM pragma_table_xinfo(?1)"), &statement, why))
+        return false;
+    sqlite3_bind_text(statement.s, 1, table.name.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    const QList<Column> expected = columnsOf(table.fieldList);
+    int seen = 0;
+    int rc = SQLITE_ROW;
+    while ((rc = foreign.step(&statement)) == SQLITE_ROW) {
+        const bool same = seen < expected.size() && text(statement.s, 0) == expected.at(seen).name
+                          && text(statement.s, 1) == expected.at(seen).type
+                          && sqlite3_column_int(statement.s, 2) == 0;
+        if (!same) {
+            *why = QStringLiteral("column %1 of %2 is not the program's").arg(seen + 1).arg(table.name);
+            return false;
+        }
+        ++seen;
+    }
+    if (rc != SQLITE_DONE) {
+        *why = foreign.failure();
+        return false;
+    }
+    if (seen != expected.size()) {
+        *why = QStringLiteral("%1 has %2 columns, the program's %3").arg(table.name).arg(seen).arg(expected.size());
+        return false;
+    }
+    return true;
+}
+
+// Whether every index of the table is a plain one: on whole columns, with a built-in collation, without a WHERE.
+bool plainIndexes(Foreign &foreign, const Table &table, QString *why)
+{
+    QStringList names;
+    {
+        Statement list;
+        if (!foreign.prepare(QStringLiteral("SELECT name, partial FROM pragma_index_list(?1)"), &list, why))
+            return false;
+        sqlite3_bind_text(list.s, 1, table.name.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        int rc = SQLITE_ROW;
+        while ((rc = foreign.step(&list)) == SQLITE_ROW) {
+            if (sqlite3_column_int(list.s, 1) != 0) {
+                *why = QStringLiteral("the index %1 is a partial one").arg(shown(text(list.s, 0)));
+                return false;
+            }
+            names << text(list.s, 0);
+        }
+        if (rc != SQLITE_DONE) {
+            *why = foreign.failure();
+            return false;
+        }
+    }
+    static const QStringList collations = {QStringLiteral("BINARY"), QStringLiteral("NOCASE"), QStringLiteral("RTRIM")};
+    for (const QString &name : std::as_const(names)) {
+        Statement info;
+        if (!foreign.prepare(QStringLiteral("SELECT cid, coll, key FROM pragma_index_xinfo(?1)"), &info, why))
+            return false;
+        sqlite3_bind_text(info.s, 1, name.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        int rc = SQLITE_ROW;
+        while ((rc = foreign.step(&info)) == SQLITE_ROW) {
+            if (sqlite3_column_int(info.s, 2) == 0)
+                continue; // the row id the index points at
+            // -2 is an expression.
+            if (sqlite3_column_int(info.s, 0) < 0 || !collations.contains(text(info.s, 1), Qt::CaseInsensitive)) {
+                *why = QStringLiteral("the index %1 is not a plain one").arg(shown(name));
+                return false;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            *why = foreign.failure();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasRow(Foreign &foreign, const Table &table, QString *why)
+{
+    Statement statement;
+    if (!foreign.prepare(QStringLiteral("SELECT 1 FROM %1 NOT INDEXED LIMIT 1").arg(quoted(table.name)), &statement, why))
+        return false;
+    const int rc = foreign.step(&statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    *why = rc == SQLITE_DONE ? QStringLiteral("%1 holds no row").arg(table.name) : foreign.failure();
+    return false;
+}
+
+bool run(Connection &target, const QString &sql, QString *why)
+{
+    if (sqlite3_exec(target.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    *why = QStringLiteral("the new database cannot be written: ") + target.error();
+    return false;
+}
+
+// Every row of the table, value by value, each within its column's bound. The foreign table is walked itself
+// (NOT INDEXED): none of its indexes is read.
+bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString *why)
+{
+    const QList<Column> columns = columnsOf(table.fieldList);
+    QStringList names;
+    QStringList marks;
+    QList<int> bounds;
+    for (const Column &column : columns) {
+        names << quoted(column.name);
+        marks << QStringLiteral("?");
+        bounds << boundOf(column.name);
+    }
+    Statement read;
+    if (!foreign.prepare(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(names.join(QLatin1Char(',')), quoted(table.name)),
+                         &read, why))
+        return false;
+    Statement write;
+    const QString insert = QStringLiteral("INSERT INTO %1 VALUES(%2)").arg(quoted(table.name), marks.join(QLatin1Char(',')));
+    if (sqlite3_prepare_v2(target.db, insert.toUtf8().constData(), -1, &write.s, nullptr) != SQLITE_OK) {
+        *why = QStringLiteral("the new database cannot be written: ") + target.error();
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = foreign.step(&read)) == SQLITE_ROW) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const int type = sqlite3_column_type(read.s, i);
+            // Bytes, not characters: a text's length in characters ends at its first NUL.
+            if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_column_bytes(read.s, i) > bounds.at(i)) {
+                *why = QStringLiteral("a row of %1 holds a %2 longer than %3 bytes")
+                           .arg(table.name, columns.at(i).name)
+                           .arg(bounds.at(i));
+                return false;
+            }
+            sqlite3_bind_value(write.s, i + 1, sqlite3_column_value(read.s, i));
+        }
+        if (sqlite3_step(write.s) != SQLITE_DONE) {
+            *why = QStringLiteral("a row of %1 cannot be stored: ").arg(table.name) + target.error();
+            return false;
+        }
+        sqlite3_reset(write.s);
+    }
+    if (rc != SQLITE_DONE) {
+        *why = foreign.failure();
+        return false;
+    }
+    return true;
+}
+
+bool build(const QString &foreignPath, const QString &targetPath, const QString &key, qint64 maxBytes, QString *why)
+{
+    Foreign foreign;
+    if (!foreign.open(foreignPath, key, why))
+        return false;
+    QStringList present;
+    if (!knownSchema(foreign, &present, why))
+        return false;
+    for (const QString &name : std::as_const(present)) {
+        const Table &table = *tableNamed(name);
+        if (!knownColumns(foreign, table, why) || !plainIndexes(foreign, table, why))
+            return false;
+    }
+    if (!hasRow(foreign, tables().first(), why))
+        return false;
+
+    Connection target;
+    if (CipherDb::open(targetPath, &target.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, key.toUtf8()) != SQLITE_OK) {
+        *why = QStringLiteral("the new database cannot be made: ") + target.error();
+        return false;
+    }
+    // New files have pages of 1024 bytes; the file may not grow past maxBytes.
+    if (!run(target, QStringLiteral("PRAGMA max_page_count = %1").arg(qMax<qint64>(1, maxBytes / 1024)), why))
+        return false;
+    // The tables first and their indexes once the rows are in, which is quicker than keeping them on every insert.
+    for (const Table &table : tables())
+        if (!run(target, table.schema->first(), why))
+            return false;
+    if (!run(target, QStringLiteral("BEGIN"), why))
+        return false;
+    for (const QString &name : std::as_const(present))
+        if (!copyRows(foreign, target, *tableNamed(name), why))
+            return false;
+    if (!run(target, QStringLiteral("COMMIT"), why))
+        return false;
+    for (const Table &table : tables())
+        for (const QString &index : table.schema->mid(1))
+            if (!run(target, index, why))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why)
+{
+    if (QFileInfo::exists(target)) {
+        *why = QStringLiteral("%1 exists already").arg(target);
+        return false;
+    }
+    const bool built = build(foreign, target, key, maxBytes, why);
+    if (!built) {
+        FileOps::remove(target);
+        FileOps::remove(target + QStringLiteral("-journal"));
+    }
+    return built;
+}
+
+} // namespace DatabaseImport
