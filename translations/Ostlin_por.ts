@@ -4458,7 +4458,7 @@ Positivo</translation>
     </message>
     <message>
         <source>樣本ID</source>
-        <translation>ID da amostra</translation>
+        <translation>Amostra</translation>
     </message>
     <message>
         <source>品類</source>

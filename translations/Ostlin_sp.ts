@@ -4460,7 +4460,7 @@ Positivo</translation>
     </message>
     <message>
         <source>樣本ID</source>
-        <translation>ID de muestra</translation>
+        <translation>Muestra</translation>
     </message>
     <message>
         <source>品類</source>
