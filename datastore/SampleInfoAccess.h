@@ -105,6 +105,8 @@ public:
     // between two slices starts that walk again, so what is kept is what the file holds. False when either could
     // not be read (the screens then count as before). Not to be called with the lock held.
     static bool countAhead();
+    // About how many index entries a slice of counting ahead covers: a few milliseconds' walk.
+    static constexpr int SliceRows = 10000;
 
     QList<SampleInfoModel *> m_modelLIst;
     bool m_isQuery = false;
@@ -149,9 +151,8 @@ private:
     static bool readIdsSlice();
     // Reads the ids not read ahead yet; false when that failed.
     static bool readIds();
-    // About how many index entries a slice covers (a few milliseconds' walk); and what runs at the start of each
-    // slice counted ahead, with the lock held (nothing in the program).
-    static constexpr int SliceRows = 20000;
+    // About how many index entries a slice covers, and what runs at the start of each slice counted ahead, with
+    // the lock held (nothing in the program).
     static int s_sliceRows;
     static std::function<void()> s_sliceHook;
     static bool runHasFinishedRow(const SampleInfoModel *model, bool *has);
