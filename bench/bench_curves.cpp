@@ -1,6 +1,7 @@
 // Curve analysis of a 16-curve run, timed single-threaded and compared with an independent reference
 // (scripts/curve_reference.py) on the same file. Usage: bench_curves [--once] [fixture...] (default the typical
-// and the noisy fixture, bench/data/curves16.txt and curves16-noisy.txt, with their goals for the median).
+// and the noisy fixture, bench/data/curves16.txt and curves16-noisy.txt, with their goals of 5 and 10 ms for the
+// medians of the analysing thread's processor time and of the wall time).
 // Fixture: one run per 16 lines in curve-index order; a line is a panel and the 40 working-list values at the
 // fortieth reading; '#' lines and blank lines are skipped.
 //

@@ -116,8 +116,9 @@ QString finishedCount()
                      "- (SELECT COUNT(*) FROM %1 WHERE isDone IS NULL)");
 }
 
-// The runs with a finished row, grouped in the order of the dated index, which holds date, time and isDone: no row
-// is read and nothing is sorted.
+// The runs with a finished row, as the debug line of the run count names them. They are counted a slice of dates at
+// a time (countRunsSlice), each slice grouped in the order of the dated index, which holds date, time and isDone:
+// no row is read and nothing is sorted.
 const QString &runCount()
 {
     static const QString text =
