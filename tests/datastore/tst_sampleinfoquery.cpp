@@ -525,7 +525,8 @@ private Q_SLOTS:
     {
         QFETCH(int, query);
         QFETCH(int, atSlice);
-        // Twelve days of two runs, a row without a date, and one that is not finished.
+        // Twelve days of two runs, a row without a date, one whose date is not text (a file from elsewhere), and
+        // one that is not finished.
         for (int day = 1; day <= 12; ++day) {
             f->clock().setNow(QDateTime(QDate(2024, 4, day), QTime(9, 0, 0)));
             f->storeRun(2, QStringLiteral("ab%1").arg(day));
@@ -534,6 +535,9 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 4, 3), 90), QDate(2024, 4, 3), 0, QStringLiteral("ab99")));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("undated"), QDate(2024, 4, 4), 1, QStringLiteral("ab98")));
         QVERIFY(SampleInfoFixture::exec(QStringLiteral("UPDATE SampleInfoTable SET date = NULL WHERE Key = 'undated'")));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("blobdated"), QDate(2024, 4, 5), 1, QStringLiteral("zz1")));
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("UPDATE SampleInfoTable SET date = X'3230323430343035' WHERE Key = 'blobdated'")));
         DbConnection::closeThisThread();
         DbConnection::bumpGeneration(); // nothing known of the file: everything is counted ahead
 
