@@ -324,8 +324,9 @@ bool benchFixture(const QString &fixture, bool once)
     std::printf("\nanalysis of 16 curves, single thread, debug output discarded: median %.2f ms, worst %.2f ms "
                 "of 20 runs (%s); slowest curve %d at %.2f ms\n",
                 med, *std::max_element(totals.begin(), totals.end()),
-                goal > 0 ? qPrintable(QStringLiteral("goal: medians of processor and wall time at most %1 ms").arg(goal))
-                         : "no goal for this fixture",
+                goal > 0
+                    ? qPrintable(QStringLiteral("goal: medians of processor and wall time at most %1 ms").arg(goal))
+                    : "no goal for this fixture",
                 slowestCurve, slowestCurveMs);
     std::printf("processor time of the analysing thread: median %.2f ms (load average now %s)\n", cpuMed,
                 loadAverage().constData());

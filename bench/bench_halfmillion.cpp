@@ -221,8 +221,9 @@ int parent(int argc, char *argv[])
         figures.push_back({QStringLiteral("first history run count after a start, %1 ms after the first paint (median)")
                                .arg(TouchMs),
                            BenchTools::median(runsMs), QueryGoalMs});
-        figures.push_back({QStringLiteral("history screen opened then: counts and first page (slowest of %1)").arg(Starts),
-                           *std::max_element(screenMs.begin(), screenMs.end()), GuiWaitGoalMs});
+        figures.push_back(
+            {QStringLiteral("history screen opened then: counts and first page (slowest of %1)").arg(Starts),
+             *std::max_element(screenMs.begin(), screenMs.end()), GuiWaitGoalMs});
         figures.push_back({QStringLiteral("first search by sample id after a start, then (median)"),
                            BenchTools::median(byIdMs), QueryGoalMs});
         figures.push_back({QStringLiteral("the longest of these waits of the GUI thread in %1 starts").arg(Starts),

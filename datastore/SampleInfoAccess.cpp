@@ -454,11 +454,12 @@ bool SampleInfoAccess::countRunsSlice()
     RunTally &tally = g_runTally;
     if (!tally.goesOn(s_writes))
         tally.runs = 0;
+    const auto add = [&](sqlite3_stmt *stmt) { tally.runs += sqlite3_column_int(stmt, 0); };
     const bool ok = db
                     && tally.slices.next(db,
                                          "SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) "
                                          "GROUP BY DATE,TIME)",
-                                         s_sliceRows, [&](sqlite3_stmt *stmt) { tally.runs += sqlite3_column_int(stmt, 0); });
+                                         s_sliceRows, add);
     if (!ok || tally.slices.done()) {
         tally.active = false;
         if (ok) {

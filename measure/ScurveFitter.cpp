@@ -38,9 +38,9 @@ inline void logarithms(const double *x, double *out, int n)
 // The powers of the model, (x / C)^y, are taken as exp(y · (log x − log C)): the logarithms of the cycle numbers and
 // of the Ct grid are worked out once, so each power costs one exponential, a fraction of a general power's time.
 // That is the same function within a few units of the last place, which moves the last bits of a fit's figures and
-// none of its Ct, verdicts or curves. Only for C > 0 and finite C and y: elsewhere the quotient's logarithm is no
-// number while the power may be one (a negative quotient to a whole power, a power 0 of 0), and the general power
-// is taken as before.
+// none of its Ct, verdicts or curves. Only for a positive, finite C and a finite y: elsewhere the quotient's
+// logarithm is no number while the power may be one (a negative quotient to a whole power, a power 0 of 0), and
+// the general power is taken as before.
 inline bool byLogarithms(double C, double y) { return C > 0 && std::isfinite(C) && std::isfinite(y); }
 
 // out[i] = (x[i] / C)^y for i from 0 to n - 1, logX[i] being logarithm(x[i]).
@@ -98,8 +98,9 @@ struct Logarithms
         for (int i = 0; i < ScurveFitter::N; ++i)
             x[i] = i + 1.0;
         logarithms(x, cycles, ScurveFitter::N);
+        // Each grid point from its own product: adding 0.1 repeatedly would miss cycles.
         for (int n = 0; n < ScurveFitter::GridPoints; ++n)
-            gridPoints[n] = 1.0 + 0.1 * n; // each grid point from its own product: adding 0.1 repeatedly would miss cycles
+            gridPoints[n] = 1.0 + 0.1 * n;
         logarithms(gridPoints, grid, ScurveFitter::GridPoints);
     }
 };

@@ -331,7 +331,8 @@ bool Sysfs::exists(const QString &boardPath)
         if (g_files.contains(path))
             return true;
         for (auto it = g_files.cbegin(); it != g_files.cend(); ++it) {
-            if (it.key().size() > path.size() && it.key().startsWith(path) && it.key().at(path.size()) == QLatin1Char('/'))
+            const QString &open = it.key();
+            if (open.size() > path.size() && open.startsWith(path) && open.at(path.size()) == QLatin1Char('/'))
                 return true;
         }
     }

@@ -470,8 +470,9 @@ private Q_SLOTS:
             const bool runsKept = TestAccess::sampleCountsKept();
             if (runsKept)
                 ++idSlices;
-            if (written < 0
-                && ((when == BetweenRunSlices && !runsKept && slices == 3) || (when == BetweenIdSlices && idSlices == 3)))
+            const bool due = (when == BetweenRunSlices && !runsKept && slices == 3)
+                             || (when == BetweenIdSlices && idSlices == 3);
+            if (written < 0 && due)
                 written = makeWrite() ? 1 : 0;
         });
         SampleCountAhead worker;
@@ -534,7 +535,8 @@ private Q_SLOTS:
         }
         QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 4, 3), 90), QDate(2024, 4, 3), 0, QStringLiteral("ab99")));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("undated"), QDate(2024, 4, 4), 1, QStringLiteral("ab98")));
-        QVERIFY(SampleInfoFixture::exec(QStringLiteral("UPDATE SampleInfoTable SET date = NULL WHERE Key = 'undated'")));
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("UPDATE SampleInfoTable SET date = NULL WHERE Key = 'undated'")));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("blobdated"), QDate(2024, 4, 5), 1, QStringLiteral("zz1")));
         QVERIFY(SampleInfoFixture::exec(
             QStringLiteral("UPDATE SampleInfoTable SET date = X'3230323430343035' WHERE Key = 'blobdated'")));
@@ -657,9 +659,8 @@ private Q_SLOTS:
             DbConnection::Locker locker(&DbConnection::lock());
             auto *db = DbConnection::forThisThread().driver()->handle().value<sqlite3 *>();
             sqlite3_stmt *stmt = nullptr;
-            QCOMPARE(sqlite3_prepare_v2(db, (QStringLiteral("EXPLAIN QUERY PLAN ") + reads.first()).toUtf8().constData(),
-                                        -1, &stmt, nullptr),
-                     SQLITE_OK);
+            const QByteArray explain = (QStringLiteral("EXPLAIN QUERY PLAN ") + reads.first()).toUtf8();
+            QCOMPARE(sqlite3_prepare_v2(db, explain.constData(), -1, &stmt, nullptr), SQLITE_OK);
             while (sqlite3_step(stmt) == SQLITE_ROW)
                 details << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
             sqlite3_finalize(stmt);
