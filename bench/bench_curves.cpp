@@ -1,6 +1,7 @@
 // Curve analysis of a 16-curve run, timed single-threaded and compared with an independent reference
 // (scripts/curve_reference.py) on the same file. Usage: bench_curves [--once] [fixture...] (default the typical
-// and the noisy fixture, bench/data/curves16.txt and curves16-noisy.txt, with their goals for the median).
+// and the noisy fixture, bench/data/curves16.txt and curves16-noisy.txt, with their goals of 5 and 10 ms for the
+// medians of the analysing thread's processor time and of the wall time).
 // Fixture: one run per 16 lines in curve-index order; a line is a panel and the 40 working-list values at the
 // fortieth reading; '#' lines and blank lines are skipped.
 //
@@ -236,14 +237,15 @@ QByteArray recordedDigest(const QString &fixture)
     return {};
 }
 
-// The goal for the median of a default fixture, 0 for any other file.
+// The goal for the medians of a default fixture, 0 for any other file: the analysing thread's processor time and the
+// wall time of one analysis, each at most this.
 double goalMs(const QString &fixture)
 {
     const QString name = QFileInfo(fixture).fileName();
     if (name == QLatin1String("curves16.txt"))
-        return 30;
+        return 5;
     if (name == QLatin1String("curves16-noisy.txt"))
-        return 60;
+        return 10;
     return 0;
 }
 
@@ -318,17 +320,24 @@ bool benchFixture(const QString &fixture, bool once)
     }
     const double goal = goalMs(fixture);
     const double med = median(totals);
+    const double cpuMed = median(cpu);
     std::printf("\nanalysis of 16 curves, single thread, debug output discarded: median %.2f ms, worst %.2f ms "
                 "of 20 runs (%s); slowest curve %d at %.2f ms\n",
                 med, *std::max_element(totals.begin(), totals.end()),
-                goal > 0 ? qPrintable(QStringLiteral("goal: median at most %1 ms").arg(goal))
-                         : "no goal for this fixture",
+                goal > 0
+                    ? qPrintable(QStringLiteral("goal: medians of processor and wall time at most %1 ms").arg(goal))
+                    : "no goal for this fixture",
                 slowestCurve, slowestCurveMs);
-    std::printf("processor time of the analysing thread: median %.2f ms (load average now %s)\n", median(cpu),
+    std::printf("processor time of the analysing thread: median %.2f ms (load average now %s)\n", cpuMed,
                 loadAverage().constData());
-    if (goal > 0 && med > goal) {
-        std::printf("GOAL MISSED: median %.2f ms > %.0f ms\n", med, goal);
-        ok = false;
+    // The processor time is what the analysis costs; the wall time adds what the machine's other work takes from
+    // it, which on a busy machine says little about the code.
+    if (goal > 0) {
+        std::printf("goal by processor time: median %.2f ms, at most %.0f ms: %s\n", cpuMed, goal,
+                    cpuMed <= goal ? "met" : "MISSED");
+        std::printf("goal by wall time: median %.2f ms, at most %.0f ms: %s\n", med, goal,
+                    med <= goal ? "met" : "MISSED");
+        ok = ok && cpuMed <= goal && med <= goal;
     }
 
     {

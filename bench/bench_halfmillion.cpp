@@ -1,10 +1,11 @@
 // Half a million sample rows, ten times the table's cap and years of a busy clinic, stored through the sample table's
 // own insert into the encrypted database the application opens. Measured: the start-up to the first paint of the
 // first screen against an empty database and stock SQLite's quick check of a plain copy of the same rows (all in this
-// run, interleaved); the history's first run count and first search by sample id after a start, timed a touch after
-// the first paint, as a user meets them (the start counts ahead on a thread of its own); then, on the reopened database, the history screen's row count, its first page after a reopen,
-// its oldest page, and the sample query by sample id and by a 31-day period. Each figure is printed with its goal;
-// the program fails when one is missed.
+// run, interleaved); the history's first run count, the history screen's first opening and the first search by
+// sample id after a start, timed a touch after the first paint, as a user meets them (the start counts ahead on a
+// thread of its own, a slice at a time); then, on the reopened database, the slices of counting ahead, the history
+// screen's row count, its first page after a reopen, its oldest page, and the sample query by sample id and by a
+// 31-day period. Each figure is printed with its goal; the program fails when one is missed.
 //
 // Seeding takes minutes, so the seeded folder is kept between runs: "--dir DIR" (default "halfmillion-data" beside
 // this program; delete it to seed anew). "--reads" measures the reads alone, without the starts.
@@ -12,6 +13,7 @@
 #include "TestAccess.h"
 
 #include "core/DebugLog.h"
+#include "results/ReviewWidget.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,11 +27,14 @@ namespace {
 constexpr int Rows = 500000;
 constexpr int Rounds = 3;
 constexpr double QueryGoalMs = 30;
+// The longest the GUI thread may wait for anything the history asks of the database.
+constexpr double GuiWaitGoalMs = 100;
 // A user's first touch after the first screen appears: reading the screen and reaching for the menu takes longer.
 constexpr int TouchMs = 1000;
 
-// ---- the child of the history figures: the application's start, then, a touch later, the history's run count and
-// a search by sample id on the GUI thread, as the history and query screens ask for them ----
+// ---- the child of the history figures: the application's start, then, a touch later, on the GUI thread, the
+// history's run count, the history screen opened (its counts and first page) and a search by sample id, as the
+// history and query screens ask for them ----
 
 class TouchAfterFirstPaint : public QObject
 {
@@ -44,6 +49,9 @@ public:
                 t.start();
                 const int runs = history.getModelTestNum();
                 std::printf("runs %.3f %d\n", t.nsecsElapsed() / 1e6, runs);
+                t.restart();
+                ReviewWidget::GetInstance()->initWidget();
+                std::printf("screen %.3f\n", t.nsecsElapsed() / 1e6);
                 QDate from(2000, 1, 1), to(2099, 12, 31);
                 t.restart();
                 const int found = history.getFindModelNum(from, to, QStringLiteral("S01234"), QString());
@@ -187,30 +195,42 @@ int parent(int argc, char *argv[])
     // The history's first run count and first search by id after a start, as a user meets them: the application
     // started, its first screen painted, a touch later the history (and then a search by id).
     if (starts) {
-        std::vector<double> runsMs, byIdMs;
+        std::vector<double> runsMs, screenMs, byIdMs;
         for (int i = 0; i < Starts; ++i) {
             const Start s = startOnce(self, fullApp, fullSys, "--child-history");
-            double ms = -1, idMs = -1;
+            double ms = -1, openMs = -1, idMs = -1;
             int n = -1, found = -1;
-            const size_t at = s.output.find("runs "), idAt = s.output.find("byid ");
-            if (s.status != 0 || at == std::string::npos || idAt == std::string::npos
-                || std::sscanf(s.output.c_str() + at, "runs %lf %d", &ms, &n) != 2
+            const size_t at = s.output.find("runs "), screenAt = s.output.find("screen "),
+                         idAt = s.output.find("byid ");
+            if (s.status != 0 || at == std::string::npos || screenAt == std::string::npos
+                || idAt == std::string::npos || std::sscanf(s.output.c_str() + at, "runs %lf %d", &ms, &n) != 2
+                || std::sscanf(s.output.c_str() + screenAt, "screen %lf", &openMs) != 1
                 || std::sscanf(s.output.c_str() + idAt, "byid %lf %d", &idMs, &found) != 2) {
                 std::printf("history after a start %d failed (status %d)\n", i + 1, s.status);
                 return 1;
             }
             expect(n == Rows / 16 && found == 16, "history after a start");
             runsMs.push_back(ms);
+            screenMs.push_back(openMs);
             byIdMs.push_back(idMs);
-            std::printf("start %d, %d ms after the first paint: run count %.2f ms, search by id %.2f ms\n", i + 1,
-                        TouchMs, ms, idMs);
+            std::printf("start %d, %d ms after the first paint: run count %.2f ms, history screen opened %.2f ms, "
+                        "search by id %.2f ms (load average %s)\n",
+                        i + 1, TouchMs, ms, openMs, idMs, loadAverage().constData());
             std::fflush(stdout);
         }
         figures.push_back({QStringLiteral("first history run count after a start, %1 ms after the first paint (median)")
                                .arg(TouchMs),
                            BenchTools::median(runsMs), QueryGoalMs});
+        figures.push_back(
+            {QStringLiteral("history screen opened then: counts and first page (slowest of %1)").arg(Starts),
+             *std::max_element(screenMs.begin(), screenMs.end()), GuiWaitGoalMs});
         figures.push_back({QStringLiteral("first search by sample id after a start, then (median)"),
                            BenchTools::median(byIdMs), QueryGoalMs});
+        figures.push_back({QStringLiteral("the longest of these waits of the GUI thread in %1 starts").arg(Starts),
+                           std::max({*std::max_element(runsMs.begin(), runsMs.end()),
+                                     *std::max_element(screenMs.begin(), screenMs.end()),
+                                     *std::max_element(byIdMs.begin(), byIdMs.end())}),
+                           GuiWaitGoalMs});
     }
 
     // The history screen's reads, in this process, on the database the starts used.
@@ -239,10 +259,25 @@ int parent(int argc, char *argv[])
     // paint the history's run count and the ids are ready.
     reopen();
     {
-        QElapsedTimer t;
+        // Each slice holds the database lock: the longest is the longest a query of the GUI thread can wait for it.
+        std::vector<double> slices;
+        QElapsedTimer t, slice;
+        TestAccess::setSampleCountSlices(SampleInfoAccess::SliceRows, [&] {
+            if (slice.isValid())
+                slices.push_back(slice.nsecsElapsed() / 1e6);
+            slice.start();
+        });
         t.start();
         expect(SampleInfoAccess::countAhead(), "counting ahead");
-        std::printf("counting ahead after a reopen (row count, run count, ids): %.1f ms\n", t.nsecsElapsed() / 1e6);
+        const double total = t.nsecsElapsed() / 1e6;
+        TestAccess::setSampleCountSlices(SampleInfoAccess::SliceRows, nullptr);
+        std::printf("counting ahead after a reopen (row count, run count, ids): %.1f ms in %zu slices, from one "
+                    "slice's start to the next's median %.1f ms, longest %.1f ms (load average %s)\n",
+                    total, slices.size() + 1, slices.empty() ? 0.0 : BenchTools::median(slices),
+                    slices.empty() ? 0.0 : *std::max_element(slices.begin(), slices.end()), loadAverage().constData());
+        if (!slices.empty())
+            figures.push_back({QStringLiteral("longest slice of counting ahead (the longest a query waits for it)"),
+                               *std::max_element(slices.begin(), slices.end()), GuiWaitGoalMs});
     }
     // Of that, the row count alone: what the first visit of the history would wait for if nothing had counted ahead.
     reopen();

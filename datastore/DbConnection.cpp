@@ -5,12 +5,14 @@
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
+#include <QThread>
 #include <atomic>
 
 namespace {
 
 std::atomic<quint64> g_generation{1};
 std::atomic<quint64> g_connectionSerial{0};
+std::atomic<int> g_waiting{0}; // threads waiting for the database lock
 
 QMutex g_fileLock; // guards the two texts below only; never held while a statement runs
 QString g_path;
@@ -61,6 +63,28 @@ QRecursiveMutex &DbConnection::lock()
 {
     static QRecursiveMutex mutex;
     return mutex;
+}
+
+DbConnection::Locker::Locker(QRecursiveMutex *mutex)
+    : m_mutex(mutex)
+{
+    if (m_mutex->tryLock())
+        return;
+    ++g_waiting;
+    m_mutex->lock();
+    --g_waiting;
+}
+
+DbConnection::Locker::~Locker() { m_mutex->unlock(); }
+
+int DbConnection::waitingThreads() { return g_waiting.load(); }
+
+void DbConnection::letWaitingIn()
+{
+    // A mutex hands itself to no one in particular: the thread that lets go can take it again before a waiting
+    // thread has woken. So the stepping thread stands aside until the waiting ones have it.
+    while (g_waiting.load() > 0)
+        QThread::yieldCurrentThread();
 }
 
 QSqlDatabase DbConnection::forThisThread()

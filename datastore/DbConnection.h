@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,10 +16,26 @@
 class DbConnection
 {
 public:
-    using Locker = QMutexLocker<QRecursiveMutex>;
+    // Holds the database lock from its making to its end. A thread that finds the lock held is counted while it
+    // waits for it, so that long work in the background can let it in between two of its steps (letWaitingIn()).
+    class Locker
+    {
+    public:
+        explicit Locker(QRecursiveMutex *mutex);
+        ~Locker();
+        Locker(const Locker &) = delete;
+        Locker &operator=(const Locker &) = delete;
+
+    private:
+        QRecursiveMutex *m_mutex;
+    };
 
     // The process-wide database lock.
     static QRecursiveMutex &lock();
+
+    // Called without the lock by work that takes it step by step: returns once every thread that was waiting for
+    // the lock has had it, so that the next step waits behind them rather than taking the lock again first.
+    static void letWaitingIn();
 
     // The open connection of the calling thread to the current database file, opened (again) when this thread
     // has none yet or the generation changed since it opened it. Call it with the lock held. When the file
@@ -48,4 +63,8 @@ public:
     // the file with the key. The caller owns the name and removes it with QSqlDatabase::removeDatabase when done
     // (after every query object of it is gone). Check isOpen() on the result.
     static QSqlDatabase open(const QString &connectionName, const QString &path, const QString &key);
+
+private:
+    friend class TestAccess;
+    static int waitingThreads();
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #define DB_INFO qCDebug(lcDatastore).noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
@@ -23,6 +24,8 @@ quint64 SampleInfoAccess::s_runsGeneration = 0;
 QHash<QString, int> SampleInfoAccess::s_handedOut;
 quint64 SampleInfoAccess::s_handedGeneration = 0;
 quint64 SampleInfoAccess::s_writes = 0;
+int SampleInfoAccess::s_sliceRows = SliceRows;
+std::function<void()> SampleInfoAccess::s_sliceHook;
 
 namespace {
 
@@ -113,8 +116,9 @@ QString finishedCount()
                      "- (SELECT COUNT(*) FROM %1 WHERE isDone IS NULL)");
 }
 
-// The runs with a finished row, grouped in the order of the dated index, which holds date, time and isDone: no row
-// is read and nothing is sorted.
+// The runs with a finished row, as the debug line of the run count names them. They are counted a slice of dates at
+// a time (countRunsSlice), each slice grouped in the order of the dated index, which holds date, time and isDone:
+// no row is read and nothing is sorted.
 const QString &runCount()
 {
     static const QString text =
@@ -159,6 +163,8 @@ struct SampleIds
     std::vector<qsizetype> starts; // where each id's '\0' is in text
     std::vector<qint64> rowids;
     qsizetype deleted = 0; // rows deleted since the ids were read
+
+    void append(qint64 rowid, const char *id, qsizetype n);
 };
 SampleIds g_ids; // guarded by the database lock
 
@@ -173,28 +179,21 @@ void foldAscii(char *p, qsizetype n)
     }
 }
 
-void forgetIds()
+void SampleIds::append(qint64 rowid, const char *id, qsizetype n)
 {
-    g_ids.known = false;
-    g_ids.text = QByteArray();
-    g_ids.starts = {};
-    g_ids.rowids = {};
-    g_ids.deleted = 0;
+    starts.push_back(text.size());
+    rowids.push_back(rowid);
+    text.append('\0');
+    const qsizetype at = text.size();
+    text.append(id, n);
+    foldAscii(text.data() + at, n);
 }
+
+void forgetIds() { g_ids = SampleIds(); }
 
 bool idsKnown()
 {
     return g_ids.known && g_ids.generation == DbConnection::generation();
-}
-
-void appendId(qint64 rowid, const char *text, qsizetype n)
-{
-    g_ids.starts.push_back(g_ids.text.size());
-    g_ids.rowids.push_back(rowid);
-    g_ids.text.append('\0');
-    const qsizetype at = g_ids.text.size();
-    g_ids.text.append(text, n);
-    foldAscii(g_ids.text.data() + at, n);
 }
 
 sqlite3 *handleOfThisThread()
@@ -203,47 +202,150 @@ sqlite3 *handleOfThisThread()
     return handle.isValid() ? handle.value<sqlite3 *>() : nullptr;
 }
 
-// Reads every row's id, from the narrowest index that holds it (the table's rows are a page each).
-bool readIds(qsizetype expected)
+// --- walking the rows date by date ---
+// Counting the runs and reading the ids each walk an index entry of every row: hundreds of milliseconds at half a
+// million rows, far too long to hold the database lock while a screen may want it. So both go in slices of whole
+// dates (a run has one date), each one statement under the lock: first the rows without a date, then slice after
+// slice the rows dated after the last slice's last date up to the date that lies sliceRows index entries further
+// on, the last slice taking the rest (dates that are not text sort after every text and fall into it). Whoever
+// counts ahead lets go of the lock between two slices; a screen that needs the result before it is complete does
+// the remaining slices itself. A write to the table or a reopen between two slices starts the walk again.
+class DateSlices
 {
-    forgetIds();
-    // The generation of the file read: a reopen while reading leaves the ids unknown.
-    const quint64 generation = DbConnection::generation();
-    sqlite3 *db = handleOfThisThread();
-    if (!db)
-        return false;
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray hinted = statement("SELECT rowid, SampleId FROM %1 INDEXED BY %1_index").toUtf8();
-    if (sqlite3_prepare_v2(db, hinted.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-        const QByteArray plain = statement("SELECT rowid, SampleId FROM %1").toUtf8();
-        if (sqlite3_prepare_v2(db, plain.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
+public:
+    DateSlices() = default;
+    DateSlices(const DateSlices &) = delete;
+    DateSlices &operator=(const DateSlices &) = delete;
+    ~DateSlices() { sqlite3_value_free(m_last); }
+
+    void restart()
+    {
+        sqlite3_value_free(m_last);
+        m_last = nullptr;
+        m_stage = Undated;
+    }
+    bool done() const { return m_stage == Done; }
+
+    // Runs `select` on the next slice, its "%1" the table and its "%2" the slice's condition, and hands each row to
+    // `row`. False when a statement failed.
+    bool next(sqlite3 *db, const char *select, int sliceRows, const std::function<void(sqlite3_stmt *)> &row)
+    {
+        QString condition;
+        sqlite3_value *upTo = nullptr;
+        Stage stage = m_stage;
+        switch (m_stage) {
+        case Done:
+            return true;
+        case Undated:
+            condition = QStringLiteral("date IS NULL");
+            stage = Dated;
+            break;
+        case Dated: {
+            // ?1 the last date read, ?2 the last date of this slice. The values are SQLite's own, so that they
+            // compare as the stored ones do, whatever a file from elsewhere holds.
+            const QString after = m_last ? QStringLiteral("date > ?1") : QStringLiteral("date IS NOT NULL");
+            sqlite3_stmt *find = prepare(db, statement("SELECT date FROM %1 WHERE %2 ORDER BY date LIMIT 1 OFFSET ?3")
+                                                 .arg(after));
+            if (!find)
+                return false;
+            bindLast(find);
+            sqlite3_bind_int(find, 3, qMax(sliceRows, 1));
+            const int rc = sqlite3_step(find);
+            if (rc == SQLITE_ROW && sqlite3_column_type(find, 0) == SQLITE_TEXT)
+                upTo = sqlite3_value_dup(sqlite3_column_value(find, 0));
+            sqlite3_finalize(find);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return false;
+            if (upTo) {
+                condition = after + QStringLiteral(" AND date <= ?2");
+            } else {
+                condition = after;
+                stage = Done;
+            }
+            break;
+        }
+        }
+        sqlite3_stmt *stmt = prepare(db, QString::fromLatin1(select).arg(SampleInfoAccess::SampleInfoTable, condition));
+        if (!stmt) {
+            sqlite3_value_free(upTo);
             return false;
         }
+        bindLast(stmt);
+        if (upTo && sqlite3_bind_parameter_count(stmt) >= 2)
+            sqlite3_bind_value(stmt, 2, upTo);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            row(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            sqlite3_value_free(upTo);
+            return false;
+        }
+        if (upTo) {
+            sqlite3_value_free(m_last);
+            m_last = upTo;
+        }
+        m_stage = stage;
+        return true;
     }
-    g_ids.text.reserve(expected * 12);
-    g_ids.starts.reserve(size_t(expected));
-    g_ids.rowids.reserve(size_t(expected));
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        // NULL never matches a LIKE, and a blob does not either in this SQLite.
-        const int type = sqlite3_column_type(stmt, 1);
-        if (type == SQLITE_NULL || type == SQLITE_BLOB)
-            continue;
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
-        appendId(sqlite3_column_int64(stmt, 0), text, sqlite3_column_bytes(stmt, 1));
+
+private:
+    enum Stage { Undated, Dated, Done };
+
+    static sqlite3_stmt *prepare(sqlite3 *db, const QString &text)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        return stmt;
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        forgetIds();
+    void bindLast(sqlite3_stmt *stmt) const
+    {
+        if (m_last && sqlite3_bind_parameter_count(stmt) >= 1)
+            sqlite3_bind_value(stmt, 1, m_last);
+    }
+
+    Stage m_stage = Undated;
+    sqlite3_value *m_last = nullptr; // the last date of the slices read so far
+};
+
+// A walk of the rows in slices, for the file and the table as they were at its start.
+struct SliceWalk
+{
+    bool active = false;
+    quint64 generation = 0;
+    quint64 writes = 0;
+    DateSlices slices;
+
+    // Whether the walk goes on where it stopped; else it starts again from the beginning.
+    bool goesOn(quint64 currentWrites)
+    {
+        const quint64 current = DbConnection::generation();
+        if (active && generation == current && writes == currentWrites)
+            return true;
+        active = true;
+        generation = current;
+        writes = currentWrites;
+        slices.restart();
         return false;
     }
-    g_ids.known = true;
-    g_ids.generation = generation;
-    return true;
-}
+};
+
+// The ids read so far, while the reading is not complete. Guarded by the database lock.
+struct IdReading : SliceWalk
+{
+    SampleIds ids;
+};
+IdReading g_idReading;
+
+// The run count so far, while the counting is not complete. Guarded by the database lock.
+struct RunTally : SliceWalk
+{
+    int runs = 0;
+};
+RunTally g_runTally;
 
 // The longest part of a LIKE text without wildcards, folded as the ids are.
 QByteArray longestPlainPart(const QString &text)
@@ -337,32 +439,100 @@ bool SampleInfoAccess::runsKnown()
 
 int SampleInfoAccess::keptRuns()
 {
-    // Called with the lock held.
-    if (runsKnown())
-        return s_runs;
-    const quint64 generation = DbConnection::generation(); // a reopen while counting leaves the count unknown
-    QSqlQuery query(DbConnection::forThisThread());
-    if (!run(query, runCount(), {}) || !query.next())
-        return -1;
-    s_runs = query.value(0).toInt();
-    s_runsGeneration = generation;
+    // Called with the lock held: the slices not counted ahead yet, all in this one hold.
+    while (!runsKnown()) {
+        if (!countRunsSlice())
+            return -1;
+    }
     return s_runs;
+}
+
+bool SampleInfoAccess::countRunsSlice()
+{
+    // Called with the lock held.
+    sqlite3 *db = handleOfThisThread();
+    RunTally &tally = g_runTally;
+    if (!tally.goesOn(s_writes))
+        tally.runs = 0;
+    const auto add = [&](sqlite3_stmt *stmt) { tally.runs += sqlite3_column_int(stmt, 0); };
+    const bool ok = db
+                    && tally.slices.next(db,
+                                         "SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ISDONE != 0 AND (%2) "
+                                         "GROUP BY DATE,TIME)",
+                                         s_sliceRows, add);
+    if (!ok || tally.slices.done()) {
+        tally.active = false;
+        if (ok) {
+            s_runs = tally.runs;
+            s_runsGeneration = tally.generation;
+        }
+    }
+    return ok;
+}
+
+bool SampleInfoAccess::readIdsSlice()
+{
+    // Called with the lock held. The ids come from an index that holds them, walked over the slice's dates.
+    sqlite3 *db = handleOfThisThread();
+    IdReading &reading = g_idReading;
+    if (!reading.goesOn(s_writes))
+        reading.ids = SampleIds();
+    const bool ok = db && reading.slices.next(db, "SELECT rowid, SampleId FROM %1 WHERE %2", s_sliceRows,
+                                              [&](sqlite3_stmt *stmt) {
+                                                  // NULL never matches a LIKE, and a blob does not either in this
+                                                  // SQLite.
+                                                  const int type = sqlite3_column_type(stmt, 1);
+                                                  if (type == SQLITE_NULL || type == SQLITE_BLOB)
+                                                      return;
+                                                  const auto *id =
+                                                      reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1));
+                                                  reading.ids.append(sqlite3_column_int64(stmt, 0), id,
+                                                                     sqlite3_column_bytes(stmt, 1));
+                                              });
+    if (!ok || reading.slices.done()) {
+        reading.active = false;
+        if (ok) {
+            g_ids = std::move(reading.ids);
+            g_ids.known = true;
+            g_ids.generation = reading.generation;
+        }
+        reading.ids = SampleIds();
+    }
+    return ok;
+}
+
+bool SampleInfoAccess::readIds()
+{
+    // Called with the lock held: the slices not read ahead yet, all in this one hold.
+    while (!idsKnown()) {
+        if (!readIdsSlice())
+            return false;
+    }
+    return true;
 }
 
 bool SampleInfoAccess::countAhead()
 {
-    // Two holds of the lock rather than one: a write the program makes meanwhile waits for one of them only. A
-    // write between the two finds the run count kept and keeps it current as it does any time after.
-    bool runs, ids;
+    // Slice by slice, each in a hold of the lock of its own: a query of another thread that comes meanwhile waits
+    // for one slice at most, and goes before the next.
+    const auto inSlices = [](bool (*known)(), bool (*slice)()) {
+        for (;;) {
+            DbConnection::letWaitingIn();
+            DbConnection::Locker locker(&DbConnection::lock());
+            if (known())
+                return true;
+            if (s_sliceHook)
+                s_sliceHook();
+            if (!slice())
+                return false;
+        }
+    };
     {
         DbConnection::Locker locker(&DbConnection::lock());
         ensureRowCount();
-        runs = keptRuns() >= 0;
     }
-    {
-        DbConnection::Locker locker(&DbConnection::lock());
-        ids = idsKnown() || readIds(qMax(m_count, 0));
-    }
+    const bool runs = inSlices(&runsKnown, &countRunsSlice);
+    const bool ids = inSlices(&idsKnown, &readIdsSlice);
     DB_INFO << "counted ahead: runs" << (runs ? 1 : 0) << "ids" << (ids ? 1 : 0);
     return runs && ids;
 }
@@ -459,7 +629,7 @@ bool SampleInfoAccess::insertRow(SampleInfoModel *model, const QString &key)
         // A text Qt and SQLite might turn into different bytes (a lone surrogate) has the ids read anew.
         if (db && id.isValidUtf16()) {
             const QByteArray utf8 = id.toUtf8();
-            appendId(sqlite3_last_insert_rowid(db), utf8.constData(), utf8.size());
+            g_ids.append(sqlite3_last_insert_rowid(db), utf8.constData(), utf8.size());
         } else {
             forgetIds();
         }
@@ -679,13 +849,16 @@ void SampleInfoAccess::clearModelList()
     m_modelLIst.clear();
 }
 
-int SampleInfoAccess::readModels(const QString &text, const QVariantList &values)
+int SampleInfoAccess::readModels(const QString &text, const QVariantList &values, bool *ran)
 {
     clearModelList();
     {
         DbConnection::Locker locker(&DbConnection::lock());
         QSqlQuery query(DbConnection::forThisThread());
-        if (run(query, text, values)) {
+        const bool ok = run(query, text, values);
+        if (ran)
+            *ran = ok;
+        if (ok) {
             while (query.next()) {
                 auto *model = new SampleInfoModel;
                 fillModel(model, query, ColumnCount);
@@ -710,10 +883,26 @@ int SampleInfoAccess::getModel(int offset, int count)
     if (m_isQuery) {
         DbConnection::Locker locker(&DbConnection::lock());
         const Condition condition = narrowedById(m_sqlQueryStr);
-        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND (%2) ORDER BY Key DESC LIMIT ? OFFSET ?")
-                   .arg(condition.clause);
         values = condition.values;
         values << count << offset;
+        if (condition.datesOnly) {
+            // A period alone: along the index of keys, which also holds each row's isDone and date, the rows of the
+            // period come newest first and the walk ends with the page, so only the rows shown (and those skipped
+            // before them) are read; through the dated index every row of the period would be read and sorted to
+            // show eight. Not when a text is looked for: the dated index holds the ids, and finds a rare one
+            // without reading the rows that do not match.
+            text = statement("SELECT * FROM %1 INDEXED BY %1_keydone WHERE ISDONE != 0 AND (%2) "
+                             "ORDER BY Key DESC LIMIT ? OFFSET ?")
+                       .arg(condition.clause);
+            DB_INFO << "getModel sqlStr: " << describe(text);
+            bool ran = false;
+            const int n = readModels(text, values, &ran);
+            if (ran)
+                return n;
+        }
+        // A text looked for (or a file without the index).
+        text = statement("SELECT * FROM %1 WHERE ISDONE != 0 AND (%2) ORDER BY Key DESC LIMIT ? OFFSET ?")
+                   .arg(condition.clause);
         DB_INFO << "getModel sqlStr: " << describe(text);
         return readModels(text, values);
     } else {
@@ -969,6 +1158,7 @@ SampleInfoAccess::Condition SampleInfoAccess::makeCondition(const QDate &from, c
     c.values = {SampleInfoModel::dateToColumn(from), SampleInfoModel::dateToColumn(to), pattern(sampleId),
                 pattern(patientId)};
     c.sampleId = sampleId;
+    c.datesOnly = sampleId.isEmpty() && patientId.isEmpty();
     return c;
 }
 
@@ -977,7 +1167,7 @@ SampleInfoAccess::Condition SampleInfoAccess::narrowedById(const Condition &cond
     const QByteArray part = condition.sampleId.isEmpty() ? QByteArray() : longestPlainPart(condition.sampleId);
     if (part.isEmpty() || part.contains('\0'))
         return condition;
-    if (!idsKnown() && !readIds(qMax(m_count, 0)))
+    if (!readIds())
         return condition;
     // Every row whose id holds the part, once: the search goes on after the id of each hit.
     QByteArray list = "[";

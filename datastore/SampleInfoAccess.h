@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 // Access to the sample table "SampleInfoTable". Every operation runs whole under the process-wide database lock,
 // on the calling thread's connection, so the GUI thread and the HTTP worker never interleave, and the class-wide
 // row counter moves with the rows. Values only ever reach a statement as bound parameters.
@@ -101,10 +103,13 @@ public:
 
     // Counts the runs and reads the sample ids now, unless they are kept for the open file already, so that the
     // history screen's first visit and the first search by id find them ready (SampleCountAhead does it on a
-    // thread of its own just after start-up). Each is worked out and kept within one hold of the database lock, so
-    // no write lands between the reading and the keeping; a file reopened meanwhile leaves them unknown. False when
-    // either could not be read (the screens then count as before).
+    // thread of its own just after start-up). Each goes in slices of whole dates, each slice in a hold of the
+    // database lock of its own, and whoever waits for the lock goes before the next slice; a write or a reopen
+    // between two slices starts that walk again, so what is kept is what the file holds. False when either could
+    // not be read (the screens then count as before). Not to be called with the lock held.
     static bool countAhead();
+    // About how many index entries a slice of counting ahead covers: a few milliseconds' walk.
+    static constexpr int SliceRows = 10000;
 
     QList<SampleInfoModel *> m_modelLIst;
     bool m_isQuery = false;
@@ -116,6 +121,7 @@ private:
         QString clause;
         QVariantList values;
         QString sampleId; // the text the clause looks for in SampleId (makeCondition's), empty for none
+        bool datesOnly = false; // a period with no text to look for (makeCondition's)
     };
     static Condition makeCondition(const QDate &from, const QDate &to, const QString &sampleId,
                                    const QString &patientId);
@@ -123,7 +129,8 @@ private:
     // narrow it. Called with the database lock held.
     static Condition narrowedById(const Condition &condition);
 
-    int readModels(const QString &statement, const QVariantList &values);
+    // Fills the result list from the statement; *ran (when given) tells whether it ran at all.
+    int readModels(const QString &statement, const QVariantList &values, bool *ran = nullptr);
     int countOf(const QString &statement, const QVariantList &values, const char *label);
     int runsOf(const Condition &condition);
     QVariant maxKeyOf(const QString &date);
@@ -141,6 +148,16 @@ private:
     static quint64 s_runsGeneration;
     static bool runsKnown();
     static int keptRuns();
+    // One slice of counting the runs or of reading the ids (see DateSlices in the source); false when a statement
+    // failed. The last slice keeps the result.
+    static bool countRunsSlice();
+    static bool readIdsSlice();
+    // Reads the ids not read ahead yet; false when that failed.
+    static bool readIds();
+    // About how many index entries a slice covers, and what runs at the start of each slice counted ahead, with
+    // the lock held (nothing in the program).
+    static int s_sliceRows;
+    static std::function<void()> s_sliceHook;
     static bool runHasFinishedRow(const SampleInfoModel *model, bool *has);
     // The last number of each date handed out as a key by addModel(), stored or not, for the file of
     // s_handedGeneration; guarded by the database lock.

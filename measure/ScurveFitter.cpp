@@ -18,23 +18,10 @@ constexpr double kSingular = 1.0e-9;
 // picks a variant by the processor: with fused multiply-add or without, x86 or ARM), and P and L, which gate the
 // verdict, inherit those bits. SLEEF's functions without fused multiply-add give the same bits everywhere, within
 // 1 ulp of the true value: the plain C scalar ones here, and on x86-64 the SSE2 ones (which every x86-64 processor
-// has; the same operations two values at a time, bit for bit the scalar results) for the fit's arrays, which keeps
-// the analysis within its time.
+// has; the same operations two values at a time, bit for bit the scalar results) for the fit's arrays.
 inline double power(double x, double y) { return Sleef_powd1_u10purec(x, y); }
 inline double logarithm(double x) { return Sleef_logd1_u10purec(x); }
-
-// out[i] = power(base[i], y) for i from 0 to n - 1.
-inline void powers(const double *base, double y, double *out, int n)
-{
-    int i = 0;
-#if defined(__x86_64__) && defined(__SSE2__)
-    const __m128d exponent = _mm_set1_pd(y);
-    for (; i + 2 <= n; i += 2)
-        _mm_storeu_pd(out + i, Sleef_powd2_u10sse2(_mm_loadu_pd(base + i), exponent));
-#endif
-    for (; i < n; ++i)
-        out[i] = power(base[i], y);
-}
+inline double exponential(double x) { return Sleef_expd1_u10purec(x); }
 
 // out[i] = logarithm(x[i]) for i from 0 to n - 1.
 inline void logarithms(const double *x, double *out, int n)
@@ -46,6 +33,81 @@ inline void logarithms(const double *x, double *out, int n)
 #endif
     for (; i < n; ++i)
         out[i] = logarithm(x[i]);
+}
+
+// The powers of the model, (x / C)^y, are taken as exp(y · (log x − log C)): the logarithms of the cycle numbers and
+// of the Ct grid are worked out once, so each power costs one exponential, a fraction of a general power's time.
+// That is the same function within a few units of the last place, which moves the last bits of a fit's figures and
+// none of its Ct, verdicts or curves. Only for a positive, finite C and a finite y: elsewhere the quotient's
+// logarithm is no number while the power may be one (a negative quotient to a whole power, a power 0 of 0), and
+// the general power is taken as before.
+inline bool byLogarithms(double C, double y) { return C > 0 && std::isfinite(C) && std::isfinite(y); }
+
+// out[i] = (x[i] / C)^y for i from 0 to n - 1, logX[i] being logarithm(x[i]).
+inline void powers(const double *x, const double *logX, double C, double y, double *out, int n)
+{
+    if (!byLogarithms(C, y)) {
+        for (int i = 0; i < n; ++i)
+            out[i] = power(x[i] / C, y);
+        return;
+    }
+    const double logC = logarithm(C);
+    for (int i = 0; i < n; ++i)
+        out[i] = y * (logX[i] - logC);
+    int i = 0;
+#if defined(__x86_64__) && defined(__SSE2__)
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, Sleef_expd2_u10sse2(_mm_loadu_pd(out + i)));
+#endif
+    for (; i < n; ++i)
+        out[i] = exponential(out[i]);
+}
+
+// One such power for any x.
+inline double powerOf(double x, double C, double y)
+{
+    double logX = logarithm(x), out;
+    powers(&x, &logX, C, y, &out, 1);
+    return out;
+}
+
+// out[i] = log(x[i] / C), as the powers take it.
+inline void logQuotients(const double *x, const double *logX, double C, double *out, int n)
+{
+    if (byLogarithms(C, 0)) {
+        const double logC = logarithm(C);
+        for (int i = 0; i < n; ++i)
+            out[i] = logX[i] - logC;
+        return;
+    }
+    double u[ScurveFitter::GridPoints];
+    for (int i = 0; i < n; ++i)
+        u[i] = x[i] / C;
+    logarithms(u, out, n);
+}
+
+// The logarithms of the cycle numbers 1 to 40 and of the Ct grid points, worked out once.
+struct Logarithms
+{
+    double cycles[ScurveFitter::N];
+    double grid[ScurveFitter::GridPoints];
+    double gridPoints[ScurveFitter::GridPoints];
+    Logarithms()
+    {
+        double x[ScurveFitter::N];
+        for (int i = 0; i < ScurveFitter::N; ++i)
+            x[i] = i + 1.0;
+        logarithms(x, cycles, ScurveFitter::N);
+        // Each grid point from its own product: adding 0.1 repeatedly would miss cycles.
+        for (int n = 0; n < ScurveFitter::GridPoints; ++n)
+            gridPoints[n] = 1.0 + 0.1 * n;
+        logarithms(gridPoints, grid, ScurveFitter::GridPoints);
+    }
+};
+const Logarithms &logs()
+{
+    static const Logarithms table;
+    return table;
 }
 
 // The minor of an n x n matrix without the given row and column.
@@ -256,26 +318,27 @@ int ScurveFitter::two_linear_regression()
 
 double ScurveFitter::model(double x, double A, double B, double C, double D)
 {
-    return A + B / (1.0 + power(x / C, D));
+    return A + B / (1.0 + powerOf(x, C, D));
 }
 
 void ScurveFitter::jacobianRow(double x, double B, double C, double D, double row[4])
 {
-    const double u = x / C;
-    const double uD = power(u, D);
+    const double logX = logarithm(x);
+    double logU;
+    logQuotients(&x, &logX, C, &logU, 1);
+    const double uD = powerOf(x, C, D);
     const double den = 1.0 + uD;
     row[0] = 1.0;
     row[1] = 1.0 / den;
-    row[2] = B * D * x * power(u, D - 1.0) / (C * C * (den * den));
-    row[3] = -B * logarithm(u) * uD / (den * den);
+    row[2] = B * D * x * powerOf(x, C, D - 1.0) / (C * C * (den * den));
+    row[3] = -B * logU * uD / (den * den);
 }
 
 double ScurveFitter::curvature(double t, double B, double C, double D)
 {
-    const double u = t / C;
-    const double den = 1.0 + power(u, D);
-    return 2.0 * B * (D * D) * power(u, 2.0 * D - 2.0) / (C * C * (den * den * den))
-           - B * D * (D - 1.0) * power(u, D - 2.0) / (C * C * (den * den));
+    const double den = 1.0 + powerOf(t, C, D);
+    return 2.0 * B * (D * D) * powerOf(t, C, 2.0 * D - 2.0) / (C * C * (den * den * den))
+           - B * D * (D - 1.0) * powerOf(t, C, D - 2.0) / (C * C * (den * den));
 }
 
 const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
@@ -312,9 +375,12 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
     double g[4];
     double e = 0;
     bool changed = true;
-    // u^D and the residuals of the last trial: when it is accepted they are exactly what the Jacobian of the new
-    // parameters needs, so they are kept instead of computed again.
+    // u^D, the model's values and the residuals of the last trial: when it is accepted they are exactly what the
+    // Jacobian of the new parameters needs, and the values what LM needs of the fit, so they are kept instead of
+    // computed again.
+    const double *const logX = logs().cycles;
     double trialUD[N];
+    double trialValues[N];
     double trialR[N];
     bool haveTrial = false;
     int iteration = 0;
@@ -323,24 +389,24 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
             // The library calls first, each into its own array, then the arithmetic over whole arrays: the same
             // operations on the same numbers per element, but the divisions no longer wait behind each call
             // and the processor can do them several at a time.
-            double u[N];
             double uD[N];
             double powD1[N];
             double logU[N];
-            for (int i = 0; i < N; ++i)
-                u[i] = m_x[i] / C;
-            if (haveTrial) {
+            if (haveTrial)
                 std::memcpy(uD, trialUD, sizeof uD);
-            } else {
-                powers(u, D, uD, N);
-            }
-            const double d1 = D - 1.0;
-            powers(u, d1, powD1, N);
-            logarithms(u, logU, N);
+            else
+                powers(m_x, logX, C, D, uD, N);
+            powers(m_x, logX, C, D - 1.0, powD1, N);
+            logQuotients(m_x, logX, C, logU, N);
             for (int i = 0; i < N; ++i) {
                 const double x = m_x[i];
                 const double den = 1.0 + uD[i];
-                r[i] = haveTrial ? trialR[i] : w[i] - (A + B / den);
+                if (!haveTrial) {
+                    fit.values[i] = A + B / den;
+                    r[i] = w[i] - fit.values[i];
+                } else {
+                    r[i] = trialR[i];
+                }
                 jt[0][i] = 1.0;
                 jt[1][i] = 1.0 / den;
                 jt[2][i] = B * D * x * powD1[i] / (C * C * (den * den));
@@ -405,14 +471,13 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
         const double tB = B + delta[1];
         const double tC = C + delta[2];
         const double tD = D + delta[3];
-        // The model A + B / (1 + (x / C)^D), spelled out to keep its power: the quotients, the powers, the
-        // residuals, then their squares summed from 0 to 39 as ever.
-        double q[N];
-        for (int i = 0; i < N; ++i)
-            q[i] = m_x[i] / tC;
-        powers(q, tD, trialUD, N);
-        for (int i = 0; i < N; ++i)
-            trialR[i] = w[i] - (tA + tB / (1.0 + trialUD[i]));
+        // The model A + B / (1 + (x / C)^D), spelled out to keep its power: the powers, the values, the residuals,
+        // then their squares summed from 0 to 39 as ever.
+        powers(m_x, logX, tC, tD, trialUD, N);
+        for (int i = 0; i < N; ++i) {
+            trialValues[i] = tA + tB / (1.0 + trialUD[i]);
+            trialR[i] = w[i] - trialValues[i];
+        }
         double trial = 0;
         for (int i = 0; i < N; ++i)
             trial += trialR[i] * trialR[i];
@@ -429,6 +494,7 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
             lambda = lambda / 10;
             changed = true;
             haveTrial = true;
+            std::memcpy(fit.values, trialValues, sizeof fit.values);
         } else {
             lambda = lambda * 10;
         }
@@ -445,12 +511,11 @@ const ScurveFitter::StartFit &ScurveFitter::fitStartIndex(int mode, int s)
 double ScurveFitter::gridCt(double B, double C, double D, double *peak, double *atCt)
 {
     // curvature() over the grid, its powers taken as arrays first: the same operations on the same numbers.
-    double u[GridPoints], uD[GridPoints], u2D2[GridPoints], uD2[GridPoints];
-    for (int n = 0; n < GridPoints; ++n)
-        u[n] = (1.0 + 0.1 * n) / C; // each grid point from its own product: adding 0.1 repeatedly would miss cycles
-    powers(u, D, uD, GridPoints);
-    powers(u, 2.0 * D - 2.0, u2D2, GridPoints);
-    powers(u, D - 2.0, uD2, GridPoints);
+    const Logarithms &table = logs();
+    double uD[GridPoints], u2D2[GridPoints], uD2[GridPoints];
+    powers(table.gridPoints, table.grid, C, D, uD, GridPoints);
+    powers(table.gridPoints, table.grid, C, 2.0 * D - 2.0, u2D2, GridPoints);
+    powers(table.gridPoints, table.grid, C, D - 2.0, uD2, GridPoints);
     double curve[GridPoints];
     *peak = 0;
     for (int n = 0; n < GridPoints; ++n) {
@@ -539,7 +604,7 @@ double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_an
         const StartFit &fit = fitStartIndex(mode, s);
         double sseFit = 0;
         for (int i = s + 1; i < N; ++i) {
-            const double d = model(m_x[i], fit.A, fit.B, fit.C, fit.D) - m_y[i];
+            const double d = fit.values[i] - m_y[i]; // model(m_x[i], A, B, C, D), as the fit left it
             sseFit += d * d;
         }
         const double meanTail = Mean(m_y + s + 1, N - 1 - s);
@@ -554,10 +619,17 @@ double ScurveFitter::LM(int mode, int b, double *out, double *last, Auxiliary_an
             best = s;
     }
     m_bestR2 = r2Total[best];
-    const StartFit &fit = m_fits[mode][best];
-    cal_fun_val(out, fit.A, fit.B, fit.C, fit.D);
+    StartFit &fit = m_fits[mode][best];
+    std::memcpy(out, fit.values, sizeof fit.values); // cal_fun_val of the fit's parameters
 
-    const double ct = gridCt(fit.B, fit.C, fit.D, &m_peakCurvature, &m_curvatureAtCt);
+    // The chain of fits chooses the same start more than once: its Ct is worked out once.
+    if (!fit.gridDone) {
+        fit.ct = gridCt(fit.B, fit.C, fit.D, &fit.peak, &fit.atCt);
+        fit.gridDone = true;
+    }
+    const double ct = fit.ct;
+    m_peakCurvature = fit.peak;
+    m_curvatureAtCt = fit.atCt;
 
     if (ct <= 12.0) {
         for (int j = 4; j <= 37; ++j) {

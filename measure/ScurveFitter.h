@@ -66,13 +66,17 @@ public:
     static FitOutcome acceptFit(double R, double L, double P, double ct, double B, bool f1, bool f2,
                                 int diffFlagSum, double rise);
 
-    // The Levenberg-Marquardt fit of one start index s, from the fixed start values: the final parameters and
-    // Σ (w − f)² over the 40 points. It depends only on the curve, mode and s, so LM keeps it for later calls.
+    // The Levenberg-Marquardt fit of one start index s, from the fixed start values: the final parameters, the
+    // model's values f(m_x[i]) for them and Σ (w − f)² over the 40 points. It depends only on the curve, mode and s,
+    // so LM keeps it for later calls, and with it the grid Ct of the parameters once LM has worked it out.
     struct StartFit
     {
         double A = 0, B = 0, C = 0, D = 0;
+        double values[N] = {};
         double error = 0;
         int iterations = 0;
+        bool gridDone = false;
+        double ct = 0, peak = 0, atCt = 0; // gridCt's result, *peak and *atCt
     };
     const StartFit &fitStartIndex(int mode, int s);
 

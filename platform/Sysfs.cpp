@@ -321,7 +321,23 @@ int Sysfs::write(const QString &boardPath, const QByteArray &text)
     return error;
 }
 
-bool Sysfs::exists(const QString &boardPath) { return QFileInfo::exists(Paths::sys(boardPath)); }
+bool Sysfs::exists(const QString &boardPath)
+{
+    const QString path = Paths::sys(boardPath);
+    if (isSimulated()) {
+        // A file the seam holds open, or one below the path, is there: files of the simulated tree go only through
+        // the seam, which lets go of what it removes. The run asks this before every conversion of the ADC.
+        QMutexLocker l(&g_filesLock);
+        if (g_files.contains(path))
+            return true;
+        for (auto it = g_files.cbegin(); it != g_files.cend(); ++it) {
+            const QString &open = it.key();
+            if (open.size() > path.size() && open.startsWith(path) && open.at(path.size()) == QLatin1Char('/'))
+                return true;
+        }
+    }
+    return QFileInfo::exists(path);
+}
 
 bool Sysfs::removeSimulated(const QString &boardPath)
 {

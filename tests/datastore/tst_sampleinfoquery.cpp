@@ -6,15 +6,25 @@
 #include "datastore/SampleCountAhead.h"
 #include "datastore/ZSQLiteCipherDriver.h"
 
+#include <QSemaphore>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 
 class TestSampleInfoQuery : public QObject
 {
     Q_OBJECT
     std::unique_ptr<SampleInfoFixture> f;
+
+    static QStringList toStrings(const QVariantList &values)
+    {
+        QStringList out;
+        for (const QVariant &v : values)
+            out << v.toString();
+        return out;
+    }
 
     static QString key(const QDate &d, int n)
     {
@@ -65,6 +75,9 @@ class TestSampleInfoQuery : public QObject
         }
         QStringList statements;
     };
+
+    // When a write lands in countAheadKeepsUpWithWrites.
+    enum When { WhileWaiting, BetweenRunSlices, BetweenIdSlices, AfterCounting };
 
 private Q_SLOTS:
     void init()
@@ -395,27 +408,33 @@ private Q_SLOTS:
         check("after a row number was used again");
     }
 
-    // The run count and the ids worked out ahead on a thread with its own connection. Every kind of write the
-    // program makes, landing while the thread waits to count (the test holds the database lock meanwhile) or after
-    // it has counted, leaves the history's run count and the id search what plain SQLite finds.
+    // The run count and the ids worked out ahead on a thread with its own connection, a slice of dates at a time.
+    // Every kind of write the program makes, landing while the thread waits to count (the test holds the database
+    // lock meanwhile), between two slices of its count or of its reading of the ids (the slices on 5 March, where
+    // the write lands, done already), or after it has counted, leaves the history's run count and the id search
+    // what plain SQLite finds.
     void countAheadKeepsUpWithWrites_data()
     {
         QTest::addColumn<int>("write");
-        QTest::addColumn<bool>("whileWaiting");
+        QTest::addColumn<int>("when");
         const char *const writes[] = {"a new run",  "a row of a stored run", "an unfinished row", "an edit",
                                       "a delete by id", "the earliest row deleted", "a reopen"};
         for (int w = 0; w < int(std::size(writes)); ++w) {
-            QTest::addRow("%s while it waits", writes[w]) << w << true;
-            QTest::addRow("%s after it counted", writes[w]) << w << false;
+            QTest::addRow("%s while it waits", writes[w]) << w << int(WhileWaiting);
+            QTest::addRow("%s between two slices of the run count", writes[w]) << w << int(BetweenRunSlices);
+            QTest::addRow("%s between two slices of the ids", writes[w]) << w << int(BetweenIdSlices);
+            QTest::addRow("%s after it counted", writes[w]) << w << int(AfterCounting);
         }
     }
     void countAheadKeepsUpWithWrites()
     {
         QFETCH(int, write);
-        QFETCH(bool, whileWaiting);
+        QFETCH(int, when);
         const QDate d(2024, 3, 5);
         f->storeRun(3, QStringLiteral("ab1"));
         f->storeRun(2, QStringLiteral("xy2"));
+        QVERIFY(SampleInfoFixture::insert(key(d.addDays(1), 1), d.addDays(1), 1, QStringLiteral("cd3")));
+        QVERIFY(SampleInfoFixture::insert(key(d.addDays(2), 1), d.addDays(2), 1, QStringLiteral("cd4")));
         const auto makeWrite = [&] {
             auto m = SampleInfoFixture::result(QStringLiteral("newAB"), 0, 1);
             switch (write) {
@@ -443,17 +462,34 @@ private Q_SLOTS:
                 return true;
             }
         };
+        // A slice per date: the rows without a date, then 5 March, then 6 and 7 March, then the rest. The third
+        // slice of either walk starts with the rows of 5 March behind it.
+        std::atomic<int> slices{0}, idSlices{0}, written{-1};
+        TestAccess::setSampleCountSlices(1, [&] {
+            ++slices;
+            const bool runsKept = TestAccess::sampleCountsKept();
+            if (runsKept)
+                ++idSlices;
+            const bool due = (when == BetweenRunSlices && !runsKept && slices == 3)
+                             || (when == BetweenIdSlices && idSlices == 3);
+            if (written < 0 && due)
+                written = makeWrite() ? 1 : 0;
+        });
         SampleCountAhead worker;
-        if (whileWaiting) {
+        if (when == WhileWaiting) {
             DbConnection::Locker locker(&DbConnection::lock());
             worker.start();
             QVERIFY(makeWrite());
-        } else {
+        } else if (when == AfterCounting) {
             worker.start();
             QVERIFY(worker.wait(60000));
             QVERIFY(makeWrite());
+        } else {
+            worker.start();
         }
         QVERIFY(worker.wait(60000));
+        if (when == BetweenRunSlices || when == BetweenIdSlices)
+            QCOMPARE(written.load(), 1);
         QVERIFY(SampleInfoFixture::logged(QStringLiteral("counted ahead: runs 1 ids 1")));
 
         SampleInfoAccess access;
@@ -462,13 +498,177 @@ private Q_SLOTS:
                                                           "WHERE isDone != 0 GROUP BY date, time)"))
                      .toInt());
         QDate from(2000, 1, 1), to(2099, 12, 31);
-        for (const QString &text : {QStringLiteral("ab"), QStringLiteral("xy"), QStringLiteral("new")}) {
+        for (const QString &text :
+             {QStringLiteral("ab"), QStringLiteral("xy"), QStringLiteral("new"), QStringLiteral("cd")}) {
             const int rows = SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable "
                                                                       "WHERE isDone != 0 AND SampleId LIKE ?"),
                                                        {QString(QLatin1Char('%') + text + QLatin1Char('%'))})
                                  .toInt();
             QCOMPARE(access.getFindModelNum(from, to, text, QString()), rows);
         }
+    }
+
+    // A query of the GUI thread that comes while the count ahead holds the database lock for a slice waits for that
+    // slice only: it has the lock before the next slice starts, and finds what plain SQLite finds, whether it needs
+    // what is being counted (then it counts the rest itself) or not.
+    void aQueryWaitsForOneSliceAtMost_data()
+    {
+        QTest::addColumn<int>("query");
+        QTest::addColumn<int>("atSlice");
+        const char *const queries[] = {"the run count", "a search by id", "the history's first page",
+                                       "a period's first page"};
+        for (int q = 0; q < int(std::size(queries)); ++q) {
+            QTest::addRow("%s, while the runs are counted", queries[q]) << q << 3;
+            QTest::addRow("%s, while the ids are read", queries[q]) << q << 20;
+        }
+    }
+    void aQueryWaitsForOneSliceAtMost()
+    {
+        QFETCH(int, query);
+        QFETCH(int, atSlice);
+        // Twelve days of two runs, a row without a date, one whose date is not text (a file from elsewhere), and
+        // one that is not finished.
+        for (int day = 1; day <= 12; ++day) {
+            f->clock().setNow(QDateTime(QDate(2024, 4, day), QTime(9, 0, 0)));
+            f->storeRun(2, QStringLiteral("ab%1").arg(day));
+            f->storeRun(1, QStringLiteral("xy%1").arg(day));
+        }
+        QVERIFY(SampleInfoFixture::insert(key(QDate(2024, 4, 3), 90), QDate(2024, 4, 3), 0, QStringLiteral("ab99")));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("undated"), QDate(2024, 4, 4), 1, QStringLiteral("ab98")));
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("UPDATE SampleInfoTable SET date = NULL WHERE Key = 'undated'")));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("blobdated"), QDate(2024, 4, 5), 1, QStringLiteral("zz1")));
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("UPDATE SampleInfoTable SET date = X'3230323430343035' WHERE Key = 'blobdated'")));
+        DbConnection::closeThisThread();
+        DbConnection::bumpGeneration(); // nothing known of the file: everything is counted ahead
+
+        QSemaphore asked;
+        std::atomic<int> slices{0};
+        TestAccess::setSampleCountSlices(2, [&] {
+            if (++slices != atSlice)
+                return;
+            asked.release();
+            // The slice goes on once the query waits for the lock.
+            while (TestAccess::threadsWaitingForDatabase() == 0)
+                QThread::yieldCurrentThread();
+        });
+        SampleCountAhead worker;
+        worker.start();
+        QVERIFY(asked.tryAcquire(1, 60000));
+        int slicesBefore = -1;
+        QVariant got;
+        SampleInfoAccess access;
+        QDate from(2000, 1, 1), to(2099, 12, 31), first(2024, 4, 3), last(2024, 4, 5);
+        {
+            // The query's own hold of the lock, with a look at the slices from within it.
+            DbConnection::Locker locker(&DbConnection::lock());
+            slicesBefore = slices;
+            switch (query) {
+            case 0:
+                got = access.getModelTestNum();
+                break;
+            case 1:
+                got = access.getFindModelNum(from, to, QStringLiteral("b1"), QString());
+                break;
+            case 2:
+                access.getModel(0, 8);
+                got = SampleInfoFixture::keys(access);
+                break;
+            default:
+                access.setsqlQueryStr(first, last, QString(), QString());
+                access.m_isQuery = true;
+                access.getModel(0, 8);
+                got = SampleInfoFixture::keys(access);
+                break;
+            }
+        }
+        QVERIFY(worker.wait(60000));
+        QCOMPARE(slicesBefore, atSlice);
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("counted ahead: runs 1 ids 1")));
+
+        QVariant expected;
+        switch (query) {
+        case 0:
+            expected = SampleInfoFixture::scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM (SELECT 1 FROM SampleInfoTable WHERE isDone != 0 GROUP BY date, time)"));
+            break;
+        case 1:
+            expected = SampleInfoFixture::scalar(
+                QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0 AND SampleId LIKE '%b1%' "
+                               "AND date BETWEEN '20000101' AND '20991231'"));
+            break;
+        case 2:
+            expected = toStrings(SampleInfoFixture::column(
+                QStringLiteral("SELECT Key FROM SampleInfoTable WHERE isDone != 0 ORDER BY Key DESC LIMIT 8")));
+            break;
+        default:
+            expected = toStrings(SampleInfoFixture::column(
+                QStringLiteral("SELECT Key FROM SampleInfoTable WHERE isDone != 0 AND date BETWEEN '20240403' AND "
+                               "'20240405' ORDER BY Key DESC LIMIT 8")));
+            break;
+        }
+        if (query <= 1)
+            QCOMPARE(got.toInt(), expected.toInt());
+        else
+            QCOMPARE(got.toStringList(), expected.toStringList());
+        // What the count ahead kept is right as well.
+        QCOMPARE(SampleInfoAccess().getModelTestNum(),
+                 SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SampleInfoTable "
+                                                          "WHERE isDone != 0 GROUP BY date, time)"))
+                     .toInt());
+        QCOMPARE(SampleInfoAccess().getFindModelNum(from, to, QStringLiteral("ab"), QString()),
+                 SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0 "
+                                                          "AND SampleId LIKE '%ab%' AND date IS NOT NULL"))
+                     .toInt());
+    }
+
+    // A period alone is read along the index of keys, newest first, its page without sorting the period's rows; a
+    // text looked for goes through the dated index, which holds the ids, so that rows that do not match are not
+    // read. A row whose key does not begin with its date (a downloaded one, an edited one) is found all the same.
+    void searchPlans_data()
+    {
+        QTest::addColumn<QString>("sampleId");
+        QTest::addColumn<QString>("patientId");
+        QTest::addColumn<bool>("alongTheKeys");
+        QTest::newRow("a period") << QString() << QString() << true;
+        QTest::newRow("a patient id") << QString() << QStringLiteral("P7") << false;
+        QTest::newRow("a sample id") << QStringLiteral("ab") << QString() << false;
+    }
+    void searchPlans()
+    {
+        QFETCH(QString, sampleId);
+        QFETCH(QString, patientId);
+        QFETCH(bool, alongTheKeys);
+        storeSearchRows();
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20990101001"), QDate(2024, 3, 14), 1,
+                                          QStringLiteral("ab0")));
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("UPDATE SampleInfoTable SET PatientId = 'P77' WHERE Key = '20990101001'")));
+        QDate from(2024, 3, 1), to(2024, 3, 31);
+        SampleInfoAccess access;
+        access.setsqlQueryStr(from, to, sampleId, patientId);
+        access.m_isQuery = true;
+        StatementTrace trace;
+        QVERIFY(access.getModel(0, 2) > 0);
+        QCOMPARE(SampleInfoFixture::keys(access).first(), QStringLiteral("20990101001"));
+        const QStringList reads = trace.statements.filter(QStringLiteral("ORDER BY Key DESC LIMIT"));
+        QCOMPARE(reads.size(), 1);
+        QStringList details; // the plan's fourth column
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            auto *db = DbConnection::forThisThread().driver()->handle().value<sqlite3 *>();
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray explain = (QStringLiteral("EXPLAIN QUERY PLAN ") + reads.first()).toUtf8();
+            QCOMPARE(sqlite3_prepare_v2(db, explain.constData(), -1, &stmt, nullptr), SQLITE_OK);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                details << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+            sqlite3_finalize(stmt);
+        }
+        const QString text = details.join(QLatin1String("; "));
+        QVERIFY2(text.contains(QLatin1String("SampleInfoTable_keydone")) == alongTheKeys, qPrintable(text));
+        if (alongTheKeys)
+            QVERIFY2(!text.contains(QLatin1String("TEMP B-TREE")), qPrintable(text));
     }
 
     void filteredReadsWithoutAConditionFindNothing()

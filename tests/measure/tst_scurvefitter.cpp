@@ -306,6 +306,66 @@ private Q_SLOTS:
         }
     }
 
+    // The model's power (x / C)^D against the C library's pow: within a few units of the last place wherever the
+    // fit's parameters go, and the very value where a power is defined while the quotient's logarithm is not.
+    void powersOfTheModel_data()
+    {
+        QTest::addColumn<double>("C");
+        QTest::addColumn<double>("D");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("start values") << 40.0 << 1.0 << false;
+        QTest::newRow("steep rise") << 25.0 << -8.0 << false;
+        QTest::newRow("very steep rise") << 31.3 << -60.0 << false;
+        QTest::newRow("fall") << 20.0 << 3.5 << false;
+        QTest::newRow("midpoint outside the run") << 900.0 << -2.5 << false;
+        QTest::newRow("negative C, whole power") << -4.0 << 2.0 << true;
+        QTest::newRow("negative C, odd power") << -4.0 << -3.0 << true;
+        QTest::newRow("negative C, broken power") << -4.0 << 1.5 << true;
+        QTest::newRow("C 0, power 0") << 0.0 << 0.0 << true;
+        QTest::newRow("C 0, negative power") << 0.0 << -2.0 << true;
+        QTest::newRow("infinite C, power 0") << std::numeric_limits<double>::infinity() << 0.0 << true;
+        QTest::newRow("power NaN") << 12.0 << std::numeric_limits<double>::quiet_NaN() << true;
+    }
+    void powersOfTheModel()
+    {
+        QFETCH(double, C);
+        QFETCH(double, D);
+        QFETCH(bool, exact);
+        const double A = 100, B = 3000;
+        for (double x : {1.0, 2.0, 7.5, 12.0, 24.0, 33.3, 40.0}) {
+            const double expected = A + B / (1.0 + std::pow(x / C, D));
+            const double got = ScurveFitter::model(x, A, B, C, D);
+            const bool same = std::isnan(expected) ? std::isnan(got) : got == expected;
+            QVERIFY2(exact ? same : std::fabs(got - expected) <= 1e-13 * std::fabs(expected),
+                     qPrintable(QStringLiteral("x %1: %2 against %3").arg(x).arg(got, 0, 'g', 17)
+                                    .arg(expected, 0, 'g', 17)));
+        }
+    }
+
+    // What a start index's fit keeps of the model's values (LM's R² and analysed curve are taken from them) is the
+    // model of its final parameters, bit for bit; fits taken over from another start index included.
+    void keptValuesAreTheModelOfTheFit()
+    {
+        Curve noisy = logistic(200, 3000, 22, 1.8);
+        for (int i = 0; i < 40; ++i)
+            noisy[i] += (i * 7919 % 13) - 6;
+        Curve held = logistic(100, 2500, 24, 2);
+        for (int i = 0; i < 10; ++i)
+            held[i] = held[10];
+        for (const Curve &y : {noisy, held, line(300, 0.5, 3)}) {
+            Fitter t(y);
+            for (int mode = 0; mode < 2; ++mode) {
+                for (int s = 1; s <= 37; ++s) {
+                    const ScurveFitter::StartFit &fit = t.f.fitStartIndex(mode, s);
+                    for (int i = 0; i < 40; ++i) {
+                        QVERIFY2(fit.values[i] == ScurveFitter::model(i + 1.0, fit.A, fit.B, fit.C, fit.D),
+                                 qPrintable(QStringLiteral("mode %1 s %2 cycle %3").arg(mode).arg(s).arg(i + 1)));
+                    }
+                }
+            }
+        }
+    }
+
     // From the same start values, a start index's fit reaches the error of GSL's solver. Errors and curves are
     // compared, not parameters: (A, B, D) and (A + B, -B, -D) give the same curve.
     void fitReachesIndependentSolver_data()

@@ -85,6 +85,9 @@ private Q_SLOTS:
         QCOMPARE(content(gpio + QStringLiteral("gpio41/direction")), QByteArray("in"));
         QVERIFY(Sysfs::read(gpio + QStringLiteral("gpio41/direction"), &text));
         QCOMPARE(text, QByteArray("in"));
+        // Its open files tell that the line is there, and tell nothing of a line whose name begins the same.
+        QVERIFY(Sysfs::exists(gpio + QStringLiteral("gpio41")));
+        QVERIFY(!Sysfs::exists(gpio + QStringLiteral("gpio4")));
 
         QVERIFY(Sysfs::removeSimulated(gpio + QStringLiteral("gpio41")));
         QVERIFY(!Sysfs::exists(gpio + QStringLiteral("gpio41")));

@@ -165,6 +165,7 @@ void TestAccess::resetSingletons()
     // The store, then the settings and the log below everything else.
     reset<LogOpt>();
     reset<SystemBackup>();
+    setSampleCountSlices(SampleInfoAccess::SliceRows, nullptr);
     reset<DbConnection>();
     reset<SystemConfig>();
     reset<Common>();
@@ -230,6 +231,15 @@ bool TestAccess::sampleCountsKept()
     return SampleInfoAccess::m_count >= 0 && SampleInfoAccess::s_countGeneration == DbConnection::generation()
         && SampleInfoAccess::runsKnown();
 }
+
+void TestAccess::setSampleCountSlices(int rows, std::function<void()> atEachSlice)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    SampleInfoAccess::s_sliceRows = rows;
+    SampleInfoAccess::s_sliceHook = std::move(atEachSlice);
+}
+
+int TestAccess::threadsWaitingForDatabase() { return DbConnection::waitingThreads(); }
 
 void TestAccess::setLogRowCount(int count)
 {

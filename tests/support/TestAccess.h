@@ -62,6 +62,11 @@ public:
     static void setLogRowCount(int count);
     // Whether the sample table's row count and run count are both kept for the file open now.
     static bool sampleCountsKept();
+    // Counting ahead: about how many index entries a slice covers, and what runs at the start of each slice, on the
+    // counting thread with the database lock held (reset: the program's slices, nothing run).
+    static void setSampleCountSlices(int rows, std::function<void()> atEachSlice);
+    // How many threads wait for the database lock now.
+    static int threadsWaitingForDatabase();
 
     // The PC link: its own UDP port, the PC's UDP port and the PC's database TCP port (set before the link is made;
     // 0 for its own lets the system choose); datagrams taken so far; the largest file read; how often the socket was
