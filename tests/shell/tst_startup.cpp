@@ -662,7 +662,13 @@ private Q_SLOTS:
         const QList<ReportEntry> entries = reportEntries(QString::fromUtf8(text));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().frames.size(), count);
-        QVERIFY(entries.first().frames.first().contains(QStringLiteral("tst_startup")));
+        QStringList written = entries.first().frames;
+#ifdef __SANITIZE_ADDRESS__
+        // The address sanitizer puts its own backtrace() in place of the C library's: its frame comes first.
+        QVERIFY(written.first().contains(QStringLiteral("libasan")));
+        written.removeFirst();
+#endif
+        QVERIFY(written.first().contains(QStringLiteral("tst_startup")));
     }
 
     // Without a frame there is no frame text: nothing is written and the status is 1.
