@@ -32,7 +32,9 @@ class PidController;
 class TemperatureController;
 class MachineControl;
 
-enum PCR_ARG_t { PCR_ARG_DNA = 0, PCR_ARG_RNA = 1, PCR_ARG_RNA2 = 2, PCR_ARG_RNA3 = 3 };
+// An int underneath, so that any program number is a value of the type: the engine runs DNA for a number it does not
+// know, where without a fixed type a number past the four named would not be a value at all.
+enum PCR_ARG_t : int { PCR_ARG_DNA = 0, PCR_ARG_RNA = 1, PCR_ARG_RNA2 = 2, PCR_ARG_RNA3 = 3 };
 
 // The fault codes of the engine's supervision; the numbers are the ones the debug log and the service staff know.
 enum class MachineFault : int {

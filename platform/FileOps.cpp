@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QReadWriteLock>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
@@ -11,10 +12,13 @@
 namespace FileOps {
 
 namespace {
+// Read-held for the whole of a hook's call, so that a set waits until no thread is still inside the old hook.
+QReadWriteLock g_hookLock(QReadWriteLock::Recursive);
 Hook g_hook;
 
 bool allowed(Step step, const QString &path)
 {
+    QReadLocker l(&g_hookLock);
     return !g_hook || g_hook(step, path);
 }
 
@@ -36,7 +40,11 @@ bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
 }
 } // namespace
 
-void HookSlot::set(Hook hook) { g_hook = std::move(hook); }
+void HookSlot::set(Hook hook)
+{
+    QWriteLocker l(&g_hookLock);
+    g_hook = std::move(hook);
+}
 
 bool hookAllows(Step step, const QString &path) { return allowed(step, path); }
 

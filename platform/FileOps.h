@@ -31,7 +31,8 @@ enum class Step { Copy, Write, Rename, Remove };
 
 // Called before each operation above with the path it is about to change (the target of a copy, write or rename).
 // Answering false makes the operation fail without touching anything; a test may also end the process there, as a
-// power cut would. Only a test sets one (through TestAccess), while no other thread uses these operations.
+// power cut would. Only a test sets one (through TestAccess); other threads may use these operations meanwhile, and
+// a set returns once no call of the old hook is under way.
 using Hook = std::function<bool(Step step, const QString &path)>;
 class HookSlot
 {

@@ -5,6 +5,7 @@
 #include "SeamJournal.h"
 
 #include <QFile>
+#include <QReadWriteLock>
 #include <atomic>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,13 +13,18 @@
 namespace {
 std::atomic_int g_count{0};
 std::atomic_int g_real{-1}; // -1: not decided yet
+// Read-held for the whole of a hook's call, so that a set waits until no thread is still inside the old hook.
+QReadWriteLock g_hookLock(QReadWriteLock::Recursive);
 std::function<void()> g_hook;
 } // namespace
 
 void Syncer::sync()
 {
-    if (g_hook)
-        g_hook();
+    {
+        QReadLocker l(&g_hookLock);
+        if (g_hook)
+            g_hook();
+    }
     ++g_count;
     SeamJournal::record(QStringLiteral("sync"));
     if (g_real == -1)
@@ -41,4 +47,8 @@ void Syncer::sync()
 int Syncer::count() { return g_count; }
 void Syncer::resetCount() { g_count = 0; }
 void Syncer::setReal(bool real) { g_real = real ? 2 : 0; }
-void Syncer::setHook(std::function<void()> hook) { g_hook = std::move(hook); }
+void Syncer::setHook(std::function<void()> hook)
+{
+    QWriteLocker l(&g_hookLock);
+    g_hook = std::move(hook);
+}

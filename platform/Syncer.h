@@ -19,6 +19,7 @@ private:
     // Tests turn the real flush off; the count still goes up.
     static void setReal(bool real);
     // Called at the start of every sync: a test may end the process there, as a power cut would, or count the steps
-    // of an operation. Set it while no other thread syncs; an empty function removes it.
+    // of an operation. An empty function removes it. Other threads may sync meanwhile: the set returns once no call
+    // of the old hook is under way, so whatever that hook captured may go from then on.
     static void setHook(std::function<void()> hook);
 };

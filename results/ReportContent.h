@@ -34,7 +34,7 @@ public:
     void getPrintData(PrintData_t &data);
     void getCurveData(PrintData_t &data);
 
-    // All nine, in the order the report dialog calls them.
+    // All nine, in their order: the whole of what the report dialog gathers.
     void fill(PrintData_t &data);
 
     // A stored curve value as the report reads it: non-finite or unreadable as 0, beyond the int range

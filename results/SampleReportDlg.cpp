@@ -69,23 +69,15 @@ void SampleReportDlg::updateDialog(QVariant payload)
             return;
         }
         const SampleInfoModel *row = access.m_modelLIst.first();
-        m_sampleId = row->m_sampleId;
-        m_date = row->m_date;
-        m_time = row->m_time;
+        m_content.m_sampleId = row->m_sampleId;
+        m_content.m_date = row->m_date;
+        m_content.m_time = row->m_time;
     }
 
     m_pReportPixmap = QPixmap(DrawPrintTemplate::PageWidth, DrawPrintTemplate::PageHeight);
     {
         PrintData_t data;
-        getPrintInfo(data);
-        getClinicalInfo(data);
-        getTestItemInfo(data);
-        getResultInfo(data);
-        getExplanationResultsInfo(data);
-        getHospitalInfo(data);
-        getAdressInfo(data);
-        getPrintData(data);
-        getCurveData(data);
+        m_content.fill(data);
         Results_line(data);
         Results_data(data);
         DrawPrintTemplate::GetInstance()->drawUsbPrintTemplate(data, m_pReportPixmap);
@@ -149,34 +141,6 @@ void SampleReportDlg::on_btnPritView_clicked()
 {
     emit sendCmd(Cmd_setBackBtnVisible, false);
     ui->stackedWidget->setCurrentIndex(1);
-}
-
-// ---- content ----
-
-ReportContent SampleReportDlg::content() const
-{
-    ReportContent c;
-    c.m_sampleId = m_sampleId;
-    c.m_date = m_date;
-    c.m_time = m_time;
-    c.m_yMax = m_yMax;
-    return c;
-}
-
-void SampleReportDlg::getPrintInfo(PrintData_t &data) { content().getPrintInfo(data); }
-void SampleReportDlg::getClinicalInfo(PrintData_t &data) { content().getClinicalInfo(data); }
-void SampleReportDlg::getTestItemInfo(PrintData_t &data) { content().getTestItemInfo(data); }
-void SampleReportDlg::getResultInfo(PrintData_t &data) { content().getResultInfo(data); }
-void SampleReportDlg::getExplanationResultsInfo(PrintData_t &data) { content().getExplanationResultsInfo(data); }
-void SampleReportDlg::getHospitalInfo(PrintData_t &data) { content().getHospitalInfo(data); }
-void SampleReportDlg::getAdressInfo(PrintData_t &data) { content().getAdressInfo(data); }
-void SampleReportDlg::getPrintData(PrintData_t &data) { content().getPrintData(data); }
-
-void SampleReportDlg::getCurveData(PrintData_t &data)
-{
-    ReportContent c = content();
-    c.getCurveData(data);
-    m_yMax = c.m_yMax;
 }
 
 // ---- summary rows ----
@@ -256,7 +220,7 @@ void SampleReportDlg::drawLinePaint(QPainter *painter, PrintData_t &data)
         m_points.clear();
         for (int j = 0; j < 40; ++j)
             m_points << QPointF(55 + double(j) * plotWidth / 39,
-                                y0 - double(curve.value(j)) * plotHeight / m_yMax);
+                                y0 - double(curve.value(j)) * plotHeight / m_content.m_yMax);
         QPainterPath path(m_points.first());
         for (int j = 1; j < m_points.size(); ++j)
             path.lineTo(m_points.at(j));
@@ -267,7 +231,7 @@ void SampleReportDlg::drawLinePaint(QPainter *painter, PrintData_t &data)
 
     painter->setPen(QPen(QBrush(Qt::black), 2, Qt::SolidLine));
     painter->setFont(chartFont(painter->font(), QFont::Light));
-    const QStringList labels = signalLabels(m_yMax);
+    const QStringList labels = signalLabels(m_content.m_yMax);
     painter->drawLine(55, y0, 51, y0);
     painter->drawText(QRect(4, y0 - 10, 46, 20), Qt::AlignRight | Qt::AlignVCenter, labels.at(0));
     for (int i = 1; i <= 10; ++i) {

@@ -5,12 +5,10 @@
 
 #include "ui/IDialogWidget.h"
 
-#include <QDate>
 #include <QPixmap>
 #include <QPointF>
 #include <QRect>
 #include <QStringList>
-#include <QTime>
 #include <QVector>
 
 class QLabel;
@@ -38,7 +36,7 @@ public:
     // The texts of the eleven signal marks of the summary curves, bottom ("0") to top.
     static QStringList signalLabels(int yMax);
 
-    int yMax() const { return m_yMax; }
+    int yMax() const { return m_content.m_yMax; }
     const QPixmap &reportPage() const { return m_pReportPixmap; }
 
     QString m_key;
@@ -55,18 +53,6 @@ public Q_SLOTS:
 private:
     void updateBtnEnable();
 
-    // The report's content, gathered by the shared content code for this dialog's sample and run.
-    void getPrintInfo(PrintData_t &data);
-    void getClinicalInfo(PrintData_t &data);
-    void getTestItemInfo(PrintData_t &data);
-    void getResultInfo(PrintData_t &data);
-    void getExplanationResultsInfo(PrintData_t &data);
-    void getHospitalInfo(PrintData_t &data);
-    void getAdressInfo(PrintData_t &data);
-    void getPrintData(PrintData_t &data);
-    void getCurveData(PrintData_t &data);
-    ReportContent content() const;
-
     void Results_data(PrintData_t &data);
     void drawDataPaint(QPainter *painter, PrintData_t &data);
     void drawUsbSampleDataRow(QPainter *painter, int y, QStringList row);
@@ -74,13 +60,12 @@ private:
     void drawLinePaint(QPainter *painter, PrintData_t &data);
 
     Ui_SampleReportDlg *ui;
-    QString m_sampleId;
-    QDate m_date;
-    QTime m_time;
+    // The report's identity (the sample and run of the row it was opened with) and the summary curves' full scale,
+    // which filling the report sets.
+    ReportContent m_content;
     QPixmap m_pReportPixmap;
     QPixmap m_pDataPixmap;
     QPixmap m_pLinePixmap;
     QLabel *m_pPreviewLabel = nullptr;   // owned by the scroll area
-    int m_yMax = ReportContent::DefaultYMax;
     QVector<QPointF> m_points;
 };

@@ -294,10 +294,8 @@ private Q_SLOTS:
     // Both parsers and the conversion on random input; VETPCR_FUZZ_ROUNDS asks for more rounds (the sanitizer job).
     void fuzz()
     {
-        const int rounds = qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") > 0
-                               ? qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS")
-                               : 20;
-        QRandomGenerator random(qEnvironmentVariableIntValue("VETPCR_FUZZ_SEED"));
+        const int rounds = Fuzz::rounds(20);
+        QRandomGenerator random(Fuzz::seed());
         // Text made of the characters the parsers look for, so that random input reaches their every branch.
         const QString alphabet = QStringLiteral("=,\n\r ˙ˊˇˋㄋ一ㄨㄩㄝㄥㄏㄠ你好aZ");
         const QString listPath = f->env->app(QStringLiteral("fuzz.txt"));

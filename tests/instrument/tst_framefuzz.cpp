@@ -1,6 +1,6 @@
-// The frame reader against random streams: valid frames, frames with a wrong check and noise, cut into random
-// reads. Only the valid frames come out, each once, in stream order. VETPCR_FUZZ_ROUNDS runs more rounds (the
-// sanitizer job of scripts/fuzz-frames does).
+// The frame reader against random streams: valid frames, frames damaged in one of their fields and noise, cut
+// into random reads. Only the valid frames come out, each once, in stream order. VETPCR_FUZZ_ROUNDS runs more
+// rounds (the sanitizer job of scripts/fuzz-frames does); every run takes a new seed unless VETPCR_FUZZ_SEED names one.
 #include "instrument/serialPortProc/FrameCodec.h"
 
 #include "TestEnv.h"
@@ -22,6 +22,74 @@ QByteArray noise(QRandomGenerator &rng, int count)
     }
     return b;
 }
+
+// A value for a damaged byte: not the old one, not a start byte (which would begin a frame of its own), and one
+// that `fits`.
+template <class Fits>
+quint8 otherByte(QRandomGenerator &rng, quint8 old, Fits fits)
+{
+    for (;;) {
+        const auto v = quint8(rng.bounded(256));
+        if (v != old && v != Frame::Start && fits(v))
+            return v;
+    }
+}
+
+// Whether bytes [0, length) of f would pass as a frame: the reader's whole test, written out plainly.
+bool readsAsFrame(const QByteArray &f, int length)
+{
+    const auto *b = reinterpret_cast<const quint8 *>(f.constData());
+    return length >= Frame::MinLength && length <= f.size() && b[0] == Frame::Start && b[1] == Frame::ToHost
+           && ((b[2] << 8) | b[3]) == length && b[4] >= 1 && b[4] <= 5
+           && Frame::checkValue(f, 0, length - 2) == b[length - 2] && b[length - 1] == Frame::End;
+}
+
+// The frame garbled in one field, as a line could garble it, so that it can no longer be read as a frame:
+// 0 start, 1 direction, 2 length, 3 type, 4 sequence, 5 command, 6 a parameter, 7 check, 8 end.
+QByteArray damaged(QRandomGenerator &rng, QByteArray f, int field)
+{
+    const int size = int(f.size());
+    const int params = size - Frame::MinLength;
+    const auto any = [](quint8) { return true; };
+    // A change of one summed byte by anything but a multiple of 8 changes the check's three bits.
+    const auto changeSummed = [&](int at) {
+        const auto old = quint8(f.at(at));
+        f[at] = char(otherByte(rng, old, [old](quint8 v) { return quint8(v - old) % 8 != 0; }));
+    };
+    switch (field) {
+    case 0: f[0] = char(otherByte(rng, Frame::Start, any)); break;
+    case 1: f[1] = char(otherByte(rng, Frame::ToHost, any)); break;
+    case 2: {
+        // Too short for any frame, ending inside this one, or reaching past the end of any stream of this test;
+        // a length that ends within the bytes behind the frame could make a frame of them and is left out.
+        for (;;) {
+            int length = 0;
+            switch (rng.bounded(3)) {
+            case 0: length = int(rng.bounded(Frame::MinLength)); break;
+            case 1: length = int(rng.bounded(Frame::MinLength, qMax(Frame::MinLength + 1, size))); break;
+            default: length = int(rng.bounded(0x1000, Frame::MaxLength + 1)); break;
+            }
+            f[2] = char(length >> 8);
+            f[3] = char(length & 0xFF);
+            if (length != size && quint8(f.at(2)) != Frame::Start && quint8(f.at(3)) != Frame::Start
+                && !readsAsFrame(f, length))
+                break;
+        }
+        break;
+    }
+    case 3: f[4] = char(otherByte(rng, quint8(f.at(4)), [](quint8 v) { return v < 1 || v > 5; })); break;
+    case 4: changeSummed(5); break;
+    case 5: changeSummed(6); break;
+    case 6:
+        if (params == 0)
+            return damaged(rng, f, 7);
+        changeSummed(7 + int(rng.bounded(params)));
+        break;
+    case 7: f[size - 2] = char(otherByte(rng, quint8(f.at(size - 2)), any)); break;
+    default: f[size - 1] = char(otherByte(rng, Frame::End, any)); break;
+    }
+    return f;
+}
 } // namespace
 
 class TestFrameFuzz : public QObject
@@ -30,8 +98,8 @@ class TestFrameFuzz : public QObject
 private Q_SLOTS:
     void randomStreams()
     {
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 300);
-        const quint32 seed = quint32(qEnvironmentVariableIntValue("VETPCR_FUZZ_SEED") ?: 20261214);
+        const int rounds = Fuzz::rounds(300);
+        const quint32 seed = Fuzz::seed();
         QRandomGenerator rng(seed);
         qInstallMessageHandler(dropMessages);
         for (int round = 0; round < rounds; ++round) {
@@ -46,8 +114,8 @@ private Q_SLOTS:
                 }
                 QByteArray frame = Frame::build(Frame::ToHost, quint8(rng.bounded(1, 6)), quint8(rng.bounded(256)),
                                                 quint8(rng.bounded(256)), noise(rng, rng.bounded(0, 60)));
-                if (kind == 1) // a wrong check: skipped
-                    frame[frame.size() - 2] = char((quint8(frame.at(frame.size() - 2)) + 1 + rng.bounded(7)) & 7);
+                if (kind == 1) // skipped
+                    frame = damaged(rng, frame, int(rng.bounded(9)));
                 else
                     valid << frame;
                 stream += frame;

@@ -799,8 +799,8 @@ private Q_SLOTS:
             QMutexLocker l(&g_logLock);
             g_keepLog = false;
         }
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 200);
-        QRandomGenerator rng(20261214);
+        const int rounds = Fuzz::rounds(200);
+        QRandomGenerator rng(Fuzz::seed());
         const QHostAddress from(QStringLiteral("127.0.0.9"));
         for (int round = 0; round < rounds; ++round) {
             QByteArray stream;

@@ -264,16 +264,31 @@ private Q_SLOTS:
             old.write(oldCopy);
         }
 
+        // The window's workers go on syncing on their own threads while the hooks are in: what the hooks record is
+        // locked, and the guard below takes them away before anything they capture goes.
+        QMutex lock;
         QStringList busy;
         QStringList steps;
         TestAccess::setSyncHook([&] {
+            QMutexLocker l(&lock);
             if (!steps.isEmpty())
                 steps << QStringLiteral("sync");
         });
         TestAccess::setFileOpsHook([&](FileOps::Step, const QString &path) {
+            if (!path.startsWith(folder))
+                return true;
+            // The copy runs on a thread of its own; the boxes are read in the GUI thread, which waits meanwhile.
+            QStringList texts;
+            QMetaObject::invokeMethod(qApp, [&texts] { texts = visibleMessageBoxTexts(); },
+                                      Qt::BlockingQueuedConnection);
+            QMutexLocker l(&lock);
             steps << QStringLiteral("copy");
-            busy << visibleMessageBoxTexts();
-            return !(fault == QLatin1String("unwritable") && path.startsWith(folder));
+            busy << texts;
+            return fault != QLatin1String("unwritable");
+        });
+        const auto unhook = qScopeGuard([] {
+            TestAccess::setFileOpsHook({});
+            TestAccess::setSyncHook({});
         });
         f.answer({reply});
         {

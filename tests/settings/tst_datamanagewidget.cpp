@@ -760,6 +760,8 @@ private Q_SLOTS:
                     file.write(QByteArray(4096, 'x'));
             }
         });
+        // Out before the locals it uses go, not at the fixture's end.
+        const auto unhook = qScopeGuard([] { TestAccess::setCheckedFileHook({}); });
 
         f->open();
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());

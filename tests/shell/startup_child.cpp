@@ -132,8 +132,9 @@ private:
     bool m_done = false;
 };
 
-// Kept out of line so that the fault happens a few frames down.
-__attribute__((noinline)) void fault(volatile int *where) { *where = 11; }
+// Kept out of line so that the fault happens a few frames down. The store through null is the point: the undefined-
+// behaviour sanitizer, which would end the child at it before the signal, leaves it alone.
+__attribute__((noinline, no_sanitize("undefined"))) void fault(volatile int *where) { *where = 11; }
 
 enum class Mode { Start, Run, Watch };
 

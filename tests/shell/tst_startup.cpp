@@ -664,7 +664,13 @@ private Q_SLOTS:
         const QList<ReportEntry> entries = reportEntries(QString::fromUtf8(text));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().frames.size(), count);
-        QVERIFY(entries.first().frames.first().contains(QStringLiteral("tst_startup")));
+        QStringList written = entries.first().frames;
+#ifdef __SANITIZE_ADDRESS__
+        // The address sanitizer puts its own backtrace() in place of the C library's: its frame comes first.
+        QVERIFY(written.first().contains(QStringLiteral("libasan")));
+        written.removeFirst();
+#endif
+        QVERIFY(written.first().contains(QStringLiteral("tst_startup")));
     }
 
     // The report goes only into the log's own plain file: a link at the day's name is not written through, and a

@@ -11,8 +11,10 @@
 #include <QMetaMethod>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -140,6 +142,28 @@ TestProcess::~TestProcess()
 void TestProcess::keepServersOnLoopback() { useFallbackServers(); }
 
 quint16 TestProcess::refusedPort() { return g_refusedPort; }
+
+int Fuzz::rounds(int byDefault)
+{
+    const int asked = qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS");
+    return asked > 0 ? asked : qMax(1, byDefault);
+}
+
+quint32 Fuzz::seed()
+{
+    quint32 seed = 0;
+    if (qEnvironmentVariableIsSet("VETPCR_FUZZ_SEED")) {
+        bool ok = false;
+        seed = qEnvironmentVariable("VETPCR_FUZZ_SEED").toUInt(&ok);
+        if (!ok)
+            qFatal("VETPCR_FUZZ_SEED is not a number from 0 to 4294967295");
+    } else {
+        seed = QRandomGenerator::system()->generate();
+    }
+    std::printf("fuzz seed %u (replay with VETPCR_FUZZ_SEED=%u)\n", seed, seed);
+    std::fflush(stdout);
+    return seed;
+}
 
 BuiltInServers::BuiltInServers() { TestAccess::setFallbackServers(QString(), QString(), QString()); }
 

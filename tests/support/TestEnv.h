@@ -77,6 +77,14 @@ private:
     int m_heldSocket = -1;
 };
 
+// The rounds and the seed of a random test. VETPCR_FUZZ_ROUNDS asks for more rounds than the test's own (the
+// sanitizer jobs do); VETPCR_FUZZ_SEED replays a run. Without it every run takes a new seed, so that the suite
+// covers new input each time; the seed is printed either way, so that whatever a run finds can be replayed.
+namespace Fuzz {
+int rounds(int byDefault);
+quint32 seed();
+} // namespace Fuzz
+
 // While one is alive, the settings fall back on the application's built-in server and time server (for the tests
 // of those defaults, which reach no server).
 class BuiltInServers

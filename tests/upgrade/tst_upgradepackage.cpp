@@ -355,8 +355,8 @@ private Q_SLOTS:
     // unpacked and nothing crashes. VETPCR_FUZZ_ROUNDS runs more rounds (the sanitizer job does).
     void fuzz()
     {
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 200);
-        const quint32 seed = quint32(qEnvironmentVariableIntValue("VETPCR_FUZZ_SEED") ?: 20261214);
+        const int rounds = Fuzz::rounds(200);
+        const quint32 seed = Fuzz::seed();
         QRandomGenerator rng(seed);
         prepareFolders();
         addComponents();
@@ -413,8 +413,8 @@ private Q_SLOTS:
     // archive, and whatever it lets through is a file or a folder that stays inside the unpack folder.
     void fuzzMemberReader()
     {
-        const int rounds = qMax(1, qEnvironmentVariableIntValue("VETPCR_FUZZ_ROUNDS") ?: 300);
-        const quint32 seed = quint32(qEnvironmentVariableIntValue("VETPCR_FUZZ_SEED") ?: 20261214);
+        const int rounds = Fuzz::rounds(300);
+        const quint32 seed = Fuzz::seed();
         QRandomGenerator rng(seed);
         addComponents();
         maker->add(QStringLiteral("re8_rore_vid/") + QString(120, QLatin1Char('n')), "long name");
