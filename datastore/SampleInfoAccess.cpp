@@ -204,12 +204,14 @@ sqlite3 *handleOfThisThread()
 
 // --- walking the rows date by date ---
 // Counting the runs and reading the ids each walk an index entry of every row: hundreds of milliseconds at half a
-// million rows, far too long to hold the database lock while a screen may want it. So both go in slices of whole
-// dates (a run has one date), each one statement under the lock: first the rows without a date, then slice after
-// slice the rows dated after the last slice's last date up to the date that lies sliceRows index entries further
-// on, the last slice taking the rest (dates that are not text sort after every text and fall into it). Whoever
-// counts ahead lets go of the lock between two slices; a screen that needs the result before it is complete does
-// the remaining slices itself. A write to the table or a reopen between two slices starts the walk again.
+// million rows, far too long to hold the database lock while a screen may want it. So both go in slices of whole dates
+// (a run has one date), each one statement under the lock: first the rows without a date, then slice after slice the
+// rows dated after the last slice's last date up to the date that lies sliceRows index entries further on, the last
+// slice taking the rest. A date that is not text falls into a slice all the same: a number sorts before every text
+// (into the first dated slice), a blob after every text (into the last), and a slice's end that is no text ends the
+// walk with that last slice. Whoever counts ahead lets go of the lock between two slices; a screen that needs the
+// result before it is complete does the remaining slices itself. A write to the table or a reopen between two slices
+// starts the walk again.
 class DateSlices
 {
 public:
