@@ -1729,6 +1729,10 @@
         <source>正在下載升級包... 0%</source>
         <translation>アップデートパッケージ受信中... 0%</translation>
     </message>
+    <message>
+        <source>儀器儲存空間不足，無法升級！</source>
+        <translation>装置の空き容量が不足しているため、アップデートできません!</translation>
+    </message>
 </context>
 <context>
     <name>FamHexCrossSet</name>

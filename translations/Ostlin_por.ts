@@ -1729,6 +1729,10 @@ Bartonella</translation>
         <source>正在下載升級包... 0%</source>
         <translation>Baixando pacote... 0%</translation>
     </message>
+    <message>
+        <source>儀器儲存空間不足，無法升級！</source>
+        <translation>Espaço insuficiente no instrumento para a atualização!</translation>
+    </message>
 </context>
 <context>
     <name>FamHexCrossSet</name>

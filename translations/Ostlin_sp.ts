@@ -1729,6 +1729,10 @@ Bartonella</translation>
         <source>正在下載升級包... 0%</source>
         <translation>Descargando paquete... 0%</translation>
     </message>
+    <message>
+        <source>儀器儲存空間不足，無法升級！</source>
+        <translation>¡Espacio insuficiente en el instrumento para la actualización!</translation>
+    </message>
 </context>
 <context>
     <name>FamHexCrossSet</name>

@@ -1729,6 +1729,10 @@
         <source>正在下載升級包... 0%</source>
         <translation>正在下载升级包... 0%</translation>
     </message>
+    <message>
+        <source>儀器儲存空間不足，無法升級！</source>
+        <translation>仪器存储空间不足，无法升级！</translation>
+    </message>
 </context>
 <context>
     <name>FamHexCrossSet</name>

@@ -349,7 +349,8 @@ void DeviceInfoWidget::onCopyTimer()
         m_copy.reset();
         if (exitCode != 0) {
             // Refused or not whole: nothing was put in place, and nothing is installed.
-            const QString text = tr("檢查未通過，壓縮文件錯誤！");
+            const QString text = exitCode == StickPackage::NoRoom ? tr("儀器儲存空間不足，無法升級！")
+                                                                  : tr("檢查未通過，壓縮文件錯誤！");
             onProgressBarStop(text);
             tell(text);
             lockNavigation(false);

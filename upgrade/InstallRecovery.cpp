@@ -50,12 +50,12 @@ QString strayName(const InstallJournal::State &s)
     if (!s.database.isEmpty() && s.database != QLatin1String(InstallJournal::SetAsideDatabase))
         return QStringLiteral("database ") + s.database;
     // The installer names its set-aside file whenever it moved the database away, and names none only when the
-    // live database stayed where it was. One that names none while the live database is gone and a copy stands
-    // under the set-aside name is not its journal (a line emptied): taken at its word, it would leave the newest
-    // rows aside for good and the start would restore an older backup.
-    if (s.database.isEmpty() && !QFileInfo::exists(Paths::app(QStringLiteral("AppDatabase.db")))
-        && QFileInfo::exists(Paths::app(QLatin1String(InstallJournal::SetAsideDatabase))))
-        return QStringLiteral("no set-aside database, while the database is aside");
+    // live database stayed where it was. One that names none while a copy stands under the set-aside name is not
+    // to be taken at its word (a line emptied), whatever lies under the live name: nothing, or an empty database
+    // that a start made there while the copy was aside. Taken at its word, it would leave the newest rows aside
+    // for good and the start would restore an older backup; judged as damaged, the copies speak for themselves.
+    if (s.database.isEmpty() && QFileInfo::exists(Paths::app(QLatin1String(InstallJournal::SetAsideDatabase))))
+        return QStringLiteral("no set-aside database, while a copy stands aside");
     if (!s.digest.isEmpty() && !isDigest(s.digest))
         return QStringLiteral("digest");
     for (auto it = s.versions.cbegin(); it != s.versions.cend(); ++it)
@@ -162,7 +162,39 @@ bool writeRecord(const QMap<QString, QString> &versions)
 
 } // namespace
 
+namespace {
+
+// What an installation unpacked ("update/new": the package folder and the root file system's tree) goes unless a
+// start is about to hand the tree to the updater: after a cut, a failed preparation or the updater's own run it
+// only takes the room the next upgrade and the database need.
+void removeLeftoverUnpack()
+{
+    if (InstallJournal::exists() || SystemConfig::GetInstance()->get_system_rootfs_update() == 1)
+        return;
+    QDir unpack(UpgradePackage::unpackFolder());
+    if (!unpack.exists())
+        return;
+    if (unpack.removeRecursively())
+        qCDebug(lcUpgrade) << "unpack folder left by an earlier upgrade removed";
+    else
+        qCWarning(lcUpgrade) << "unpack folder left by an earlier upgrade cannot be removed" << unpack.path();
+    Syncer::sync();
+}
+
+bool settle();
+
+} // namespace
+
 bool settleAtStart()
+{
+    const bool journal = settle();
+    removeLeftoverUnpack();
+    return journal;
+}
+
+namespace {
+
+bool settle()
 {
     if (!InstallJournal::exists())
         return false;
@@ -209,5 +241,7 @@ bool settleAtStart()
     qCDebug(lcUpgrade) << "install journal settled";
     return true;
 }
+
+} // namespace
 
 } // namespace InstallRecovery

@@ -9,7 +9,10 @@ namespace InstallRecovery {
 // copies of one that was still being copied; sets the root-file-system flag that a cut kept from being set; writes
 // into the installed version record exactly the versions whose files are all in place; removes the package and
 // the working folder; and removes the journal last. The journal stays (for the next start) only when the database
-// could not be put back. True when there was a journal.
+// could not be put back. A journal that names no set-aside database while a copy stands under the set-aside name
+// is damaged, as is one that names anything but the installer's own files. Then, with or without a journal: when
+// no journal is left and no root file system waits for the updater (its flag), what an installation left in the
+// unpack folder ("update/new") is removed. True when there was a journal.
 bool settleAtStart();
 
 } // namespace InstallRecovery

@@ -6,12 +6,14 @@
 #include "PackageInstaller.h"
 #include "Partitions.h"
 #include "PolledCommand.h"
+#include "UnpackRoom.h"
 #include "UpgradePackage.h"
 #include "core/SystemConfig.h"
 #include "platform/CheckedFile.h"
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "platform/UsbStick.h"
@@ -23,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <limits>
 
 namespace {
 // The screen's texts: the translations know them under the screen that shows them (marked for lupdate there).
@@ -79,10 +83,42 @@ void runNow(const QString &program, const QStringList &args)
 }
 
 // A command of a step that runs in the background: started, given at least its wait, then polled until it ends.
-void runAtLeast(const QString &program, const QStringList &args, int seconds)
+// Its exit code.
+int runAtLeast(const QString &program, const QStringList &args, int seconds)
 {
-    PolledCommand::run(program, args, seconds * 1000);
+    return PolledCommand::run(program, args, seconds * 1000);
 }
+
+QString roomText() { return trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "儀器儲存空間不足，無法升級！")); }
+
+// What an unpack that failed says: the room when the file system it wrote to has less than least bytes left,
+// else the failed check.
+QString unpackFailedText(const QString &onto, quint64 least)
+{
+    quint64 available = 0;
+    quint64 blockSize = 0;
+    if (UnpackRoom::freeSpace(onto, &available, &blockSize) && available < least)
+        return roomText();
+    return trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查未通過，壓縮文件錯誤！"));
+}
+
+// The room of the file system holding path that an unpack may take: its free space less what must stay free;
+// unbounded when the free space is unknown.
+quint64 roomOn(const QString &path, quint64 reserve, quint64 *blockSize)
+{
+    quint64 available = 0;
+    if (!UnpackRoom::freeSpace(path, &available, blockSize)) {
+        *blockSize = 1;
+        qCDebug(lcUpgrade) << "free space unknown:" << path;
+        return std::numeric_limits<quint64>::max();
+    }
+    return available > reserve ? available - reserve : 0;
+}
+
+// The root partition holds the app dir: a root file system unpacked onto it must leave the app dir's reserve free.
+const quint64 RootReserve = quint64(FileSystemStats::AppDirReserveBytes);
+// What an unpack that failed onto the boot partition must have left for the failure not to count as one of room.
+const quint64 BootLeast = quint64(1) << 20;
 
 void mountPartition(const char *device, const char *type, const QString &mountPoint)
 {
@@ -275,14 +311,28 @@ QString LooseFileUpgrade::stageSigned(const QString &stickFile)
 
 void LooseFileUpgrade::install(int item)
 {
+    m_failure.clear();
     const QString file = QLatin1String(Items[item].file);
+    // An unpack that did not fit or did not end well ends the item as failed: its notice, and no reboot.
+    const auto failed = [this] {
+        if (m_failure.isEmpty())
+            return false;
+        m_plan.prepend({m_failure, -1});
+        return true;
+    };
     if (file == QLatin1String(SystemArchive)) {
         barWithShow(0);
+        if (failed())
+            return;
         barWithShow(1);
+        if (failed())
+            return;
         if (QFileInfo::exists(boot(QStringLiteral("zImage-emmc"))))
             barWithShow(2);
         if (QFileInfo::exists(boot(QLatin1String(RootfsArchive))))
             barWithShow(3);
+        if (failed())
+            return;
         barWithShow(8);
         return;
     }
@@ -291,7 +341,47 @@ void LooseFileUpgrade::install(int item)
                      : file == QLatin1String(TimingFile)    ? 11
                                                             : 9;
     barWithShow(step);
+    if (failed())
+        return;
     barWithShow(8);
+}
+
+bool LooseFileUpgrade::systemArchiveFits()
+{
+    // The archive and what it unpacks to on the boot partition, and the root file system inside it on the root
+    // partition, each counted from their headers before anything is copied or unpacked.
+    const QString archive = staged(QLatin1String(SystemArchive));
+    quint64 bootBlock = 1;
+    quint64 rootBlock = 1;
+    const quint64 bootRoom = roomOn(boot(), 0, &bootBlock);
+    const quint64 rootRoom = roomOn(Paths::appDir(), RootReserve, &rootBlock);
+    const quint64 archiveSize = quint64(QFileInfo(archive).size());
+    const quint64 treeRoom = bootRoom > archiveSize ? bootRoom - archiveSize : 0;
+    const quint64 limit = treeRoom > std::numeric_limits<quint64>::max() - rootRoom ? std::numeric_limits<quint64>::max()
+                                                                                   : treeRoom + rootRoom;
+    UnpackRoom::Tree tree;
+    if (archiveSize > bootRoom
+        || !UnpackRoom::ofCompressedFile(archive, qMax(bootBlock, rootBlock), limit, &tree, QByteArray(RootfsArchive))
+        || tree.passedLimit || tree.bytes > treeRoom || tree.nestedBytes > rootRoom) {
+        qCDebug(lcUpgrade) << "VN_UPDATE.OTA does not fit:" << archiveSize << "bytes," << tree.bytes << "unpacked, its"
+                           << "root file system" << tree.nestedBytes << "; room" << bootRoom << "on the boot partition,"
+                           << rootRoom << "on the root partition";
+        return false;
+    }
+    return true;
+}
+
+bool LooseFileUpgrade::rootFileSystemFits(const QString &archive)
+{
+    quint64 block = 1;
+    const quint64 room = roomOn(Paths::appDir(), RootReserve, &block);
+    UnpackRoom::Tree tree;
+    if (!UnpackRoom::ofCompressedFile(archive, block, room, &tree) || tree.passedLimit || tree.bytes > room) {
+        qCDebug(lcUpgrade) << "root file system does not fit:" << archive << tree.bytes << "bytes unpacked, room"
+                           << room;
+        return false;
+    }
+    return true;
 }
 
 void LooseFileUpgrade::barWithShow(int step)
@@ -300,13 +390,26 @@ void LooseFileUpgrade::barWithShow(int step)
     case 0:
         emit progressStarted(11, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "拷贝文件到系统中去")));
         mountPartition(Partitions::BootDevice, "vfat", boot());
+        if (!systemArchiveFits()) {
+            release(boot());
+            m_failure = roomText();
+            break;
+        }
         runAtLeast(QStringLiteral("cp"), {staged(QLatin1String(SystemArchive)), boot()}, 11);
         Syncer::sync();
         break;
     case 1:
         emit progressStarted(540, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "解压缩文件VN_UPDATE.OTA")));
-        runAtLeast(QStringLiteral("tar"),
-                   {QStringLiteral("-jxvf"), boot(QLatin1String(SystemArchive)), QStringLiteral("-C"), boot()}, 540);
+        if (runAtLeast(QStringLiteral("tar"),
+                       {QStringLiteral("-jxvf"), boot(QLatin1String(SystemArchive)), QStringLiteral("-C"), boot()}, 540)
+            != 0) {
+            // A kernel image cut short must never be moved over the installed one: what the unpack left goes.
+            m_failure = unpackFailedText(boot(), BootLeast);
+            runNow(QStringLiteral("rm"), {QStringLiteral("-f"), boot(QStringLiteral("zImage-emmc")),
+                                          boot(QLatin1String(RootfsArchive)), boot(QLatin1String(SystemArchive))});
+            release(boot());
+            break;
+        }
         Syncer::sync();
         break;
     case 2:
@@ -319,10 +422,12 @@ void LooseFileUpgrade::barWithShow(int step)
     case 3:
         emit progressStarted(500, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
         mountPartition(Partitions::RootDevice, "ext3", root());
-        runAtLeast(QStringLiteral("tar"),
-                   {QStringLiteral("-jxvf"), boot(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
-                    root() + QLatin1Char('/')},
-                   500);
+        if (runAtLeast(QStringLiteral("tar"),
+                       {QStringLiteral("-jxvf"), boot(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
+                        root() + QLatin1Char('/')},
+                       500)
+            != 0)
+            m_failure = unpackFailedText(Paths::appDir(), RootReserve);
         runNow(QStringLiteral("rm"), {boot(QLatin1String(RootfsArchive))});
         runNow(QStringLiteral("umount"), {boot() + QLatin1Char('/')});
         runNow(QStringLiteral("umount"), {root()});
@@ -360,6 +465,10 @@ void LooseFileUpgrade::barWithShow(int step)
         break;
     case 10:
         emit progressStarted(610, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
+        if (!rootFileSystemFits(staged(QLatin1String(RootfsArchive)))) {
+            m_failure = roomText();
+            break;
+        }
         mountPartition(Partitions::RootDevice, "ext3", root());
         {
             // The script runs while the unpack goes on; the step ends once both have.
@@ -367,7 +476,8 @@ void LooseFileUpgrade::barWithShow(int step)
                 QStringLiteral("tar"), {QStringLiteral("-jxvf"), staged(QLatin1String(RootfsArchive)),
                                         QStringLiteral("-C"), root() + QLatin1Char('/')});
             deviceScript();
-            PolledCommand::waitForEnd(*unpack, QStringLiteral("tar"), 610 * 1000);
+            if (PolledCommand::waitForEnd(*unpack, QStringLiteral("tar"), 610 * 1000) != 0)
+                m_failure = unpackFailedText(Paths::appDir(), RootReserve);
         }
         release(root());
         break;

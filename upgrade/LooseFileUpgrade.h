@@ -25,6 +25,12 @@ class QThread;
 // through answer(). The dialogue (question, notice, itemAccepted, controllerImageReady, finished) is emitted in the
 // flow's own thread: a notice counts as read, and a controller image as taken, once its emit returns. What the
 // steps have to show (progressStarted) is emitted in the thread that runs them.
+//
+// Unpacks are fenced: the system archive and the root file system are counted from their headers against the free
+// space of the partitions they unpack onto before anything is copied or unpacked (the root partition holds the app
+// dir and keeps its reserve), and an unpack that fails ends its item with a notice and without the reboot; a system
+// archive that did not unpack whole leaves nothing of it on the boot partition, so that no kernel image cut short
+// is moved into place.
 class LooseFileUpgrade : public QObject
 {
     Q_OBJECT
@@ -81,6 +87,11 @@ private:
 
     void stageStick();
     void install(int item);
+    // Whether the staged system archive, what it unpacks to on the boot partition and the root file system inside
+    // it fit their partitions, the root partition (which holds the app dir) keeping the app dir's reserve.
+    bool systemArchiveFits();
+    // Whether the root file system archive's tree fits the root partition, keeping the app dir's reserve.
+    static bool rootFileSystemFits(const QString &archive);
     void runOnWorker(const std::function<void()> &work);
     void workDone();
     void next();
@@ -95,4 +106,6 @@ private:
     // go on, so the questions never nest.
     bool m_inNext = false;
     bool m_nextAgain = false;
+    // Set by a step whose unpack did not fit or failed: the item's notice; the item then ends without a reboot.
+    QString m_failure;
 };

@@ -99,6 +99,18 @@ Recognition studyOtafiles(const QString &packageFolder)
     return result;
 }
 
+QString installNameOf(const QString &name)
+{
+    for (const Rule &rule : Rules) {
+        if (!name.contains(QLatin1String(rule.contains), Qt::CaseSensitive))
+            continue;
+        if (rule.version && name.split(QStringLiteral("_v"), Qt::KeepEmptyParts).size() != 2)
+            return name;
+        return QLatin1String(rule.installName);
+    }
+    return name;
+}
+
 CheckResult checkfirmware(const QString &packageFolder, const QString &installedRecordFile, const NameVersions &names)
 {
     Kv93OtaInfo *record = Kv93OtaInfo::GetInstance();

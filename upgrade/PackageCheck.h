@@ -39,6 +39,9 @@ struct Recognition
     NameVersions versions;
 };
 Recognition studyOtafiles(const QString &packageFolder);
+// The name under which recognition leaves a file of the package folder named name: its installation name, or the
+// name itself when no rule moves it (no rule matches, or a versioned rule's name does not hold one version).
+QString installNameOf(const QString &name);
 
 // The check's outcome: which components may be installed, and how many had every test but the digest pass and
 // then failed it.

@@ -11,6 +11,7 @@
 #include "PackageCheck.h"
 #include "Partitions.h"
 #include "PolledCommand.h"
+#include "UnpackRoom.h"
 #include "UpgradePackage.h"
 #include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
@@ -18,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/CommandRunner.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 #include "core/CommandEventTypes.h"
@@ -171,6 +173,7 @@ bool PackageInstaller::start()
 int PackageInstaller::run()
 {
     emit barShown();
+    m_failure = Failure::None;
 
     // Nothing from the package is looked at, installed or run unless its signature passed.
     m_packageVerified = barWithShow1(0);
@@ -211,32 +214,61 @@ int PackageInstaller::run()
         }
         if (m_rootfsAccepted) {
             emit barShown();
-            if (barWithShow1(3))
+            if (barWithShow1(3)) {
                 recordVersion(&Kv93OtaInfo::setRootfsVer, m_rootfsVer);
-            else
-                qCDebug(lcUpgrade) << "root file system not unpacked, ROOTFS_VERSION not recorded";
+            } else {
+                // What was already replaced stays, recorded; nothing more is installed and nothing reboots.
+                qCDebug(lcUpgrade) << "root file system not unpacked, ROOTFS_VERSION not recorded; installation ends";
+                m_failure = Failure::Unpack;
+            }
         }
-        if (m_appAccepted) {
+        if (m_failure == Failure::None) {
+            if (m_appAccepted) {
+                emit barShown();
+                if (barWithShow1(4))
+                    recordVersion(&Kv93OtaInfo::setAppVer, m_appVer);
+                else
+                    qCDebug(lcUpgrade) << "application not installed, APPFS_VERSION not recorded";
+            }
+            if (m_timingAccepted)
+                installTimingFile();
             emit barShown();
-            if (barWithShow1(4))
-                recordVersion(&Kv93OtaInfo::setAppVer, m_appVer);
-            else
-                qCDebug(lcUpgrade) << "application not installed, APPFS_VERSION not recorded";
+            barWithShow1(8);
+        } else {
+            endWithout(failureText());
         }
-        if (m_timingAccepted)
-            installTimingFile();
-        emit barShown();
-        barWithShow1(8);
     } else {
-        const QString text = failed || failures > 0 ? trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查未通過，壓縮文件錯誤！")) : trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "程式是最新版本！"));
-        emit progressStopped(text);
-        emit notice(text);
-        updateRecoverFiles();
+        endWithout(failed || failures > 0 ? failureText()
+                                          : trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "程式是最新版本！")));
     }
 
     m_packageVerified = false;
     emit finished(0);
     return 0;
+}
+
+QString PackageInstaller::failureText()
+{
+    if (m_failure == Failure::Unpack) {
+        // An unpack that ran out of room says so, whatever tar made of it; what it unpacked goes, room and all.
+        quint64 available = 0;
+        quint64 blockSize = 0;
+        if (UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)
+            && available < quint64(FileSystemStats::AppDirReserveBytes))
+            m_failure = Failure::NoRoom;
+        if (!QDir(UpgradePackage::unpackFolder()).removeRecursively())
+            qCDebug(lcUpgrade) << "清空解压文件夹失败" << UpgradePackage::unpackFolder();
+        Syncer::sync();
+    }
+    return m_failure == Failure::NoRoom ? trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "儀器儲存空間不足，無法升級！"))
+                                        : trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "檢查未通過，壓縮文件錯誤！"));
+}
+
+void PackageInstaller::endWithout(const QString &text)
+{
+    emit progressStopped(text);
+    emit notice(text);
+    updateRecoverFiles();
 }
 
 bool PackageInstaller::barWithShow1(int step)
@@ -275,6 +307,13 @@ bool PackageInstaller::otaUpdateInit()
         qCDebug(lcUpgrade) << "清空解压文件夹失败" << unpack.path();
         return true;
     }
+    // A root file system that an earlier installation left for the next start went with it: the start must not
+    // hand the updater a tree that is no longer there.
+    SystemConfig *config = SystemConfig::GetInstance();
+    if (config->get_system_rootfs_update() == 1) {
+        qCDebug(lcUpgrade) << "rootfs left for the next start removed, update flag cleared";
+        config->set_system_rootfs_update(0);
+    }
     QDir().mkpath(unpack.filePath(QStringLiteral("rootfs")));
     QDir().mkpath(QFileInfo(PackageCheck::installedRecord()).absolutePath());
 
@@ -310,13 +349,17 @@ bool PackageInstaller::prepareAndUnpack()
     }
     // The package is checked whole (signature, members, room) before anything of the app dir moves: a refused
     // package leaves the database where it is and no working folder or record behind.
+    // What it unpacks to, its root file system's tree included, must leave the app dir's reserve free.
     QString why;
-    if (!UpgradePackage::check(package, nullptr, &why)) {
+    bool noRoom = false;
+    if (!UpgradePackage::check(package, nullptr, &why, &noRoom)) {
         qCDebug(lcUpgrade) << "升级包校验失败:" << why;
+        m_failure = noRoom ? Failure::NoRoom : Failure::Refused;
         return false;
     }
     if (otaUpdateInit()) {
         qCDebug(lcUpgrade) << "环境初始化失败";
+        m_failure = Failure::Refused;
         return false;
     }
     if (!checkAndUnpack(package)) {
@@ -404,8 +447,9 @@ bool PackageInstaller::installRootFileSystem()
     wait(3000);
     SystemConfig *config = SystemConfig::GetInstance();
     if (exitCode != 0) {
-        // A half-unpacked tree handed to the start-up updater would leave the board unable to start.
-        qCDebug(lcUpgrade) << "root file system unpack failed, update flag cleared";
+        // A half-unpacked tree handed to the start-up updater would leave the board unable to start; the
+        // installation ends as failed and takes it away.
+        qCDebug(lcUpgrade) << "root file system unpack failed, exit code" << exitCode << "; update flag cleared";
         config->set_system_rootfs_update(0);
         return false;
     }
@@ -586,9 +630,14 @@ bool PackageInstaller::checkAndUnpack(const QString &package)
         UpgradePackage::startUnpack(package, UpgradePackage::unpackFolder(), &why);
     if (!tar->wasStarted()) {
         qCDebug(lcUpgrade) << "package refused:" << why;
+        m_failure = Failure::Refused;
         return false;
     }
-    return PolledCommand::waitForEnd(*tar, QStringLiteral("tar"), 30000) == 0;
+    if (PolledCommand::waitForEnd(*tar, QStringLiteral("tar"), 30000) != 0) {
+        m_failure = Failure::Unpack;
+        return false;
+    }
+    return true;
 }
 
 int PackageInstaller::recogniseAndCheck(bool *moveFailed)

@@ -9,6 +9,9 @@ class QThread;
 // The installation of the upgrade package in the app dir's "update.tar", without a screen: prepares the working
 // area and sets the database aside, verifies and unpacks the package, recognises and checks its components,
 // installs the accepted ones and reboots; when nothing is accepted it reports why, puts everything back and stays.
+// A package whose unpack (its root file system's tree included) would not leave the app dir's reserve free is
+// refused before any step; an unpack that fails ends the installation as failed: what it unpacked is removed, what
+// was already replaced stays recorded, and nothing reboots.
 //
 // run() works in the calling thread and waits on the program's clock (plain sleeps on the board), so it belongs
 // off the GUI thread; start() runs it on a worker thread of its own. What it has to show is reported by signals,
@@ -74,6 +77,17 @@ private:
     bool checkAndUnpack(const QString &package);
     int recogniseAndCheck(bool *moveFailed);
     static void recordVersion(void (Kv93OtaInfo::*setter)(const QString &), const QString &version);
+    // The notice of a failed installation: the room when it was refused for room or an unpack ran out of it,
+    // else the failed check. After a failed unpack it first removes what was unpacked.
+    QString failureText();
+    // Ends without installing anything more and without a reboot: the text on the bar and as a notice, then the
+    // recovery.
+    void endWithout(const QString &text);
+
+    // Why the installation failed: the package refused (signature, members, working area), refused for room, or
+    // an unpack (the package's or its root file system's) that did not end well.
+    enum class Failure { None, Refused, NoRoom, Unpack };
+    Failure m_failure = Failure::None;
 
     QThread *m_worker = nullptr;
     // Whether this installation set the database aside (only then is anything put back) and whether the package

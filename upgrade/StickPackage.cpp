@@ -19,7 +19,7 @@ class StickCopy : public StartedProcess
 public:
     StickCopy(const QString &package, const QString &target)
     {
-        m_thread.reset(QThread::create([this, package, target] { m_exit = copy(package, target) ? 0 : 1; }));
+        m_thread.reset(QThread::create([this, package, target] { m_exit = copy(package, target); }));
         m_thread->start();
     }
     ~StickCopy() override { stop(); }
@@ -36,22 +36,22 @@ public:
     }
 
 private:
-    bool copy(const QString &package, const QString &target)
+    int copy(const QString &package, const QString &target)
     {
         CheckedFile::Source source;
         CheckedFile::Refusal refusal = source.open(package, std::numeric_limits<qint64>::max());
         if (refusal == CheckedFile::Refusal::None && !UpgradePackage::packageFitsAppDir(source.size(), target)) {
             qCDebug(lcUpgrade) << "package not copied, too large for the app dir:" << package << source.size() << "bytes";
-            return false;
+            return StickPackage::NoRoom;
         }
         if (refusal == CheckedFile::Refusal::None)
             refusal = source.copyTo(target, {}, [this] { return !m_stop.load(); });
         if (refusal != CheckedFile::Refusal::None) {
             qCDebug(lcUpgrade).noquote() << "package not copied:" << package << CheckedFile::describe(refusal);
-            return false;
+            return StickPackage::Refused;
         }
         qCDebug(lcUpgrade) << "package copied:" << source.size() << "bytes";
-        return true;
+        return 0;
     }
 
     std::unique_ptr<QThread> m_thread;

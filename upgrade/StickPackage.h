@@ -18,8 +18,10 @@ QString find(const QString &folder);
 // a link or waiting on a FIFO, its size checked on what was opened against the app dir's free space (room for the
 // package and its unpack, the reserve left; UpgradePackage::packageFitsAppDir()), and the bytes
 // copied from that same file: a file swapped or grown on the stick after its check is refused. The copy replaces
-// target only when it is whole. The handle's process ends with 0 when the copy is in place and with 1 when it was
-// refused (target then as it was); stop() ends it early, and so does dropping the handle.
+// target only when it is whole. The handle's process ends with 0 when the copy is in place, with NoRoom when the
+// package is too large for the app dir and with Refused when it was refused otherwise (target then as it was in
+// both); stop() ends it early, and so does dropping the handle.
+enum CopyRefusal { Refused = 1, NoRoom = 2 };
 std::shared_ptr<StartedProcess> startCopy(const QString &package, const QString &target);
 
 } // namespace StickPackage

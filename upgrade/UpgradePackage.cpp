@@ -1,5 +1,8 @@
 #include "UpgradePackage.h"
 
+#include "PackageCheck.h"
+#include "UnpackRoom.h"
+
 #include "core/SignatureVerify.h"
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
@@ -7,6 +10,8 @@
 #include "upgrade/Logging.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -60,44 +65,6 @@ private:
     const uchar *m_data = nullptr;
 };
 
-// A numeric header field: octal text (blanks and NULs around it), or GNU's base-256 form for large values.
-bool numberField(const uchar *field, int width, qint64 *out)
-{
-    if (field[0] & 0x80) {
-        // Base 256: the remaining bits, big-endian; a negative value (0xff first) is no size.
-        if (field[0] == 0xff)
-            return false;
-        quint64 v = field[0] & 0x7f;
-        for (int i = 1; i < width; ++i) {
-            if (v > (quint64(1) << 55))
-                return false;
-            v = (v << 8) | field[i];
-        }
-        if (v > quint64(std::numeric_limits<qint64>::max()))
-            return false;
-        *out = qint64(v);
-        return true;
-    }
-    int i = 0;
-    while (i < width && field[i] == ' ')
-        ++i;
-    quint64 v = 0;
-    bool any = false;
-    for (; i < width && field[i] >= '0' && field[i] <= '7'; ++i) {
-        if (v > (quint64(std::numeric_limits<qint64>::max()) - 7) / 8)
-            return false;
-        v = v * 8 + (field[i] - '0');
-        any = true;
-    }
-    for (; i < width; ++i) {
-        if (field[i] != ' ' && field[i] != 0)
-            return false;
-    }
-    // An empty field reads 0, as tar reads it.
-    *out = any ? qint64(v) : 0;
-    return true;
-}
-
 QByteArray textField(const uchar *field, int width)
 {
     const void *nul = std::memchr(field, 0, size_t(width));
@@ -111,21 +78,6 @@ bool isZeroBlock(const uchar *block)
         if (block[i])
             return false;
     return true;
-}
-
-bool checksumMatches(const uchar *header)
-{
-    qint64 stored = 0;
-    if (!numberField(header + 148, 8, &stored))
-        return false;
-    qint64 sum = 0;
-    for (int i = 0; i < Block; ++i)
-        sum += (i >= 148 && i < 156) ? ' ' : header[i];
-    // Some writers summed the bytes as signed chars.
-    qint64 signedSum = 0;
-    for (int i = 0; i < Block; ++i)
-        signedSum += (i >= 148 && i < 156) ? ' ' : qint64(static_cast<signed char>(header[i]));
-    return stored == sum || stored == signedSum;
 }
 
 // The records of a pax extended header ("<length> <key>=<value>\n" each). Only the name and the size change what
@@ -318,11 +270,11 @@ Listing listMembers(const uchar *data, qint64 length)
                     return refused(QStringLiteral("data behind the archive's end"));
             break;
         }
-        if (!checksumMatches(header))
+        if (!UnpackRoom::headerChecksumMatches(header))
             return refused(QStringLiteral("not a tar archive: header checksum wrong at byte %1").arg(at));
         const char type = char(header[156]);
         qint64 size = 0;
-        if (!numberField(header + 124, 12, &size))
+        if (!UnpackRoom::headerNumber(header + 124, 12, &size))
             return refused(QStringLiteral("member size unreadable at byte %1").arg(at));
         if (size > length)
             return refused(QStringLiteral("member runs past the archive's end"));
@@ -381,32 +333,125 @@ Listing listMembers(const uchar *data, qint64 length)
         } else if (type != '0' && type != '\0' && type != '7') {
             return refused(kindRefused(type, shown));
         }
-        listing.members.append(Member{name, type == '\0' || type == '7' ? '0' : type, size});
+        listing.members.append(Member{name, type == '\0' || type == '7' ? '0' : type, size, qint64(content - data)});
         listing.totalSize += size;
     }
     listing.ok = true;
     return listing;
 }
 
-bool check(const QString &package, qint64 *archiveSize, QString *why)
+bool isRootFileSystem(const QByteArray &memberName)
+{
+    // As the unpack leaves it: "./re8_rore_vid//name" is "re8_rore_vid/name" there.
+    const QString name = QDir::cleanPath(QString::fromUtf8(memberName));
+    const QString folder = QLatin1String(PackageFolderName) + QLatin1Char('/');
+    if (!name.startsWith(folder))
+        return false;
+    const QString file = name.mid(folder.size());
+    return !file.isEmpty() && !file.contains(QLatin1Char('/'))
+           && PackageCheck::installNameOf(file) == QLatin1String(PackageCheck::RootfsFile);
+}
+
+quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit)
+{
+    quint64 room = 0;
+    const auto add = [&room](quint64 more) {
+        room = room > std::numeric_limits<quint64>::max() - more ? std::numeric_limits<quint64>::max() : room + more;
+    };
+    for (const Member &m : listing.members)
+        add(UnpackRoom::ofMember(m.type, m.size, blockSize));
+    for (const Member &m : listing.members) {
+        if (room > limit)
+            break;
+        if (m.type != '0' || !isRootFileSystem(m.name))
+            continue;
+        const UnpackRoom::Tree tree =
+            UnpackRoom::ofCompressedTree(archive + m.offset, m.size, blockSize, limit - room);
+        qCDebug(lcUpgrade).noquote() << "root file system" << QString::fromUtf8(m.name) << "unpacks to"
+                                     << (tree.passedLimit ? QStringLiteral("more than") : QString()) << tree.bytes
+                                     << "bytes";
+        add(tree.bytes);
+    }
+    return room;
+}
+
+namespace {
+
+// The signature and the members; the listing of the archive's N bytes, or refused with the reason.
+bool verifyAndList(const QString &package, qint64 *size, Listing *listing, QString *why)
 {
     QString reason;
-    qint64 size = 0;
-    if (!verify(package, &size, &reason)) {
+    if (!verify(package, size, &reason)) {
         qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
         return fail(why, reason);
     }
-    const Listing listing = listMembers(package, size);
-    if (!listing.ok) {
-        qCDebug(lcUpgrade).noquote() << "package refused:" << listing.why;
-        return fail(why, listing.why);
+    *listing = listMembers(package, *size);
+    if (!listing->ok) {
+        qCDebug(lcUpgrade).noquote() << "package refused:" << listing->why;
+        return fail(why, listing->why);
     }
-    FileSystemStats stats;
-    if (FileSystemStats::query(Paths::appDir(), stats)) {
-        const quint64 available = stats.blocksAvailable * stats.blockSize;
-        if (quint64(listing.totalSize) > available) {
-            reason = QStringLiteral("package members take %1 bytes, %2 are free").arg(listing.totalSize).arg(available);
+    return true;
+}
+
+// The room that the files and folders below folder hold on a file system of blockSize-byte blocks.
+quint64 roomHeldBy(const QString &folder, quint64 blockSize)
+{
+    quint64 room = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isSymLink())
+            continue;
+        room += entry.isDir() ? UnpackRoom::ofMember('5', 0, blockSize)
+                              : entry.isFile() ? UnpackRoom::ofMember('0', entry.size(), blockSize) : 0;
+    }
+    return room;
+}
+
+// Whether needed bytes of the available ones leave the app dir's reserve free; reason set when not.
+bool leavesReserve(quint64 needed, quint64 available, QString *reason)
+{
+    const quint64 reserve = quint64(FileSystemStats::AppDirReserveBytes);
+    if (needed <= available && available - needed >= reserve)
+        return true;
+    *reason = QStringLiteral("the package unpacks to %1 bytes, %2 are free and %3 must stay free")
+                  .arg(needed)
+                  .arg(available)
+                  .arg(reserve);
+    return false;
+}
+
+} // namespace
+
+bool check(const QString &package, qint64 *archiveSize, QString *why, bool *noRoom)
+{
+    if (noRoom)
+        *noRoom = false;
+    qint64 size = 0;
+    Listing listing;
+    if (!verifyAndList(package, &size, &listing, why))
+        return false;
+    quint64 available = 0;
+    quint64 blockSize = 1;
+    if (UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)) {
+        // The installation empties the unpack folder before it unpacks: what lies there now is room it gets back.
+        const quint64 reclaimed = roomHeldBy(unpackFolder(), blockSize);
+        available = available > std::numeric_limits<quint64>::max() - reclaimed ? std::numeric_limits<quint64>::max()
+                                                                                 : available + reclaimed;
+        Mapped mapped;
+        if (!mapped.open(package, size))
+            return fail(why, QStringLiteral("%1 cannot be mapped").arg(package));
+        const quint64 limit = available > quint64(FileSystemStats::AppDirReserveBytes)
+                                  ? available - quint64(FileSystemStats::AppDirReserveBytes)
+                                  : 0;
+        const quint64 needed = unpackedRoom(mapped.data(), listing, blockSize, limit);
+        QString reason;
+        if (!leavesReserve(needed, available, &reason)) {
             qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
+            if (noRoom)
+                *noRoom = true;
             return fail(why, reason);
         }
     } else {
@@ -420,8 +465,24 @@ bool check(const QString &package, qint64 *archiveSize, QString *why)
 std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QString &folder, QString *why)
 {
     qint64 archiveSize = 0;
-    if (!check(package, &archiveSize, why))
+    Listing listing;
+    if (!verifyAndList(package, &archiveSize, &listing, why))
         return ScriptedProcess::refused();
+    quint64 available = 0;
+    quint64 blockSize = 1;
+    if (UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)) {
+        quint64 needed = 0;
+        for (const Member &m : listing.members)
+            needed += UnpackRoom::ofMember(m.type, m.size, blockSize);
+        QString reason;
+        if (!leavesReserve(needed, available, &reason)) {
+            qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
+            fail(why, reason);
+            return ScriptedProcess::refused();
+        }
+    } else {
+        qCDebug(lcUpgrade) << "free space of the app dir unknown; unpacking";
+    }
     auto tar = TarUnpacker::start(package, archiveSize, folder);
     if (!tar->wasStarted())
         fail(why, QStringLiteral("tar could not be started into %1").arg(folder));

@@ -20,9 +20,10 @@
 // unpacked. "scripts/sign-package" makes such a file; the README describes it byte by byte.
 //
 // Order of the work, each step only when the one before passed: the signature; the list of members read from the
-// archive's headers (refused when a member is absolute, climbs with "..", is a link, a device or a FIFO, is of a
-// kind this reader does not know, or when the members together do not fit the app dir's free space); then tar.
-// Nothing is written before the last step.
+// archive's headers (refused when a member is absolute, climbs with "..", is a link, a device or a FIFO, or is of a
+// kind this reader does not know); the room (refused when what the members unpack to would not leave
+// FileSystemStats::AppDirReserveBytes of the app dir's file system free); then tar. Nothing is written before the
+// last step.
 namespace UpgradePackage {
 
 constexpr char TrailerMarker[] = "KV93SIG1"; // the last 8 bytes of a signed package
@@ -35,13 +36,15 @@ QString packageFile();
 QString unpackFolder();
 // "/app/update/new/re8_rore_vid": the package folder that the unpack makes inside the unpack folder.
 QString packageFolder();
+constexpr char PackageFolderName[] = "re8_rore_vid";
 
 // True when a file of size bytes may be copied into the app dir in place of the file replaced (whose room the copy
 // gets back): it must leave at least one byte free, as the database and the settings live there. True too when the
 // free space cannot be had.
 bool fitsAppDir(qint64 size, const QString &replaced);
-// The same for a package, which is unpacked there next (its members take at most its own size again): the package
-// and its unpack must leave FileSystemStats::AppDirReserveBytes free, as the database import does.
+// The same for a package on its way in, a first bound before its copy: the package and its members (at most its
+// own size again) must leave FileSystemStats::AppDirReserveBytes free, as the database import does. What the
+// package unpacks to in full, its root file system's tree included, is weighed by check() once it is in place.
 bool packageFitsAppDir(qint64 size, const QString &replaced);
 
 // Where the signature lies in a package file; ok false (and why set) when the file cannot be read, has no trailer,
@@ -67,6 +70,7 @@ struct Member
     QByteArray name;   // the full name (long-name and pax records applied)
     char type = '0';   // the header's type flag ('0' file, '5' folder, ...)
     qint64 size = 0;   // bytes of content
+    qint64 offset = 0; // where the content starts in the archive
 };
 
 // The members of the first `length` bytes of the file, read from their headers. ok false (and why set) when the
@@ -83,14 +87,27 @@ struct Listing
 Listing listMembers(const QString &archive, qint64 length);
 Listing listMembers(const uchar *data, qint64 length);
 
-// Verifies the package, lists and checks its members and checks that they fit the free space of the app dir's file
-// system, writing nothing: true when every check passed (archiveSize, if given, then receives N); otherwise why
-// (if given) receives the reason.
-bool check(const QString &package, qint64 *archiveSize = nullptr, QString *why = nullptr);
+// Whether a member of the archive is a root file system that the installation unpacks in its turn (into
+// "update/new/rootfs"): a file of the package folder that recognition names "rootfs-emmc.tar.bz2".
+bool isRootFileSystem(const QByteArray &memberName);
 
-// check(), then starts tar into the folder (the unpack folder unless given). A package refused by any check gives a
-// process that never started (wasStarted() false) and why receives the reason; nothing has been written then.
-// Otherwise the process is tar's: the unpack succeeded when it ends with exitCode() 0.
+// What the whole installation unpacks into the app dir, on a file system of blockSize-byte blocks: every member in
+// whole blocks, and the tree of each root file system member, counted from its compressed headers (upgrade/
+// UnpackRoom.h). The count stops once it passes limit.
+quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit);
+
+// Verifies the package, lists and checks its members and weighs what the installation unpacks (unpackedRoom())
+// against the app dir's free space, writing nothing: true when every check passed and the reserve is left
+// (archiveSize, if given, then receives N); otherwise why (if given) receives the reason, and noRoom (if given)
+// whether it was the room. What the unpack folder holds now counts as free: the installation empties it before it
+// unpacks.
+bool check(const QString &package, qint64 *archiveSize = nullptr, QString *why = nullptr, bool *noRoom = nullptr);
+
+// Verifies the package and checks its members again, and that they themselves leave the reserve of the app dir's
+// file system free, then starts tar into the folder (the unpack folder unless given). A package refused by any
+// check gives a process that never started (wasStarted() false) and why receives the reason; nothing has been
+// written then. Otherwise the process is tar's: the unpack succeeded when it ends with exitCode() 0. The root file
+// system's tree, which the installation unpacks later, is check()'s to weigh.
 std::shared_ptr<StartedProcess> startUnpack(const QString &package = packageFile(),
                                             const QString &folder = unpackFolder(), QString *why = nullptr);
 

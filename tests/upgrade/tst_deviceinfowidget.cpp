@@ -433,9 +433,10 @@ private Q_SLOTS:
         QCOMPARE(installs(), 0);
     }
 
-    // A package that does not fit the app dir's free space is not copied: the upgrade ends as a failed check. It
-    // must leave room for its unpack (as large as itself at most) and then the reserve the database import keeps.
-    // The package of an earlier attempt, which the copy replaces, counts as free.
+    // A package that does not fit the app dir's free space is not copied: the upgrade ends with the room notice. It
+    // must leave room for its members (as large as itself at most) and then the reserve the database import keeps;
+    // its whole unpack is weighed once it is in place. The package of an earlier attempt, which the copy replaces,
+    // counts as free.
     void packageMustFit_data()
     {
         QTest::addColumn<quint64>("freeBytes");
@@ -474,7 +475,8 @@ private Q_SLOTS:
         QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("package not copied, too large for the app dir")).isEmpty(), copied);
         QCOMPARE(installs(), copied ? 1 : 0);
         if (!copied) {
-            QCOMPARE(noticeTexts(), QStringList{"檢查未通過，壓縮文件錯誤！"});
+            QCOMPARE(noticeTexts(), QStringList{"儀器儲存空間不足，無法升級！"});
+            QCOMPARE(bar()->format(), QStringLiteral("儀器儲存空間不足，無法升級！"));
             QCOMPARE(commands.mid(2), (Commands{{Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
         }
     }

@@ -10,6 +10,7 @@
 #include "tests/datastore/DataSafetyRig.h"
 
 #include "core/InstallJournal.h"
+#include "core/SystemConfig.h"
 #include "shell/Startup.h"
 #include "upgrade/PackageCheck.h"
 
@@ -186,6 +187,8 @@ class TestInstallRecovery : public QObject
         QVERIFY2(!InstallJournal::exists(), qPrintable(state + QStringLiteral(": journal left")));
         QVERIFY2(!QFileInfo::exists(env->app(QStringLiteral("AppDatabase_backup.db"))),
                  qPrintable(state + QStringLiteral(": database left aside")));
+        // No root file system waits for the updater: nothing the installation unpacked outlives the start.
+        QVERIFY2(!QFileInfo::exists(env->app(QStringLiteral("update/new"))), qPrintable(state + QStringLiteral(": update/new left")));
 
         const QSettings record(PackageCheck::installedRecord(), QSettings::IniFormat);
         QCOMPARE(record.status(), QSettings::NoError);
@@ -269,6 +272,8 @@ private Q_SLOTS:
         QTest::newRow("a folder in its place") << "folder" << false;
         QTest::newRow("an empty database made while it was aside") << "empty live" << false;
         QTest::newRow("names no set-aside database while it is aside") << "no database" << false;
+        QTest::newRow("names no set-aside database, an empty database made while it was aside")
+            << "no database, empty live" << false;
         QTest::newRow("a live database newer than the set-aside copy") << "newer live" << true;
     }
     void damagedJournal()
@@ -280,7 +285,7 @@ private Q_SLOTS:
         const QString live = env->app(QStringLiteral("AppDatabase.db"));
         const QString aside = env->app(QStringLiteral("AppDatabase_backup.db"));
         QStringList expected = committed;
-        if (damage == QLatin1String("empty live")) {
+        if (damage == QLatin1String("empty live") || damage == QLatin1String("no database, empty live")) {
             // What a start made of the live name while a damaged journal held the restore back.
             DataSafetyRig::startStore();
             DataSafetyRig::forgetTheStore();
@@ -319,7 +324,7 @@ private Q_SLOTS:
             bad.componentVersion = QStringLiteral("9.9.9");
         } else if (damage == QLatin1String("component")) {
             bad.versions.insert(QStringLiteral("OTHER_VERSION"), QStringLiteral("9.9.9"));
-        } else if (damage == QLatin1String("no database")) {
+        } else if (damage.startsWith(QLatin1String("no database"))) {
             // The journal's database line emptied, digest and all: it reads as one the installer writes when the
             // database stayed in place.
             bad.database.clear();
@@ -372,6 +377,41 @@ private Q_SLOTS:
                                      : expected);
         }
         DataSafetyRig::forgetTheStore();
+    }
+
+    // What an installation unpacked ("update/new") goes at a start, with or without a journal, unless a root file
+    // system waits there for the updater that this start hands over to.
+    void leftoverUnpack_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("left without a journal") << "no journal" << false;
+        QTest::newRow("left by an installation cut short") << "journal" << false;
+        QTest::newRow("a root file system waiting for the updater") << "flag" << true;
+    }
+    void leftoverUnpack()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, kept);
+        seed();
+        if (form == QLatin1String("journal"))
+            QVERIFY(DbManage::setAsideForUpgrade());
+        else if (form == QLatin1String("flag"))
+            SystemConfig::GetInstance()->set_system_rootfs_update(1);
+        env->writeFile(QStringLiteral("update/new/re8_rore_vid/rootfs-emmc.tar.bz2"), "compressed tree");
+        env->writeFile(QStringLiteral("update/new/rootfs/etc/issue"), "half a tree");
+        DataSafetyRig::forgetTheStore();
+        {
+            Startup startup;
+            startup.settleInterruptedInstall();
+            QVERIFY(startup.openDatabase());
+            QCOMPARE(DataSafetyRig::sampleIds(), committed);
+        }
+        DataSafetyRig::forgetTheStore();
+        QVERIFY(!InstallJournal::exists());
+        QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update/new"))), kept);
+        if (kept)
+            QCOMPARE(TestEnv::readFile(env->app(QStringLiteral("update/new/rootfs/etc/issue"))), QByteArray("half a tree"));
     }
 
     // The set-aside database cannot be put back at the first start: the journal stays, no backup takes the

@@ -309,6 +309,90 @@ private Q_SLOTS:
         QCOMPARE(dialogue.last(), QStringLiteral("finished"));
     }
 
+    // The flow's unpacks are fenced. A root file system, or a system archive with the root file system inside it,
+    // whose tree does not fit the room that the app dir's partition has left past its reserve is refused before
+    // anything is copied or unpacked; an unpack that fails ends its item. Either way the item ends with its notice
+    // and without the reboot, and a system archive that did not unpack whole leaves nothing of it on the boot
+    // partition: no kernel image cut short is moved into place.
+    void unpackFenced_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("tooLarge");    // else: its unpack fails
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("work"); // every command, in order
+        const QString room = QStringLiteral("儀器儲存空間不足，無法升級！");
+        const QString failed = QStringLiteral("檢查未通過，壓縮文件錯誤！");
+        QTest::newRow("root file system larger than the room") << "rootfs-emmc.tar.bz2" << true << room << QStringList();
+        QTest::newRow("root file system unpack fails")
+            << "rootfs-emmc.tar.bz2" << false << failed
+            << QStringList{"mkdir -p %r", "mount -t ext3 %R %r/", "tar -jxvf %s -C %r/", "bash %a/config/fileproce.sh",
+                           "umount %r/", "rmdir %r"};
+        QTest::newRow("system archive whose root file system is larger than the room")
+            << "VN_UPDATE.OTA" << true << room << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
+        QTest::newRow("system archive unpack fails")
+            << "VN_UPDATE.OTA" << false << failed
+            << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "cp %s %b", "tar -jxvf %b/VN_UPDATE.OTA -C %b",
+                           "rm -f %b/zImage-emmc %b/rootfs-emmc.tar.bz2 %b/VN_UPDATE.OTA", "umount %b/", "rmdir %b"};
+    }
+    void unpackFenced()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, tooLarge);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, work);
+        const QString boot = Paths::resolve(QStringLiteral("/mnt/mmcblk1p1"));
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        // A tree of 16 MiB of zeros: a few hundred bytes once compressed.
+        maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
+        maker->add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
+        const QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
+        QVERIFY(rootfs.startsWith("BZh") && rootfs.size() < 4096);
+        if (file == QLatin1String("VN_UPDATE.OTA")) {
+            maker->add(QStringLiteral("system/zImage-emmc"), "kernel image");
+            maker->add(QStringLiteral("system/rootfs-emmc.tar.bz2"), rootfs);
+            putSigned(file, maker->bzip2Archive(QStringLiteral("system")));
+        } else {
+            putSigned(file, rootfs);
+        }
+        if (tooLarge) {
+            // The app dir's partition has its reserve and 8 MiB left; the boot partition plenty.
+            const QString appDir = env->appDir();
+            TestAccess::setFileSystemQuery([appDir](const QString &path, FileSystemStats &out) {
+                out.blockSize = 4096;
+                out.blocks = 1 << 30;
+                out.blocksAvailable = path == appDir ? (FileSystemStats::AppDirReserveBytes + (8 << 20)) / 4096 : 1 << 20;
+                return true;
+            });
+        } else {
+            env->commands().setOutput(QStringLiteral("tar"), "tar: Unexpected EOF in archive", 2);
+            // What a cut-short unpack of the system archive leaves on the boot partition.
+            QDir().mkpath(boot);
+            QFile image(boot + QStringLiteral("/zImage-emmc"));
+            QVERIFY(image.open(QIODevice::WriteOnly) && image.write("half") == 4);
+        }
+        LooseFileUpgrade flow;
+        QString staged;
+        connect(&flow, &LooseFileUpgrade::question, this, [&] { staged = LooseFileUpgrade::staged(file); });
+        runFlow(flow, {"是"});
+
+        QCOMPARE(dialogue, (QStringList{"question " + QString(file == QLatin1String("VN_UPDATE.OTA")
+                                                                   ? QStringLiteral("是否进行系统升级？")
+                                                                   : QStringLiteral("是否进行文件系统升级？")),
+                                        "accepted", "notice " + notice, "finished"}));
+        QStringList expected;
+        for (QString line : std::as_const(work))
+            expected << line.replace(QLatin1String("%b"), boot)
+                            .replace(QLatin1String("%r"), root)
+                            .replace(QLatin1String("%B"), Paths::resolve(QStringLiteral("/dev/mmcblk1p1")))
+                            .replace(QLatin1String("%R"), Paths::resolve(QStringLiteral("/dev/mmcblk1p2")))
+                            .replace(QLatin1String("%s"), staged)
+                            .replace(QLatin1String("%a"), env->appDir());
+        QCOMPARE(env->commands().callTexts(), expected);
+        for (const QString &caption : std::as_const(captions))
+            QVERIFY2(!caption.contains(QStringLiteral("重启")), qPrintable(caption));
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+    }
+
     // A controller image is handed over staged, without its signature, from the flow's own thread, after its
     // step's caption; the sending is the screen's, and nothing is run or rebooted.
     void controllerImage_data()

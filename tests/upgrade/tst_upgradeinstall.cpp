@@ -12,6 +12,7 @@
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/UpgradeInfo.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
 #include "platform/SeamJournal.h"
 #include "platform/Syncer.h"
 #include "core/CommandEventTypes.h"
@@ -65,6 +66,12 @@ public:
         if (before)
             before(program);
         return RecordingCommandRunner::run(program, args, timeoutMs);
+    }
+    std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override
+    {
+        if (before)
+            before(program);
+        return RecordingCommandRunner::start(program, args);
     }
 };
 
@@ -268,9 +275,15 @@ private Q_SLOTS:
                                           << QStringList{"TIMINGFS_VERSION=1.0.2"} << false;
         QTest::newRow("root file system only") << QStringList{"rootfs"} << QString() << QStringList{unpack, "reboot"}
                                                << QString() << QStringList{"ROOTFS_VERSION=1.0.2"} << true;
+        // A failed unpack ends the installation as failed: nothing more is installed, nothing reboots, and what was
+        // replaced before it stays recorded.
         QTest::newRow("root file system unpack fails") << QStringList{"rootfs"} << "tar -xjvf"
-                                                       << QStringList{unpack, "reboot"} << QString()
+                                                       << QStringList{unpack} << failed
                                                        << QStringList{"ROOTFS_VERSION="} << false;
+        QTest::newRow("root file system unpack fails after the kernel")
+            << QStringList{"kernel", "rootfs", "app", "timing"} << "tar -xjvf" << kernelCalls + QStringList{unpack}
+            << failed << QStringList{"LINUX_VERSION=1.0.2", "ROOTFS_VERSION=", "APPFS_VERSION=", "TIMINGFS_VERSION="}
+            << false;
         QTest::newRow("application mount fails") << QStringList{"kernel", "app", "timing"} << "mount %SYS%/dev/mmcblk1p2"
                                                  << kernelCalls + appCalls.mid(0, 2) + QStringList{"reboot"} << QString()
                                                  << QStringList{"APPFS_VERSION=", "LINUX_VERSION=1.0.2", "TIMINGFS_VERSION=1.0.2"}
@@ -330,6 +343,9 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/Backup"))));
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("AppDatabase_backup.db"))));
         QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/install_journal"))));
+        // What a failed unpack unpacked is gone.
+        if (failing.startsWith(QLatin1String("tar")))
+            QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/new"))));
         QVERIFY(dbm->isOpen());
         QCOMPARE(sampleKeys(), rowsBefore);
         QCOMPARE(commands.mid(commands.size() - 3),
@@ -392,6 +408,85 @@ private Q_SLOTS:
         QVERIFY(journal.lastIndexOf(QStringLiteral("sync")) > renamed);
         QVERIFY(journal.indexOf(QRegularExpression(QStringLiteral(".*--no-same-owner.*"))) >= 0);
         QCOMPARE(commands.mid(0, 2), (Commands{{Cmd_setBackBtnVisible, false}, {Cmd_setHomeBtnEnabled, false}}));
+    }
+
+    // A root file system whose tree does not fit what a small app dir has left: refused before any step with the
+    // room notice, or, when the room goes while the tree unpacks, ended there as failed with that notice (the
+    // kernel installed before it stays, recorded). Either way nothing reboots, nothing is left in update/new, the
+    // database is back and open with every row, and a result row is stored afterwards.
+    void aTreeThatDoesNotFitLeavesRoom_data()
+    {
+        QTest::addColumn<bool>("atTheCheck");
+        QTest::newRow("refused before any step") << true;
+        QTest::newRow("the room goes while it unpacks") << false;
+    }
+    void aTreeThatDoesNotFitLeavesRoom()
+    {
+        QFETCH(bool, atTheCheck);
+        const QString room = QStringLiteral("儀器儲存空間不足，無法升級！");
+        PackageBuilder maker;
+        // 16 MiB of zeros in the tree, a few hundred bytes once compressed.
+        maker.add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
+        makePackage(maker, {QStringLiteral("kernel"), QStringLiteral("rootfs"), QStringLiteral("app")});
+        const qint64 package = QFileInfo(app(QStringLiteral("update.tar"))).size();
+        QVERIFY(package < (1 << 20));
+        // Free: the reserve and 8 MiB, or (while the tree unpacks) nothing at all.
+        const QString appDir = fx->env->appDir();
+        std::atomic<quint64> freeBytes{quint64(FileSystemStats::AppDirReserveBytes) + (8 << 20)};
+        if (!atTheCheck)
+            freeBytes = quint64(1) << 40;
+        TestAccess::setFileSystemQuery([appDir, &freeBytes](const QString &path, FileSystemStats &out) {
+            if (path != appDir)
+                return false;
+            out.blockSize = 4096;
+            out.blocks = 1 << 30;
+            out.blocksAvailable = freeBytes / 4096;
+            return true;
+        });
+        const auto restoreQuery = qScopeGuard([] { TestAccess::setFileSystemQuery({}); });
+        RunnerWithHook hooked;
+        hooked.endStartsAtOnce(true);
+        const QString halfTree = app(QStringLiteral("update/new/rootfs/var/half"));
+        hooked.before = [&](const QString &program) {
+            if (program != QLatin1String("tar"))
+                return;
+            QDir().mkpath(QFileInfo(halfTree).path());
+            QFile half(halfTree);
+            QVERIFY(half.open(QIODevice::WriteOnly) && half.write(QByteArray(4096, '\0')) == 4096);
+            freeBytes = 0;
+        };
+        hooked.setOutput(QStringLiteral("tar"), "tar: var/fill: Cannot write: No space left on device", 2);
+        CommandRunner::setInstance(&hooked);
+        const auto restore = qScopeGuard([this] { CommandRunner::setInstance(&runner()); });
+
+        install();
+
+        QCOMPARE(notices(), QStringList{room});
+        QCOMPARE(bar()->format(), room);
+        QStringList calls;
+        for (const auto &c : hooked.calls())
+            calls << c.text();
+        QVERIFY2(!calls.contains(QStringLiteral("reboot")), qPrintable(calls.join('\n')));
+        QCOMPARE(calls.filter(QStringLiteral("tar -xjvf")).size(), atTheCheck ? 0 : 1);
+        if (atTheCheck)
+            QVERIFY2(calls.isEmpty(), qPrintable(calls.join('\n')));
+        QCOMPARE(installed("VERSION/LINUX_VERSION"), atTheCheck ? QString() : QStringLiteral("1.0.2"));
+        QCOMPARE(installed("VERSION/ROOTFS_VERSION"), QString());
+        QCOMPARE(installed("VERSION/APPFS_VERSION"), QString());
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/new"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update.tar"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("update/root_update_flg_file"))));
+        QVERIFY(!QFileInfo::exists(app(QStringLiteral("AppDatabase_backup.db"))));
+        QCOMPARE(commands.mid(commands.size() - 3),
+                 (Commands{{Cmd_reopenDatabase, 0}, {Cmd_setBackBtnVisible, true}, {Cmd_setHomeBtnEnabled, true}}));
+
+        // The instrument goes on: the database is open with every row, and the next result is stored.
+        TestAccess::setFileSystemQuery({});
+        QVERIFY(dbm->isOpen());
+        QCOMPARE(sampleKeys(), rowsBefore);
+        const QString after = addSample(QStringLiteral("after"));
+        QVERIFY(!after.isEmpty());
+        QVERIFY(sampleKeys().contains(after));
     }
 
     // A package that fails its signature installs, unpacks, moves and runs nothing: checked before anything of the

@@ -5,13 +5,18 @@
 #include "platform/FileSystemStats.h"
 #include "platform/Paths.h"
 #include "platform/TarUnpacker.h"
+#include "upgrade/UnpackRoom.h"
 #include "upgrade/UpgradePackage.h"
 
 #include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,12 +306,13 @@ private Q_SLOTS:
 
     void freeSpace_data()
     {
-        QTest::addColumn<qint64>("spare");  // free bytes beyond the members' total
+        QTest::addColumn<qint64>("spare");  // free bytes beyond the members' room and the reserve
         QTest::addColumn<bool>("unpacked");
         QTest::newRow("one byte short") << qint64(-1) << false;
         QTest::newRow("exactly enough") << qint64(0) << true;
     }
-    // The members together must fit the free space of the app dir's file system.
+    // The members together, each file in whole blocks and each folder a block of its own, must leave the app dir's
+    // reserve free, as every large write into the app dir does.
     void freeSpace()
     {
         QFETCH(qint64, spare);
@@ -320,21 +326,160 @@ private Q_SLOTS:
         QVERIFY2(listing.ok, qPrintable(listing.why));
         const qint64 total = listing.totalSize;
         QCOMPARE(total, qint64(3000 + 28 + 10));
-        TestAccess::setFileSystemQuery([total, spare](const QString &path, FileSystemStats &out) {
+        const qint64 folders = std::count_if(listing.members.cbegin(), listing.members.cend(),
+                                             [](const UpgradePackage::Member &m) { return m.type == '5'; });
+        QCOMPARE(folders, qint64(1));
+        const qint64 free = total + folders + FileSystemStats::AppDirReserveBytes + spare;
+        TestAccess::setFileSystemQuery([free](const QString &path, FileSystemStats &out) {
             if (path != Paths::appDir())
                 return false;
             out.blockSize = 1;
             out.blocks = 1 << 30;
-            out.blocksAvailable = quint64(total + spare);
+            out.blocksAvailable = quint64(free);
             return true;
         });
+        QString why;
+        bool noRoom = false;
+        QCOMPARE(UpgradePackage::check(UpgradePackage::packageFile(), nullptr, &why, &noRoom), unpacked);
+        QCOMPARE(noRoom, !unpacked);
         if (unpacked) {
-            QString why;
             QVERIFY2(UpgradePackage::unpack(UpgradePackage::packageFile(), newFolder(), &why), qPrintable(why));
             QVERIFY(QFileInfo(UpgradePackage::packageFolder() + QStringLiteral("/app_v2.0")).isFile());
         } else {
             expectRefused(tree(env->appDir()), "free");
         }
+    }
+
+    // What a package unpacks to counts its root file system's tree too, read from the compressed archive's
+    // headers: every file in whole blocks of the app dir's file system, every folder a block, links nothing. The
+    // count equals what the staged tree holds, for bzip2's concatenated streams and long names as well; bytes that
+    // are not bzip2 count only as themselves, and a tree that passes the room is refused as one of room before
+    // anything is written.
+    void rootFileSystemTree_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("blockSize");
+        QTest::newRow("one-byte blocks") << "plain" << 1;
+        QTest::newRow("4 KiB blocks") << "plain" << 4096;
+        QTest::newRow("two concatenated bzip2 streams") << "concatenated" << 4096;
+        QTest::newRow("not bzip2") << "random" << 4096;
+        QTest::newRow("a name the recognition leaves alone") << "three pieces" << 4096;
+    }
+    void rootFileSystemTree()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, blockSize);
+        const quint64 block = quint64(blockSize);
+        prepareFolders();
+        addComponents();
+        maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
+        maker->add(QStringLiteral("rootfs/usr/lib/libempty.so"), QByteArray());
+        maker->add(QStringLiteral("rootfs/usr/share/") + QString(120, QLatin1Char('n')), QByteArray(513, 'x'));
+        maker->add(QStringLiteral("rootfs/var/big"), QByteArray(3 << 20, '\0'));
+        QVERIFY(QFile::link(QStringLiteral("issue"), maker->stage(QStringLiteral("rootfs/etc/motd"))));
+        QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
+        QVERIFY(rootfs.startsWith("BZh"));
+        // The staged tree as tar unpacks it: the archive's own "./" folder, each folder, each file in whole blocks.
+        quint64 tree = block;
+        QDirIterator it(maker->stage(QStringLiteral("rootfs")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            if (!entry.isSymLink())
+                tree += entry.isDir() ? block : (quint64(entry.size()) + block - 1) / block * block;
+        }
+        QString name = QStringLiteral("rootfs_opt_v1.0.3");
+        if (form == QLatin1String("concatenated")) {
+            // The tar split in two, each half compressed on its own: bzip2 -d gives back the whole tar.
+            QTemporaryDir work;
+            QVERIFY(work.isValid());
+            const QString plain = work.filePath(QStringLiteral("rootfs.tar"));
+            QProcess untar;
+            untar.start(QStringLiteral("bzip2"), {QStringLiteral("-dc")});
+            untar.write(rootfs);
+            untar.closeWriteChannel();
+            QVERIFY(untar.waitForFinished(60000));
+            const QByteArray whole = untar.readAllStandardOutput();
+            QVERIFY(whole.size() > 3 << 20);
+            rootfs.clear();
+            for (const QByteArray &half : {whole.left(whole.size() / 2), whole.mid(whole.size() / 2)}) {
+                QProcess zip;
+                zip.start(QStringLiteral("bzip2"), {QStringLiteral("-c")});
+                zip.write(half);
+                zip.closeWriteChannel();
+                QVERIFY(zip.waitForFinished(60000));
+                rootfs += zip.readAllStandardOutput();
+            }
+        } else if (form == QLatin1String("random")) {
+            rootfs = randomBytes(5000, 3);
+            tree = 0;
+        } else if (form == QLatin1String("three pieces")) {
+            name = QStringLiteral("rootfs_opt_v1.0_v2");
+            tree = 0;
+        }
+        maker->add(QStringLiteral("re8_rore_vid/") + name, rootfs);
+        QVERIFY(PackageBuilder::put(maker->sign(maker->archive())));
+
+        const QByteArray package = TestEnv::readFile(UpgradePackage::packageFile());
+        const qint64 archiveSize = UpgradePackage::layoutOf(UpgradePackage::packageFile()).archiveSize;
+        const UpgradePackage::Listing listing = UpgradePackage::listMembers(UpgradePackage::packageFile(), archiveSize);
+        QVERIFY2(listing.ok, qPrintable(listing.why));
+        quint64 members = 0;
+        for (const UpgradePackage::Member &m : listing.members)
+            members += m.type == '5' ? block : (quint64(m.size) + block - 1) / block * block;
+        const auto *data = reinterpret_cast<const uchar *>(package.constData());
+        const quint64 room = UpgradePackage::unpackedRoom(data, listing, block, std::numeric_limits<quint64>::max());
+        QCOMPARE(room, members + tree);
+
+        // Exactly the room and the reserve free: checked; a block less: refused for room, nothing written.
+        for (const bool blockShort : {false, true}) {
+            const quint64 free = room + quint64(FileSystemStats::AppDirReserveBytes) - (blockShort ? block : 0);
+            QCOMPARE(free % block, quint64(0));
+            TestAccess::setFileSystemQuery([free, block](const QString &path, FileSystemStats &out) {
+                if (path != Paths::appDir())
+                    return false;
+                out.blockSize = block;
+                out.blocks = 1 << 30;
+                out.blocksAvailable = free / block;
+                return true;
+            });
+            QString why;
+            bool noRoom = false;
+            const bool checked = UpgradePackage::check(UpgradePackage::packageFile(), nullptr, &why, &noRoom);
+            QVERIFY2(checked == !blockShort, qPrintable(why));
+            QCOMPARE(noRoom, blockShort);
+        }
+        QCOMPARE(QDir(newFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A tree far larger than the room is not decompressed to its end: the count stops at the first header that
+    // passes the room, and what follows it is never reached.
+    void treeCountStopsAtTheRoom()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        {
+            QFile zeros(work.filePath(QStringLiteral("zeros")));
+            QVERIFY(zeros.open(QIODevice::WriteOnly));
+            QVERIFY(zeros.resize(qint64(64) << 20)); // 64 MiB of zeros, a few hundred bytes once compressed
+            QFile small(work.filePath(QStringLiteral("small")));
+            QVERIFY(small.open(QIODevice::WriteOnly) && small.write("s") == 1);
+        }
+        const QString archive = work.filePath(QStringLiteral("t.tar.bz2"));
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-cjf"), archive, QStringLiteral("-C"), work.path(),
+                                          QStringLiteral("zeros"), QStringLiteral("small")});
+        QVERIFY(tar.waitForFinished(120000));
+        QCOMPARE(tar.exitCode(), 0);
+        QVERIFY(QFileInfo(archive).size() < 4096);
+        UnpackRoom::Tree whole;
+        QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &whole));
+        QVERIFY(whole.bzip2 && !whole.passedLimit);
+        QCOMPARE(whole.bytes, (quint64(64) << 20) + 4096);
+        UnpackRoom::Tree stopped;
+        QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, 1 << 20, &stopped));
+        QVERIFY(stopped.passedLimit);
+        QCOMPARE(stopped.bytes, quint64(64) << 20);
     }
 
     // The unpack writes only into a folder of the app dir: any other target starts no tar.
