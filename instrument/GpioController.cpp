@@ -65,12 +65,15 @@ void GpioController::StartGpio(unsigned char pin)
         unable(QStringLiteral("Unable to export a pin %1").arg(int(pin)));
 }
 
-void GpioController::ProcGpio(unsigned char pin, unsigned char value)
+bool GpioController::ProcGpio(unsigned char pin, unsigned char value)
 {
-    if (Sysfs::write(gpioFile(pin, "direction"), "out") != 0)
+    const bool direction = Sysfs::write(gpioFile(pin, "direction"), "out") == 0;
+    if (!direction)
         unable(QStringLiteral("Unable to direction a pin %1").arg(int(pin)));
-    if (Sysfs::write(gpioFile(pin, "value"), QByteArray::number(int(value))) != 0)
+    const bool set = Sysfs::write(gpioFile(pin, "value"), QByteArray::number(int(value))) == 0;
+    if (!set)
         unable(QStringLiteral("Unable to value a pin %1").arg(int(pin)));
+    return direction && set;
 }
 
 void GpioController::Controlchannel(unsigned char channel)

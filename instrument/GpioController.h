@@ -10,7 +10,8 @@ public:
     GpioController() = default;
 
     void StartGpio(unsigned char pin);
-    void ProcGpio(unsigned char pin, unsigned char value);
+    // Sets the line as an output with the value; true when the line took both writes.
+    bool ProcGpio(unsigned char pin, unsigned char value);
     // Selects photodiode channel 1..16 on the multiplexer (lines 27, 26, 30, 31 = bits 3..0 of channel - 1).
     void Controlchannel(unsigned char channel);
 

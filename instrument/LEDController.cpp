@@ -106,13 +106,13 @@ int LEDController::sendDotCorrection(bool test)
         fields[led] = lit(led, test) ? (m_dotCorrection[led] & 0x3F) : 0;
     unsigned char frame[12];
     packFrame<6>(frame, fields);
-    m_gpio.ProcGpio(ProgramLine, 1);
+    bool lines = m_gpio.ProcGpio(ProgramLine, 1);
     const int result = send(LedDevice, frame, sizeof frame);
     // The latch follows even a failed transfer.
-    m_gpio.ProcGpio(LatchLine, 1);
-    m_gpio.ProcGpio(LatchLine, 0);
-    m_gpio.ProcGpio(ProgramLine, 0);
-    return result;
+    lines = m_gpio.ProcGpio(LatchLine, 1) && lines;
+    lines = m_gpio.ProcGpio(LatchLine, 0) && lines;
+    lines = m_gpio.ProcGpio(ProgramLine, 0) && lines;
+    return lines ? result : -1;
 }
 
 int LEDController::sendGrayscale(bool test, bool latch)
@@ -123,11 +123,12 @@ int LEDController::sendGrayscale(bool test, bool latch)
     unsigned char frame[24];
     packFrame<12>(frame, fields);
     const int result = send(LedDevice, frame, sizeof frame);
+    bool lines = true;
     if (latch) {
-        m_gpio.ProcGpio(LatchLine, 1);
-        m_gpio.ProcGpio(LatchLine, 0);
+        lines = m_gpio.ProcGpio(LatchLine, 1);
+        lines = m_gpio.ProcGpio(LatchLine, 0) && lines;
     }
-    return result;
+    return lines ? result : -1;
 }
 
 int LEDController::sendLEDIntensityFineValues()
@@ -191,15 +192,17 @@ void LEDController::disableLEDs(bool forget)
         m_active = remembered;
 }
 
-void LEDController::ledBlankPWM(unsigned int period, unsigned int duty)
+bool LEDController::ledBlankPWM(unsigned int period, unsigned int duty)
 {
     qCDebug(lcInstrument) << "ledBlankPWM";
-    // Each file on its own; one that cannot be written is skipped (export fails once the channel exists).
+    // Each file on its own; one that cannot be written is skipped. The export fails once the channel exists, so
+    // only the channel's own three writes tell whether the blanking runs: without it every LED stays dark.
     const QString dir = QStringLiteral("/sys/class/pwm/pwmchip1/");
     Sysfs::write(dir + QStringLiteral("export"), "0");
-    Sysfs::write(dir + QStringLiteral("pwm0/period"), QByteArray::number(period));
-    Sysfs::write(dir + QStringLiteral("pwm0/duty_cycle"), QByteArray::number(duty));
-    Sysfs::write(dir + QStringLiteral("pwm0/enable"), "1");
+    const int periodError = Sysfs::write(dir + QStringLiteral("pwm0/period"), QByteArray::number(period));
+    const int dutyError = Sysfs::write(dir + QStringLiteral("pwm0/duty_cycle"), QByteArray::number(duty));
+    const int enableError = Sysfs::write(dir + QStringLiteral("pwm0/enable"), "1");
+    return periodError == 0 && dutyError == 0 && enableError == 0;
 }
 
 void LEDController::ledcontrollerInit()
@@ -215,7 +218,7 @@ void LEDController::ledcontrollerInit()
         }
     }
     m_active = 16;
-    ledBlankPWM(1000000, 50000);
+    ledBlankPWM(BlankPeriod, BlankDuty);
     setIntensity(20);
     disableLEDs(true);
     m_gpio.ProcGpio(LatchLine, 0);

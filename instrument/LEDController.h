@@ -11,15 +11,20 @@ class SpiDevice;
 // pwmchip1) and the common LED current, set by the digital potentiometer on "/dev/spidev3.0". No lock: each
 // object is used by one thread at a time. Device errors go to standard error and the operation goes on; every
 // device is opened and closed per send. A send's result is 0 only when its device opened, took the whole frame and
-// closed; setIntensity() and activateLED() answer whether all of theirs did, so that a reader can tell a dark LED
-// from a dark well.
+// closed, and the programming and latch lines took every write of the send (a frame that is not latched never
+// reaches the LEDs); setIntensity() and activateLED() answer whether all of theirs did, and ledBlankPWM() whether
+// the blanking channel took its period, duty and enable, so that a reader can tell a dark LED from a dark well.
 class LEDController
 {
 public:
+    // The blanking that lets the driver's outputs on: period and duty in ns.
+    static constexpr unsigned int BlankPeriod = 1000000;
+    static constexpr unsigned int BlankDuty = 50000;
+
     LEDController();
 
     void ledcontrollerInit();
-    void ledBlankPWM(unsigned int period, unsigned int duty);
+    bool ledBlankPWM(unsigned int period, unsigned int duty);
     bool setIntensity(double milliamps);
     bool activateLED(unsigned int led);
     void disableLEDs(bool forget);

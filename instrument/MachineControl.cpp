@@ -667,23 +667,34 @@ void MachineControl::MachineReadFluoreStart()
     m_gpio->ProcGpio(40, 0);
     runClock()->sleepMs(5000);
     qCDebug(lcInstrument).noquote() << "channelnum is:" << QStringLiteral("\"%1\"").arg(double(m_ledLevel[0]));
-    bool lit = true;
-    for (int i = 0; i < 16 && lit; ++i) {
+    // The blanking that lets the driver's outputs on is set again for every pass: an output lost since the last
+    // one would leave every LED dark.
+    ReadOutcome outcome = m_led->ledBlankPWM(LEDController::BlankPeriod, LEDController::BlankDuty)
+        ? ReadOutcome::Read
+        : ReadOutcome::LightFailed;
+    for (int i = 0; i < 16 && outcome == ReadOutcome::Read; ++i) {
         if (i == 0)
             qCDebug(lcInstrument) << "chan bool is:" << bool(m_channelMask & 1);
         const qint64 before = runClock()->monotonicUs();
-        lit = m_led->setIntensity(double(m_ledLevel[i]));
+        const bool current = m_led->setIntensity(double(m_ledLevel[i]));
         if (i == 1)
             qCDebug(lcInstrument) << "PCR setIntensity time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
-        lit = lit && MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1);
+        outcome = current ? MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1)
+                          : ReadOutcome::LightFailed;
     }
     m_led->disableLEDs(true);
-    if (!lit) {
-        // A dark well reads like a negative one: the pass's readings must not reach a result.
+    if (outcome != ReadOutcome::Read) {
+        // A dark well reads like a negative one, and so does a read that measured nothing: the pass's readings must
+        // not reach a result.
         m_fluoreValues.clear();
-        qCDebug(lcInstrument) << "MachineReadFluoreStart" << __FILE__ << __LINE__ << "TEST_ERR:" << "light source err!"
-                              << "cycle" << m_cycleCount + 1;
-        emit lightFailed();
+        const bool light = outcome == ReadOutcome::LightFailed;
+        qCDebug(lcInstrument) << "MachineReadFluoreStart" << __FILE__ << __LINE__ << "TEST_ERR:"
+                              << (light ? "light source err!" : "fluorescence read err!") << "cycle"
+                              << m_cycleCount + 1;
+        if (light)
+            emit lightFailed();
+        else
+            emit readingFailed();
         return;
     }
     ++m_cycleCount;
@@ -695,18 +706,21 @@ void MachineControl::MachineReadFluoreStart()
     }
 }
 
-bool MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, bool read)
+MachineControl::ReadOutcome MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, bool read)
 {
     if (!m_isRunning)
-        return true;
+        return ReadOutcome::Read;
     int raw = 100;
     if (read) {
         const qint64 before = runClock()->monotonicUs();
         if (!m_led->activateLED(led))
-            return false;
+            return ReadOutcome::LightFailed;
         m_gpio->Controlchannel(channel);
         qCDebug(lcInstrument) << "PCR Controlchannel time is " << double(runClock()->monotonicUs() - before) / 1e6 << "s";
-        raw = m_tempCtrl->readADC(1, 0, 0, OSR_64, int(led));
+        bool measured = false;
+        raw = m_tempCtrl->readADC(1, 0, 0, OSR_64, int(led), &measured);
+        if (!measured)
+            return ReadOutcome::ReadingFailed;
     }
     if (m_cycleCount == 9)
         m_fluoreBase[led] = raw - 100 * int(led);
@@ -721,7 +735,7 @@ bool MachineControl::MachineReadFluore(unsigned int led, unsigned char channel, 
         emit readFluoreSig(readings);
         m_fluoreValues.clear();
     }
-    return true;
+    return ReadOutcome::Read;
 }
 
 void MachineControl::MachineReadFluoreStop() { m_led->disableLEDs(true); }

@@ -127,11 +127,20 @@ public:
     void MachineHeatRNA3RunCtl();
     void MachineHeatstop();
 
-    // Read pass, run in the heat thread. A pass whose light fails (an LED current that cannot be set, an LED that
-    // cannot be lit) sends no readings, is not counted, and reports lightFailed().
+    // What became of one read of a pass.
+    enum class ReadOutcome {
+        Read,           // a value was taken (or the curve is not read)
+        LightFailed,    // its LED could not be lit
+        ReadingFailed,  // the photodiode's conversions left no in-range code: nothing was measured
+    };
+
+    // Read pass, run in the heat thread. A pass whose light fails (the LED blanking that cannot be set, an LED
+    // current that cannot be set, an LED that cannot be lit) or one of whose reads measures nothing sends no
+    // readings, is not counted, and reports lightFailed() or readingFailed(): its wells would read as dark ones,
+    // that is negative.
     void MachineReadFluoreStart();
-    // One read; false when its LED could not be lit.
-    bool MachineReadFluore(unsigned int led, unsigned char channel, bool read);
+    // One read.
+    ReadOutcome MachineReadFluore(unsigned int led, unsigned char channel, bool read);
     void MachineReadFluoreStop();
 
     // Supervision of the run: time-outs on the engine's time point, rate watches, hold bands, the waiting hold's
@@ -178,6 +187,8 @@ Q_SIGNALS:
     void sendTestState(MachineFault code);
     // A read pass could not light its LEDs: its readings would be those of dark wells.
     void lightFailed();
+    // A read of a pass measured nothing (its input over or under range all through): it has no value to send.
+    void readingFailed();
 
 public Q_SLOTS:
     void switchLidSlot(bool on);

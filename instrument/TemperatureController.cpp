@@ -137,12 +137,14 @@ TemperatureController::Range TemperatureController::convert(SpiDevice &device, q
     return range;
 }
 
-int TemperatureController::temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test)
+int TemperatureController::temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test,
+                                           bool *measured)
 {
     int result = 0;
     for (int i = 0; i < 2; ++i) {
         int code = 0;
         const Range range = convert(device, command, rx, 6, &code);
+        *measured = range == InRange;
         if (range == InRange) {
             result = code;
         } else if (test) {
@@ -156,7 +158,7 @@ int TemperatureController::temperatureRead(SpiDevice &device, quint32 command, q
 }
 
 int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, quint32 *rx, unsigned char input,
-                                            int tag)
+                                            int tag, bool *measured)
 {
     // A log that cannot be opened loses its line; the reading stands.
     const bool logged = m_rawFile.open(QIODevice::WriteOnly | QIODevice::Append);
@@ -164,12 +166,15 @@ int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, 
     QTextStream log(&line);
     const qint64 started = Clock::instance()->monotonicMs();
     QVector<int> codes;
+    int over = 0, under = 0;  // among the averaged conversions
     for (int i = 1; i <= FluorescenceConversions; ++i) {
         int code = 0;
         const Range range = convert(device, command, rx, 5, &code);
         if (range == OverRange) {
+            over += i >= FirstAveraged;
             log << "-1" << '\t';
         } else if (range == UnderRange) {
+            under += i >= FirstAveraged;
             log << "0" << '\t';
         } else {
             qCDebug(lcInstrument) << "read conversion is " << tag << code;
@@ -185,14 +190,21 @@ int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, 
         m_rawFile.write(line.toUtf8());
         m_rawFile.close();
     }
+    // An input over or under range all through the averaged conversions (a saturated or dark photodiode, a converter
+    // that does not answer) leaves nothing to average: the 0 that stands for it is no reading.
+    *measured = !codes.isEmpty();
+    if (codes.isEmpty())
+        qCDebug(lcInstrument) << "readADC: no conversion in range among the last ten of input" << int(input) << "tag"
+                              << tag << "- over range:" << over << "under range:" << under;
     return fluorescenceAverage(codes);
 }
 
-int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 *rx, int count)
+int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 *rx, int count, bool *measured)
 {
     const qint64 started = Clock::instance()->monotonicMs();
     qint64 sum = 0;
     int collected = 0;
+    int inRange = 0;
     for (int i = 1; i <= count; ++i) {
         int code = 0;
         const Range range = convert(device, command, rx, 5, &code);
@@ -204,8 +216,10 @@ int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 
         if (i >= FirstAveraged) {
             sum += value;
             ++collected;
+            inRange += range == InRange;
         }
     }
+    *measured = inRange > 0;
     qCDebug(lcInstrument) << "PCR run is " << (Clock::instance()->monotonicMs() - started) / 1000;
     if (collected == 0) {
         qCDebug(lcInstrument) << "readADCtest: no conversion after the 30th of" << count;
@@ -214,22 +228,32 @@ int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 
     return int(sum / collected);
 }
 
-int TemperatureController::readADC(unsigned char input, int sequenceKind, int, OversamplingRatio ratio, int tag)
+int TemperatureController::readADC(unsigned char input, int sequenceKind, int, OversamplingRatio ratio, int tag,
+                                   bool *measured)
 {
-    return sequence(input, ratio, [&](SpiDevice &device, quint32 command, quint32 *rx) {
+    bool measurement = false;
+    const int result = sequence(input, ratio, [&](SpiDevice &device, quint32 command, quint32 *rx) {
         if (sequenceKind == 1)
-            return temperatureRead(device, command, rx, false);
-        return fluorescenceRead(device, command, rx, input, tag);
+            return temperatureRead(device, command, rx, false, &measurement);
+        return fluorescenceRead(device, command, rx, input, tag, &measurement);
     });
+    if (measured)
+        *measured = measurement;
+    return result;
 }
 
-int TemperatureController::readADCtest(unsigned char input, int sequenceKind, int, OversamplingRatio ratio, int count)
+int TemperatureController::readADCtest(unsigned char input, int sequenceKind, int, OversamplingRatio ratio, int count,
+                                       bool *measured)
 {
-    return sequence(input, ratio, [&](SpiDevice &device, quint32 command, quint32 *rx) {
+    bool measurement = false;
+    const int result = sequence(input, ratio, [&](SpiDevice &device, quint32 command, quint32 *rx) {
         if (sequenceKind == 1)
-            return temperatureRead(device, command, rx, true);
-        return testRead(device, command, rx, count);
+            return temperatureRead(device, command, rx, true, &measurement);
+        return testRead(device, command, rx, count, &measurement);
     });
+    if (measured)
+        *measured = measurement;
+    return result;
 }
 
 double TemperatureController::traced(const char *name, unsigned char input, double (*formula)(int))

@@ -41,11 +41,17 @@ public:
     explicit TemperatureController(QObject *parent = nullptr);
 
     // Sequence 1: the temperature read (the second of two conversions); any other: the fluorescence read (a
-    // trimmed mean of conversions 31 to 40, every conversion logged). The third argument is not used.
-    int readADC(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int tag);
+    // trimmed mean of conversions 31 to 40, every conversion logged). The third argument is not used. *measured,
+    // when asked for, tells whether the result is a measurement: a fluorescence read none of whose conversions 31
+    // to 40 was in range answers 0 for nothing, and a temperature read whose second conversion was out of range
+    // answers its stand-in 100.
+    int readADC(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int tag,
+                bool *measured = nullptr);
     // The light-source test: sequence 1 as the temperature read, else `count` conversions averaged from the
-    // 31st on.
-    int readADCtest(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int count);
+    // 31st on, out-of-range ones counted as -1 (over) or 0 (under). *measured, when asked for, is false when no
+    // averaged conversion was in range: the result is then made of those stand-ins alone.
+    int readADCtest(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int count,
+                    bool *measured = nullptr);
     // One 32-bit transfer on an opened device: received word, command word.
     int readBytes(SpiDevice &device, char *rx, char *tx);
     static void pabort(const char *text);
@@ -60,7 +66,8 @@ public:
     static quint32 commandWord(unsigned char input, OversamplingRatio ratio);
     // Classifies an output word; an in-range code is written to *code.
     static Range classify(quint32 word, int *code);
-    // The fluorescence value of the in-range codes of conversions 31 to 40.
+    // The fluorescence value of the in-range codes of conversions 31 to 40; 0 when there is none, which is no
+    // reading (readADC() tells it apart).
     static int fluorescenceAverage(const QVector<int> &codes);
 
     QString rawFileName() const { return m_rawFile.fileName(); }
@@ -77,9 +84,10 @@ private:
     int sequence(unsigned char input, OversamplingRatio ratio, Body body);
     // One conversion: the settling sleep, the transfer, the classification and its error line.
     Range convert(SpiDevice &device, quint32 command, quint32 *rx, qint64 settleMs, int *code);
-    int temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test);
-    int fluorescenceRead(SpiDevice &device, quint32 command, quint32 *rx, unsigned char input, int tag);
-    int testRead(SpiDevice &device, quint32 command, quint32 *rx, int count);
+    int temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test, bool *measured);
+    int fluorescenceRead(SpiDevice &device, quint32 command, quint32 *rx, unsigned char input, int tag,
+                         bool *measured);
+    int testRead(SpiDevice &device, quint32 command, quint32 *rx, int count, bool *measured);
     double traced(const char *name, unsigned char input, double (*formula)(int));
 
     quint8 m_mode = 0;

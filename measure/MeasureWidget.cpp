@@ -474,6 +474,7 @@ void MeasureWidget::showHalt(Run::Cause cause)
     case Run::Cause::LidHeating: message = tr("儀器熱蓋升溫異常!!!"); break;
     case Run::Cause::LidOutOfBand: message = tr("儀器熱蓋降溫異常!!!"); break;
     case Run::Cause::LightSource: message = tr("儀器光源異常!!!"); break;
+    case Run::Cause::FluorescenceReading: message = tr("儀器螢光讀取異常!!!"); break;
     }
     showNotice(message);
 }

@@ -57,6 +57,7 @@ Run::Run(PCR_ARG_t program, const QList<SampleInfoModel *> &records, Instrument 
     connect(m_machine, &MachineControl::sendLidTemp, this, &Run::takeLidTemperature);
     connect(m_machine, &MachineControl::sendTestState, this, &Run::takeFault);
     connect(m_machine, &MachineControl::lightFailed, this, &Run::takeLightFailure);
+    connect(m_machine, &MachineControl::readingFailed, this, &Run::takeReadingFailure);
     connect(m_machine, &MachineControl::sendLidSig, this, &Run::onLidHot);
 }
 
@@ -176,6 +177,8 @@ void Run::takeFault(MachineFault code)
 }
 
 void Run::takeLightFailure() { fail(Cause::LightSource, "MachineLightErr!!!"); }
+
+void Run::takeReadingFailure() { fail(Cause::FluorescenceReading, "MachineFluoreReadErr!!!"); }
 
 void Run::takeFirstReading(double &reference, double temp)
 {

@@ -10,8 +10,9 @@
 // lid reading below 10 deg C, the 7th block reading that jumps more than 15 deg C from the reference or the 7th
 // above 125 deg C, the 6th lid reading that jumps more than 30 deg C or the 21st above 125 deg C. Such a reading
 // never becomes the reference, and the count that ends the run starts again once halted() has returned (a screen
-// connected directly shows its message inside it). So does a read pass whose LEDs could not be lit: its wells would
-// read dark, that is negative. Every end starts the stop thread, which stops the engine and leaves its outputs off;
+// connected directly shows its message inside it). So does a read pass whose LEDs could not be lit, or one of whose
+// reads measured nothing (the photodiode's input over or under range all through): its wells would read dark, that
+// is negative. Every end starts the stop thread, which stops the engine and leaves its outputs off;
 // code 0 and unknown codes are only logged. halted() is reported once per run, for the first rule that fires: the
 // engine goes on finding the same fault until its stop, and the rules go on counting.
 //
@@ -90,6 +91,7 @@ public:
         LidHeating,    // fault code 3
         LidOutOfBand,  // fault code 4
         LightSource,   // a read pass could not light its LEDs
+        FluorescenceReading,  // a read of a pass measured nothing
     };
     Q_ENUM(Cause)
 
@@ -138,6 +140,8 @@ public Q_SLOTS:
     void takeFault(MachineFault code);
     // A read pass whose LEDs could not be lit: the run fails.
     void takeLightFailure();
+    // A read pass one of whose reads measured nothing: the run fails.
+    void takeReadingFailure();
     // The engine's end: true after the last cycle; false changes nothing, and neither does an end that comes after
     // the run failed or was stopped before its analysis.
     void takeEnd(bool done);

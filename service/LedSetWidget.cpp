@@ -253,9 +253,17 @@ void LedSetWidget::ledTestRun()
     const Route route = routeOf(slot());
     m_pLedCtrl->activateLED(route.led);
     m_pGpio->Controlchannel(route.channel);
-    const int value = m_pTempCtrl->readADCtest(1, 0, 0, OSR_64, n);
-    m_averageValue->setText(QString::number(value));
+    bool measured = false;
+    const int value = m_pTempCtrl->readADCtest(1, 0, 0, OSR_64, n, &measured);
     m_pLedCtrl->disableLEDs(true);
+    // With no averaged conversion in range the mean is made of the -1 or 0 that stand for over and under range:
+    // no level of the light at all.
+    if (!measured) {
+        m_averageValue->clear();
+        ServiceForm::notice(tr("儀器螢光讀取異常!!!"));
+        return;
+    }
+    m_averageValue->setText(QString::number(value));
 }
 
 void LedSetWidget::readLedValue(int32_t value)

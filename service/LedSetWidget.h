@@ -19,7 +19,8 @@ class TemperatureController;
 class WaveChart;
 
 // The light-source test (screen 20): lights the excitation LED of one curve at a chosen current, reads that curve's
-// photodiode channel and shows the mean; starting a test also stores the current that every later run uses for
+// photodiode channel and shows the mean (or, when none of the averaged conversions was in range, the notice of a
+// fluorescence read that measured nothing); starting a test also stores the current that every later run uses for
 // the curve. Three buttons light all blue or all green LEDs, or none. The screen drives the LED driver, the
 // photodiode multiplexer and the ADC itself, in the GUI thread, with the run's pairing of curve, LED and channel.
 // Built on every entry and destroyed when left; leaving switches every LED off.

@@ -2377,6 +2377,10 @@ Test Procedure:
         <source>电流强度:</source>
         <translation>Current:</translation>
     </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>Fluorescence reading fault!!!</translation>
+    </message>
 </context>
 <context>
     <name>LocalSetWidget</name>
@@ -2816,6 +2820,10 @@ Settings</translation>
     <message>
         <source>儀器光源異常!!!</source>
         <translation>Light source fault!!!</translation>
+    </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>Fluorescence reading fault!!!</translation>
     </message>
 </context>
 <context>

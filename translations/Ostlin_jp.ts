@@ -2369,6 +2369,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>电流强度:</source>
         <translation>電流:</translation>
     </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>蛍光読取異常!!!</translation>
+    </message>
 </context>
 <context>
     <name>LocalSetWidget</name>
@@ -2808,6 +2812,10 @@ PCは複数のTarvo装置に接続できますか?
     <message>
         <source>儀器光源異常!!!</source>
         <translation>光源異常!!!</translation>
+    </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>蛍光読取異常!!!</translation>
     </message>
 </context>
 <context>

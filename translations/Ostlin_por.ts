@@ -2377,6 +2377,10 @@ Procedimento de teste:
         <source>电流强度:</source>
         <translation>Corrente:</translation>
     </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>Falha na leitura de fluorescência!!!</translation>
+    </message>
 </context>
 <context>
     <name>LocalSetWidget</name>
@@ -2816,6 +2820,10 @@ Configurar</translation>
     <message>
         <source>儀器光源異常!!!</source>
         <translation>Falha na fonte de luz!!!</translation>
+    </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>Falha na leitura de fluorescência!!!</translation>
     </message>
 </context>
 <context>

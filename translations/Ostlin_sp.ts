@@ -2379,6 +2379,10 @@ Procedimiento de Prueba:
         <source>电流强度:</source>
         <translation>Corriente:</translation>
     </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>¡¡¡Fallo en la lectura de fluorescencia!!!</translation>
+    </message>
 </context>
 <context>
     <name>LocalSetWidget</name>
@@ -2818,6 +2822,10 @@ Ajustes</translation>
     <message>
         <source>儀器光源異常!!!</source>
         <translation>¡¡¡Fallo de la fuente de luz!!!</translation>
+    </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>¡¡¡Fallo en la lectura de fluorescencia!!!</translation>
     </message>
 </context>
 <context>

@@ -2370,6 +2370,10 @@ Test Procedure:
         <source>电流强度:</source>
         <translation>電流強度:</translation>
     </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>儀器螢光讀取異常!!!</translation>
+    </message>
 </context>
 <context>
     <name>LocalSetWidget</name>
@@ -2809,6 +2813,10 @@ Test Procedure:
     <message>
         <source>儀器光源異常!!!</source>
         <translation>儀器光源異常!!!</translation>
+    </message>
+    <message>
+        <source>儀器螢光讀取異常!!!</source>
+        <translation>儀器螢光讀取異常!!!</translation>
     </message>
 </context>
 <context>

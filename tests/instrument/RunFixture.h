@@ -179,6 +179,7 @@ public:
         QObject::connect(e, &MachineControl::sendTestState, &context,
                          [this](MachineFault code) { record("sendTestState", int(code)); });
         QObject::connect(e, &MachineControl::lightFailed, &context, [this] { record("lightFailed", QVariant()); });
+        QObject::connect(e, &MachineControl::readingFailed, &context, [this] { record("readingFailed", QVariant()); });
         QObject::connect(e, &MachineControl::sendLidSig, &context, [this](bool b) { record("sendLidSig", b); });
         return e;
     }

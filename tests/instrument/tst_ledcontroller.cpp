@@ -267,18 +267,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("lit");
         QTest::addColumn<int>("frames");    // frames sent to the LED driver (a failing transfer is sent)
+        QTest::addColumn<int>("goneLine");  // a GPIO line of the driver whose folder is gone, 0 none
         const int none = -1, open = RecordingSpiBus::Open, transfer = RecordingSpiBus::Transfer;
-        QTest::newRow("current set") << true << none << LedDevice << true << 2;
-        QTest::newRow("potentiometer not there") << true << open << PotDevice << false << 2;
-        QTest::newRow("potentiometer transfer fails") << true << transfer << PotDevice << false << 2;
-        QTest::newRow("current's frame transfer fails") << true << transfer << LedDevice << false << 2;
-        QTest::newRow("mode not read back, frame sent") << true << int(RecordingSpiBus::ReadMode) << LedDevice << true << 2;
-        QTest::newRow("LED lit") << false << none << LedDevice << true << 2;
-        QTest::newRow("LED driver not there") << false << open << LedDevice << false << 1;
-        QTest::newRow("LED's frame transfer fails") << false << transfer << LedDevice << false << 2;
+        QTest::newRow("current set") << true << none << LedDevice << true << 2 << 0;
+        QTest::newRow("potentiometer not there") << true << open << PotDevice << false << 2 << 0;
+        QTest::newRow("potentiometer transfer fails") << true << transfer << PotDevice << false << 2 << 0;
+        QTest::newRow("current's frame transfer fails") << true << transfer << LedDevice << false << 2 << 0;
+        QTest::newRow("mode not read back, frame sent") << true << int(RecordingSpiBus::ReadMode) << LedDevice << true << 2 << 0;
+        QTest::newRow("LED lit") << false << none << LedDevice << true << 2 << 0;
+        QTest::newRow("LED driver not there") << false << open << LedDevice << false << 1 << 0;
+        QTest::newRow("LED's frame transfer fails") << false << transfer << LedDevice << false << 2 << 0;
+        // A frame that is not latched never reaches the outputs: the lines' writes count as the transfers do.
+        QTest::newRow("current's latch line gone") << true << none << LedDevice << false << 2 << 20;
+        QTest::newRow("current's programming line gone") << true << none << LedDevice << false << 2 << 25;
+        QTest::newRow("LED's latch line gone") << false << none << LedDevice << false << 2 << 20;
+        QTest::newRow("LED's programming line gone") << false << none << LedDevice << false << 2 << 25;
     }
-    // A caller learns whether the light could be set: a device that is not there or a transfer that fails answers
-    // false, and every other send of the operation is still made.
+    // A caller learns whether the light could be set: a device that is not there, a transfer that fails or a latch
+    // or programming line that does not take its writes answers false, and every other send of the operation is
+    // still made.
     void lightingAnswersWhetherItReachedTheDriver()
     {
         QFETCH(bool, current);
@@ -286,13 +293,43 @@ private Q_SLOTS:
         QFETCH(QString, device);
         QFETCH(bool, lit);
         QFETCH(int, frames);
+        QFETCH(int, goneLine);
         LEDController c;
         initialised(c);
+        if (goneLine)
+            QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/gpio/gpio%1").arg(goneLine)));
         if (step >= 0)
             fx->spi.failNext(RecordingSpiBus::Step(step), step == RecordingSpiBus::Open ? ENOENT : EIO, device);
         StreamCapture err(stderr);
         QCOMPARE(current ? c.setIntensity(80) : c.activateLED(5), lit);
         QCOMPARE(fx->spi.transfersOn(LedDevice).size(), frames);
+    }
+
+    void blankingAnswersWhetherItRuns_data()
+    {
+        QTest::addColumn<bool>("exported");  // pwm0 of pwmchip1 exported before
+        QTest::addColumn<bool>("chipGone");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("channel to export") << false << false << true;
+        QTest::newRow("channel exported already (the export is refused)") << true << false << true;
+        QTest::newRow("chip gone") << false << true << false;
+        QTest::newRow("chip gone after the export") << true << true << false;
+    }
+    // The blanking lets the driver's outputs on: ledBlankPWM() answers whether the channel took its period, duty and
+    // enable; a refused export alone is no failure.
+    void blankingAnswersWhetherItRuns()
+    {
+        QFETCH(bool, exported);
+        QFETCH(bool, chipGone);
+        QFETCH(bool, runs);
+        LEDController c;
+        if (exported)
+            QVERIFY(c.ledBlankPWM(LEDController::BlankPeriod, LEDController::BlankDuty));
+        if (chipGone)
+            QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/pwm/pwmchip1")));
+        QCOMPARE(c.ledBlankPWM(LEDController::BlankPeriod, LEDController::BlankDuty), runs);
+        if (runs)
+            QCOMPARE(TestEnv::readFile(Paths::sys(QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable"))), QByteArray("1"));
     }
 };
 

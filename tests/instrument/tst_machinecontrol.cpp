@@ -450,40 +450,63 @@ private slots:
             QCOMPARE(fx.vectors().first(), RunFixture::FixedVector);
     }
 
-    // A pass that cannot light its LEDs (the LED driver or the current's potentiometer gone, or only the last LED
-    // failing to light): it reports the light once, sends no readings, not even those it made (a dark well reads
-    // negative), and leaves the counter, so that it takes no normal end even at the last cycle.
-    void readPassWithoutLight_data()
+    // A pass that cannot light its LEDs (the LED driver, the current's potentiometer, the blanking PWM or the driver's
+    // latch line gone, or only the last LED failing to light), or one of whose reads measures nothing (the
+    // photodiode's input over or under range all through, at every read or only at the last): it reports the light
+    // or the reading once, sends no readings, not even those it made (a dark well reads negative), and leaves the
+    // counter, so that it takes no normal end even at the last cycle.
+    void readPassWithoutAReading_data()
     {
-        QTest::addColumn<QString>("device");  // gone from the start
+        QTest::addColumn<QString>("gone");      // from the start: an SPI device, a PWM chip, a GPIO line's folder,
+                                                // or "adc-over" / "adc-under" on the photodiode's input
         QTest::addColumn<int>("darkLed");
         QTest::addColumn<int>("mask");
-        QTest::newRow("LED driver gone") << "/dev/spidev2.0" << -1 << 0xFFFF;
-        QTest::newRow("LED driver gone, no curve read") << "/dev/spidev2.0" << -1 << 0x0000;
-        QTest::newRow("current cannot be set") << "/dev/spidev3.0" << -1 << 0x0001;
-        QTest::newRow("the last read's LED does not light") << "" << 13 << 0xFFFF;
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("LED driver gone") << "/dev/spidev2.0" << -1 << 0xFFFF << "lightFailed";
+        QTest::newRow("LED driver gone, no curve read") << "/dev/spidev2.0" << -1 << 0x0000 << "lightFailed";
+        QTest::newRow("current cannot be set") << "/dev/spidev3.0" << -1 << 0x0001 << "lightFailed";
+        QTest::newRow("the last read's LED does not light") << "" << 13 << 0xFFFF << "lightFailed";
+        QTest::newRow("blanking output gone") << "pwmchip1" << -1 << 0xFFFF << "lightFailed";
+        QTest::newRow("blanking output gone, no curve read") << "pwmchip1" << -1 << 0x0000 << "lightFailed";
+        QTest::newRow("LED driver's latch line gone") << "/sys/class/gpio/gpio20" << -1 << 0xFFFF << "lightFailed";
+        QTest::newRow("photodiode input over range") << "adc-over" << -1 << 0xFFFF << "readingFailed";
+        QTest::newRow("photodiode input under range") << "adc-under" << -1 << 0xFFFF << "readingFailed";
+        QTest::newRow("only the last curve read, over range") << "adc-over" << -1 << 0x8000 << "readingFailed";
     }
-    void readPassWithoutLight()
+    void readPassWithoutAReading()
     {
-        QFETCH(QString, device);
+        QFETCH(QString, gone);
         QFETCH(int, darkLed);
         QFETCH(int, mask);
+        QFETCH(QString, reported);
         RunFixture fx;
         MachineControl *e = idleEngine(fx);
         e->setChannelMask(quint16(mask));
         e->setCycleCount(39);
-        if (!device.isEmpty()) {
-            SimFault gone;
-            gone.kind = SimFault::SpiMissing;
-            gone.device = device;
-            fx.sim->injectFault(gone);
+        if (gone.startsWith(QLatin1String("/sys/"))) {
+            QVERIFY(Sysfs::removeSimulated(gone));
+        } else if (!gone.isEmpty()) {
+            SimFault fault;
+            if (gone.startsWith(QLatin1String("/dev/")))
+                fault.kind = SimFault::SpiMissing;
+            else if (gone.startsWith(QLatin1String("pwmchip")))
+                fault.kind = SimFault::PwmMissing;
+            else
+                fault.kind = SimFault::Kind(SimFault::kindFromName(gone));
+            fault.device = gone;
+            fault.input = 1;
+            fx.sim->injectFault(fault);
         }
         ReadRecorder reads(fx.sim.get());
         reads.darkLed = darkLed;
         e->MachineReadFluoreStart();
         if (darkLed >= 0)
             QCOMPARE(reads.seen.size(), 15);
-        QCOMPARE(fx.count(QStringLiteral("lightFailed")), 1);
+        // The pass ends at the read that measured nothing.
+        if (reported == QLatin1String("readingFailed"))
+            QCOMPARE(reads.seen.size(), 1);
+        QCOMPARE(fx.count(QStringLiteral("lightFailed")), reported == QLatin1String("lightFailed") ? 1 : 0);
+        QCOMPARE(fx.count(QStringLiteral("readingFailed")), reported == QLatin1String("readingFailed") ? 1 : 0);
         QCOMPARE(fx.count(QStringLiteral("readFluoreSig")), 0);
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), 0);
         QCOMPARE(int(e->cycleCount()), 39);

@@ -192,28 +192,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVector<int>>("values");
         QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("measured");
         QTest::newRow("trimmed mean")
-            << conversions(Over, {1000, 1000, 2000, 1000, 1000, 0, 1000, 1000, 1000, 1000}) << 250;
+            << conversions(Over, {1000, 1000, 2000, 1000, 1000, 0, 1000, 1000, 1000, 1000}) << 250 << true;
         QTest::newRow("one code") << conversions(Over, {Over, Under, 1001, Over, Over, Over, Under, Over, Over, Over})
-                                  << 250;
-        QTest::newRow("one negative code") << conversions(Under, {-1001}) << -250;
+                                  << 250 << true;
+        QTest::newRow("one negative code") << conversions(Under, {-1001}) << -250 << true;
         QTest::newRow("two codes") << conversions(Over, {1000, Over, Over, Over, Over, 1003, Over, Over, Over, Over})
-                                   << 250;
-        QTest::newRow("three codes") << conversions(Under, {100, 10000, 200}) << 50;
+                                   << 250 << true;
+        QTest::newRow("three codes") << conversions(Under, {100, 10000, 200}) << 50 << true;
+        QTest::newRow("codes that average to 0") << conversions(Over, {1, 0, -1}) << 0 << true;
+        // Nothing to average: the 0 answered stands for no reading.
         QTest::newRow("none in the last ten") << conversions(500, {Over, Over, Over, Over, Over, Under, Under, Under,
                                                                    Under, Under})
-                                              << 0;
+                                              << 0 << false;
+        QTest::newRow("over range all through") << conversions(Over, {}) << 0 << false;
+        QTest::newRow("under range all through") << conversions(Under, {}) << 0 << false;
     }
     void fluorescenceAverage()
     {
         QFETCH(QVector<int>, values);
         QFETCH(int, result);
+        QFETCH(bool, measured);
         QDir().mkpath(rawDir());
         TemperatureController c;
         feed(c, values);
         StreamCapture err(stderr);
         const qint64 start = fx->env->clock().monotonicMs();
-        QCOMPARE(c.readADC(1, 0, 0, OSR_64, 3), result);
+        bool read = !measured;
+        QCOMPARE(c.readADC(1, 0, 0, OSR_64, 3, &read), result);
+        QCOMPARE(read, measured);
         err.text();
         const auto t = adc->transfers();
         QCOMPARE(t.size(), 40);
@@ -263,29 +271,37 @@ private Q_SLOTS:
         QTest::addColumn<int>("sequence");
         QTest::addColumn<QVector<int>>("values");
         QTest::addColumn<int>("result");
-        QTest::newRow("31: code") << 0 << conversions(9, {Over, 77}).mid(9) << 77;
-        QTest::newRow("31: over") << 0 << conversions(9, {77, Over}).mid(9) << -1;
-        QTest::newRow("31: under") << 0 << conversions(9, {77, Under}).mid(9) << 0;
+        QTest::addColumn<bool>("measured");  // some averaged conversion in range
+        QTest::newRow("31: code") << 0 << conversions(9, {Over, 77}).mid(9) << 77 << true;
+        QTest::newRow("31: over") << 0 << conversions(9, {77, Over}).mid(9) << -1 << false;
+        QTest::newRow("31: under") << 0 << conversions(9, {77, Under}).mid(9) << 0 << false;
         QTest::newRow("40: plain mean") << 0 << conversions(Over, {100, 100, 100, 100, 100, 100, 100, 100, -1, 0})
-                                        << 79;
+                                        << 79 << true;
         QTest::newRow("40: out of range counts") << 0 << conversions(5, {100, 100, 100, 100, 100, 100, 100, 100, Over,
                                                                          Under})
-                                                 << 79;
-        QTest::newRow("30: nothing collected") << 0 << QVector<int>(30, 500) << 0;
-        QTest::newRow("sequence 1: second") << 1 << QVector<int>{Over, 321} << 321;
-        QTest::newRow("sequence 1: over") << 1 << QVector<int>{321, Over} << -1;
-        QTest::newRow("sequence 1: under") << 1 << QVector<int>{321, Under} << 0;
+                                                 << 79 << true;
+        QTest::newRow("40: over range from the 31st") << 0 << QVector<int>(30, 500) + QVector<int>(10, Over) << -1
+                                                      << false;
+        QTest::newRow("40: under range from the 31st") << 0 << QVector<int>(30, 500) + QVector<int>(10, Under) << 0
+                                                       << false;
+        QTest::newRow("30: nothing collected") << 0 << QVector<int>(30, 500) << 0 << false;
+        QTest::newRow("sequence 1: second") << 1 << QVector<int>{Over, 321} << 321 << true;
+        QTest::newRow("sequence 1: over") << 1 << QVector<int>{321, Over} << -1 << false;
+        QTest::newRow("sequence 1: under") << 1 << QVector<int>{321, Under} << 0 << false;
     }
     void testRead()
     {
         QFETCH(int, sequence);
         QFETCH(QVector<int>, values);
         QFETCH(int, result);
+        QFETCH(bool, measured);
         QDir().mkpath(rawDir());
         TemperatureController c;
         feed(c, values);
         StreamCapture err(stderr);
-        QCOMPARE(c.readADCtest(1, sequence, 0, OSR_64, int(values.size())), result);
+        bool read = !measured;
+        QCOMPARE(c.readADCtest(1, sequence, 0, OSR_64, int(values.size()), &read), result);
+        QCOMPARE(read, measured);
         err.text();
         QCOMPARE(adc->transfers().size(), values.size());
         QVERIFY(QDir(rawDir()).isEmpty());
@@ -300,7 +316,9 @@ private Q_SLOTS:
         adc->setPresent(false);
         StreamCapture err(stderr);
         QCOMPARE(c.readADC(2, 1, 0, OSR_512, 0), 100);
-        QCOMPARE(c.readADC(1, 0, 0, OSR_64, 0), 0);
+        bool measured = true;
+        QCOMPARE(c.readADC(1, 0, 0, OSR_64, 0, &measured), 0);
+        QVERIFY(!measured);
         const QString errors = QString::fromLocal8Bit(err.text());
         for (const char *text : {"can't open devicespi1", "can't set spi mode", "can't get spi mode",
                                  "can't set max speed hz", "can't get max speed hz", "SPI read bytes failed"})

@@ -33,11 +33,19 @@ private Q_SLOTS:
             << QByteArray(R"({"noise": false, "wells": [{"well": 1, "fam": {"ct": 16}}],
                  "faults": [{"kind": "spi-missing", "device": "/dev/spidev2.0", "trigger": {"cycles": 11}}]})")
             << "儀器光源異常!!!" << "MachineLightErr!!!";
+        QTest::newRow("LED blanking output gone at the eleventh cycle")
+            << QByteArray(R"({"noise": false, "wells": [{"well": 1, "fam": {"ct": 16}}],
+                 "faults": [{"kind": "pwm-missing", "chip": "pwmchip1", "trigger": {"cycles": 11}}]})")
+            << "儀器光源異常!!!" << "MachineLightErr!!!";
+        QTest::newRow("fluorescence input over range from the eleventh cycle")
+            << QByteArray(R"({"noise": false, "wells": [{"well": 1, "fam": {"ct": 16}}],
+                 "faults": [{"kind": "adc-over", "input": 1, "trigger": {"cycles": 11}}]})")
+            << "儀器螢光讀取異常!!!" << "MachineFluoreReadErr!!!";
     }
     // The lid never heats (the lid's rate watch raises code 3 within the preheat, again and again until the engine
-    // stops), or the LEDs cannot be lit from the eleventh cycle on: the run stops itself, the screen shows the
-    // message once and its run page in the stopped look, no row reaches the history, and the stop leaves every
-    // output off.
+    // stops), the LEDs cannot be lit from the eleventh cycle on, or the fluorescence reads measure nothing from
+    // then on: the run stops itself, the screen shows the message once and its run page in the stopped look, no row
+    // reaches the history, and the stop leaves every output off.
     void earlyEnd()
     {
         QFETCH(QByteArray, json);

@@ -550,20 +550,26 @@ private Q_SLOTS:
 
     void engineEndAfterAnEarlyEnd_data()
     {
-        QTest::addColumn<bool>("fault");
+        QTest::addColumn<QString>("ending");  // "fault", "light" or "reading"
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("fault code") << true << QStringList{"儀器製冷片升溫異常!!!"};
-        QTest::newRow("the light") << false << QStringList{"儀器光源異常!!!"};
+        QTest::newRow("fault code") << "fault" << QStringList{"儀器製冷片升溫異常!!!"};
+        QTest::newRow("the light") << "light" << QStringList{"儀器光源異常!!!"};
+        QTest::newRow("a fluorescence read that measured nothing") << "reading" << QStringList{"儀器螢光讀取異常!!!"};
     }
     // An engine's end that arrives after the run failed (queued before its stop took hold) leaves the failure on the
     // screen: no "實驗完成！" after the failure's message, no results button.
     void engineEndAfterAnEarlyEnd()
     {
-        QFETCH(bool, fault);
+        QFETCH(QString, ending);
         QFETCH(QStringList, shown);
         MeasureScreenFixture f;
         f.start();
-        fault ? f.screen->run()->takeFault(MachineFault::BlockHeating) : f.screen->run()->takeLightFailure();
+        if (ending == QLatin1String("fault"))
+            f.screen->run()->takeFault(MachineFault::BlockHeating);
+        else if (ending == QLatin1String("light"))
+            f.screen->run()->takeLightFailure();
+        else
+            f.screen->run()->takeReadingFailure();
         f.screen->run()->takeEnd(true);
         QCOMPARE(f.shown, shown);
         QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Stopped);

@@ -244,26 +244,41 @@ private Q_SLOTS:
         b.checkOutputsOff();
     }
 
-    void lightLostAtACycle_data()
+    void readPassLostAtTheEleventhCycle_data()
     {
-        QTest::addColumn<QString>("device");
-        QTest::newRow("LED driver") << "/dev/spidev2.0";
-        QTest::newRow("LED current's potentiometer") << "/dev/spidev3.0";
+        QTest::addColumn<QString>("fault");    // the scenario's fault, from the eleventh cycle on
+        QTest::addColumn<Run::Cause>("cause");
+        QTest::addColumn<QString>("rawEntry");  // what the raw log holds for each conversion of the failed read
+        QTest::newRow("LED driver gone")
+            << R"({"kind": "spi-missing", "device": "/dev/spidev2.0"})" << Run::Cause::LightSource << "";
+        QTest::newRow("LED current's potentiometer gone")
+            << R"({"kind": "spi-missing", "device": "/dev/spidev3.0"})" << Run::Cause::LightSource << "";
+        QTest::newRow("LED blanking output gone")
+            << R"({"kind": "pwm-missing", "chip": "pwmchip1"})" << Run::Cause::LightSource << "";
+        QTest::newRow("fluorescence input over range")
+            << R"({"kind": "adc-over", "input": 1})" << Run::Cause::FluorescenceReading << "-1";
+        QTest::newRow("fluorescence input under range")
+            << R"({"kind": "adc-under", "input": 1})" << Run::Cause::FluorescenceReading << "0";
     }
-    // The light goes at the eleventh cycle of a run whose wells amplify: the run fails for the light with every
-    // output off, has only the readings of the cycles before, and stores, uploads and commits nothing; left alone,
-    // the wells would have read dark, as negatives.
-    void lightLostAtACycle()
+    // The light goes, or the fluorescence input leaves the converter's range, at the eleventh cycle of a run whose
+    // wells amplify: the run fails for it with every output off, has only the readings of the cycles before, and
+    // stores, uploads and commits nothing; left alone, the wells would have read dark (or 0), as negatives. The raw
+    // log keeps what the converter gave.
+    void readPassLostAtTheEleventhCycle()
     {
-        QFETCH(QString, device);
+        QFETCH(QString, fault);
+        QFETCH(Run::Cause, cause);
+        QFETCH(QString, rawEntry);
+        QString json = fault;
+        json.insert(json.size() - 1, QStringLiteral(R"(, "trigger": {"cycles": 11})"));
         RunBench b(scenario(QStringLiteral(R"({"noise": false, "wells": [
                 {"well": 1, "fam": {"ct": 16}, "hex": {"ct": 22}}, {"well": 2, "fam": {"ct": 27}}],
-                "faults": [{"kind": "spi-missing", "device": "%1", "trigger": {"cycles": 11}}]})")
-                                .arg(device).toUtf8()));
+                "faults": [%1]})")
+                                .arg(json).toUtf8()));
         b.well(1, QStringLiteral("D"), 13);
         b.well(2, QStringLiteral("P"), 1);
         Run *run = b.make();
-        QList<int> commands;
+        QList<int> commands;  // the uploads and the commit among them
         connect(run, &Run::sendCmd, this, [&commands](int cmd, const QVariant &) { commands << cmd; });
         QSignalSpy made(run, &Run::rowStored);
         QList<Run::Cause> halts;
@@ -271,7 +286,7 @@ private Q_SLOTS:
         run->start(0x0103);
         QVERIFY(b.clock->runUntil([&] { return !halts.isEmpty(); }, 60 * 60 * 1000));
         QCOMPARE(run->state(), Run::State::Failed);
-        QCOMPARE(halts, QList<Run::Cause>{Run::Cause::LightSource});
+        QCOMPARE(halts, QList<Run::Cause>{cause});
         QVERIFY(run->stopThread()->isRunning());
         b.finishStop();
         b.clock->advance(10 * 60 * 1000);
@@ -285,6 +300,17 @@ private Q_SLOTS:
         QCOMPARE(commands, QList<int>{});
         QCOMPARE(SampleInfoAccess().getModel(0, 100), 0);
         QCOMPARE(b.records[0]->m_ctValue, 0.0);
+        if (rawEntry.isEmpty())
+            return;
+        // Ten passes of the three curves read, then the first read of the eleventh (LED 1): every conversion out of
+        // range but the first, which brings the conversion the read before it left running.
+        const QList<QByteArray> lines =
+            TestEnv::readFile(run->machine()->temperatureController()->rawFileName()).split('\n');
+        QCOMPARE(lines.size(), 10 * 3 + 1 + 1);
+        const QList<QByteArray> entries = lines[30].split('\t');
+        QCOMPARE(entries.size(), 41);
+        QCOMPARE(entries.mid(1, 39), QList<QByteArray>(39, rawEntry.toLatin1()));
+        QCOMPARE(entries.last(), QByteArray("============================11"));
     }
 
     void endingRules_data()
@@ -372,12 +398,13 @@ private Q_SLOTS:
 
     void anEndedRunStaysEnded_data()
     {
-        QTest::addColumn<QString>("ending");  // "fault", "light" or "stop"
+        QTest::addColumn<QString>("ending");  // "fault", "light", "reading" or "stop"
         QTest::addColumn<int>("readings");    // taken before the end
         QTest::addColumn<Run::State>("state");  // after the engine's end
         QTest::addColumn<int>("rows");        // stored in all
         QTest::newRow("failed, then the 40th reading") << "fault" << 39 << Run::State::Failed << 0;
         QTest::newRow("light lost, then the 40th reading") << "light" << 39 << Run::State::Failed << 0;
+        QTest::newRow("a read measured nothing, then the 40th reading") << "reading" << 39 << Run::State::Failed << 0;
         QTest::newRow("stopped, then the 40th reading") << "stop" << 39 << Run::State::Stopped << 0;
         QTest::newRow("stopped before any reading") << "stop" << 0 << Run::State::Stopped << 0;
         // A stop at the very end of a run, once its rows are made: they stay, and the engine's end finishes it.
@@ -410,6 +437,8 @@ private Q_SLOTS:
             run->takeFault(MachineFault::BlockHeating);
         else if (ending == QLatin1String("light"))
             run->takeLightFailure();
+        else if (ending == QLatin1String("reading"))
+            run->takeReadingFailure();
         else
             run->stop();
         const Run::State ended = run->state();
@@ -444,7 +473,8 @@ private Q_SLOTS:
     }
 
     // The run tells its end once, for the first rule that fires: the engine's second code for the same finding, a
-    // light that fails too and a temperature rule that counts to its end later add no message.
+    // light that fails too, a read that measures nothing and a temperature rule that counts to its end later add no
+    // message.
     void oneHaltPerRun()
     {
         RunBench b;
@@ -455,6 +485,7 @@ private Q_SLOTS:
         run->takeFault(MachineFault::LidHeating);
         run->takeFault(MachineFault::LidHeating);
         run->takeLightFailure();
+        run->takeReadingFailure();
         run->takeBlockTemperature(30.0);
         for (int i = 0; i < 7; ++i)
             run->takeBlockTemperature(60.0);

@@ -320,6 +320,29 @@ private Q_SLOTS:
         QCOMPARE(child<QToolButton>("toolButton")->text(), QStringLiteral("测试"));
     }
 
+    void readWithNothingInRange_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("photodiode input over range") << int(SimFault::AdcOver);
+        QTest::newRow("photodiode input under range") << int(SimFault::AdcUnder);
+    }
+    // A test none of whose averaged conversions is in range has no mean: the -1 or 0 that stand for them would read
+    // as a level of the light. The screen says the read failed and shows no value; the LED is dark again.
+    void readWithNothingInRange()
+    {
+        QFETCH(int, fault);
+        SimFault outOfRange;
+        outOfRange.kind = SimFault::Kind(fault);
+        outOfRange.input = 1;
+        sim->injectFault(outOfRange);
+        show();
+        press("toolButton");
+        QCOMPARE(boxes, QStringList{QStringLiteral("儀器螢光讀取異常!!!")});
+        QCOMPARE(shown(), QString());
+        QCOMPARE(sim->state().led, -1);
+        QCOMPARE(child<QToolButton>("toolButton")->text(), QStringLiteral("停止测试"));
+    }
+
     // The second press of the test button only puts its text back.
     void secondPressOnlyRestoresTheText()
     {
