@@ -93,7 +93,7 @@ QFileInfoList BackUpWork::listBackups(const QString &folder, const QString &base
     return out;
 }
 
-void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileType, int backupNum)
+bool BackUpWork::fileBackup(QString filename, QString backupPath, QString fileType, int backupNum)
 {
     BACKUP_LOG << "ERR_INFO:" << filename;
 
@@ -111,7 +111,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
 
     if (!source.exists()) {
         BACKUP_LOG << "ERR:" << "miss src" << filename;
-        return;
+        return false;
     }
     for (const QFileInfo &fi : listed)
         BACKUP_LOG << "ERR_INFO:" << fi.baseName();
@@ -167,7 +167,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
     if (!FileOps::copyReplacing(filename, pending, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         BACKUP_LOG << "ERR:" << "cp" << filename << pending;
         FileOps::remove(pending);
-        return;
+        return false;
     }
     // The name carries the SHA-1 of what was actually copied.
     const QString sha1 = QString::fromLatin1(getFlieSha1sum(pending));
@@ -213,7 +213,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         BACKUP_LOG << "ERR:" << "mv" << pending << target;
         FileOps::remove(pending);
         syncThrice();
-        return;
+        return false;
     }
     syncThrice();
 
@@ -222,6 +222,7 @@ void BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         changed = FileOps::remove(path) || changed;
     if (changed)
         syncThrice();
+    return true;
 }
 
 int BackUpWork::fileCheckRecover(QString filename, QString backupPath)

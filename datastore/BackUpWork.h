@@ -29,8 +29,9 @@ public:
 public Q_SLOTS:
     // Stores a fresh copy of filename in backupPath as number 1, after deleting malformed backups, backups older
     // than one month and the oldest ones beyond backupNum in all. Whatever step a power cut hits, the folder holds
-    // at most backupNum backups and a complete one numbered 1; the next rotation numbers them all afresh.
-    void fileBackup(QString filename, QString backupPath, QString fileType, int backupNum = 1);
+    // at most backupNum backups and a complete one numbered 1; the next rotation numbers them all afresh. True when
+    // the fresh copy was written and took the number 1.
+    bool fileBackup(QString filename, QString backupPath, QString fileType, int backupNum = 1);
 
     // Compares filename with its backup numbered 1 and puts that backup back when the two differ and the backup
     // still matches the SHA-1 in its name. 0 same, 2 restored, 3 backup damaged, 4 no backup, 5 no file.

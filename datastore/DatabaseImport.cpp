@@ -28,17 +28,38 @@ struct Table
     QString name;
     QString fieldList;
     const QStringList *schema;
+    // The column that tells a finished row, and how many finished rows the table may hold; -1 for no bound.
+    int finishedColumn = -1;
+    qint64 maxFinished = -1;
 };
 
 // The tables an import takes, with what the program makes them from. The sample table must be there.
 const QList<Table> &tables()
 {
     static const QList<Table> list = {
-        {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema()},
+        {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
+         7 /* isDone */, SampleInfoAccess::ModelMax},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
          &LogInfoAccess::schema()},
     };
     return list;
+}
+
+// Whether a value of the isDone column makes its row a finished one, as the program's "isDone != 0" decides it in
+// a column of integer affinity: NULL never, a number when it is not zero, a text or a blob always (neither equals a
+// number).
+bool finished(sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(value) != 0;
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(value) != 0.0;
+    default:
+        return true;
+    }
 }
 
 const Table *tableNamed(const QString &name)
@@ -338,8 +359,18 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
         *why = QStringLiteral("the new database cannot be written: ") + target.error();
         return false;
     }
+    // Counted as the rows go by, so a file of too many costs no walk of its own and is refused at the first row
+    // past the bound.
+    qint64 finishedRows = 0;
     int rc = SQLITE_ROW;
     while ((rc = foreign.step(&read)) == SQLITE_ROW) {
+        if (table.finishedColumn >= 0 && finished(sqlite3_column_value(read.s, table.finishedColumn))
+            && ++finishedRows > table.maxFinished) {
+            *why = QStringLiteral("%1 holds more than %2 finished rows, the most the instrument keeps")
+                       .arg(table.name)
+                       .arg(table.maxFinished);
+            return false;
+        }
         for (int i = 0; i < columns.size(); ++i) {
             const int type = sqlite3_column_type(read.s, i);
             // Bytes, not characters: a text's length in characters ends at its first NUL.

@@ -262,9 +262,13 @@ int DbManage::openDb()
         DbKeyRing::settle(m_key);
     if (m_db.isOpen() && QFileInfo::exists(backupDuePath())) {
         DBM_LOG << "INFO:" << "the database holds content no backup holds; backed up now";
-        SystemBackup::GetInstance()->SysFileBackup(AppDataBaseBackup, 2);
-        FileOps::remove(backupDuePath());
-        Syncer::sync();
+        // The record goes only with a backup written: until then every open tries again.
+        if (SystemBackup::GetInstance()->backUpDatabase()) {
+            FileOps::remove(backupDuePath());
+            Syncer::sync();
+        } else {
+            DBM_LOG << "ERR:" << "the backup could not be written; the next open tries again";
+        }
     }
     // Every thread opens this file under this key at its next use, and the row counters of the old file count
     // nothing any more.

@@ -30,7 +30,8 @@ public:
 
     // 2 opened (or created) at the first attempt; 0 the file was not readable with the key, was set aside and a
     // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded). An open
-    // that finds the record of a due backup (replaceLiveDatabase()) makes the backup.
+    // that finds the record of a due backup (replaceLiveDatabase()) makes the backup, and removes the record only
+    // once the backup was written.
     int openDb();
     bool isOpen();
     void closeDb();

@@ -141,6 +141,93 @@ void rememberPage(Page &page, const QList<SampleInfoModel *> &rows, int offset, 
     page.generation = DbConnection::generation();
 }
 
+// --- the day's keys ---
+// A generated key is the date text followed by a number of three digits, 001 to DayMax. Whatever row holds such a
+// key (a result, a row that is none, one downloaded or imported) holds it: a new row never takes it. Keys of any
+// other form (an imported file may hold any text) never collide with a generated one and do not move the numbering.
+
+QString dayKey(const QString &date, int number) { return date + QString::asprintf("%03d", number); }
+
+// The largest number 0 to 999 whose three digits do not sort after text, byte by byte as the key index sorts them;
+// -1 when even "000" does.
+int numberNotAbove(const QByteArray &text)
+{
+    char digits[3] = {'9', '9', '9'};
+    int i = 0;
+    for (; i < 3; ++i) {
+        if (i == text.size() || uchar(text.at(i)) < uchar('0'))
+            break; // from here every digit sorts after the text: an earlier digit must go down
+        if (uchar(text.at(i)) > uchar('9'))
+            return QByteArray(digits, 3).toInt(); // the digits so far, then nines
+        digits[i] = text.at(i);
+    }
+    if (i == 3)
+        return QByteArray(digits, 3).toInt();
+    for (int j = i - 1; j >= 0; --j) {
+        if (digits[j] > '0') {
+            --digits[j];
+            for (int k = j + 1; k < 3; ++k)
+                digits[k] = '9';
+            return QByteArray(digits, 3).toInt();
+        }
+    }
+    return -1;
+}
+
+// The largest number of the date whose key some row holds, finished or not; 0 when none does (or the look-up
+// failed). Each look-up is one step down the key index: the largest key at or below a bound within the day's range.
+// A key there that is not of the day's form puts the bound on the largest day key below it, so keys of other forms,
+// however many, cost at most one look-up per number.
+int largestHeldNumber(const QString &date)
+{
+    // An empty date gives keys of three digits alone, as an undated row always got them.
+    const QString lowest = dayKey(date, 1);
+    QString bound = dayKey(date, SampleInfoAccess::DayMax);
+    QSqlQuery query(DbConnection::forThisThread());
+    for (int looks = 0; looks <= SampleInfoAccess::DayMax; ++looks) {
+        if (!run(query, statement("SELECT Key FROM %1 WHERE Key >= ? AND Key <= ? ORDER BY Key DESC LIMIT 1"),
+                 {lowest, bound})
+            || !query.next())
+            return 0;
+        // Every text between the day's lowest and highest key begins with the date.
+        const QByteArray number = query.value(0).toString().toUtf8().mid(date.size());
+        if (number.size() == 3 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return number.toInt();
+        const int below = numberNotAbove(number);
+        if (below < 1)
+            return 0;
+        bound = dayKey(date, below);
+    }
+    return 0;
+}
+
+// The day's numbers as its rows hold them: the first that no row holds, the first held by a row that is no result
+// and the first held by a result (0 for none of each, all three when they could not be read).
+struct DayNumbers
+{
+    int free = 0;
+    int other = 0;
+    int result = 0;
+};
+void readDayNumbers(const QString &date, DayNumbers *numbers)
+{
+    // One look-up of the key index per number.
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query,
+             statement("WITH RECURSIVE day(d) AS (SELECT ?), n(c) AS (SELECT 1 UNION ALL SELECT c + 1 FROM n "
+                       "WHERE c < ?) SELECT c, (SELECT IFNULL(isDone != 0, 0) FROM %1 "
+                       "WHERE Key = (SELECT d FROM day) || printf('%03d', c)) FROM n"),
+             {SampleInfoModel::textToColumn(date), SampleInfoAccess::DayMax}))
+        return;
+    while (query.next()) {
+        const int number = query.value(0).toInt();
+        int &first = query.value(1).isNull() ? numbers->free
+                                             : (query.value(1).toInt() != 0 ? numbers->result : numbers->other);
+        if (first == 0)
+            first = number;
+    }
+}
+
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
 // also nests inside a transaction a caller may already have open on this connection.
 const char *const AddSavepoint = "SAVEPOINT sample_add";
@@ -658,14 +745,22 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         s_handedOut.clear();
         s_handedGeneration = DbConnection::generation();
     }
-    int number = qMax(getDateModelNum(date), s_handedOut.value(date) + 1);
+    // The next number after every key of the date that a row holds, so the key is no row's.
+    int number = qMax(largestHeldNumber(date), s_handedOut.value(date)) + 1;
     if (number > DayMax) {
-        removed += qMax(0, deleteFirstKey(
-                              statement("SELECT Key FROM %1 WHERE ISDONE != 0 AND date = ? ORDER BY Key ASC LIMIT 1"),
-                              {date}));
-        number = 1;
+        // The day's limit: a row of the date makes room and the numbering starts again from the first number no row
+        // holds. A row that is no result goes first; else the result with the smallest key.
+        // (When the numbers cannot be read or the row not deleted, the insert under the key it gets fails.)
+        DayNumbers day;
+        readDayNumbers(date, &day);
+        const int freed = day.other ? day.other : day.result;
+        if (freed && deleteKey(dayKey(date, freed)) == 1 && !day.other)
+            ++removed;
+        number = day.free && (!freed || day.free < freed) ? day.free : freed;
+        if (number < 1)
+            number = 1;
     }
-    const QString key = date + QString::asprintf("%03d", number);
+    const QString key = dayKey(date, number);
     model->m_key = key;
     s_handedOut.insert(date, number);
 
@@ -767,6 +862,11 @@ int SampleInfoAccess::deleteFirstKey(const QString &select, const QVariantList &
             return -1;
         key = query.value(0).toString();
     }
+    return deleteKey(key);
+}
+
+int SampleInfoAccess::deleteKey(const QString &key)
+{
     QSqlQuery query(DbConnection::forThisThread());
     s_runs = -1;
     ++s_writes;
@@ -814,10 +914,8 @@ int SampleInfoAccess::getDateModelNum(QString date)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     // The counter follows the largest key of the date, not the number of its rows: gaps left by deletes stay,
-    // and a downloaded key of the date counts like any other.
-    const QVariant max = maxKeyOf(date);
-    const QString digits = max.isNull() ? QString() : max.toString();
-    return digits.mid(8).toInt() + 1;
+    // and a downloaded or imported key of the date counts like any other, a row that is no result included.
+    return largestHeldNumber(SampleInfoModel::textToColumn(date)) + 1;
 }
 
 QString SampleInfoAccess::getMaxKey(QString date)
@@ -828,6 +926,14 @@ QString SampleInfoAccess::getMaxKey(QString date)
 }
 
 bool SampleInfoAccess::exist(QString key)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    return run(query, statement("SELECT Key FROM %1 WHERE Key = ?"), {SampleInfoModel::textToColumn(key)})
+           && query.next();
+}
+
+bool SampleInfoAccess::existFinished(const QString &key)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     QSqlQuery query(DbConnection::forThisThread());
@@ -1018,7 +1124,7 @@ int SampleInfoAccess::findKeyModel(QString key)
         qCDebug(lcDatastore) << "int SampleInfoAccess::findKeyModel(QString)" << "options is Empty!!";
         return 0;
     }
-    if (!exist(key)) {
+    if (!existFinished(key)) {
         qCDebug(lcDatastore) << "int SampleInfoAccess::findKeyModel(QString)" << "not exist!!";
         return 0;
     }

@@ -17,8 +17,9 @@
 // on the calling thread's connection, so the GUI thread and the HTTP worker never interleave, and the class-wide
 // row counter moves with the rows. Values only ever reach a statement as bound parameters.
 //
-// A finished row is one whose isDone is not 0. Reads, counts, look-ups and the caps see finished rows only,
-// except the deletes, the header update and the read of the last three runs.
+// A finished row is one whose isDone is not 0. Reads, counts, look-ups and the row cap see finished rows only,
+// except the deletes, the header update, the read of the last three runs, and whatever asks whether a key is
+// taken (exist(), the daily keys and the day's limit): a key is taken whatever row holds it.
 //
 // An object is used on one thread. The records of a read belong to the object's result list until its next read,
 // clearModelList() or its end; a caller that keeps one copies it.
@@ -41,11 +42,13 @@ public:
 
     // --- writes ---
     // Stores a new result under the next key of its date and writes that key into the record, whatever follows.
-    // The next key follows both the largest stored key of the date and the last key handed out since the file was
-    // opened, so a row that could not be stored keeps a key of its own. A cap deletion and the insert commit
-    // together, before it returns, or not at all.
+    // The next key follows both the largest key of the date that any row holds (a result or not, downloaded or
+    // imported) and the last key handed out since the file was opened, so it is never a key a row holds, and a row
+    // that could not be stored keeps a key of its own. Past DayMax the day's limit makes room: a row of the date
+    // that is no result goes first, else the result with the smallest key, and the new row takes the smallest
+    // number no row holds then. A cap deletion and the insert commit together, before it returns, or not at all.
     bool addModel(SampleInfoModel *model);
-    // Stores a record under its own key (a row downloaded from the server).
+    // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
     bool insertModel(SampleInfoModel *model);
     // Updates the header columns (panel to time) of the row with the record's key; curves and Ct stay.
     bool setModel(SampleInfoModel *model);
@@ -57,9 +60,9 @@ public:
     int delDataFirstModel(QString date);
 
     // --- key look-ups ---
-    int getDateModelNum(QString date); // the next daily counter of the date
+    int getDateModelNum(QString date); // the next daily counter of the date, after every key of it a row holds
     QString getMaxKey(QString date);   // the largest finished key of the date, null when none
-    bool exist(QString key);           // a finished row with this key exists
+    bool exist(QString key);           // a row holds this key, finished or not (an insert of it would fail)
     bool isEmpty();
     int getModelMax() const { return ModelMax; }
 
@@ -135,6 +138,8 @@ private:
     int runsOf(const Condition &condition);
     QVariant maxKeyOf(const QString &date);
     int deleteFirstKey(const QString &statement, const QVariantList &values);
+    int deleteKey(const QString &key); // 1 deleted, 0 the delete failed
+    bool existFinished(const QString &key); // a finished row with this key exists
     bool insertRow(SampleInfoModel *model, const QString &key);
     static void ensureRowCount();
     static void ensureFinishedIndex();

@@ -85,7 +85,7 @@ void SystemBackup::appDbBackupBackupFunc(int mode)
         break;
     }
     case 2:
-        m_work->fileBackup(db, folder, QStringLiteral("db"), 10);
+        backUpDatabase();
         break;
     case 5: {
         const int result = m_work->fileCheckRecover(db, folder);
@@ -101,6 +101,12 @@ void SystemBackup::appDbBackupBackupFunc(int mode)
         qCWarning(lcDatastore) << "Unknown backup type:" << mode;
         break;
     }
+}
+
+bool SystemBackup::backUpDatabase()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    return m_work->fileBackup(databasePath(), databaseBackupDir(), QStringLiteral("db"), 10);
 }
 
 void SystemBackup::SysConfigFileBackupBackupFunc(int mode)

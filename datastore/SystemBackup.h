@@ -27,6 +27,8 @@ public:
     // type 0 (database): 1 break copy, 2 rotation, 5 check and recover, 7 nothing.
     // type 1 (settings file): 2 rotation, 3 reference copy, 4 reference restore, 5 check and recover.
     void SysFileBackup(SystemBackupType type, int mode);
+    // The database's rotation (type 0, mode 2): a fresh backup numbered 1. True when it was written.
+    bool backUpDatabase();
 
     bool isFileExist(QString dir, QString file, QStringList &files, bool ishaveDir);
     // True when both files can be read and hold the same bytes.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -464,6 +465,46 @@ private Q_SLOTS:
         QCOMPARE(logRows(), 3);
         QCOMPARE(SampleInfoAccess::rowCount(), 4);
         QCOMPARE(LogInfoAccess::rowCount(), 3);
+    }
+
+    // A file that took the live name with content no backup holds (an import) keeps its record of a due backup
+    // until a backup of it was written: an open whose backup fails leaves it, and the next open makes the backup.
+    void aDueBackupStaysUntilOneIsWritten_data()
+    {
+        QTest::addColumn<int>("step"); // the file operation of the backup that fails
+        QTest::newRow("the copy fails") << int(FileOps::Step::Copy);
+        QTest::newRow("the copy cannot take its name") << int(FileOps::Step::Rename);
+    }
+    void aDueBackupStaysUntilOneIsWritten()
+    {
+        QFETCH(int, step);
+        seedWithBackup(2);
+        closeEverything();
+        const QString candidate = env->app(QStringLiteral("AppDatabase.db.import-rows"));
+        QVERIFY(QFile::copy(dbPath(), candidate));
+        QVERIFY(RawDb(candidate, DeviceKey).exec(QStringLiteral("INSERT INTO SampleInfoTable(Key, isDone) VALUES('20240306001', 1)")));
+        QVERIFY(DbManage::replaceLiveDatabase(candidate));
+        const QString due = env->app(QStringLiteral("AppDatabase.db.backup-due"));
+        QVERIFY(QFileInfo::exists(due));
+        const QStringList before = backups();
+
+        const QString folder = backupDir();
+        TestAccess::setFileOpsHook([folder, step](FileOps::Step s, const QString &path) {
+            return !(int(s) == step && path.startsWith(folder));
+        });
+        QCOMPARE(dbm->openDb(), 2);
+        TestAccess::setFileOpsHook({});
+        QVERIFY(QFileInfo::exists(due));
+        QCOMPARE(backups(), before);
+        QCOMPARE(sampleKeys().size(), 3);
+
+        QCOMPARE(dbm->openDb(), 2);
+        QVERIFY(!QFileInfo::exists(due));
+        const QByteArray sha1 = BackUpWork().getFlieSha1sum(dbPath());
+        QCOMPARE(backups().filter(QRegularExpression(QStringLiteral("^AppDatabase-%1-\\d+-1\\.db$")
+                                                         .arg(QString::fromLatin1(sha1))))
+                     .size(),
+                 1);
     }
 
     // Set aside for an upgrade and put back: the pair moves together, an older copy goes to a dated name, no

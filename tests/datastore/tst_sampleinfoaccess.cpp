@@ -34,7 +34,15 @@ private Q_SLOTS:
         QTest::newRow("other dates do not count") << QStringList{QStringLiteral("20240304050"), QStringLiteral("20240306070")}
                                                   << key(1);
         QTest::newRow("downloaded key counts") << QStringList{key(1), key(42)} << key(43);
-        QTest::newRow("unfinished rows do not count") << QStringList{key(1), QLatin1Char('-') + key(9)} << key(2);
+        // A key is taken whatever its row: one that is no result holds it as firmly.
+        QTest::newRow("unfinished rows count") << QStringList{key(1), QLatin1Char('-') + key(9)} << key(10);
+        // Keys of other forms (an imported file may hold any text) within the day's range never collide with a
+        // generated one: they neither move the numbering nor exhaust the day.
+        QTest::newRow("keys of other forms do not count")
+            << QStringList{key(3), QStringLiteral("20240305005z"), QStringLiteral("-20240305999x"),
+                           QStringLiteral("2024030599"), QStringLiteral("202403055\u00e9"),
+                           QStringLiteral("-20240305abc"), QStringLiteral("20240305004\u0001")}
+            << key(4);
     }
     void nextDailyKey()
     {
@@ -42,7 +50,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         for (QString k : stored) {
             const bool finished = !k.startsWith(QLatin1Char('-'));
-            k.remove(QLatin1Char('-'));
+            k.remove(0, finished ? 0 : 1);
             QVERIFY(SampleInfoFixture::insert(k, QDate::fromString(k.left(8), QStringLiteral("yyyyMMdd")), finished ? 1 : 0));
         }
         SampleInfoAccess access;
@@ -77,6 +85,63 @@ private Q_SLOTS:
         }
     }
 
+    // Rows that hold keys of the day before a run (imported, downloaded, unfinished, or of another form) never make
+    // a result of the run fail on its key, and never cost a result stored before: at the day's limit a row that is
+    // no result makes room first.
+    void aTakenKeyNeverCostsAResult_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // as in nextDailyKey; "-1..999" is every key of the day, unfinished
+        QTest::addColumn<QStringList>("runKeys");
+        QStringList first16;
+        for (int i = 1; i <= 16; ++i)
+            first16 << key(i);
+        QStringList after3;
+        for (int i = 4; i <= 19; ++i)
+            after3 << key(i);
+        QTest::newRow("unfinished rows under the day's first keys")
+            << QStringList{"-" + key(1), "-" + key(2), "-" + key(3)} << after3;
+        QTest::newRow("results and unfinished rows under the day's first keys")
+            << QStringList{key(1), "-" + key(2), key(3)} << after3;
+        QTest::newRow("an unfinished row under the day's last key") << QStringList{"-" + key(999)} << first16;
+        QTest::newRow("every key of the day held by an unfinished row") << QStringList{"-1..999"} << first16;
+        QTest::newRow("results under keys of another form near the day's end")
+            << QStringList{QStringLiteral("20240305998zz"), QStringLiteral("20240305999x"), QStringLiteral("-2024030599")}
+            << first16;
+    }
+    void aTakenKeyNeverCostsAResult()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, runKeys);
+        if (stored == QStringList{"-1..999"}) {
+            stored.clear();
+            QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) INSERT INTO "
+                "SampleInfoTable(Key, SampleId, isDone, date) SELECT printf('20240305%03d', x), 'BEFORE', 0, "
+                "'20240305' FROM n")));
+        }
+        QStringList results;
+        for (QString k : std::as_const(stored)) {
+            const bool finished = !k.startsWith(QLatin1Char('-'));
+            k.remove(0, finished ? 0 : 1);
+            QVERIFY(SampleInfoFixture::insert(k, day(), finished ? 1 : 0, QStringLiteral("BEFORE")));
+            if (finished)
+                results << k;
+        }
+        SampleInfoFixture::Run run;
+        run.date = day();
+        run.sampleIds = QStringList(8, QStringLiteral("RUN"));
+        const QStringList keys = SampleInfoFixture::addRun(run);
+        QCOMPARE(keys, runKeys);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE SampleId = 'RUN'")).toInt(),
+                 16);
+        // Every result of before is still there, under its key.
+        for (const QString &k : std::as_const(results))
+            QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT SampleId FROM SampleInfoTable WHERE Key = ?"), {k}).toString(),
+                     QStringLiteral("BEFORE"));
+        QCOMPARE(SampleInfoAccess::rowCount(), results.size() + 16);
+        QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
+    }
+
     void theRowCapDeletesTheEarliestStoredFinishedRow()
     {
         // Storage order, not key order, decides; an unfinished row is never the one to go.
@@ -108,8 +173,11 @@ private Q_SLOTS:
     void aFailedInsertDeletesNothing()
     {
         QFETCH(bool, rowCap);
-        // An unfinished row holds the key the new result will be given.
-        QVERIFY(SampleInfoFixture::insert(key(1), day(), 0));
+        // The connection refuses the insert of the new result.
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.SampleId = 'refused' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QVERIFY(SampleInfoFixture::insert(key(1), day()));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), QDate(2024, 3, 4)));
         if (!rowCap) {
             QVERIFY(SampleInfoFixture::insert(key(2), day()));
@@ -121,7 +189,7 @@ private Q_SLOTS:
             TestAccess::setSampleRowCount(50000);
         const int counted = SampleInfoAccess::rowCount();
 
-        auto m = SampleInfoFixture::result();
+        auto m = SampleInfoFixture::result(QStringLiteral("refused"));
         QVERIFY(!access.addModel(m.get()));
         QCOMPARE(m->m_key, key(1)); // the key stays in the record
         QCOMPARE(SampleInfoFixture::storedKeys(), before);
@@ -142,13 +210,16 @@ private Q_SLOTS:
         QVERIFY(!SampleInfoAccess().insertModel(m.get())); // stored already
         QCOMPARE(SampleInfoAccess::rowCount(), 1);
 
-        // A stored key of an unfinished row does not "exist", yet the insert still fails on it.
+        // A key an unfinished row holds exists as well (the insert fails on it), though no result can be read under it.
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20231231778"), QDate(2023, 12, 31), 0));
         SampleInfoAccess access;
-        QVERIFY(!access.exist(QStringLiteral("20231231778")));
+        QVERIFY(access.exist(QStringLiteral("20231231778")));
+        QVERIFY(!access.exist(QStringLiteral("20231231779")));
         m->m_key = QStringLiteral("20231231778");
         QVERIFY(!access.insertModel(m.get()));
         QCOMPARE(SampleInfoAccess::rowCount(), 1);
+        QCOMPARE(access.findKeyModel(QStringLiteral("20231231778")), 0);
+        QCOMPARE(access.findKeyModel(QStringLiteral("20231231777")), 1);
     }
 
     void setModelUpdatesTheHeaderOnly()

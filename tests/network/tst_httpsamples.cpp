@@ -526,7 +526,8 @@ private Q_SLOTS:
         }
     }
 
-    // A key stored with channel 0 is not found by the existence test: the insert fails on the key, silently.
+    // A key held by a row with channel 0 is found by the existence test like any other: the element is skipped and
+    // the row stays as it was.
     void unfinishedKeyNotReplaced()
     {
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240105001"), QDate(2020, 2, 2), 0, QStringLiteral("before")));

@@ -573,6 +573,69 @@ private Q_SLOTS:
         }
     }
 
+    // A file of more finished rows than the instrument keeps (none it writes itself holds more) is refused, counted
+    // as its rows are taken, whatever else it holds besides; the live rows stay. Rows that are no results do not
+    // count.
+    void importHoldsNoMoreThanTheInstrumentKeeps_data()
+    {
+        QTest::addColumn<int>("finished"); // finished rows added to a sound export of three
+        QTest::addColumn<QString>("last");  // the isDone of one more row
+        QTest::addColumn<bool>("imported");
+        const int room = SampleInfoAccess::ModelMax - 3;
+        QTest::newRow("as many as the instrument keeps, and rows that are no results") << room << "0" << true;
+        QTest::newRow("as many, and one whose isDone is NULL") << room << "NULL" << true;
+        QTest::newRow("one more") << room << "2" << false;
+        QTest::newRow("one more, its isDone a text") << room << "'done'" << false;
+        QTest::newRow("one more, its isDone a fraction") << room << "0.5" << false;
+        QTest::newRow("four times as many") << 4 * SampleInfoAccess::ModelMax << "1" << false;
+    }
+    void importHoldsNoMoreThanTheInstrumentKeeps()
+    {
+        QFETCH(int, finished);
+        QFETCH(QString, last);
+        QFETCH(bool, imported);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
+        f->mountStick();
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        DataScreenFixture::makeDatabase(stickFile, key, {"STICK-1", "STICK-2", "STICK-3"});
+        {
+            QSqlDatabase file = DbConnection::open(QStringLiteral("many"), stickFile, key);
+            QSqlQuery query(file);
+            const QStringList craft = {
+                QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                               "INSERT INTO SampleInfoTable(Key, SampleId, isDone, date) "
+                               "SELECT printf('2023%07d', x), 'MANY', 1 + x % 2, '20230101' FROM n")
+                    .arg(finished),
+                QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('none', 'NONE', 0), "
+                               "('last', 'LAST', %1)")
+                    .arg(last)};
+            for (const QString &statement : craft)
+                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("many"));
+        f->open();
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        EveryDebugLine::clear();
+
+        f->answer({"saveBtn"});
+        f->press("btn_Importing");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
+                                        imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
+        QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
+        if (!imported) {
+            QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("finished rows, the most the instrument keeps")).size(), 1);
+            QVERIFY(!f->sentCommand(Cmd_reopenDatabase));
+            QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+            QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
+            return;
+        }
+        QCOMPARE(count(QStringLiteral("isDone != 0")), SampleInfoAccess::ModelMax);
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+        QCOMPARE(count(QString()), SampleInfoAccess::ModelMax + 2);
+    }
+
     // ---- hostile entries on the stick ----
 
     void hostileStick_data()
