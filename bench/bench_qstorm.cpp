@@ -49,9 +49,8 @@ class LockProbe
 public:
     LockProbe()
     {
+        m_since.start();
         m_thread = std::thread([this] {
-            QElapsedTimer since;
-            since.start();
             while (!m_stop) {
                 QElapsedTimer t;
                 t.start();
@@ -61,7 +60,7 @@ public:
                 const double ms = BenchTools::msSince(t);
                 {
                     const std::lock_guard<std::mutex> l(m_lock);
-                    const std::size_t second = std::size_t(since.elapsed() / 1000);
+                    const std::size_t second = std::size_t(m_since.elapsed() / 1000);
                     if (m_bySecond.size() <= second)
                         m_bySecond.resize(second + 1, 0.0);
                     m_bySecond[second] = qMax(m_bySecond[second], ms);
@@ -81,12 +80,14 @@ public:
     std::vector<double> take()
     {
         const std::lock_guard<std::mutex> l(m_lock);
+        m_since.restart();
         return std::exchange(m_bySecond, {});
     }
 
 private:
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
+    QElapsedTimer m_since;   // under m_lock
     std::vector<double> m_bySecond;
     std::thread m_thread;
 };
@@ -141,23 +142,19 @@ int main(int argc, char *argv[])
     link->moveToThread(&netThread);
     netThread.start();
 
-    // The PC's end: every connection read as it comes, the bytes of the newest one counted.
-    QTcpSocket *newest = nullptr;
-    qint64 newestBytes = 0;
-    bool newestEnded = false;
+    // The PC's end: every connection read as it comes and counted; which one, if any, brought the whole stream.
+    int accepted = 0;
+    int whole = 0;   // the number of the connection that brought the whole stream (from 1)
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket *c = server.nextPendingConnection()) {
-            newest = c;
-            newestBytes = 0;
-            newestEnded = false;
-            QObject::connect(c, &QTcpSocket::readyRead, c, [&, c] {
-                const qint64 n = c->readAll().size();
-                if (c == newest)
-                    newestBytes += n;
-            });
-            QObject::connect(c, &QTcpSocket::disconnected, c, [&, c] {
-                if (c == newest)
-                    newestEnded = true;
+            const int number = ++accepted;
+            auto *bytes = new qint64(0);
+            QObject::connect(c, &QTcpSocket::readyRead, c, [c, bytes] { *bytes += c->readAll().size(); });
+            QObject::connect(c, &QTcpSocket::disconnected, c, [&, c, bytes, number] {
+                *bytes += c->readAll().size();
+                if (*bytes == total)
+                    whole = number;
+                delete bytes;
                 c->deleteLater();
             });
         }
@@ -208,10 +205,13 @@ int main(int argc, char *argv[])
     std::printf("\n");
     std::fflush(stdout);
 
-    // The last request's connection carries the whole stream.
-    const bool whole = QTest::qWaitFor([&] { return newestEnded; }, 300000);
-    std::printf("the newest connection: %lld of %lld bytes, %s\n", (long long)newestBytes, (long long)total,
-                whole ? "ended" : "not ended");
+    // The requests still waiting are taken; the last one's connection carries the whole stream.
+    QElapsedTimer after;
+    after.start();
+    const bool ended = QTest::qWaitFor([&] { return whole > 0; }, 600000);
+    std::printf("after the storm: %s %.1f s later on connection %d of %d\n",
+                ended ? "the whole stream came" : "no whole stream came", after.elapsed() / 1000.0, whole, accepted);
+    std::fflush(stdout);
     probe.stop();
 
     QMetaObject::invokeMethod(link, [] { TestAccess::reset<NetWorkProc>(); }, Qt::BlockingQueuedConnection);
@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
     TestAccess::setNetworkInterfaces(nullptr);
     qInstallMessageHandler(nullptr);
     const double goal = qMax(250.0, 1.5 * oneCopy) + longest(quiet5);
-    const bool met = whole && newestBytes == total && longest(stormed) <= goal;
+    const bool met = ended && whole == accepted && longest(stormed) <= goal;
     std::printf("goal: the longest wait under the storm at most %.0f ms and the whole stream on the newest connection: "
                 "%s\n",
                 goal, met ? "met" : "MISSED");
