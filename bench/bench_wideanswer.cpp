@@ -4,7 +4,8 @@
 // in use just before the command, and as a whole), the memory still held once the result is out, and the time it
 // took (wall and processor). Goals: no answer takes the process past 150 MB; a ping answer wider than any ping answer
 // can be is refused after one request with the code of an answer past its bound; the largest sound page (a day's
-// samples) is taken. The server is a thread of this program on 127.0.0.1 that writes the prepared answer; the client
+// samples) is taken, and so are answers at the bound of values of that kind, of empty objects or of members that
+// fill their bytes. The server is a thread of this program on 127.0.0.1 that writes the prepared answer; the client
 // is the real one, in a thread of its own as in the program.
 #include "BenchHttp.h"
 #include "BenchTools.h"
@@ -12,6 +13,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
+#include "network/ServerJson.h"
 #include "platform/Paths.h"
 #include "core/CommandEventTypes.h"
 
@@ -128,6 +130,37 @@ std::string pageOfSamples(int samples)
     return text + "]}";
 }
 
+// A sound page of the sample download without samples and with one more member, "w", that makes the answer hold
+// as many values as a page may (the client's count) in the given pieces: an array of empty objects, or an object of
+// members of keys and texts as long as fill the answer's bytes.
+std::string pageAtItsBound(bool members)
+{
+    const std::string head = std::string("{\"ack\":\"download_data\",\"data_type\":\"sample\",\"device_serial\":\"")
+                             + Serial + "\",\"sample\":[],\"w\":" + (members ? "{" : "[");
+    const std::string tail = members ? "}}" : "]}";
+    const qint64 first = ServerJson::extentOf(QByteArray::fromStdString(head + (members ? "\"k\":\"\"" : "{}") + tail))
+                             .values;
+    // A member counts once (its comma), an empty object twice (its comma and its bracket).
+    const qint64 pieces = (HttpFun::answerValueBound(Cmd_sampleDownload) - first) / (members ? 1 : 2) + 1;
+    // Each member ,"k...":"..." as long as the bytes allow, its key and its text sharing them.
+    const std::size_t each = (AnswerBytes - head.size() - tail.size()) / std::size_t(pieces);
+    std::string text = head;
+    text.reserve(AnswerBytes);
+    for (qint64 i = 0; i < pieces; ++i) {
+        if (i)
+            text += ',';
+        if (!members) {
+            text += "{}";
+            continue;
+        }
+        std::string key = std::to_string(i);
+        const std::size_t keyLength = (each - 6) / 2;
+        key.insert(0, keyLength - key.size(), '0');
+        text += "\"" + key + "\":\"" + std::string(each - 6 - keyLength, 'v') + "\"";
+    }
+    return padded(text + tail);
+}
+
 struct Shape
 {
     const char *name;
@@ -165,6 +198,8 @@ int main(int argc, char *argv[])
     shapes.push_back({"2.1 M array elements", Cmd_pingServer, {}, pingWith("[", "0", "]"), PastBound});
     shapes.push_back({"1.4 M empty objects", Cmd_pingServer, {}, pingWith("[", "{}", "]"), PastBound});
     shapes.push_back({"500 k short keys", Cmd_pingServer, {}, pingWithKeys(500000), PastBound});
+    shapes.push_back({"a page at its bound: empty objects", Cmd_sampleDownload, 1, pageAtItsBound(false), 0});
+    shapes.push_back({"a page at its bound: long members", Cmd_sampleDownload, 1, pageAtItsBound(true), 0});
     // Announced as the last page, so that the download ends with it.
     shapes.push_back({"a day's 999 samples in one page", Cmd_sampleDownload, 1, pageOfSamples(999), 0});
 

@@ -80,15 +80,16 @@ QByteArray padded(int cmd, qint64 size)
     return body;
 }
 // A sound answer of the command with one more member, "w", an array of as many pieces as make the answer's values
-// (counted as the client counts them) the number given.
+// (counted as the client counts them) the number given, or the next above it that the pieces make.
 QByteArray withValues(int cmd, qint64 values, const QByteArray &piece = "0")
 {
     QByteArray head = soundAnswer(cmd);
     head.chop(1);
     head += ",\"w\":[";
     const qint64 one = ServerJson::extentOf(head + piece + "]}").values;
+    const qint64 each = ServerJson::extentOf(head + piece + "," + piece + "]}").values - one;
     QByteArray body = head;
-    for (qint64 i = 0; i <= values - one; ++i)
+    for (qint64 i = 0, n = (values - one + each - 1) / each + 1; i < n; ++i)
         body += (i ? "," : "") + piece;
     return body + "]}";
 }
@@ -344,7 +345,7 @@ private Q_SLOTS:
                                              << withValues(Cmd_clearServerSample, pingBound + 1) << 1005 << true;
         QTest::newRow("42: values at the bound") << ping << withValues(ping, pingBound) << 0 << false;
         QTest::newRow("42: values one over") << ping << withValues(ping, pingBound + 1) << 1005 << true;
-        QTest::newRow("42: empty objects one over") << ping << withValues(ping, pingBound + 1, "{}") << 1005 << true;
+        QTest::newRow("42: empty objects just over") << ping << withValues(ping, pingBound + 1, "{}") << 1005 << true;
         QTest::newRow("42: nested at the bound") << ping << nested(ping, depth) << 0 << false;
         QTest::newRow("42: nested one deeper") << ping << nested(ping, depth + 1) << 1005 << true;
         QTest::newRow("41: values at the bound") << page << withValues(page, pageBound) << 0 << false;
