@@ -527,9 +527,10 @@ void HttpFun::slot_requestFinished()
     const ServerJson::Extent extent = ServerJson::extentOf(text);
     const qint64 valueBound = answerValueBound(res->cmd);
     if (extent.values > valueBound || extent.depth > AnswerDepthBound) {
-        qCDebug(lcNetwork) << "cmd" << res->cmd << "answer past its bound of" << valueBound << "values nested"
-                           << AnswerDepthBound << "deep (" << extent.values << "values," << extent.depth
-                           << "deep): not sent again";
+        qCDebug(lcNetwork).noquote() << QStringLiteral("cmd %1 answer past its bound of %2 values or %3 levels "
+                                                       "(%4 values, %5 levels): not sent again")
+                                            .arg(res->cmd).arg(valueBound).arg(AnswerDepthBound)
+                                            .arg(extent.values).arg(extent.depth);
         deleteLaterNetReply(res);
         sendResultInfo(clientRecvDataLenErr, res);
         return;

@@ -371,7 +371,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !resultOf(cmd).isEmpty(); }, 120000));
         QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
         QCOMPARE(sent(path), 1);
-        QCOMPARE(captured().filter(QStringLiteral("values nested")).size(), refused ? 1 : 0);
+        const QString line = QStringLiteral("cmd %1 answer past its bound of %2 values or %3 levels")
+                                 .arg(cmd).arg(HttpFun::answerValueBound(cmd)).arg(HttpFun::AnswerDepthBound);
+        QCOMPARE(captured().filter(line).size(), refused ? 1 : 0);
         QVERIFY(TestAccess::pending(*http).isEmpty());
         if (body.contains("20240105999")) {
             SampleInfoAccess access;
