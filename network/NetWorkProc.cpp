@@ -14,7 +14,6 @@
 
 #include <QDataStream>
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -67,6 +66,20 @@ QByteArray stampOf(const QString &path)
         << qint64(st.st_size) << qint64(st.st_mtim.tv_sec) << qint64(st.st_mtim.tv_nsec) << qint64(st.st_ctim.tv_sec)
         << qint64(st.st_ctim.tv_nsec) << head;
     return stamp;
+}
+
+// The snapshot file as it stands at its name (not followed if a link): what it is, its size and its times; empty when
+// nothing plain stands there. A snapshot is sent again only while this is what the copy left.
+QByteArray fileAt(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray();
+    QByteArray identity;
+    QDataStream out(&identity, QIODevice::WriteOnly);
+    out << quint64(st.st_dev) << quint64(st.st_ino) << qint64(st.st_size) << qint64(st.st_mtim.tv_sec)
+        << qint64(st.st_mtim.tv_nsec) << qint64(st.st_ctim.tv_sec) << qint64(st.st_ctim.tv_nsec);
+    return identity;
 }
 
 // The bytes the PC has not yet acknowledged on a connection (the end of the stream included), or -1 when the
@@ -466,18 +479,21 @@ NetWorkProc::Snapshot NetWorkProc::currentSnapshot()
     Clock *clock = Clock::instance();
     DbConnection::Locker locker(&DbConnection::lock());
     const QByteArray now = stampOf(database);
-    if (!now.isEmpty() && now == m_snapshotOf && QFileInfo::exists(snapshot))
+    if (!now.isEmpty() && now == m_snapshotOf && fileAt(snapshot) == m_snapshotFile)
         return {true, 0};
     if (const qint64 wait = m_nextCopyMs - clock->monotonicMs(); wait > 0)
         return {false, wait};
     m_snapshotOf.clear();
+    m_snapshotFile.clear();
     const qint64 start = clock->monotonicMs();
     const bool copied = takeDatabaseSnapshot(database, snapshot);
     const qint64 end = clock->monotonicMs();
     m_nextCopyMs = end + CopyRestFactor * (end - start);
     ++m_copies;
-    if (copied)
+    if (copied) {
         m_snapshotOf = now;
+        m_snapshotFile = fileAt(snapshot);
+    }
     return {copied, 0};
 }
 
@@ -621,6 +637,7 @@ void NetWorkProc::endTransfer(bool complete, bool snapshotTakenOn)
     m_outBlock.clear();
     if (!snapshotTakenOn) {
         m_snapshotOf.clear();
+        m_snapshotFile.clear();
         FileOps::remove(snapshotPath());
     }
 }

@@ -148,8 +148,10 @@ private:
     ClockTimer *m_copyTimer = nullptr;    // a connected transfer waiting for the lock's rest after the last copy
 
     // The database as the snapshot on storage copied it: file, identity, size, change time and the head of page 1,
-    // where SQLite counts every change it commits. Empty when there is no snapshot.
+    // where SQLite counts every change it commits; and the snapshot file as the copy left it. Empty when there is no
+    // snapshot.
     QByteArray m_snapshotOf;
+    QByteArray m_snapshotFile;
     qint64 m_nextCopyMs = 0;   // when the next copy may start (monotonic)
     int m_copies = 0;
 

@@ -865,6 +865,39 @@ private Q_SLOTS:
         QCOMPARE(TestAccess::databaseCopies(*link), 1);
     }
 
+    // What stands at the snapshot's name is sent again only while it is the file the copy left: a link put there in
+    // its place (to any file) makes a new copy, and the PC gets the database, not what the link leads to.
+    void onlyTheCopyItselfIsSentAgain()
+    {
+        QByteArray file(StalledDatabaseBytes, 'x');
+        env->writeFile(QStringLiteral("AppDatabase.db"), file);
+        env->writeFile(QStringLiteral("other.txt"), QByteArray(5000, 's'));
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        send(pcFrame('Q'));
+        const int first = acceptPlain(listener);
+        QVERIFY(first >= 0);
+        int queued = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(first, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        QVERIFY(QFile::remove(NetWorkProc::snapshotPath()));
+        QVERIFY(QFile::link(env->app(QStringLiteral("other.txt")), NetWorkProc::snapshotPath()));
+
+        send(pcFrame('Q'));
+        const int second = acceptPlain(listener);
+        ::close(listener);
+        QVERIFY(second >= 0);
+        qint64 got = 0;
+        QCOMPARE(readToEnd(second, &got), 0);
+        ::close(second);
+        ::close(first);
+        QCOMPARE(got, qint64(48 + file.size()));
+        QCOMPARE(TestAccess::databaseCopies(*link), 2);
+        QCOMPARE(env->readFile(env->app(QStringLiteral("other.txt"))), QByteArray(5000, 's'));
+    }
+
     // The copy that goes to the PC is the database as it is: while nothing changes the last copy is sent again; a
     // commit since makes a new one, which waits until the lock has rested twice as long as the last copy held it,
     // the PC's connection held meanwhile.
