@@ -110,11 +110,11 @@ public:
     BenchHttpClient(const BenchHttpClient &) = delete;
     BenchHttpClient &operator=(const BenchHttpClient &) = delete;
 
-    // Gives the client the command, as the main window does.
-    void send(int cmd)
+    // Gives the client the command with its data, as the main window does.
+    void send(int cmd, const QVariant &data = QVariant())
     {
         QMetaObject::invokeMethod(m_http, "slot_sendHttpRequest", Qt::QueuedConnection, Q_ARG(int, cmd),
-                                  Q_ARG(QVariant, QVariant()));
+                                  Q_ARG(QVariant, data));
     }
 
     std::atomic<int> events{0};     // results reported

@@ -90,6 +90,14 @@ enum HttpResult : int {
 const int UploadPageSize = 16;
 const int DownloadPageSize = 20;
 
+// The values an answer may hold. What the instrument reads of an answer is a few values, of a page of the sample
+// download 90 per sample (the record's 89 members and the record); the rest is room for what a server adds (an echo
+// of an uploaded page of 16 samples fits). A page holds a day's samples at most, and a day has at most
+// SampleInfoAccess::DayMax of them.
+const qint64 AnswerValues = 10000;
+const qint64 SampleRecordValues = 128;
+const qint64 PageAnswerValues = qint64(SampleInfoAccess::DayMax) * SampleRecordValues + AnswerValues;
+
 const char *const NoRecord = "没有获取到http请求资源";
 
 struct PromptRow
@@ -513,10 +521,29 @@ void HttpFun::slot_requestFinished()
         return;
     }
     const bool large = bytes.size() >= LargeAnswerBytes;
-    emit signal_sendRequestResult(res->cmd, QVariant(asDecoded(std::move(bytes))), QVariant::fromValue(res));
+    QByteArray text = asDecoded(std::move(bytes));
+    // Each value costs the parser some hundred bytes however short its text: within its bytes an answer could
+    // still take hundreds of megabytes and minutes of this thread, so its values are counted before it is parsed.
+    const ServerJson::Extent extent = ServerJson::extentOf(text);
+    const qint64 valueBound = answerValueBound(res->cmd);
+    if (extent.values > valueBound || extent.depth > AnswerDepthBound) {
+        qCDebug(lcNetwork).noquote() << QStringLiteral("cmd %1 answer past its bound of %2 values or %3 levels "
+                                                       "(%4 values, %5 levels): not sent again")
+                                            .arg(res->cmd).arg(valueBound).arg(AnswerDepthBound)
+                                            .arg(extent.values).arg(extent.depth);
+        deleteLaterNetReply(res);
+        sendResultInfo(clientRecvDataLenErr, res);
+        return;
+    }
+    emit signal_sendRequestResult(res->cmd, QVariant(std::move(text)), QVariant::fromValue(res));
     // The answer's text and its parsed form are free by now, but the allocator would keep them for this thread.
     if (large)
         giveBackFreedMemory();
+}
+
+qint64 HttpFun::answerValueBound(int cmd)
+{
+    return cmd == Cmd_sampleDownload ? PageAnswerValues : AnswerValues;
 }
 
 void HttpFun::slot_RequestResultDeal(int cmd, QVariant body, QVariant res)

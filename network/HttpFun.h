@@ -56,6 +56,12 @@ public:
     // the code's text alone.
     static QString getPrompString(int code);
 
+    // What a JSON answer of the command may hold besides its bytes: its values (every member and element, the whole
+    // included; see ServerJson::extentOf) and the nesting of its arrays and objects. An answer past either is
+    // refused before it is parsed, as one past its bytes is.
+    static qint64 answerValueBound(int cmd);
+    static constexpr int AnswerDepthBound = 16;
+
     struct Request
     {
         int cmd;

@@ -19,7 +19,11 @@
 #include <QUdpSocket>
 #include <atomic>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -35,6 +39,77 @@ const char DatabaseName[] = "AppDatabase.db";
 const char DatabaseSystemPath[] = "/app/AppDatabase.db";
 
 QString hexByte(quint8 b) { return QString::number(b, 16); }
+
+// How often a complete transfer's connection is looked at while the PC takes its last bytes.
+const int ClosingCheckMs = 200;
+
+// What tells whether the database changed since it was looked at: the file, its identity, size and times and the
+// head of its page 1, which SQLite writes with every change it commits (its change counter), whatever the cipher
+// makes of it; empty when the file cannot be read. Taken under the database lock, when no statement is under way.
+QByteArray stampOf(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st {};
+    QByteArray head(100, '\0');
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t n = regular ? ::pread(fd, head.data(), size_t(head.size()), 0) : -1;
+    ::close(fd);
+    if (n < 0)
+        return QByteArray();
+    head.truncate(n);
+    QByteArray stamp;
+    QDataStream out(&stamp, QIODevice::WriteOnly);
+    out << name << quint64(DbConnection::generation()) << quint64(st.st_dev) << quint64(st.st_ino)
+        << qint64(st.st_size) << qint64(st.st_mtim.tv_sec) << qint64(st.st_mtim.tv_nsec) << qint64(st.st_ctim.tv_sec)
+        << qint64(st.st_ctim.tv_nsec) << head;
+    return stamp;
+}
+
+// The snapshot file as it stands at its name (not followed if a link): what it is, its size and its times; empty when
+// nothing plain stands there. A snapshot is sent again only while this is what the copy left.
+QByteArray fileAt(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray();
+    QByteArray identity;
+    QDataStream out(&identity, QIODevice::WriteOnly);
+    out << quint64(st.st_dev) << quint64(st.st_ino) << qint64(st.st_size) << qint64(st.st_mtim.tv_sec)
+        << qint64(st.st_mtim.tv_nsec) << qint64(st.st_ctim.tv_sec) << qint64(st.st_ctim.tv_nsec);
+    return identity;
+}
+
+// The bytes the PC has not yet acknowledged on a connection (the end of the stream included), or -1 when the
+// connection is gone.
+int unacknowledged(int fd)
+{
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    int queued = 0;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state == TCP_CLOSE
+        || ::ioctl(fd, TIOCOUTQ, &queued) != 0)
+        return -1;
+    return queued;
+}
+
+// Closes a transfer's own descriptor; with a reset, what the PC has yet to take is dropped and its next read fails.
+// Without one, what the PC wrote and nobody read is dropped first (a little: the connection's window holds no more),
+// since closing on unread bytes would reset the connection all the same.
+void closeDescriptor(int fd, bool reset)
+{
+    if (reset) {
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    } else {
+        char unread[4096];
+        for (int i = 0; i < 64 && ::recv(fd, unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
+    ::close(fd);
+}
 
 } // namespace
 
@@ -67,6 +142,12 @@ NetWorkProc::NetWorkProc()
                                << "s, closed" << t.leftOut();
         endTransfer(false);
     });
+    m_copyTimer = new ClockTimer(this);
+    m_copyTimer->setSingleShot(true);
+    connect(m_copyTimer, &ClockTimer::timeout, this, &NetWorkProc::startTransfer);
+    m_closingTimer = new ClockTimer(this);
+    m_closingTimer->setSingleShot(true);
+    connect(m_closingTimer, &ClockTimer::timeout, this, &NetWorkProc::checkClosing);
     m_port = s_ownPort;
     m_writer.setTrafficLines(true);
     bindUdpSocket();
@@ -76,6 +157,7 @@ NetWorkProc::~NetWorkProc()
 {
     if (m_tcp)
         endTransfer(false);
+    closeClosing(unacknowledged(m_closingDescriptor) > 0);
     QMutexLocker locker(&s_instanceLock);
     if (m_pInstance == this)
         m_pInstance = nullptr;
@@ -390,10 +472,38 @@ bool NetWorkProc::takeDatabaseSnapshot(const QString &database, const QString &s
     return false;
 }
 
+NetWorkProc::Snapshot NetWorkProc::currentSnapshot()
+{
+    const QString database = SystemBackup::databasePath();
+    const QString snapshot = snapshotPath();
+    Clock *clock = Clock::instance();
+    DbConnection::Locker locker(&DbConnection::lock());
+    const QByteArray now = stampOf(database);
+    if (!now.isEmpty() && now == m_snapshotOf && fileAt(snapshot) == m_snapshotFile)
+        return {true, 0};
+    if (const qint64 wait = m_nextCopyMs - clock->monotonicMs(); wait > 0)
+        return {false, wait};
+    m_snapshotOf.clear();
+    m_snapshotFile.clear();
+    const qint64 start = clock->monotonicMs();
+    const bool copied = takeDatabaseSnapshot(database, snapshot);
+    const qint64 end = clock->monotonicMs();
+    m_nextCopyMs = end + CopyRestFactor * (end - start);
+    ++m_copies;
+    if (copied) {
+        m_snapshotOf = now;
+        m_snapshotFile = fileAt(snapshot);
+    }
+    return {copied, 0};
+}
+
 void NetWorkProc::hasPendingFile()
 {
+    // The snapshot stays for the new transfer: a storm of requests must not copy the database again and again.
     if (m_tcp)
-        endTransfer(false);
+        endTransfer(false, true);
+    // The PC asks again: the connection of its last complete transfer goes, cut if it has not taken all of it.
+    closeClosing(unacknowledged(m_closingDescriptor) > 0);
     m_totalBytes = 0;
     m_bytesWritten = 0;
     m_bytesToWrite = 0;
@@ -404,6 +514,9 @@ void NetWorkProc::hasPendingFile()
 void NetWorkProc::tcpClientInit()
 {
     m_tcp = new QTcpSocket(this);
+    // Nothing reads what the PC writes: Qt keeps this much of it and then stops reading, the connection's window
+    // closes, and the rest stays with the PC however much it writes. The stream to the PC goes on meanwhile.
+    m_tcp->setReadBufferSize(ReadBufferBytes);
     connect(m_tcp, &QTcpSocket::connected, this, &NetWorkProc::startTransfer);
     connect(m_tcp, &QTcpSocket::bytesWritten, this, &NetWorkProc::updateClientProgress);
     connect(m_tcp, &QTcpSocket::errorOccurred, this, &NetWorkProc::displayError);
@@ -424,10 +537,16 @@ void NetWorkProc::startTransfer()
 {
     if (!m_tcp)
         return;
+    const Snapshot snapshot = currentSnapshot();
+    if (snapshot.waitMs > 0) {
+        // The connection waits for the copy, which is no stall of the PC's.
+        m_stallTimer->stop();
+        m_copyTimer->start(snapshot.waitMs);
+        return;
+    }
     m_stallTimer->start(TransferStallMs);
-    const QString snapshot = snapshotPath();
-    m_localFile.setFileName(snapshot);
-    if (!takeDatabaseSnapshot(SystemBackup::databasePath(), snapshot) || !m_localFile.open(QIODevice::ReadOnly)) {
+    m_localFile.setFileName(snapshotPath());
+    if (!snapshot.ready || !m_localFile.open(QIODevice::ReadOnly)) {
         if (const TrafficLine t("client: open file error!"); t.due())
             qCDebug(lcNetwork) << "client: open file error!" << t.leftOut();
         endTransfer(false);
@@ -487,34 +606,83 @@ void NetWorkProc::displayError(QAbstractSocket::SocketError error)
     endTransfer(false);
 }
 
-void NetWorkProc::endTransfer(bool complete)
+void NetWorkProc::endTransfer(bool complete, bool snapshotTakenOn)
 {
     QTcpSocket *socket = m_tcp;
     m_tcp = nullptr;
     m_stallTimer->stop();
+    m_copyTimer->stop();
     // The transfer's own descriptor keeps the connection open whatever Qt did with its one (it closes it itself
     // when the PC ends its side or an error comes, and has none to tell while connecting), so the reset lands on
     // this connection and on no other socket that has taken Qt's old number since. The connection ends when the
     // last of the two is closed.
     if (const int own = std::exchange(m_tcpDescriptor, -1); own >= 0) {
-        if (!complete) {
-            // A cut transfer must look cut to the PC, however much of it the PC has yet to read: the close becomes
-            // a reset, which drops what is still queued for the PC and fails its next read, where an orderly close
-            // would deliver it and then end the stream as if it were whole.
-            const linger now{1, 0};
-            ::setsockopt(own, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-        }
-        ::close(own);
+        // A cut transfer must look cut to the PC, however much of it the PC has yet to read: the close becomes a
+        // reset, which drops what is still queued for the PC and fails its next read, where an orderly close would
+        // deliver it and then end the stream as if it were whole. A complete one stays open on this descriptor
+        // until the PC has taken it.
+        if (complete)
+            closeWhenTaken(own);
+        else
+            closeDescriptor(own, true);
     }
     if (socket) {
+        // Every byte is with the system by now (the written count is the total), and the connection is the own
+        // descriptor's: Qt's goes at once.
         socket->disconnect(this);
-        if (complete)
-            socket->disconnectFromHost();
-        else
-            socket->abort();
+        socket->abort();
         socket->deleteLater();
     }
     m_localFile.close();
     m_outBlock.clear();
-    FileOps::remove(snapshotPath());
+    if (!snapshotTakenOn) {
+        m_snapshotOf.clear();
+        m_snapshotFile.clear();
+        FileOps::remove(snapshotPath());
+    }
+}
+
+void NetWorkProc::closeWhenTaken(int descriptor)
+{
+    closeClosing(unacknowledged(m_closingDescriptor) > 0);
+    // The end of the stream follows its last byte. Closed now, the connection would be reset if the PC has written
+    // into it (what nobody read is dropped with a reset), and what the PC has not yet taken would be lost with it.
+    ::shutdown(descriptor, SHUT_WR);
+    m_closingDescriptor = descriptor;
+    m_closingQueued = unacknowledged(descriptor);
+    m_closingProgressMs = Clock::instance()->monotonicMs();
+    checkClosing();
+}
+
+void NetWorkProc::checkClosing()
+{
+    if (m_closingDescriptor < 0)
+        return;
+    const int queued = unacknowledged(m_closingDescriptor);
+    // The PC's side holds the whole stream and its end (from now on even a reset leaves it that), or the
+    // connection is gone.
+    if (queued <= 0) {
+        closeClosing(false);
+        return;
+    }
+    const qint64 now = Clock::instance()->monotonicMs();
+    if (queued < m_closingQueued) {
+        m_closingQueued = queued;
+        m_closingProgressMs = now;
+    } else if (now - m_closingProgressMs >= TransferStallMs) {
+        if (const TrafficLine t("PC link: database transfer made no progress"); t.due())
+            qCDebug(lcNetwork) << "PC link: the end of a database transfer made no progress for"
+                               << TransferStallMs / 1000 << "s, closed" << t.leftOut();
+        closeClosing(true);
+        return;
+    }
+    m_closingTimer->start(ClosingCheckMs);
+}
+
+void NetWorkProc::closeClosing(bool reset)
+{
+    if (m_closingDescriptor < 0)
+        return;
+    m_closingTimer->stop();
+    closeDescriptor(std::exchange(m_closingDescriptor, -1), reset);
 }

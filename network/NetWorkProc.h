@@ -7,7 +7,14 @@
 // Threads: the one instance is made (and its UDP socket bound) in the GUI thread, then moved with its sockets to
 // "m_netThread"; from then on every slot and handler runs there. Only the rebuild counters are read from other
 // threads, under m_lock. The database file is copied to a snapshot under the database lock, so a commit from
-// another thread never reaches the PC half-written.
+// another thread never reaches the PC half-written. A copy holds that lock, which every screen's query and the run's
+// store wait for, as long as it takes: a snapshot of a database unchanged since is sent again, and a new copy waits
+// until the lock has been free for twice as long as the last copy held it, however often the PC asks.
+//
+// The PC's end of the transfer connection is read by nobody: what the PC writes into it fills a small buffer and
+// then stays with the PC, whose writes the connection's closed window stops. A complete transfer ends its sending
+// side after the last byte and closes once the PC has taken everything (or has stalled), so that bytes the PC wrote
+// and nobody read do not cut the stream with a reset.
 
 #include "instrument/serialPortProc/FrameCodec.h"
 
@@ -51,6 +58,11 @@ public:
     void netPortProc(const QByteArray &datagram, const QHostAddress &sender);
     // How long a database transfer may go without progress before it is closed.
     static const int TransferStallMs = 10000;
+    // After a copy of the database the lock rests this many times as long as the copy held it before the next
+    // copy may take it.
+    static const int CopyRestFactor = 2;
+    // What is kept of what the PC writes into the transfer connection.
+    static const int ReadBufferBytes = 4096;
     // One frame by its type; sender is the host whose datagram completed it.
     void netDataTranslate(const QByteArray &frame, const QHostAddress &sender);
 
@@ -70,6 +82,8 @@ public:
     quint16 boundPort() const;
     unsigned char sendSequence() const { return m_writer.frameSeq(); }
     bool transferRunning() const { return m_tcp != nullptr; }
+    // Whether a complete transfer's connection waits for the PC to take its last bytes.
+    bool transferClosing() const { return m_closingDescriptor >= 0; }
 
 public Q_SLOTS:
     // Closes the UDP socket, sets the send sequence back to 0 and binds again to the address of the interface now
@@ -96,9 +110,22 @@ private:
     void cmdData(const QByteArray &frame);
     void cmdWarn(const QByteArray &frame);
     void tcpClientInit();
-    // Closes the connection (after its last byte when complete, at once with a reset otherwise), the file and the
-    // snapshot.
-    void endTransfer(bool complete);
+    // Closes the connection (after its last byte when complete, at once with a reset otherwise), the file and,
+    // unless a new transfer takes it on, the snapshot.
+    void endTransfer(bool complete, bool snapshotTakenOn = false);
+    // The snapshot the transfer sends, current with the database: the last one again when the database is as it
+    // was copied, otherwise a new copy. Not yet (the time to wait before a copy may be taken) while the lock rests
+    // after the last copy.
+    struct Snapshot
+    {
+        bool ready = false;
+        qint64 waitMs = 0;
+    };
+    Snapshot currentSnapshot();
+    // Waits for the PC to take the last bytes of a complete transfer on the descriptor, then closes it.
+    void closeWhenTaken(int descriptor);
+    void checkClosing();
+    void closeClosing(bool reset);
 
     QUdpSocket *m_udp = nullptr;
     quint16 m_port = 0;
@@ -118,6 +145,22 @@ private:
     QByteArray m_outBlock;
     qint64 m_largestRead = 0;
     ClockTimer *m_stallTimer = nullptr;   // restarted by every sign of progress of the transfer
+    ClockTimer *m_copyTimer = nullptr;    // a connected transfer waiting for the lock's rest after the last copy
+
+    // The database as the snapshot on storage copied it: file, identity, size, change time and the head of page 1,
+    // where SQLite counts every change it commits; and the snapshot file as the copy left it. Empty when there is no
+    // snapshot.
+    QByteArray m_snapshotOf;
+    QByteArray m_snapshotFile;
+    qint64 m_nextCopyMs = 0;   // when the next copy may start (monotonic)
+    int m_copies = 0;
+
+    // A complete transfer's own descriptor while the PC takes its last bytes, the bytes it had not yet taken when
+    // last looked at, and when that count last went down.
+    int m_closingDescriptor = -1;
+    int m_closingQueued = 0;
+    qint64 m_closingProgressMs = 0;
+    ClockTimer *m_closingTimer = nullptr;
 
     mutable QMutex m_lock;
     int m_rebuilds = 0;

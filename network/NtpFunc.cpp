@@ -111,6 +111,34 @@ QString senderText(const sockaddr_in &from)
 }
 } // namespace
 
+void ClockHold::hold(bool held)
+{
+    QMutexLocker locker(&m_lock);
+    m_held = held;
+}
+
+bool ClockHold::held() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_held;
+}
+
+std::optional<bool> ClockHold::setUnlessHeld(const std::function<bool()> &setClock)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_held) {
+        ++m_turnedAway;
+        return std::nullopt;
+    }
+    return setClock();
+}
+
+int ClockHold::turnedAway() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_turnedAway;
+}
+
 QDate NtpFunc::buildDate() { return QDate::fromString(QStringLiteral(VETPCR_BUILD_DATE), Qt::ISODate); }
 
 const char *NtpFunc::implausibleStep(const QDateTime &now, const QDateTime &newTime)
@@ -301,13 +329,25 @@ bool NtpFunc::start_ntp(QString server)
     qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR_INFO:" << newLocal;
 
     CommandRunner *runner = CommandRunner::instance();
-    const CommandRunner::Result date = runner->run(
-        QStringLiteral("date"), {QStringLiteral("-s"), newLocal.toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss"))});
-    // The keeper ends its cycle on success, so a clock that was never set must count as a failure.
-    if (date.exitCode != 0) {
-        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "date error" << date.exitCode << date.errorOutput;
+    const auto setSystemClock = [&] {
+        const CommandRunner::Result date = runner->run(
+            QStringLiteral("date"), {QStringLiteral("-s"), newLocal.toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss"))});
+        // The keeper ends its cycle on success, so a clock that was never set must count as a failure.
+        if (date.exitCode != 0)
+            qCDebug(lcNetwork) << function << __LINE__ << "ERR:" << "date error" << date.exitCode << date.errorOutput;
+        return date.exitCode == 0;
+    };
+    // The reply may have waited while a run began: whether the clock may be set is asked now, and a run that
+    // begins meanwhile waits for the setting to end.
+    const std::optional<bool> set = m_hold ? m_hold->setUnlessHeld(setSystemClock)
+                                           : std::optional<bool>(setSystemClock());
+    if (!set) {
+        qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "clock held while a run is under way, not set";
         return false;
     }
+    if (!*set)
+        return false;
+    // The hardware clock takes the system's time: the system clock itself does not move again.
     const CommandRunner::Result hwclock = runner->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
     if (hwclock.exitCode != 0)
         qCDebug(lcNetwork) << __FUNCTION__ << __LINE__ << "ERR:" << "hwclock error" << hwclock.exitCode << hwclock.errorOutput;

@@ -2,12 +2,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMutex>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/time.h>
 
 // An NTP timestamp as it travels: seconds since 1 January 1900 and a fraction in units of 2^-32 s, both big-endian.
@@ -33,6 +35,27 @@ struct ntphdr
     ntptime transmit;     // T3: the server's transmit time (the client's own in a request)
 };
 static_assert(sizeof(ntphdr) == 48, "the NTP header is 48 bytes on the wire");
+
+// Keeps the system clock still while held: no exchange sets it then. The main window holds it from a run's start
+// to the run's end, since a run's step limits read the wall clock and a step of it would fail a sound run. Taking
+// the hold waits for a setting under way, so from the moment hold(true) returns the clock stays as it is. Any
+// thread may call it.
+class ClockHold
+{
+public:
+    void hold(bool held);
+    bool held() const;
+    // Runs setClock, with the hold's lock held, unless the clock is held; nothing when it is (and the answer is
+    // counted as turned away).
+    std::optional<bool> setUnlessHeld(const std::function<bool()> &setClock);
+    // How many answers came while the clock was held.
+    int turnedAway() const;
+
+private:
+    mutable QMutex m_lock;
+    bool m_held = false;
+    int m_turnedAway = 0;
+};
 
 // One SNTP exchange: a request over UDP, its reply, the clock offset from the four timestamps, and the system and
 // hardware clocks set through "date" and "hwclock". The time keeper owns one and calls it on its own thread; a call
@@ -60,8 +83,11 @@ public:
     virtual ~NtpFunc();
 
     // Asks the server (a host name or a dotted IPv4 address) for the time and, when a sound reply comes, sets the
-    // system and hardware clocks from it; true exactly when the system clock was set.
+    // system and hardware clocks from it unless the hold (if given) keeps the clock still by then; true exactly
+    // when the system clock was set.
     bool start_ntp(QString server);
+    // The hold that the exchange asks when its reply has come (not owned; none: the clock is never held).
+    void setClockHold(ClockHold *hold) { m_hold = hold; }
 
     // The IPv4 address, in network byte order, of a dotted address or else of the first address a host-name lookup
     // gives; INADDR_NONE (all ones) when neither gives one.
@@ -90,4 +116,5 @@ private:
     static std::function<void(quint16 localPort)> s_boundHook;
 
     Options m_options;
+    ClockHold *m_hold = nullptr;
 };

@@ -13,6 +13,21 @@ namespace ServerJson {
 // also when the reader throws.
 bool parse(const QByteArray &text, Json::Value *out);
 
+// What the reader can make of a text, told from the text alone without making it: each value costs the reader about
+// a hundred bytes whatever its text, so a few megabytes of commas and brackets are hundreds of megabytes parsed.
+struct Extent
+{
+    // At least the number of values the reader makes: the whole, and each member or element (the first of a
+    // container counted by its opening bracket, every further one by the comma before it).
+    qint64 values = 0;
+    // The deepest nesting of arrays and objects.
+    int depth = 0;
+};
+// Counts over the text as the reader reads it: strings (with their escapes) and comments (/* */ and // to the line's
+// end) hold no structure, and the count ends with the first value, after which the reader reads nothing more. A text
+// whose first value is no array or object holds one value.
+Extent extentOf(const QByteArray &text);
+
 // The value itself when it is an object; any other value reads as an object without members.
 const Json::Value &asObject(const Json::Value &value);
 

@@ -131,6 +131,7 @@ void MainWindow::wifiTest()
     m_wifiThread = new QThread;
     m_wifiThread->setObjectName(QStringLiteral("m_wifiThread"));
     m_pWifiConnect = new WifiConnect;
+    m_clockHold = m_pWifiConnect->clockHold();
     connect(m_pWifiConnect, &WifiConnect::sendWifiStaru, this, &MainWindow::dealWifiSig);
     connect(m_pWifiConnect, &WifiConnect::sendEthernetStaru, this, &MainWindow::dealEthernetSig);
     // Both ends on the worker's thread: the time keeper runs within each status tick.
@@ -515,6 +516,9 @@ void MainWindow::sendCtlCmdSlot(int cmd, QVariant value)
         reopenDatabase();
         break;
     case Cmd_ntpOnOff:
+        // The clock is held at once: the keeper may be waiting for an answer, and takes its pause only after it.
+        if (m_clockHold)
+            m_clockHold->hold(!value.toBool());
         emit senmNtpOnOff(value.toBool());
         break;
     case Cmd_commitDatabase:

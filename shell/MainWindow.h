@@ -12,6 +12,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QVariant>
+#include <memory>
 
 class DbManage;
 class HttpFun;
@@ -21,6 +22,7 @@ class QFileSystemWatcher;
 class QThread;
 class QTimer;
 class Ui_MainWindow;
+class ClockHold;
 class WifiConnect;
 
 // The one top-level window: title bar (clock, status icons, screen title), status bar (shutdown, temperature,
@@ -163,6 +165,7 @@ private:
     QPointer<HttpFun> m_pHttpFun;
     QPointer<PrintFactory> m_pPrintFactory;
     QPointer<WifiConnect> m_pWifiConnect;
+    std::shared_ptr<ClockHold> m_clockHold;   // the keeper's, held here from a run's start to its end (command 51)
 
     int m_printJobCount[2] = {0, 0};
     bool m_isShowTemp = false;

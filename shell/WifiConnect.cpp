@@ -35,6 +35,7 @@ bool isIPv4(const QString &text)
 
 WifiConnect::WifiConnect(QObject *parent) : QObject(parent), m_timer(new QTimer)
 {
+    m_ntp.setClockHold(m_clockHold.get());
     m_ntpRequest = [this](const QString &server) { return m_ntp.start_ntp(server); };
     // The timer has no parent, so moving the worker to its thread leaves the timer here; each timeout then
     // reaches the worker as a queued call, and a long SNTP request does not stop the ticks from being counted.
@@ -109,10 +110,16 @@ void WifiConnect::NtpUpdateTime(bool wifiConnected)
     m_count = 0;
     const QString server = SystemConfig::GetInstance()->get_ntp_server();
     qCDebug(lcShell) << __FUNCTION__ << __LINE__ << "INFO:" << server;
-    if (m_ntpRequest(server))
+    const int turnedAway = m_clockHold->turnedAway();
+    if (m_ntpRequest(server)) {
         m_retryNum = 6;
-    else
+    } else if (m_clockHold->turnedAway() != turnedAway) {
+        // The answer came after a run had begun and set nothing: the attempt is made again once the run is over,
+        // as if the pause had reached this thread before it.
+        m_count = 61;
+    } else {
         ++m_retryNum;
+    }
 }
 
 void WifiConnect::fixWlanRoute(const QString &gateway)

@@ -25,6 +25,10 @@ public:
     // queued call.
     QTimer *statusTimer() const { return m_timer; }
 
+    // What keeps the clock still while a run is under way: the main window holds it from any thread the moment a
+    // run begins, where the pause of the sync (a queued call) reaches this thread only after an exchange under way.
+    std::shared_ptr<ClockHold> clockHold() const { return m_clockHold; }
+
     // Whether the wlan0 netmask and default route are still to be fixed; done once per process.
     static bool init_wlan_mask;
 
@@ -48,6 +52,7 @@ private:
 
     QTimer *m_timer;
     bool m_ntpOnOff = true;
+    std::shared_ptr<ClockHold> m_clockHold = std::make_shared<ClockHold>();
     NtpFunc m_ntp;
     // What an SNTP request does in place of the real client (none: the client; called on the worker's thread).
     std::function<bool(const QString &)> m_ntpRequest;

@@ -4,8 +4,11 @@
 #include "HostileServer.h"
 #include "HttpPeer.h"
 #include "core/SystemConfig.h"
+#include "datastore/DbConnection.h"
+#include "datastore/SampleInfoAccess.h"
 #include "network/HttpFun.h"
 #include "network/HttpTransport.h"
+#include "network/ServerJson.h"
 #include "network/UpgradeInfo.h"
 #include "platform/FileSystemStats.h"
 #include "core/CommandEventTypes.h"
@@ -35,6 +38,7 @@ QString pathOf(int cmd)
     case Cmd_getUpgradePackageInfo: return QStringLiteral("/package/version");
     case Cmd_clearServerSample: return QStringLiteral("/sample/sample_delete");
     case Cmd_sampleInfoDownload: return QStringLiteral("/sample/download_num");
+    case Cmd_sampleDownload: return QStringLiteral("/sample/download_sample");
     default: return QStringLiteral("/package/download");
     }
 }
@@ -56,6 +60,9 @@ QByteArray soundAnswer(int cmd)
     case Cmd_clearServerSample:
         json = QStringLiteral(R"({"ack":"clear_data","device_serial":"%1","data_type":"sample","result":"success"})");
         break;
+    case Cmd_sampleDownload:
+        json = QStringLiteral(R"({"ack":"download_data","data_type":"sample","device_serial":"%1","sample":[]})");
+        break;
     default:
         json = QStringLiteral(R"({"ack":"download_data","device_serial":"%1","data_type":"sample_info",)"
                               R"("sample_info":{"count":"0"}})");
@@ -71,6 +78,82 @@ QByteArray padded(int cmd, qint64 size)
     QByteArray body = soundAnswer(cmd);
     body.append(QByteArray(size - body.size(), ' '));
     return body;
+}
+// A sound answer of the command with one more member, "w", an array of as many pieces as make the answer's values
+// (counted as the client counts them) the number given, or the next above it that the pieces make.
+QByteArray withValues(int cmd, qint64 values, const QByteArray &piece = "0")
+{
+    QByteArray head = soundAnswer(cmd);
+    head.chop(1);
+    head += ",\"w\":[";
+    const qint64 one = ServerJson::extentOf(head + piece + "]}").values;
+    const qint64 each = ServerJson::extentOf(head + piece + "," + piece + "]}").values - one;
+    QByteArray body = head;
+    for (qint64 i = 0, n = (values - one + each - 1) / each + 1; i < n; ++i)
+        body += (i ? "," : "") + piece;
+    return body + "]}";
+}
+
+// A sound answer of the command whose member "w" holds arrays nested as deep as makes the answer's depth the one
+// given.
+QByteArray nested(int cmd, int depth)
+{
+    QByteArray body = soundAnswer(cmd);
+    body.chop(1);
+    return body + ",\"w\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
+}
+
+// A sound ping answer with one more member, "w", of as many pieces as fit in just under 4 MiB.
+QByteArray widePing(const QByteArray &open, const QByteArray &piece, const QByteArray &close)
+{
+    QByteArray body = soundAnswer(Cmd_pingServer);
+    body.chop(1);
+    body += ",\"w\":" + open;
+    const qint64 room = JsonBound - 64 - body.size() - close.size() - 1;
+    body.reserve(JsonBound);
+    for (qint64 i = 0, n = (room + 1) / (piece.size() + 1); i < n; ++i)
+        body += (i ? "," : "") + piece;
+    return body + close + "}";
+}
+
+// A sound ping answer whose member "w" is an object of the given number of the shortest distinct keys.
+QByteArray pingWithKeys(int keys)
+{
+    QByteArray letters;
+    for (char c = ' '; c <= '~'; ++c)
+        if (c != '"' && c != '\\')
+            letters += c;
+    QByteArray body = soundAnswer(Cmd_pingServer);
+    body.chop(1);
+    body += ",\"w\":{";
+    body.reserve(JsonBound);
+    for (int i = 0; i < keys; ++i) {
+        QByteArray key;
+        for (int n = i;; n = n / int(letters.size()) - 1) {
+            key.prepend(letters.at(n % letters.size()));
+            if (n < letters.size())
+                break;
+        }
+        body += (i ? ",\"" : "\"") + key + "\":0";
+    }
+    return body + "}}";
+}
+
+// A sound page of the sample download with the samples of one day, each as the server sends it.
+QByteArray pageOfSamples(int samples)
+{
+    QByteArray body = QStringLiteral(R"({"ack":"download_data","data_type":"sample","device_serial":"%1",)"
+                                     R"("result":"success","sample":[)").arg(Isn).toUtf8();
+    for (int s = 0; s < samples; ++s) {
+        QByteArray one = QStringLiteral(R"({"data_key":"20240105%1","test_type":"12","ct":"23.45",)"
+                                        R"("sample_id":"S%2","hole_num":"%3","channel":"1","result":"0",)"
+                                        R"("test_time":"2024-01-05 10:00:00","upload_time":"2024-01-05 11:00:00")")
+                             .arg(s + 1, 3, 10, QLatin1Char('0')).arg(s).arg(s % 16).toUtf8();
+        for (int i = 1; i <= 40; ++i)
+            one += QStringLiteral(R"(,"data%1":"%2.25","fitting_data%1":"%2.125")").arg(i).arg(1000 + 37 * i).toUtf8();
+        body += (s ? "," : "") + one + "}";
+    }
+    return body + "]}";
 }
 } // namespace
 
@@ -236,6 +319,67 @@ private Q_SLOTS:
             QVERIFY2(line.size() < 1024, qPrintable(line.left(200)));
         if (cmd == Cmd_DownloadOtaFile)
             QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update.tar"))), code == 0);
+    }
+
+    // Answers within their bytes that hold more values than any answer of their kind can, or nest deeper: refused
+    // before they are parsed, after one request, with the code of an answer past its bound. An answer at the bounds
+    // is taken, and so is the largest sound page of the sample download, a day's samples.
+    void wideAnswers_data()
+    {
+        QTest::addColumn<int>("cmd");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("refused");
+
+        const int ping = Cmd_pingServer;
+        const int page = Cmd_sampleDownload;
+        const qint64 pingBound = HttpFun::answerValueBound(ping);
+        const qint64 pageBound = HttpFun::answerValueBound(page);
+        const int depth = HttpFun::AnswerDepthBound;
+        QTest::newRow("42: 2.1 M array elements") << ping << widePing("[", "0", "]") << 1005 << true;
+        QTest::newRow("42: 1.4 M empty objects") << ping << widePing("[", "{}", "]") << 1005 << true;
+        QTest::newRow("42: 500 k short keys") << ping << pingWithKeys(500000) << 1005 << true;
+        QTest::newRow("43: 2 M array elements") << int(Cmd_getUpgradePackageInfo)
+                                                << withValues(Cmd_getUpgradePackageInfo, 2000000) << 1005 << true;
+        QTest::newRow("49: values one over") << int(Cmd_clearServerSample)
+                                             << withValues(Cmd_clearServerSample, pingBound + 1) << 1005 << true;
+        QTest::newRow("42: values at the bound") << ping << withValues(ping, pingBound) << 0 << false;
+        QTest::newRow("42: values one over") << ping << withValues(ping, pingBound + 1) << 1005 << true;
+        QTest::newRow("42: empty objects just over") << ping << withValues(ping, pingBound + 1, "{}") << 1005 << true;
+        QTest::newRow("42: nested at the bound") << ping << nested(ping, depth) << 0 << false;
+        QTest::newRow("42: nested one deeper") << ping << nested(ping, depth + 1) << 1005 << true;
+        QTest::newRow("41: values at the bound") << page << withValues(page, pageBound) << 0 << false;
+        QTest::newRow("41: values one over") << page << withValues(page, pageBound + 1) << 1005 << true;
+        QTest::newRow("41: a day's 999 samples") << page << pageOfSamples(SampleInfoAccess::DayMax) << 0 << false;
+    }
+
+    void wideAnswers()
+    {
+        QFETCH(int, cmd);
+        QFETCH(QByteArray, body);
+        QFETCH(int, code);
+        QFETCH(bool, refused);
+        QVERIFY(body.size() < JsonBound);
+        const QString path = pathOf(cmd);
+        if (cmd == Cmd_sampleDownload) {
+            DbConnection::setDatabaseFile(env->app(QStringLiteral("AppDatabase.db")), QStringLiteral("key"));
+            SampleInfoAccess().createTable();
+        }
+        peer->queue(path, {{"body", QString::fromLatin1(body)}});
+        // A download announced as one page, so that this page is its last.
+        http->slot_sendHttpRequest(cmd, cmd == Cmd_sampleDownload ? QVariant(1) : QVariant());
+        QVERIFY(QTest::qWaitFor([&] { return !resultOf(cmd).isEmpty(); }, 120000));
+        QCOMPARE(resultOf(cmd), (QVariantList{code, HttpFun::getPrompString(code)}));
+        QCOMPARE(sent(path), 1);
+        const QString line = QStringLiteral("cmd %1 answer past its bound of %2 values or %3 levels")
+                                 .arg(cmd).arg(HttpFun::answerValueBound(cmd)).arg(HttpFun::AnswerDepthBound);
+        QCOMPARE(captured().filter(line).size(), refused ? 1 : 0);
+        QVERIFY(TestAccess::pending(*http).isEmpty());
+        if (body.contains("20240105999")) {
+            SampleInfoAccess access;
+            QVERIFY(access.exist(QStringLiteral("20240105001")));
+            QVERIFY(access.exist(QStringLiteral("20240105999")));
+        }
     }
 
     // Answers that never end, written as fast as loopback takes them or stalled inside the header, to every kind of

@@ -419,8 +419,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("posts");
         const int ping = Cmd_pingServer, clear = Cmd_clearServerSample;
-        QTest::newRow("100000 [ to 42") << ping << "[" << 100000 << 0 << 1;
-        QTest::newRow("100000 [ to 49") << clear << "[" << 100000 << 1003 << 3;
+        // Nested past the bound of any answer: refused before the reader sees it, as an answer past its bytes is.
+        QTest::newRow("100000 [ to 42") << ping << "[" << 100000 << 1005 << 1;
+        QTest::newRow("100000 [ to 49") << clear << "[" << 100000 << 1005 << 1;
         QTest::newRow("top-level array") << ping << R"(["ack","ping"])" << 1 << 1004 << 3;
         QTest::newRow("top-level string") << clear << R"("clear_data")" << 1 << 1004 << 3;
         QTest::newRow("ack as object") << ping << QStringLiteral(R"({"ack":{"cmd":"ping"},"result":"x","device_serial":"%1"})").arg(Isn) << 1 << 1004 << 3;

@@ -12,6 +12,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
 #include "datastore/SampleInfoAccess.h"
+#include "platform/FileOps.h"
 #include "platform/NetworkInterfaces.h"
 #include "core/CommandEventTypes.h"
 
@@ -140,6 +141,43 @@ int readToEnd(int connection, qint64 *got)
 }
 
 QString endText(int error) { return error ? QString::fromLocal8Bit(strerror(error)) : QStringLiteral("the end"); }
+
+// The resident memory of this process, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// The rows of the sample table in a copy of the database under its key; -1 when it cannot be read.
+int rowsIn(const QString &path, const QString &key)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = DbConnection::open(QStringLiteral("check"), path, key);
+        QSqlQuery q(db);
+        if (db.isOpen() && q.exec(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && q.next())
+            rows = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+void insertRow(int i)
+{
+    SampleInfoModel m;
+    m.m_date = QDate(2024, 1, 1);
+    m.m_time = QTime(10, 0, 0);
+    m.m_key = QStringLiteral("20240101%1").arg(i, 3, 10, QLatin1Char('0'));
+    m.m_sampleId = QStringLiteral("S%1").arg(i);
+    m.m_isDone = 1;
+    QVERIFY(SampleInfoAccess().insertModel(&m));
+}
 
 } // namespace
 
@@ -716,6 +754,215 @@ private Q_SLOTS:
         const int end = readToEnd(pcEnd, &got);
         ::close(pcEnd);
         QVERIFY2(end == ECONNRESET, qPrintable(QStringLiteral("read %1 bytes, then %2").arg(got).arg(endText(end))));
+    }
+
+    // A PC that writes into the transfer connection while it reads the stream slowly. What it writes is not kept:
+    // the process's memory stays where it was, the PC's writes stop once a few kilobytes wait unread, and the stream
+    // goes on meanwhile. The PC gets the whole stream, ended in order: the unread bytes do not turn the end into a
+    // reset that would drop its last part.
+    void aPcThatWritesBackIsNotKept()
+    {
+        const int size = 16 * 1024 * 1024;
+        QByteArray file(size, 'x');
+        file[size / 2] = 'y';
+        env->writeFile(QStringLiteral("AppDatabase.db"), file);
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        send(pcFrame('Q'));
+        const int connection = acceptPlain(listener);
+        ::close(listener);
+        QVERIFY(connection >= 0);
+        QByteArray stream(48 + size, '\0');   // made before the memory is measured
+        const QByteArray junk(256 * 1024, 'j');
+        const qint64 junkBytes = 64 * 1024 * 1024;
+        qint64 written = 0;
+        qint64 got = 0;
+        qint64 beyond = 0;
+        int error = 0;
+        double before = -1;
+        double peak = 0;
+        char scratch[16384];
+        const bool ended = QTest::qWaitFor([&] {
+            // As much as the connection takes, then a little of the stream.
+            ssize_t n = 0;
+            while (written < junkBytes
+                   && (n = ::send(connection, junk.constData(), size_t(junk.size()), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0)
+                written += n;
+            for (int i = 0; i < 4; ++i) {
+                const qint64 room = stream.size() - got;
+                n = room > 0 ? ::recv(connection, stream.data() + got, size_t(qMin<qint64>(sizeof scratch, room)), 0)
+                             : ::recv(connection, scratch, sizeof scratch, 0);
+                if (n <= 0)
+                    break;
+                (room > 0 ? got : beyond) += n;
+            }
+            error = n < 0 ? errno : 0;
+            if (before < 0 && got > 0)
+                before = residentMb();
+            peak = qMax(peak, residentMb());
+            return n == 0 || (n < 0 && error != EAGAIN);
+        }, 120000);
+        ::close(connection);
+        QVERIFY2(ended, qPrintable(QStringLiteral("read %1 of %2 bytes").arg(got).arg(stream.size())));
+        QVERIFY2(error == 0, qPrintable(QStringLiteral("read %1 of %2 bytes, then %3")
+                                            .arg(got).arg(stream.size()).arg(endText(error))));
+        QCOMPARE(got, qint64(stream.size()));
+        QCOMPARE(beyond, qint64(0));
+        QCOMPARE(readHeader(stream).total, qint64(stream.size()));
+        QVERIFY(stream.mid(48) == file);
+        QVERIFY2(peak - before < 8, qPrintable(QStringLiteral("the PC wrote %1 MB; resident %2 MB before, %3 MB at "
+                                                              "most").arg(written / 1e6).arg(before).arg(peak)));
+        QVERIFY(logged(QStringLiteral("/app/AppDatabase.db")));
+        QVERIFY(!link->transferRunning());
+        // Its end taken, the connection goes at the next look.
+        QTRY_VERIFY((env->clock().advance(1000), !link->transferClosing()));
+    }
+
+    // A storm of requests from the registered PC over a large database: each request ends the transfer before it and
+    // starts a new one, and each new one sends the copy the first one took, the database being unchanged. The
+    // database lock is held for that one copy only, not once per request. The newest connection carries the whole
+    // stream; every earlier one is cut.
+    void aRequestStormCopiesTheDatabaseOnce()
+    {
+        QByteArray file(StalledDatabaseBytes, 'x');
+        file[4096] = 'y';
+        env->writeFile(QStringLiteral("AppDatabase.db"), file);
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        QList<int> connections;
+        for (int round = 0; round < 20; ++round) {
+            send(pcFrame('Q'));
+            const int connection = acceptPlain(listener);
+            QVERIFY(connection >= 0);
+            connections << connection;
+            // The transfer has begun: its header is there.
+            int queued = 0;
+            QVERIFY(QTest::qWaitFor([&] { return ::ioctl(connection, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        }
+        ::close(listener);
+        QCOMPARE(TestAccess::databaseCopies(*link), 1);
+        QVERIFY(QFile::exists(NetWorkProc::snapshotPath()));
+
+        qint64 got = 0;
+        for (int i = 0; i < connections.size() - 1; ++i) {
+            const int end = readToEnd(connections[i], &got);
+            ::close(connections[i]);
+            QVERIFY2(end == ECONNRESET, qPrintable(QStringLiteral("connection %1: %2 bytes, then %3").arg(i).arg(got)
+                                                        .arg(endText(end))));
+        }
+        const int end = readToEnd(connections.last(), &got);
+        ::close(connections.last());
+        QCOMPARE(end, 0);
+        QCOMPARE(got, qint64(48 + file.size()));
+        QTRY_VERIFY(!link->transferRunning());
+        QVERIFY(!QFile::exists(NetWorkProc::snapshotPath()));
+        QCOMPARE(TestAccess::databaseCopies(*link), 1);
+    }
+
+    // What stands at the snapshot's name is sent again only while it is the file the copy left: a link put there in
+    // its place (to any file) makes a new copy, and the PC gets the database, not what the link leads to.
+    void onlyTheCopyItselfIsSentAgain()
+    {
+        QByteArray file(StalledDatabaseBytes, 'x');
+        env->writeFile(QStringLiteral("AppDatabase.db"), file);
+        env->writeFile(QStringLiteral("other.txt"), QByteArray(5000, 's'));
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        send(pcFrame('Q'));
+        const int first = acceptPlain(listener);
+        QVERIFY(first >= 0);
+        int queued = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(first, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        QVERIFY(QFile::remove(NetWorkProc::snapshotPath()));
+        QVERIFY(QFile::link(env->app(QStringLiteral("other.txt")), NetWorkProc::snapshotPath()));
+
+        send(pcFrame('Q'));
+        const int second = acceptPlain(listener);
+        ::close(listener);
+        QVERIFY(second >= 0);
+        qint64 got = 0;
+        QCOMPARE(readToEnd(second, &got), 0);
+        ::close(second);
+        ::close(first);
+        QCOMPARE(got, qint64(48 + file.size()));
+        QCOMPARE(TestAccess::databaseCopies(*link), 2);
+        QCOMPARE(env->readFile(env->app(QStringLiteral("other.txt"))), QByteArray(5000, 's'));
+    }
+
+    // The copy that goes to the PC is the database as it is: while nothing changes the last copy is sent again; a
+    // commit since makes a new one, which waits until the lock has rested twice as long as the last copy held it,
+    // the PC's connection held meanwhile.
+    void aChangedDatabaseIsCopiedAgainAfterARest()
+    {
+        const QString key = QStringLiteral("pc-link-key");
+        DbConnection::setDatabaseFile(dbPath(), key);
+        SampleInfoAccess().createTable();
+        insertRow(1);
+        // Each copy takes a second of the test's clock.
+        TestAccess::setFileOpsHook([this](FileOps::Step step, const QString &path) {
+            if (step == FileOps::Step::Copy && path == NetWorkProc::snapshotPath())
+                env->clock().advance(1000);
+            return true;
+        });
+        quint16 port = 0;
+        const int listener = plainListener(&port, 64 * 1024);
+        QVERIFY(listener >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        auto request = [&] {
+            send(pcFrame('Q'));
+            return acceptPlain(listener);
+        };
+        auto rowsOf = [&](int connection, int round) {
+            QByteArray stream;
+            char piece[65536];
+            const bool ended = QTest::qWaitFor([&] {
+                ssize_t n;
+                while ((n = ::recv(connection, piece, sizeof piece, 0)) > 0)
+                    stream.append(piece, int(n));
+                return n == 0;
+            }, 20000);
+            ::close(connection);
+            if (!ended || stream.size() < 48 || readHeader(stream).total != stream.size())
+                return -1;
+            const QString copy = env->app(QStringLiteral("copy%1.db").arg(round));
+            env->writeFile(QFileInfo(copy).fileName(), stream.mid(48));
+            return rowsIn(copy, key);
+        };
+
+        // The first request copies at once; the second, the database unchanged, sends the same copy.
+        const int first = request();
+        QVERIFY(first >= 0);
+        int queued = 0;
+        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(first, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        const int second = request();
+        QVERIFY(second >= 0);
+        QCOMPARE(rowsOf(second, 0), 1);
+        ::close(first);
+        QCOMPARE(TestAccess::databaseCopies(*link), 1);
+
+        // A commit: the next request needs a new copy, which waits for the rest of the lock.
+        insertRow(2);
+        const int third = request();
+        QVERIFY(third >= 0);
+        QTRY_VERIFY(TestAccess::waitsForACopy(*link));
+        env->clock().advance(2 * 1000 - 1);
+        QVERIFY(TestAccess::waitsForACopy(*link));
+        QCOMPARE(TestAccess::databaseCopies(*link), 1);
+        env->clock().advance(1);
+        QCOMPARE(rowsOf(third, 1), 2);
+        QCOMPARE(TestAccess::databaseCopies(*link), 2);
+        ::close(listener);
+        TestAccess::setFileOpsHook({});
     }
 
     void refusedConnection()

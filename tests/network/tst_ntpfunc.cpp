@@ -281,6 +281,86 @@ private Q_SLOTS:
         QCOMPARE(commandTexts().filter(QRegularExpression(QStringLiteral("^(date|hwclock) "))).size(), 2);
     }
 
+    // The run began while the exchange waited for its answer: the main window held the clock, so the answer sets
+    // nothing and the exchange fails. With the hold ended, the next exchange sets the clock.
+    void anAnswerAfterARunBeganSetsNoClock()
+    {
+        ClockHold hold;
+        CraftedPeer during([&](const QByteArray &request) {
+            hold.hold(true);   // as the main window does at a run's start
+            return bytesOf(goodReply(request, ClockStart, 3.7));
+        });
+        NtpFunc ntp(towards(during.port()));
+        ntp.setClockHold(&hold);
+        QVERIFY(!ntp.start_ntp(QStringLiteral("127.0.0.1")));
+        QCOMPARE(commandTexts(), QStringList());
+        QCOMPARE(hold.turnedAway(), 1);
+        QCOMPARE(ntpLines(QStringLiteral("ERR: clock held while a run is under way")).size(), 1);
+
+        hold.hold(false);
+        CraftedPeer after([&](const QByteArray &request) { return bytesOf(goodReply(request, ClockStart, 3.7)); });
+        NtpFunc again(towards(after.port()));
+        again.setClockHold(&hold);
+        QVERIFY(again.start_ntp(QStringLiteral("127.0.0.1")));
+        QCOMPARE(commandTexts(),
+                 (QStringList{QStringLiteral("date -s ") + dateArgument(3), QStringLiteral("hwclock -w")}));
+        QCOMPARE(hold.turnedAway(), 1);
+    }
+
+    // The keeper's attempt whose answer came after a run began is not counted: paused, the keeper neither tries nor
+    // counts; once the run is over it tries again at its next tick and sets the clock, which ends its cycle.
+    void theKeeperTriesAgainAfterTheRun()
+    {
+        SystemConfig::GetInstance()->set_time_update_type(1);
+        SystemConfig::GetInstance()->set_ntp_server(QStringLiteral("127.0.0.1"));
+        env->commands().setOutput(QStringLiteral("ip route"), routeViaLoopback);
+        FakeNetState net;
+        net.set({QStringLiteral("wlan0")});
+        TestAccess::reset<WifiConnect>();
+        WifiConnect keeper;
+        keeper.statusTimer()->stop();
+        TestAccess::setNetworkState(keeper, &net);
+        bool runBegins = true;
+        QList<bool> results;
+        TestAccess::setNtpRequest(keeper, [&](const QString &server) {
+            CraftedPeer peer([&](const QByteArray &request) {
+                if (runBegins)
+                    keeper.clockHold()->hold(true);
+                return bytesOf(goodReply(request, ClockStart, 3.7));
+            });
+            NtpFunc ntp(towards(peer.port()));
+            ntp.setClockHold(keeper.clockHold().get());
+            results << ntp.start_ntp(server);
+            return results.last();
+        });
+        connect(&keeper, &WifiConnect::sendWifiStaru, &keeper, &WifiConnect::NtpUpdateTime);
+        const auto clockCommands = [this] {
+            return commandTexts().filter(QRegularExpression(QStringLiteral("^(date|hwclock) ")));
+        };
+
+        keeper.wifiTimerHandle();   // the route
+        keeper.wifiTimerHandle();
+        QCOMPARE(results, QList<bool>{false});
+        QCOMPARE(clockCommands(), QStringList());
+        // The pause the main window sent at the run's start reaches the keeper after the exchange.
+        keeper.NtpUpdateTimeOnOff(false);
+        for (int i = 0; i < 100; ++i)
+            keeper.wifiTimerHandle();
+        QCOMPARE(results.size(), 1);
+
+        // The run is over.
+        runBegins = false;
+        keeper.clockHold()->hold(false);
+        keeper.NtpUpdateTimeOnOff(true);
+        keeper.wifiTimerHandle();
+        QCOMPARE(results, (QList<bool>{false, true}));
+        QCOMPARE(clockCommands(),
+                 (QStringList{QStringLiteral("date -s ") + dateArgument(3), QStringLiteral("hwclock -w")}));
+        for (int i = 0; i < 300; ++i)
+            keeper.wifiTimerHandle();
+        QCOMPARE(results.size(), 2);
+    }
+
     void offsets_data()
     {
         QTest::addColumn<int>("clockMs");

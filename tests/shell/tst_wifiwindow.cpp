@@ -91,11 +91,14 @@ private Q_SLOTS:
         tick();
         QCOMPARE(attempts(), 1);
 
-        // Paused: neither attempts nor counting.
+        // Paused: neither attempts nor counting. The clock is held the moment the command comes, before the keeper
+        // takes the pause, and let go with the resume.
         w->sendCtlCmdSlot(Cmd_ntpOnOff, false);
+        QVERIFY(worker->clockHold()->held());
         tick(100);
         QCOMPARE(attempts(), 1);
         w->sendCtlCmdSlot(Cmd_ntpOnOff, true);
+        QVERIFY(!worker->clockHold()->held());
         {
             QMutexLocker l(&ntpLock);
             ntpAnswers = {true};

@@ -15,6 +15,7 @@
 #include "instrument/MachineControl.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
 #include "network/NetWorkProc.h"
+#include "platform/Clock.h"
 #include "network/UpgradeInfo.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Syncer.h"
@@ -269,6 +270,9 @@ QThread *TestAccess::lastRebuildThread(const NetWorkProc &link)
     QMutexLocker locker(&link.m_lock);
     return link.m_lastRebuildThread;
 }
+
+int TestAccess::databaseCopies(const NetWorkProc &link) { return link.m_copies; }
+bool TestAccess::waitsForACopy(const NetWorkProc &link) { return link.m_copyTimer->isActive(); }
 
 void TestAccess::recordHttpRequests(bool on) { HttpFun::s_recordRequests = on; }
 

@@ -76,6 +76,10 @@ public:
     static qint64 largestFileRead(const NetWorkProc &link);
     static int rebuildCount(const NetWorkProc &link);
     static QThread *lastRebuildThread(const NetWorkProc &link);
+    // The copies of the database the link has taken, and whether a connected transfer waits for the lock's rest
+    // after the last copy (the link's own thread).
+    static int databaseCopies(const NetWorkProc &link);
+    static bool waitsForACopy(const NetWorkProc &link);
 
     // The server link: whether it records the commands it takes (the shared test main turns it on; the program
     // keeps no record); every command taken, 48 included, oldest first; the commands of the records still pending.
