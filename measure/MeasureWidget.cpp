@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QFont>
+#include <QPointer>
 #include <QtGlobal>
 #include <algorithm>
 #include <iterator>
@@ -73,6 +74,18 @@ Estimate estimateOf(int program)
 constexpr qint64 EngineEndMs = 7000;
 
 constexpr double FirstBlockReading = 20.0;  // m_blockTemp before the first block reading of a run
+
+// How often a start that waits for the previous run's stop looks again.
+constexpr qint64 StopPollMs = 50;
+
+// A thread of the run is still at work: its stop thread, or the engine's lid or heat thread (at the normal end the
+// heat thread runs the engine's stop itself). Deleting the run would wait for them.
+bool isStopping(const Run &run)
+{
+    const auto busy = [](const QThread *thread) { return thread && thread->isRunning(); };
+    const MachineControl *engine = run.machine();
+    return busy(run.stopThread()) || (engine && (busy(engine->lidThread()) || busy(engine->heatThread())));
+}
 
 } // namespace
 
@@ -300,7 +313,17 @@ void MeasureWidget::releaseRun()
     // event ended while the engine still heats has a stop still due.
     disconnect(m_run, nullptr, this, nullptr);
     m_run->stopIfRunning();
-    // The run waits for its stop thread before it goes.
+    // Its stop holds the heaters off for 5 s before it ends the engine's threads. The next run must not drive the
+    // board before that has ended, and the screen must not stop answering meanwhile: the start waits behind a busy
+    // box while the events go on, and the run is deleted once that waits for nothing.
+    if (isStopping(*m_run)) {
+        qCDebug(lcMeasure) << "the previous run is still stopping: the start waits for it";
+        QPointer<MessageDialog> busy = MessageDialog::showBusy(tr("上一次實驗正在停止，請稍候..."));
+        while (isStopping(*m_run))
+            Clock::instance()->waitProcessingEvents(StopPollMs);
+        if (busy)
+            busy->close();
+    }
     delete m_run;
     m_run = nullptr;
 }

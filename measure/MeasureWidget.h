@@ -12,8 +12,10 @@
 // a run can still end. Message boxes run nested event loops, so temperatures and fault codes that arrive while one
 // is open are handled at once; the run reports only the first rule that ends it, so an ending shows one box.
 //
-// Run objects. A run is kept until the next start, which releases it; that waits for its stop thread first should
-// that still run. The two timers and the two button groups are made once.
+// Run objects. A run is kept until the next start, which releases it. A start while the earlier run still stops
+// (its heaters' stop sequence takes 5 s) waits for that stop behind a busy box, handling events meanwhile, so the
+// new run drives the board only once the old one has let it go and the screen never stops answering. The two
+// timers and the two button groups are made once.
 
 #include "measure/Run.h"
 #include "ui/IFunWidget.h"
@@ -138,6 +140,7 @@ private:
     // The run page's end look: the stop button becomes the way back, the legend replaces the temperatures.
     void showBackButton();
     void showLegend();
+    // Lets the earlier run go before a start: waits for its stop, with the events going on, then deletes it.
     void releaseRun();
     // What the run reports at the end of its analysis.
     void showRowsStored(const QStringList &failedKeys);

@@ -2813,6 +2813,10 @@ Settings</translation>
         <source>儀器光源異常!!!</source>
         <translation>Light source fault!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>The previous run is stopping, please wait...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2805,6 +2805,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>儀器光源異常!!!</source>
         <translation>光源異常!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>前の測定を停止しています。お待ちください...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2813,6 +2813,10 @@ Configurar</translation>
         <source>儀器光源異常!!!</source>
         <translation>Falha na fonte de luz!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>A corrida anterior está sendo parada, aguarde...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2815,6 +2815,10 @@ Ajustes</translation>
         <source>儀器光源異常!!!</source>
         <translation>¡¡¡Fallo de la fuente de luz!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>El ensayo anterior se está deteniendo, espere...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2806,6 +2806,10 @@ Test Procedure:
         <source>儀器光源異常!!!</source>
         <translation>仪器光源异常!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>上一次实验正在停止，请稍候...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

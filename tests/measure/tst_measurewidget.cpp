@@ -6,6 +6,7 @@
 #include "TextTranslator.h"
 
 #include "platform/SeamJournal.h"
+#include "ui/MessageDialog.h"
 #include "ui/WidgetCommon.h"
 
 #include <QPixmap>
@@ -16,6 +17,45 @@ namespace {
 using Wells = QList<std::tuple<int, QString, int>>;
 
 const QString Unselected = QStringLiteral("background-image: url(:/Channel_Unselection);");
+
+QStringList visibleMessageBoxTexts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
+            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+    return texts;
+}
+
+// How late, in the clock's time, the GUI thread handles what is posted to it: a clock timer of the GUI thread posts
+// a call to it every 20 ms, and the call notes how long after its posting it ran. On the stepped clock the GUI
+// thread's timers fire in any wait of it, also one that handles no events (a join); the posted calls wait for an
+// event loop.
+class PostedCallProbe : public QObject
+{
+public:
+    PostedCallProbe()
+    {
+        connect(&m_timer, &ClockTimer::timeout, this, [this] {
+            const qint64 posted = Clock::instance()->monotonicMs();
+            QMetaObject::invokeMethod(
+                this,
+                [this, posted] {
+                    m_worst = qMax(m_worst, Clock::instance()->monotonicMs() - posted);
+                    if (onCall)
+                        onCall();
+                },
+                Qt::QueuedConnection);
+        });
+        m_timer.start(20);
+    }
+    qint64 worstMs() const { return m_worst; }
+    std::function<void()> onCall;
+
+private:
+    ClockTimer m_timer;
+    qint64 m_worst = 0;
+};
 const QString Selected = QStringLiteral("font: normal 15px;background-image: url(:/Channel_Selection);");
 
 } // namespace
@@ -525,6 +565,51 @@ private Q_SLOTS:
         f.start();
         QVERIFY(earlier.isNull());
         QCOMPARE(f.screen->channelMask(), 0x0001);
+    }
+
+    // A start within a second of a confirmed stop: the earlier run's stop (its heaters held off for 5 s) goes on in
+    // its thread while the screen keeps answering behind a busy box, and the new run begins only once that stop has
+    // ended, with the board's outputs as it left them.
+    void aQuickRestartDoesNotHoldTheScreen()
+    {
+        MeasureScreenFixture f;
+        f.start();
+        f.clock->advance(3000);
+        f.stopByUser();
+        const qint64 stoppedAt = f.clock->monotonicMs();
+        QPointer<MachineStop_HeatThread> earlier = f.screen->stopThread();
+        QVERIFY(earlier->isRunning());
+        f.answer();
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
+        QCOMPARE(f.page(), 0);
+        f.assign(1, QStringLiteral("S2"), 1);
+        f.clock->advance(500);
+
+        PostedCallProbe probe;
+        QStringList busy;
+        probe.onCall = [&] {
+            for (const QString &text : visibleMessageBoxTexts())
+                if (!busy.contains(text))
+                    busy << text;
+        };
+        bool earlierEnded = false;
+        QByteArray heaters;
+        QObject::connect(Instrument::instance(), &Instrument::runBegins, f.screen.data(), [&] {
+            earlierEnded = earlier.isNull();
+            heaters = MeasureScreenFixture::board("/sys/class/pwm/pwmchip5/pwm0/enable")
+                    + MeasureScreenFixture::board("/sys/class/pwm/pwmchip6/pwm0/enable");
+        });
+        QVERIFY(f.clock->monotonicMs() - stoppedAt < 1000);
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnStart")), Qt::LeftButton);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Running);
+        QCOMPARE(f.page(), 1);
+        QVERIFY(earlierEnded);
+        QCOMPARE(heaters, QByteArray("00"));
+        QVERIFY(f.clock->monotonicMs() - stoppedAt >= 5000);
+        f.clock->advance(1000);
+        QVERIFY2(probe.worstMs() <= 100, qPrintable(QString::number(probe.worstMs())));
+        QCOMPARE(busy, QStringList{QStringLiteral("上一次實驗正在停止，請稍候...")});
+        QVERIFY(visibleMessageBoxTexts().isEmpty());
     }
 
     // ---- normal end ----
