@@ -88,8 +88,9 @@ public:
     // The values of a curve index in one of its run's three lists: 0 working, 1 copy, 2 raw.
     QVector<int> curveValues(int list, int curve) { return m_run ? m_run->curveValues(list, curve) : QVector<int>(); }
 
-    // A panel's short name as a well button shows it: cut after 14 characters (keeping a line break that follows),
-    // and after 30.
+    // A panel's short name as a well button shows it: a first line of more than 14 characters keeps 14 of them,
+    // its first and last seven around "..." (the line break and what follows it kept); a name still longer than 30
+    // characters cuts what follows its first line in the middle likewise, to 30 in all.
     static QString shortenedName(const QString &name);
     // The results page's table: the font of its rows, and the four cells (sample id, test item, Ct, verdict) of the
     // row drawn at y in a picture of the given size.

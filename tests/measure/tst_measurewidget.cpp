@@ -95,20 +95,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("whole"); // the button holds every line of the rule's text
-        QTest::newRow("20 characters, no break") << "ABCDEFGHIJKLMNOPQRST" << "ABCDEFGHIJKLMN..." << false;
+        QTest::newRow("20 characters, no break") << "ABCDEFGHIJKLMNOPQRST" << "ABCDEFG...NOPQRST" << false;
         QTest::newRow("14 characters") << "ABCDEFGHIJKLMN" << "ABCDEFGHIJKLMN" << false;
-        QTest::newRow("break after 14") << "ABCDEFGHIJKLMNOPQ\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ" << false;
-        QTest::newRow("break as character 15") << "ABCDEFGHIJKLMN\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ" << false;
+        QTest::newRow("break after 14") << "ABCDEFGHIJKLMNOPQ\nXYZ" << "ABCDEFG...KLMNOPQ\nXYZ" << false;
+        QTest::newRow("break as character 15") << "ABCDEFGHIJKLMN\nXYZ" << "ABCDEFGHIJKLMN\nXYZ" << false;
         QTest::newRow("break as character 14") << "ABCDEFGHIJKLM\nXYZ" << "ABCDEFGHIJKLM\nXYZ" << true;
         QTest::newRow("break at 5") << "ABCDE\nFGHIJKLMNOPQRS" << "ABCDE\nFGHIJKLMNOPQRS" << false;
         QTest::newRow("over 30 with an early break") << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                     << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ012..." << false;
+                                                     << "ABCDE\nFGHIJKLMNOPQ...YZ0123456789" << false;
         QTest::newRow("over 30 after the cut") << "ABCDEFGHIJKLMNOPQ\nRSTUVWXYZ0123456789"
-                                               << "ABCDEFGHIJKLMN...\nRSTUVWXYZ012..." << false;
-        QTest::newRow("narrow letters") << "iiiiiiiiiiiiiiiiiiii" << "iiiiiiiiiiiiii..." << true;
+                                               << "ABCDEFG...KLMNOPQ\nRSTUVW...456789" << false;
+        QTest::newRow("narrow letters") << "iiiiiiiiiiiiiiiiiiii" << "iiiiiii...iiiiiii" << true;
+        // Two species of one genus keep what tells them apart.
+        QTest::newRow("one genus, the cat's") << "Mycoplasma haemofelis" << "Mycopla...mofelis" << false;
+        QTest::newRow("one genus, the dog's") << "Mycoplasma haemocanis" << "Mycopla...mocanis" << false;
     }
-    // The short name under the sample id, as the translation gives it, cut by its rule; a line the button cannot
-    // hold is cut further to what it holds.
+    // The short name under the sample id, as the translation gives it, cut in the middle by its rule; a line the
+    // button cannot hold is cut further to what it holds.
     void shortening()
     {
         QFETCH(QString, name);
@@ -271,6 +274,8 @@ private Q_SLOTS:
         QTest::newRow("panels 1 and 3") << Wells{{1, "S", 1}, {2, "ABC", 3}} << 0x0003 << int(PCR_ARG_DNA) << 2855;
         QTest::newRow("ids short and long") << Wells{{1, "milo-1", 1}, {4, "cattery-north-0042ab", 1}} << 0x0009
                                             << int(PCR_ARG_DNA) << 165 + 28 + 2632 + 30;
+        QTest::newRow("ids that differ at their end") << Wells{{1, "CAT-2026-0001", 1}, {2, "CAT-2026-0002", 1}} << 0x0003
+                                                      << int(PCR_ARG_DNA) << 165 + 28 + 2632 + 30;
     }
     void start()
     {
@@ -300,6 +305,7 @@ private Q_SLOTS:
             QCOMPARE(f.screen->record(w + 8)->m_panelType, f.screen->record(w)->m_panelType);
             QCOMPARE(f.screen->record(w + 8)->m_sampleId, f.screen->record(w)->m_sampleId);
         }
+        QSet<QString> togglesRead;
         for (int well = 1; well <= 8; ++well) {
             QString id;
             for (const auto &[w, sampleId, panel] : wells)
@@ -313,11 +319,17 @@ private Q_SLOTS:
             if (id.size() <= 6) {
                 QCOMPARE(text, id.isEmpty() ? QString::number(well) : id);
             } else {
-                QVERIFY2(text.endsWith(QLatin1String("...")) && text.size() > 6 && id.startsWith(text.chopped(3)),
+                const qsizetype dots = text.indexOf(QLatin1String("..."));
+                QVERIFY2(dots > 0 && text.size() > 6 && id.startsWith(text.left(dots)) && id.endsWith(text.mid(dots + 3))
+                             && text.size() > dots + 3,
                          qPrintable(text));
                 QVERIFY(QFontMetrics(toggle->font()).horizontalAdvance(text) < toggle->width());
             }
+            if (!id.isEmpty())
+                togglesRead << text;
         }
+        // Wells of different samples never read the same.
+        QCOMPARE(togglesRead.size(), wells.size());
         QCOMPARE(f.page(), 1);
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->text(), QStringLiteral("停止"));
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->styleSheet(), QStringLiteral("background-image: url(:/btnstop);"));
