@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QDebug>
 #include <QFont>
+#include <QPointer>
 #include <QtGlobal>
 #include <algorithm>
 #include <iterator>
@@ -73,6 +74,18 @@ Estimate estimateOf(int program)
 constexpr qint64 EngineEndMs = 7000;
 
 constexpr double FirstBlockReading = 20.0;  // m_blockTemp before the first block reading of a run
+
+// How often a start that waits for the previous run's stop looks again.
+constexpr qint64 StopPollMs = 50;
+
+// A thread of the run is still at work: its stop thread, or the engine's lid or heat thread (at the normal end the
+// heat thread runs the engine's stop itself). Deleting the run would wait for them.
+bool isStopping(const Run &run)
+{
+    const auto busy = [](const QThread *thread) { return thread && thread->isRunning(); };
+    const MachineControl *engine = run.machine();
+    return busy(run.stopThread()) || (engine && (busy(engine->lidThread()) || busy(engine->heatThread())));
+}
 
 } // namespace
 
@@ -210,16 +223,32 @@ QString MeasureWidget::shortenedName(const QString &name)
 {
     constexpr int Cut = 14;
     constexpr int Longest = 30;
+    // A line cut to `kept` characters keeps its first and last ones around "..." (the start taking the odd one):
+    // names that differ only at their end, as the types of one pathogen do, still read apart.
+    const auto middle = [](const QString &line, int kept) -> QString {
+        if (line.size() <= kept)
+            return line;
+        qsizetype head = (kept + 1) / 2;
+        qsizetype tail = line.size() - (kept - head);
+        if (line.at(head - 1).isHighSurrogate())
+            ++head;
+        if (tail < line.size() && line.at(tail).isLowSurrogate())
+            --tail;
+        return line.left(head) + QStringLiteral("...") + line.mid(tail);
+    };
     QString text = name;
     if (text.size() > Cut) {
         const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
         if (lineBreak < 0)
-            text = text.left(Cut) + QStringLiteral("...");
+            text = middle(text, Cut);
         else if (lineBreak >= Cut)
-            text = text.left(Cut) + QStringLiteral("...") + text.mid(lineBreak);
+            text = middle(text.left(lineBreak), Cut) + text.mid(lineBreak);
     }
-    if (text.size() > Longest)
-        text = text.left(Longest) + QStringLiteral("...");
+    // Still too long (a long second line): the first line stays, the rest gives way.
+    if (text.size() > Longest) {
+        const int rest = int(text.indexOf(QLatin1Char('\n'))) + 1;
+        text = text.left(rest) + middle(text.mid(rest), Longest - rest);
+    }
     return text;
 }
 
@@ -300,7 +329,17 @@ void MeasureWidget::releaseRun()
     // event ended while the engine still heats has a stop still due.
     disconnect(m_run, nullptr, this, nullptr);
     m_run->stopIfRunning();
-    // The run waits for its stop thread before it goes.
+    // Its stop holds the heaters off for 5 s before it ends the engine's threads. The next run must not drive the
+    // board before that has ended, and the screen must not stop answering meanwhile: the start waits behind a busy
+    // box while the events go on, and the run is deleted once that waits for nothing.
+    if (isStopping(*m_run)) {
+        qCDebug(lcMeasure) << "the previous run is still stopping: the start waits for it";
+        QPointer<MessageDialog> busy = MessageDialog::showBusy(tr("上一次實驗正在停止，請稍候..."));
+        while (isStopping(*m_run))
+            Clock::instance()->waitProcessingEvents(StopPollMs);
+        if (busy)
+            busy->close();
+    }
     delete m_run;
     m_run = nullptr;
 }

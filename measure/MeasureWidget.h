@@ -12,8 +12,10 @@
 // a run can still end. Message boxes run nested event loops, so temperatures and fault codes that arrive while one
 // is open are handled at once; the run reports only the first rule that ends it, so an ending shows one box.
 //
-// Run objects. A run is kept until the next start, which releases it; that waits for its stop thread first should
-// that still run. The two timers and the two button groups are made once.
+// Run objects. A run is kept until the next start, which releases it. A start while the earlier run still stops
+// (its heaters' stop sequence takes 5 s) waits for that stop behind a busy box, handling events meanwhile, so the
+// new run drives the board only once the old one has let it go and the screen never stops answering. The two
+// timers and the two button groups are made once.
 
 #include "measure/Run.h"
 #include "ui/IFunWidget.h"
@@ -86,8 +88,9 @@ public:
     // The values of a curve index in one of its run's three lists: 0 working, 1 copy, 2 raw.
     QVector<int> curveValues(int list, int curve) { return m_run ? m_run->curveValues(list, curve) : QVector<int>(); }
 
-    // A panel's short name as a well button shows it: cut after 14 characters (keeping a line break that follows),
-    // and after 30.
+    // A panel's short name as a well button shows it: a first line of more than 14 characters keeps 14 of them,
+    // its first and last seven around "..." (the line break and what follows it kept); a name still longer than 30
+    // characters cuts what follows its first line in the middle likewise, to 30 in all.
     static QString shortenedName(const QString &name);
     // The results page's table: the font of its rows, and the four cells (sample id, test item, Ct, verdict) of the
     // row drawn at y in a picture of the given size.
@@ -138,6 +141,7 @@ private:
     // The run page's end look: the stop button becomes the way back, the legend replaces the temperatures.
     void showBackButton();
     void showLegend();
+    // Lets the earlier run go before a start: waits for its stop, with the events going on, then deletes it.
     void releaseRun();
     // What the run reports at the end of its analysis.
     void showRowsStored(const QStringList &failedKeys);

@@ -84,7 +84,9 @@ void ReviewWidget::initTable()
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {200, 250, 100, 120, 250};
+    // Room for a whole id of the sample editor's greatest length (20 characters); the columns fill the view's
+    // 911 pixels, the panels' names taking what is left of it (a longer one is shortened in the middle).
+    const int widths[] = {270, 220, 80, 120, 221};
     for (int c = 0; c < 5; ++c)
         view->setColumnWidth(c, widths[c]);
 
@@ -103,6 +105,9 @@ void ReviewWidget::initTable()
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setAlternatingRowColors(true);
     view->setTextElideMode(Qt::ElideMiddle);
+    // One line a row: a wrapped id or name would lose its second line under the next row, where one that does not
+    // fit is shortened in the middle and keeps both its ends.
+    view->setWordWrap(false);
 
     connect(view, &QTableView::pressed, this, &ReviewWidget::updateselect);
 }

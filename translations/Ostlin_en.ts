@@ -2825,6 +2825,10 @@ Settings</translation>
         <source>儀器螢光讀取異常!!!</source>
         <translation>Fluorescence reading fault!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>The previous run is stopping, please wait...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2817,6 +2817,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>儀器螢光讀取異常!!!</source>
         <translation>蛍光読取異常!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>前の測定を停止しています。お待ちください...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

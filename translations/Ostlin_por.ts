@@ -2825,6 +2825,10 @@ Configurar</translation>
         <source>儀器螢光讀取異常!!!</source>
         <translation>Falha na leitura de fluorescência!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>A corrida anterior está sendo parada, aguarde...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

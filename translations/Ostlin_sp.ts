@@ -2827,6 +2827,10 @@ Ajustes</translation>
         <source>儀器螢光讀取異常!!!</source>
         <translation>¡¡¡Fallo en la lectura de fluorescencia!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>El ensayo anterior se está deteniendo, espere...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

@@ -2818,6 +2818,10 @@ Test Procedure:
         <source>儀器螢光讀取異常!!!</source>
         <translation>儀器螢光讀取異常!!!</translation>
     </message>
+    <message>
+        <source>上一次實驗正在停止，請稍候...</source>
+        <translation>上一次實驗正在停止，請稍候...</translation>
+    </message>
 </context>
 <context>
     <name>MessageDialog</name>

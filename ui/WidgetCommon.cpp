@@ -8,6 +8,41 @@
 #include <QToolButton>
 #include <QWidget>
 
+namespace {
+
+// One line in a room of pixels: whole when it fits, else as many of its first and last characters as fit around
+// "...", the start taking the odd one; never less than its first and last characters, and never half of a
+// character. A line whose cut would be no narrower stays whole.
+QString cutInMiddle(const QString &line, int room, const QFontMetrics &metrics)
+{
+    const int whole = metrics.horizontalAdvance(line);
+    if (whole <= room)
+        return line;
+    // Where a character starts, and the end: a cut never falls between the two halves of a character.
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (i == 0 || !line.at(i).isLowSurrogate() || !line.at(i - 1).isHighSurrogate())
+            starts << i;
+    starts << line.size();
+    const qsizetype characters = starts.size() - 1;
+    const QString dots = QStringLiteral("...");
+    // The first and last of the kept characters around the dots, the start taking the odd one.
+    const auto cut = [&](qsizetype kept) -> QString {
+        const qsizetype head = (kept + 1) / 2;
+        return line.left(starts[head]) + dots + line.mid(starts[characters - (kept - head)]);
+    };
+    qsizetype kept = characters - 1;
+    while (kept > 2 && metrics.horizontalAdvance(cut(kept)) > room)
+        --kept;
+    if (kept < 2)
+        return line;
+    const QString shortened = cut(kept);
+    // A cut no narrower than the whole would only hide characters.
+    return metrics.horizontalAdvance(shortened) < whole ? shortened : line;
+}
+
+} // namespace
+
 QString WidgetCommon::getElidText(const QString &text, QWidget *widget, Qt::TextElideMode mode, int flags)
 {
     const QFontMetrics metrics(widget->font());
@@ -24,19 +59,9 @@ QString WidgetCommon::fitToButton(const QString &text, QAbstractButton *button)
     const QStyle::ContentsType type = qobject_cast<QToolButton *>(button) ? QStyle::CT_ToolButton : QStyle::CT_PushButton;
     const int room = button->width() - button->style()->sizeFromContents(type, &option, QSize(0, 0), button).width();
     const QFontMetrics metrics(button->font());
-    const QString dots = QStringLiteral("...");
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.size() <= 1 || metrics.horizontalAdvance(line) <= room)
-            continue;
-        qsizetype n = line.size() - 1;
-        // Never half of a character that takes two code units.
-        while (n > 1 && (line.at(n - 1).isHighSurrogate() || metrics.horizontalAdvance(line.left(n) + dots) > room))
-            --n;
-        if (line.at(n - 1).isHighSurrogate())
-            ++n;
-        line = line.left(n) + dots;
-    }
+    for (QString &line : lines)
+        line = cutInMiddle(line, room, metrics);
     return lines.join(QLatin1Char('\n'));
 }
 

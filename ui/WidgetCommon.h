@@ -13,7 +13,9 @@ public:
     // The text elided to the widget's width less one "I", in the widget's font.
     static QString getElidText(const QString &text, QWidget *widget, Qt::TextElideMode mode, int flags);
     // The text as a button can show it, line by line: each line whole when it fits the room the button's style
-    // leaves for text, else as many of its first characters as fit, followed by "..." (at least the first).
+    // leaves for text, else as many of its first and last characters as fit around "..." (the start taking the
+    // odd one; at least the first and the last, never half of a character), so that two ids or names that differ
+    // only at their end still read apart.
     static QString fitToButton(const QString &text, QAbstractButton *button);
     // Moves the widget so that it stands in the middle of the desktop; nothing for a null widget.
     static void moveFormToCenter(QWidget *widget);

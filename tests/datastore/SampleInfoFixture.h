@@ -88,6 +88,7 @@ public:
         QList<double> ctValues;         // per curve; default 41 (no Ct)
         QList<int> results;             // per curve; default 1 (negative)
         int panelType = 3;
+        QList<int> panelTypes;          // per curve; default panelType
         QString patientId;
         qint8 isDone = -1;              // -1: 1 for FAM curves and 2 for HEX curves, as stored
         // The analysed curve's value at a cycle (0 to 39); the raw curve is it plus a baseline of 1000. The
@@ -102,7 +103,7 @@ public:
         const int well = curve % 8;
         m->m_date = run.date;
         m->m_time = run.time;
-        m->m_panelType = run.panelType;
+        m->m_panelType = run.panelTypes.value(curve, run.panelType);
         m->m_sampleId = run.sampleIds.value(well, QStringLiteral("S%1").arg(well + 1));
         m->m_sbtId = m->m_pieId = QString::number(curve);
         m->m_patientId = run.patientId;

@@ -6,6 +6,7 @@
 #include "TextTranslator.h"
 
 #include "platform/SeamJournal.h"
+#include "ui/MessageDialog.h"
 #include "ui/WidgetCommon.h"
 
 #include <QPixmap>
@@ -16,6 +17,45 @@ namespace {
 using Wells = QList<std::tuple<int, QString, int>>;
 
 const QString Unselected = QStringLiteral("background-image: url(:/Channel_Unselection);");
+
+QStringList visibleMessageBoxTexts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
+            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+    return texts;
+}
+
+// How late, in the clock's time, the GUI thread handles what is posted to it: a clock timer of the GUI thread posts
+// a call to it every 20 ms, and the call notes how long after its posting it ran. On the stepped clock the GUI
+// thread's timers fire in any wait of it, also one that handles no events (a join); the posted calls wait for an
+// event loop.
+class PostedCallProbe : public QObject
+{
+public:
+    PostedCallProbe()
+    {
+        connect(&m_timer, &ClockTimer::timeout, this, [this] {
+            const qint64 posted = Clock::instance()->monotonicMs();
+            QMetaObject::invokeMethod(
+                this,
+                [this, posted] {
+                    m_worst = qMax(m_worst, Clock::instance()->monotonicMs() - posted);
+                    if (onCall)
+                        onCall();
+                },
+                Qt::QueuedConnection);
+        });
+        m_timer.start(20);
+    }
+    qint64 worstMs() const { return m_worst; }
+    std::function<void()> onCall;
+
+private:
+    ClockTimer m_timer;
+    qint64 m_worst = 0;
+};
 const QString Selected = QStringLiteral("font: normal 15px;background-image: url(:/Channel_Selection);");
 
 } // namespace
@@ -55,20 +95,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("whole"); // the button holds every line of the rule's text
-        QTest::newRow("20 characters, no break") << "ABCDEFGHIJKLMNOPQRST" << "ABCDEFGHIJKLMN..." << false;
+        QTest::newRow("20 characters, no break") << "ABCDEFGHIJKLMNOPQRST" << "ABCDEFG...NOPQRST" << false;
         QTest::newRow("14 characters") << "ABCDEFGHIJKLMN" << "ABCDEFGHIJKLMN" << false;
-        QTest::newRow("break after 14") << "ABCDEFGHIJKLMNOPQ\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ" << false;
-        QTest::newRow("break as character 15") << "ABCDEFGHIJKLMN\nXYZ" << "ABCDEFGHIJKLMN...\nXYZ" << false;
+        QTest::newRow("break after 14") << "ABCDEFGHIJKLMNOPQ\nXYZ" << "ABCDEFG...KLMNOPQ\nXYZ" << false;
+        QTest::newRow("break as character 15") << "ABCDEFGHIJKLMN\nXYZ" << "ABCDEFGHIJKLMN\nXYZ" << false;
         QTest::newRow("break as character 14") << "ABCDEFGHIJKLM\nXYZ" << "ABCDEFGHIJKLM\nXYZ" << true;
         QTest::newRow("break at 5") << "ABCDE\nFGHIJKLMNOPQRS" << "ABCDE\nFGHIJKLMNOPQRS" << false;
         QTest::newRow("over 30 with an early break") << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                     << "ABCDE\nFGHIJKLMNOPQRSTUVWXYZ012..." << false;
+                                                     << "ABCDE\nFGHIJKLMNOPQ...YZ0123456789" << false;
         QTest::newRow("over 30 after the cut") << "ABCDEFGHIJKLMNOPQ\nRSTUVWXYZ0123456789"
-                                               << "ABCDEFGHIJKLMN...\nRSTUVWXYZ012..." << false;
-        QTest::newRow("narrow letters") << "iiiiiiiiiiiiiiiiiiii" << "iiiiiiiiiiiiii..." << true;
+                                               << "ABCDEFG...KLMNOPQ\nRSTUVW...456789" << false;
+        QTest::newRow("narrow letters") << "iiiiiiiiiiiiiiiiiiii" << "iiiiiii...iiiiiii" << true;
+        // Two species of one genus keep what tells them apart.
+        QTest::newRow("one genus, the cat's") << "Mycoplasma haemofelis" << "Mycopla...mofelis" << false;
+        QTest::newRow("one genus, the dog's") << "Mycoplasma haemocanis" << "Mycopla...mocanis" << false;
     }
-    // The short name under the sample id, as the translation gives it, cut by its rule; a line the button cannot
-    // hold is cut further to what it holds.
+    // The short name under the sample id, as the translation gives it, cut in the middle by its rule; a line the
+    // button cannot hold is cut further to what it holds.
     void shortening()
     {
         QFETCH(QString, name);
@@ -231,6 +274,8 @@ private Q_SLOTS:
         QTest::newRow("panels 1 and 3") << Wells{{1, "S", 1}, {2, "ABC", 3}} << 0x0003 << int(PCR_ARG_DNA) << 2855;
         QTest::newRow("ids short and long") << Wells{{1, "milo-1", 1}, {4, "cattery-north-0042ab", 1}} << 0x0009
                                             << int(PCR_ARG_DNA) << 165 + 28 + 2632 + 30;
+        QTest::newRow("ids that differ at their end") << Wells{{1, "CAT-2026-0001", 1}, {2, "CAT-2026-0002", 1}} << 0x0003
+                                                      << int(PCR_ARG_DNA) << 165 + 28 + 2632 + 30;
     }
     void start()
     {
@@ -260,6 +305,7 @@ private Q_SLOTS:
             QCOMPARE(f.screen->record(w + 8)->m_panelType, f.screen->record(w)->m_panelType);
             QCOMPARE(f.screen->record(w + 8)->m_sampleId, f.screen->record(w)->m_sampleId);
         }
+        QSet<QString> togglesRead;
         for (int well = 1; well <= 8; ++well) {
             QString id;
             for (const auto &[w, sampleId, panel] : wells)
@@ -273,11 +319,17 @@ private Q_SLOTS:
             if (id.size() <= 6) {
                 QCOMPARE(text, id.isEmpty() ? QString::number(well) : id);
             } else {
-                QVERIFY2(text.endsWith(QLatin1String("...")) && text.size() > 6 && id.startsWith(text.chopped(3)),
+                const qsizetype dots = text.indexOf(QLatin1String("..."));
+                QVERIFY2(dots > 0 && text.size() > 6 && id.startsWith(text.left(dots)) && id.endsWith(text.mid(dots + 3))
+                             && text.size() > dots + 3,
                          qPrintable(text));
                 QVERIFY(QFontMetrics(toggle->font()).horizontalAdvance(text) < toggle->width());
             }
+            if (!id.isEmpty())
+                togglesRead << text;
         }
+        // Wells of different samples never read the same.
+        QCOMPARE(togglesRead.size(), wells.size());
         QCOMPARE(f.page(), 1);
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->text(), QStringLiteral("停止"));
         QCOMPARE(f.screenButton(QStringLiteral("btnRunStop"))->styleSheet(), QStringLiteral("background-image: url(:/btnstop);"));
@@ -525,6 +577,51 @@ private Q_SLOTS:
         f.start();
         QVERIFY(earlier.isNull());
         QCOMPARE(f.screen->channelMask(), 0x0001);
+    }
+
+    // A start within a second of a confirmed stop: the earlier run's stop (its heaters held off for 5 s) goes on in
+    // its thread while the screen keeps answering behind a busy box, and the new run begins only once that stop has
+    // ended, with the board's outputs as it left them.
+    void aQuickRestartDoesNotHoldTheScreen()
+    {
+        MeasureScreenFixture f;
+        f.start();
+        f.clock->advance(3000);
+        f.stopByUser();
+        const qint64 stoppedAt = f.clock->monotonicMs();
+        QPointer<MachineStop_HeatThread> earlier = f.screen->stopThread();
+        QVERIFY(earlier->isRunning());
+        f.answer();
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
+        QCOMPARE(f.page(), 0);
+        f.assign(1, QStringLiteral("S2"), 1);
+        f.clock->advance(500);
+
+        PostedCallProbe probe;
+        QStringList busy;
+        probe.onCall = [&] {
+            for (const QString &text : visibleMessageBoxTexts())
+                if (!busy.contains(text))
+                    busy << text;
+        };
+        bool earlierEnded = false;
+        QByteArray heaters;
+        QObject::connect(Instrument::instance(), &Instrument::runBegins, f.screen.data(), [&] {
+            earlierEnded = earlier.isNull();
+            heaters = MeasureScreenFixture::board("/sys/class/pwm/pwmchip5/pwm0/enable")
+                    + MeasureScreenFixture::board("/sys/class/pwm/pwmchip6/pwm0/enable");
+        });
+        QVERIFY(f.clock->monotonicMs() - stoppedAt < 1000);
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnStart")), Qt::LeftButton);
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Running);
+        QCOMPARE(f.page(), 1);
+        QVERIFY(earlierEnded);
+        QCOMPARE(heaters, QByteArray("00"));
+        QVERIFY(f.clock->monotonicMs() - stoppedAt >= 5000);
+        f.clock->advance(1000);
+        QVERIFY2(probe.worstMs() <= 100, qPrintable(QString::number(probe.worstMs())));
+        QCOMPARE(busy, QStringList{QStringLiteral("上一次實驗正在停止，請稍候...")});
+        QVERIFY(visibleMessageBoxTexts().isEmpty());
     }
 
     // ---- normal end ----

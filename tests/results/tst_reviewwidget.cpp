@@ -141,11 +141,18 @@ private Q_SLOTS:
 
         QTableView *view = f.table();
         const QStringList headers{"樣本ID", "檢測品項", "Ct值", "結果", "日期/時間"};
-        const int widths[] = {200, 250, 100, 120, 250};
+        // The id's column holds a whole id of the editor's 20 characters; the five fill the view.
+        const int widths[] = {270, 220, 80, 120, 221};
+        int filled = 0;
         for (int c = 0; c < 5; ++c) {
             QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
             QCOMPARE(view->columnWidth(c), widths[c]);
+            filled += widths[c];
         }
+        QCOMPARE(filled, view->viewport()->width());
+        // One line a cell, a text too long for it shortened in the middle.
+        QVERIFY(!view->wordWrap());
+        QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
         QCOMPARE(view->horizontalHeader()->height(), 40);
         QCOMPARE(view->rowHeight(0), 40);
 

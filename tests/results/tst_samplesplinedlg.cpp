@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         ReviewScreenFixture f;
         SampleInfoFixture::Run run = flatRun([](int) { return 50.0; }, 6);
-        run.sampleIds = {"A12", "7", "S3", "milo-1", "cattery-north-0042ab"};
+        run.sampleIds = {"A12", "7", "S3", "milo-1", "cattery-north-0042ab", "cattery-north-0042ac"};
         SampleSplineDlg *dlg = openCurves(f, run);
         QVERIFY(dlg);
         // Each id as far as its button holds it.
@@ -139,10 +139,14 @@ private Q_SLOTS:
         QCOMPARE(well(dlg, 1)->text(), QStringLiteral("7"));
         QCOMPARE(well(dlg, 2)->text(), QStringLiteral("S3"));
         QCOMPARE(well(dlg, 3)->text(), QStringLiteral("milo-1"));
+        // A long id keeps both its ends, so that two that differ only at their end read apart.
         const QString cut = well(dlg, 4)->text();
-        QVERIFY2(cut.endsWith(QLatin1String("...")) && cut.size() > 6 && run.sampleIds[4].startsWith(cut.chopped(3)),
+        const qsizetype dots = cut.indexOf(QLatin1String("..."));
+        QVERIFY2(dots > 0 && cut.size() > 6 && run.sampleIds[4].startsWith(cut.left(dots))
+                     && run.sampleIds[4].endsWith(cut.mid(dots + 3)) && cut.size() > dots + 3,
                  qPrintable(cut));
         QVERIFY(QFontMetrics(well(dlg, 4)->font()).horizontalAdvance(cut) < 70);
+        QVERIFY2(well(dlg, 5)->text() != cut, qPrintable(cut));
         for (int d = 0; d < 8; ++d) {
             QCOMPARE(well(dlg, d)->isChecked(), d < 6);
             QCOMPARE(well(dlg, d)->isEnabled(), d < 6);

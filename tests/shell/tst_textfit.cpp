@@ -107,11 +107,17 @@ QString lacking(QWidget *w)
     return lacks.join(QLatin1Char(' '));
 }
 
-// Columns that shorten their texts in the middle by design: the panels' names, which in the Latin languages are
-// longer than the curve dialog's column.
+// Columns that shorten their texts in the middle by design: the curve dialog's ids and panels' names, which its
+// narrow table cannot hold whole, and the history's panels' names, the longest of which are wider than its column.
+// Their cells are held to one line, shortened in the middle, so that both ends of a text show.
 bool elidesByDesign(const QAbstractItemView *view, int column)
 {
-    return view->objectName() == QLatin1String("sampleInfoTableView") && column == 1;
+    if (view->objectName() == QLatin1String("sampleInfoTableView"))
+        return column == 0 || column == 1;
+    for (const QWidget *w = view; w; w = w->parentWidget())
+        if (w->inherits("ReviewWidget"))
+            return column == 1;
+    return false;
 }
 
 // The cells of an item view whose text needs more room than the cell has: the width the view's delegate asks for
@@ -125,12 +131,20 @@ void collectCutCells(QAbstractItemView *view, const QString &where, QStringList 
     const QModelIndex root = view->rootIndex();
     for (int r = 0; r < model->rowCount(root); ++r) {
         for (int c = 0; c < model->columnCount(root); ++c) {
-            if ((table && (table->isRowHidden(r) || table->isColumnHidden(c))) || elidesByDesign(view, c))
+            if (table && (table->isRowHidden(r) || table->isColumnHidden(c)))
                 continue;
             const QModelIndex index = model->index(r, c, root);
             const QString text = index.data().toString();
             if (text.trimmed().isEmpty())
                 continue;
+            if (elidesByDesign(view, c)) {
+                // A wrapped text would show its first words and lose its second line; one cut at its end would
+                // lose what tells two texts apart.
+                if ((table && table->wordWrap()) || view->textElideMode() != Qt::ElideMiddle)
+                    cut << QStringLiteral("%1 %2 row %3 column %4 \"%5\" not on one line, cut in the middle")
+                               .arg(where, view->objectName()).arg(r).arg(c).arg(text.simplified());
+                continue;
+            }
             QStyleOptionViewItem option;
             option.initFrom(view);
             option.font = view->font();
@@ -210,21 +224,44 @@ const QList<int> &screens()
     return all;
 }
 
-// Sample ids as users give them: one to eight characters.
-const QStringList SampleIds = {QStringLiteral("milo-1"), QStringLiteral("C"), QStringLiteral("rex-0042"),
-                               QStringLiteral("A12"), QStringLiteral("7"), QStringLiteral("luna-7"),
-                               QStringLiteral("kiki-808"), QStringLiteral("S1")};
+// Sample ids of the sample editor's greatest length, 20 characters, as users give them; some differ only at their end.
+const QStringList SampleIds = {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), QStringLiteral("CATTERY-NORTH-0042AB"),
+                               QStringLiteral("CAT-2026-0001-MILO-1"), QStringLiteral("CAT-2026-0001-MILO-2"),
+                               QStringLiteral("REX-0042-2026-03-05A"), QStringLiteral("LUNA-7-KIKI-808-S1-X"),
+                               QStringLiteral("MW-2026-WHISKERS-MAX"), QStringLiteral("20260305-0001-000042")};
 
-// A stored run of eight wells on both channels: Cts with two decimals and none, both verdicts.
-SampleInfoFixture::Run storedRun()
+// A stored run of eight wells on both channels: Cts with two decimals and none, both verdicts, and the given panels
+// by curve.
+SampleInfoFixture::Run storedRun(const QList<int> &panels)
 {
     SampleInfoFixture::Run run;
     run.date = QDate::currentDate();
     run.sampleIds = SampleIds;
     run.panelType = 1;
+    run.panelTypes = panels;
     run.ctValues = {16.64, 22.34, 28.31, 41, 35.87, 0, 12.5, 33.06, 19.99, 41, 24.7, 38.02, 41, 29.45, 0, 17.8};
     run.results = {0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0};
     return run;
+}
+
+// The panels a stored row can name (a dual panel's rows name its two components), the widest names first in the
+// translation installed now, in the tables' font.
+QList<int> widestPanelNames(int count)
+{
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(20);
+    const QFontMetrics metrics(font);
+    QList<QPair<int, int>> widths;
+    for (int panel = 0; panel < PANEL_NONE; ++panel) {
+        const QString name = Common::getPanelNameStr(PanelType(panel));
+        if (!name.isEmpty() && !Common::isTwoChannelPanel(PanelType(panel)))
+            widths << qMakePair(-textWidth(metrics, name), panel);
+    }
+    std::sort(widths.begin(), widths.end());
+    QList<int> panels;
+    for (int i = 0; i < count && i < widths.size(); ++i)
+        panels << widths[i].second;
+    return panels;
 }
 
 // Start-up's fonts: the two Windows families the languages name are substituted as on the instrument.
@@ -271,14 +308,18 @@ private Q_SLOTS:
         answers.answer(); // whatever a screen asks on showing is answered "no"
         substituteStartupFonts();
         SystemConfig::GetInstance()->setSystemLanguage(language);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file)));
+        // The run names the panels whose names are widest in this language.
+        QCoreApplication::installTranslator(&translator);
+        const QList<int> panels = widestPanelNames(16);
+        QCoreApplication::removeTranslator(&translator);
         SampleInfoAccess::resetRowCount();
         SampleInfoAccess().createTable();
-        const QStringList keys = SampleInfoFixture::addRun(storedRun());
+        const QStringList keys = SampleInfoFixture::addRun(storedRun(panels));
         QCOMPARE(keys.size(), 16);
         const QString key = keys.first();
 
-        QTranslator translator;
-        QVERIFY(translator.load(QStringLiteral(QM_DIR "/Ostlin_%1.qm").arg(file)));
         f.makeAndRun();
         QCoreApplication::installTranslator(&translator); // the main window takes the language's font and style
         f.window->show();

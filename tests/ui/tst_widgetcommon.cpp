@@ -1,4 +1,5 @@
-// The helpers that need a widget: a text elided to a label's width, a form centred on the desktop.
+// The helpers that need a widget: a text elided to a label's width or cut to what a button holds, a form centred on
+// the desktop.
 #include "TestEnv.h"
 
 #include "ui/WidgetCommon.h"
@@ -55,18 +56,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("shown"); // empty: the longest start that fits, followed by "..."
+        QTest::addColumn<QString>("shown"); // empty: the most first and last characters that fit around "..."
         const QString face = QString::fromUcs4(U"\U0001F600");
+        const QString cat = QString::fromUcs4(U"\U0001F431");
         QTest::newRow("fits whole") << QStringLiteral("A12") << 70 << QStringLiteral("A12");
         QTest::newRow("one character, no room") << QStringLiteral("W") << 6 << QStringLiteral("W");
+        QTest::newRow("two characters, no room") << QStringLiteral("WW") << 6 << QStringLiteral("WW");
+        QTest::newRow("a cut no narrower stays whole") << QStringLiteral("iii") << 6 << QStringLiteral("iii");
         QTest::newRow("too long") << QStringLiteral("cattery-north-0042ab") << 70 << QString();
-        QTest::newRow("no room: the first character") << QStringLiteral("WWWW") << 6 << QStringLiteral("W...");
-        QTest::newRow("no room: a whole first character") << face + face + face << 6 << face + QStringLiteral("...");
-        QTest::newRow("never half a character") << QStringLiteral("ab") + face.repeated(12) << 70 << QString();
-        QTest::newRow("line by line") << QStringLiteral("A1\nWWWWWWWWWW\nB2") << 70 << QStringLiteral("A1\nWW...\nB2");
+        QTest::newRow("no room: the first and the last character") << QStringLiteral("WWWW") << 6 << QStringLiteral("W...W");
+        QTest::newRow("no room: whole first and last characters") << face + face + cat + face + cat << 6
+                                                                  << face + QStringLiteral("...") + cat;
+        QTest::newRow("never half a character") << QStringLiteral("ab") + face.repeated(12) + QStringLiteral("yz") << 70
+                                                << QString();
+        QTest::newRow("never half a character at the end") << face.repeated(12) + cat.repeated(12) << 70 << QString();
+        QTest::newRow("line by line") << QStringLiteral("A1\nWWWWWWWWWW\nB2") << 70 << QStringLiteral("A1\nW...W\nB2");
     }
-    // A button's text, line by line, whole when it fits the room its style leaves, else its longest start that fits
-    // with "...", never less than its first character and never half of one.
+    // A button's text, line by line, whole when it fits the room its style leaves, else cut in the middle: as many
+    // of its first and last characters as fit around "...", the start taking the odd one, never fewer than the
+    // first and the last and never half of one.
     void fitToButton()
     {
         QFETCH(QString, text);
@@ -85,12 +93,51 @@ private Q_SLOTS:
         QStyleOption option;
         option.initFrom(&button);
         const int room = width - button.style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), &button).width();
-        QVERIFY2(got.endsWith(QLatin1String("...")) && text.startsWith(got.chopped(3)), qPrintable(got));
-        QVERIFY(!got.chopped(3).back().isHighSurrogate());
+        const qsizetype dots = got.indexOf(QLatin1String("..."));
+        QVERIFY2(dots > 0, qPrintable(got));
+        const QString head = got.left(dots);
+        const QString tail = got.mid(dots + 3);
+        QVERIFY2(text.startsWith(head) && text.endsWith(tail) && !tail.isEmpty(), qPrintable(got));
+        QVERIFY(!head.back().isHighSurrogate() && !tail.front().isLowSurrogate());
         QVERIFY(fm.horizontalAdvance(got) <= room);
-        const qsizetype kept = got.size() - 3;
-        const qsizetype next = text.at(kept).isHighSurrogate() ? kept + 2 : kept + 1;
-        QVERIFY(fm.horizontalAdvance(text.left(next) + QStringLiteral("...")) > room);
+        // The start has as many characters as the end, or one more; one character more does not fit.
+        const auto characters = [](const QString &s) { return s.toUcs4().size(); };
+        const qsizetype kept = characters(head) + characters(tail);
+        QVERIFY(characters(head) == (kept + 1) / 2);
+        const QList<uint> all = text.toUcs4();
+        const qsizetype moreHead = (kept + 2) / 2;
+        const QString longer = QString::fromUcs4(all.mid(0, moreHead).constData(), moreHead) + QStringLiteral("...")
+                             + QString::fromUcs4(all.mid(all.size() - (kept + 1 - moreHead)).constData(), kept + 1 - moreHead);
+        QVERIFY(fm.horizontalAdvance(longer) > room);
+    }
+
+    void idsDifferingAtTheirEndStayApart_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("pixels");
+        // The run page's curve toggles and the curve dialog's well buttons; the wells page's panel names.
+        QTest::newRow("ids on a toggle") << QStringLiteral("CAT-2026-0001") << QStringLiteral("CAT-2026-0002") << 70 << 14;
+        QTest::newRow("ids of the editor's length") << QStringLiteral("CATTERY-NORTH-2026-1") << QStringLiteral("CATTERY-NORTH-2026-2")
+                                                    << 70 << 14;
+        QTest::newRow("types of one pathogen") << QStringLiteral("猫ヘモプラズマ(オハイオ型)")
+                                               << QStringLiteral("猫ヘモプラズマ(型別なし)") << 126 << 15;
+    }
+    // Two ids or names that differ only at their end read apart once each is fitted to its button.
+    void idsDifferingAtTheirEndStayApart()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, width);
+        QFETCH(int, pixels);
+        QToolButton button;
+        button.setStyleSheet(QStringLiteral("font: normal %1px;").arg(pixels));
+        button.resize(width, width);
+        const QString a = WidgetCommon::fitToButton(first, &button);
+        const QString b = WidgetCommon::fitToButton(second, &button);
+        QVERIFY2(a != first && b != second, qPrintable(a + QLatin1Char(' ') + b)); // both had to be shortened
+        QVERIFY2(a != b, qPrintable(a));
     }
 
     void centring_data()
