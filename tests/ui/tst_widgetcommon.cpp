@@ -105,9 +105,11 @@ private Q_SLOTS:
         const qsizetype kept = characters(head) + characters(tail);
         QVERIFY(characters(head) == (kept + 1) / 2);
         const QList<uint> all = text.toUcs4();
+        const auto *code = reinterpret_cast<const char32_t *>(all.constData());
         const qsizetype moreHead = (kept + 2) / 2;
-        const QString longer = QString::fromUcs4(all.mid(0, moreHead).constData(), moreHead) + QStringLiteral("...")
-                             + QString::fromUcs4(all.mid(all.size() - (kept + 1 - moreHead)).constData(), kept + 1 - moreHead);
+        const qsizetype lessTail = kept + 1 - moreHead;
+        const QString longer = QString::fromUcs4(code, moreHead) + QStringLiteral("...")
+                             + QString::fromUcs4(code + all.size() - lessTail, lessTail);
         QVERIFY(fm.horizontalAdvance(longer) > room);
     }
 
