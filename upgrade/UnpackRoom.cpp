@@ -25,21 +25,6 @@ quint64 saturatingAdd(quint64 a, quint64 b)
     return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
 }
 
-QByteArray textField(const uchar *field, int width)
-{
-    const void *nul = std::memchr(field, 0, size_t(width));
-    const int n = nul ? int(static_cast<const uchar *>(nul) - field) : width;
-    return QByteArray(reinterpret_cast<const char *>(field), n);
-}
-
-bool isZeroBlock(const uchar *block)
-{
-    for (int i = 0; i < Block; ++i)
-        if (block[i])
-            return false;
-    return true;
-}
-
 // The "path" and "size" records of a pax extended header; what cannot be read is left as it was.
 void readPax(const QByteArray &text, QByteArray *path, qint64 *size)
 {
@@ -347,6 +332,21 @@ void TarWalker::contentEnded()
 }
 
 } // namespace
+
+QByteArray textField(const uchar *field, int width)
+{
+    const void *nul = std::memchr(field, 0, size_t(width));
+    const int n = nul ? int(static_cast<const uchar *>(nul) - field) : width;
+    return QByteArray(reinterpret_cast<const char *>(field), n);
+}
+
+bool isZeroBlock(const uchar *block)
+{
+    for (int i = 0; i < Block; ++i)
+        if (block[i])
+            return false;
+    return true;
+}
 
 bool headerNumber(const uchar *field, int width, qint64 *out)
 {

@@ -10,6 +10,10 @@
 // unpack can fill the app dir's file system, where the database and the settings live.
 namespace UnpackRoom {
 
+// A text field of a tar header: its bytes up to the first NUL, or all width of them.
+QByteArray textField(const uchar *field, int width);
+// Whether the 512-byte block is all zeros (the end of a tar archive is two of them).
+bool isZeroBlock(const uchar *block);
 // A numeric field of a tar header: octal text (blanks and NULs around it), or GNU's base-256 form for large values.
 // False when the field holds neither.
 bool headerNumber(const uchar *field, int width, qint64 *out);

@@ -65,21 +65,6 @@ private:
     const uchar *m_data = nullptr;
 };
 
-QByteArray textField(const uchar *field, int width)
-{
-    const void *nul = std::memchr(field, 0, size_t(width));
-    const int n = nul ? int(static_cast<const uchar *>(nul) - field) : width;
-    return QByteArray(reinterpret_cast<const char *>(field), n);
-}
-
-bool isZeroBlock(const uchar *block)
-{
-    for (int i = 0; i < Block; ++i)
-        if (block[i])
-            return false;
-    return true;
-}
-
 // The records of a pax extended header ("<length> <key>=<value>\n" each). Only the name and the size change what
 // tar unpacks; keys that make a sparse file or that this reader cannot judge refuse.
 bool readPax(const QByteArray &text, QByteArray *path, qint64 *size, QString *why)
@@ -261,7 +246,7 @@ Listing listMembers(const uchar *data, qint64 length)
         if (at + Block > length)
             return refused(QStringLiteral("archive ends without its end blocks"));
         const uchar *header = data + at;
-        if (isZeroBlock(header)) {
+        if (UnpackRoom::isZeroBlock(header)) {
             if (pending)
                 return refused(QStringLiteral("archive ends inside a member's records"));
             // tar stops at the end blocks; nothing may hide behind them.
@@ -285,7 +270,7 @@ Listing listMembers(const uchar *data, qint64 length)
         at += Block + dataBlocks * Block;
 
         if (type == 'L') {
-            longName = textField(content, int(qMin<qint64>(size, 1 << 20)));
+            longName = UnpackRoom::textField(content, int(qMin<qint64>(size, 1 << 20)));
             pending = true;
             continue;
         }
@@ -297,10 +282,10 @@ Listing listMembers(const uchar *data, qint64 length)
             continue;
         }
 
-        QByteArray name = textField(header, 100);
+        QByteArray name = UnpackRoom::textField(header, 100);
         // Only POSIX ustar headers carry a prefix; GNU's old form keeps other fields there.
         if (std::memcmp(header + 257, "ustar\0", 6) == 0) {
-            const QByteArray prefix = textField(header + 345, 155);
+            const QByteArray prefix = UnpackRoom::textField(header + 345, 155);
             if (!prefix.isEmpty())
                 name = prefix + '/' + name;
         }
