@@ -813,7 +813,14 @@ private Q_SLOTS:
         QCOMPARE(beyond, qint64(0));
         QCOMPARE(readHeader(stream).total, qint64(stream.size()));
         QVERIFY(stream.mid(48) == file);
-        QVERIFY2(peak - before < 8, qPrintable(QStringLiteral("the PC wrote %1 MB; resident %2 MB before, %3 MB at "
+        // Kept, the PC's writes would be tens of MB. The address sanitizer holds freed memory back for a while,
+        // the stream's chunks among them, so under it the bound takes the file's size on top.
+#ifdef __SANITIZE_ADDRESS__
+        const double bound = 8 + size / 1e6;
+#else
+        const double bound = 8;
+#endif
+        QVERIFY2(peak - before < bound, qPrintable(QStringLiteral("the PC wrote %1 MB; resident %2 MB before, %3 MB at "
                                                               "most").arg(written / 1e6).arg(before).arg(peak)));
         QVERIFY(logged(QStringLiteral("/app/AppDatabase.db")));
         QVERIFY(!link->transferRunning());
