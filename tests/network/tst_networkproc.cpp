@@ -140,6 +140,13 @@ int readToEnd(int connection, qint64 *got)
     return ended ? error : ETIME;
 }
 
+// Whether the first bytes of a transfer reach the PC's end of the connection within 10 s.
+bool bytesArrived(int connection)
+{
+    int queued = 0;
+    return QTest::qWaitFor([&] { return ::ioctl(connection, FIONREAD, &queued) == 0 && queued > 0; }, 10000);
+}
+
 QString endText(int error) { return error ? QString::fromLocal8Bit(strerror(error)) : QStringLiteral("the end"); }
 
 // The resident memory of this process, in MB.
@@ -246,23 +253,32 @@ class TestNetWorkProc : public QObject
         return got;
     }
 
+    // A listener of the PC's, with a small receive buffer, that the link's transfers go to, and the PC registered;
+    // *listener is left as it is when that fails.
+    void listenAsThePc(int *listener)
+    {
+        quint16 port = 0;
+        const int own = plainListener(&port, 64 * 1024);
+        QVERIFY(own >= 0);
+        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
+        registerPc();
+        *listener = own;
+    }
+
     // Starts the transfer of a database of StalledDatabaseBytes to a PC whose small receive buffer stalls it early;
     // *pcEnd becomes the PC's end of the connection once bytes have reached it (left as it is when that fails).
     static constexpr int StalledDatabaseBytes = 24 * 1024 * 1024;
     void startStalledTransfer(int *pcEnd)
     {
         env->writeFile(QStringLiteral("AppDatabase.db"), QByteArray(StalledDatabaseBytes, 'x'));
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);
+        int listener = -1;
+        listenAsThePc(&listener);
         QVERIFY(listener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
         send(pcFrame('Q'));
         const int connection = acceptPlain(listener);
         ::close(listener);
         QVERIFY(connection >= 0);
-        int queued = 0;
-        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(connection, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        QVERIFY(bytesArrived(connection));
         *pcEnd = connection;
     }
 
@@ -766,11 +782,9 @@ private Q_SLOTS:
         QByteArray file(size, 'x');
         file[size / 2] = 'y';
         env->writeFile(QStringLiteral("AppDatabase.db"), file);
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);
+        int listener = -1;
+        listenAsThePc(&listener);
         QVERIFY(listener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
         send(pcFrame('Q'));
         const int connection = acceptPlain(listener);
         ::close(listener);
@@ -837,11 +851,9 @@ private Q_SLOTS:
         QByteArray file(StalledDatabaseBytes, 'x');
         file[4096] = 'y';
         env->writeFile(QStringLiteral("AppDatabase.db"), file);
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);
+        int listener = -1;
+        listenAsThePc(&listener);
         QVERIFY(listener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
         QList<int> connections;
         for (int round = 0; round < 20; ++round) {
             send(pcFrame('Q'));
@@ -849,8 +861,7 @@ private Q_SLOTS:
             QVERIFY(connection >= 0);
             connections << connection;
             // The transfer has begun: its header is there.
-            int queued = 0;
-            QVERIFY(QTest::qWaitFor([&] { return ::ioctl(connection, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+            QVERIFY(bytesArrived(connection));
         }
         ::close(listener);
         QCOMPARE(TestAccess::databaseCopies(*link), 1);
@@ -879,16 +890,13 @@ private Q_SLOTS:
         QByteArray file(StalledDatabaseBytes, 'x');
         env->writeFile(QStringLiteral("AppDatabase.db"), file);
         env->writeFile(QStringLiteral("other.txt"), QByteArray(5000, 's'));
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);
+        int listener = -1;
+        listenAsThePc(&listener);
         QVERIFY(listener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
         send(pcFrame('Q'));
         const int first = acceptPlain(listener);
         QVERIFY(first >= 0);
-        int queued = 0;
-        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(first, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        QVERIFY(bytesArrived(first));
         QVERIFY(QFile::remove(NetWorkProc::snapshotPath()));
         QVERIFY(QFile::link(env->app(QStringLiteral("other.txt")), NetWorkProc::snapshotPath()));
 
@@ -920,11 +928,9 @@ private Q_SLOTS:
                 env->clock().advance(1000);
             return true;
         });
-        quint16 port = 0;
-        const int listener = plainListener(&port, 64 * 1024);
+        int listener = -1;
+        listenAsThePc(&listener);
         QVERIFY(listener >= 0);
-        TestAccess::setPcLinkPorts(0, pc->localPort(), port);
-        registerPc();
         auto request = [&] {
             send(pcFrame('Q'));
             return acceptPlain(listener);
@@ -949,8 +955,7 @@ private Q_SLOTS:
         // The first request copies at once; the second, the database unchanged, sends the same copy.
         const int first = request();
         QVERIFY(first >= 0);
-        int queued = 0;
-        QVERIFY(QTest::qWaitFor([&] { return ::ioctl(first, FIONREAD, &queued) == 0 && queued > 0; }, 10000));
+        QVERIFY(bytesArrived(first));
         const int second = request();
         QVERIFY(second >= 0);
         QCOMPARE(rowsOf(second, 0), 1);
