@@ -28,8 +28,8 @@ struct Table
     QString name;
     QString fieldList;
     const QStringList *schema;
-    // The column that tells a finished row, and how many finished rows the table may hold; -1 for no bound.
-    int finishedColumn = -1;
+    // The column that tells a finished row (none: no bound), and how many finished rows the table may hold.
+    QString finishedColumn = {};
     qint64 maxFinished = -1;
 };
 
@@ -38,7 +38,7 @@ const QList<Table> &tables()
 {
     static const QList<Table> list = {
         {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
-         7 /* isDone */, SampleInfoAccess::ModelMax},
+         QStringLiteral("isDone"), SampleInfoAccess::ModelMax},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
          &LogInfoAccess::schema()},
     };
@@ -344,7 +344,10 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
     QStringList names;
     QStringList marks;
     QList<int> bounds;
+    int finishedAt = -1;
     for (const Column &column : columns) {
+        if (column.name == table.finishedColumn)
+            finishedAt = int(names.size());
         names << quoted(column.name);
         marks << QStringLiteral("?");
         bounds << boundOf(column.name);
@@ -364,7 +367,7 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
     qint64 finishedRows = 0;
     int rc = SQLITE_ROW;
     while ((rc = foreign.step(&read)) == SQLITE_ROW) {
-        if (table.finishedColumn >= 0 && finished(sqlite3_column_value(read.s, table.finishedColumn))
+        if (finishedAt >= 0 && finished(sqlite3_column_value(read.s, finishedAt))
             && ++finishedRows > table.maxFinished) {
             *why = QStringLiteral("%1 holds more than %2 finished rows, the most the instrument keeps")
                        .arg(table.name)
