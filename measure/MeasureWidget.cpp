@@ -223,31 +223,20 @@ QString MeasureWidget::shortenedName(const QString &name)
 {
     constexpr int Cut = 14;
     constexpr int Longest = 30;
-    // A line cut to `kept` characters keeps its first and last ones around "..." (the start taking the odd one):
-    // names that differ only at their end, as the types of one pathogen do, still read apart.
-    const auto middle = [](const QString &line, int kept) -> QString {
-        if (line.size() <= kept)
-            return line;
-        qsizetype head = (kept + 1) / 2;
-        qsizetype tail = line.size() - (kept - head);
-        if (line.at(head - 1).isHighSurrogate())
-            ++head;
-        if (tail < line.size() && line.at(tail).isLowSurrogate())
-            --tail;
-        return line.left(head) + QStringLiteral("...") + line.mid(tail);
-    };
+    // Cuts keep both ends of a line: names that differ only at their end, as the types of one pathogen do, still
+    // read apart.
     QString text = name;
     if (text.size() > Cut) {
         const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
         if (lineBreak < 0)
-            text = middle(text, Cut);
+            text = WidgetCommon::keepEnds(text, Cut);
         else if (lineBreak >= Cut)
-            text = middle(text.left(lineBreak), Cut) + text.mid(lineBreak);
+            text = WidgetCommon::keepEnds(text.left(lineBreak), Cut) + text.mid(lineBreak);
     }
     // Still too long (a long second line): the first line stays, the rest gives way.
     if (text.size() > Longest) {
         const int rest = int(text.indexOf(QLatin1Char('\n'))) + 1;
-        text = text.left(rest) + middle(text.mid(rest), Longest - rest);
+        text = text.left(rest) + WidgetCommon::keepEnds(text.mid(rest), Longest - rest);
     }
     return text;
 }

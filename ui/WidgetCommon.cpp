@@ -18,6 +18,20 @@ QString cutInMiddle(const QString &line, int room, const QFontMetrics &metrics)
     const int whole = metrics.horizontalAdvance(line);
     if (whole <= room)
         return line;
+    qsizetype kept = line.toUcs4().size() - 1;
+    while (kept > 2 && metrics.horizontalAdvance(WidgetCommon::keepEnds(line, kept)) > room)
+        --kept;
+    if (kept < 2)
+        return line;
+    const QString shortened = WidgetCommon::keepEnds(line, kept);
+    // A cut no narrower than the whole would only hide characters.
+    return metrics.horizontalAdvance(shortened) < whole ? shortened : line;
+}
+
+} // namespace
+
+QString WidgetCommon::keepEnds(const QString &line, qsizetype kept)
+{
     // Where a character starts, and the end: a cut never falls between the two halves of a character.
     QList<qsizetype> starts;
     for (qsizetype i = 0; i < line.size(); ++i)
@@ -25,23 +39,11 @@ QString cutInMiddle(const QString &line, int room, const QFontMetrics &metrics)
             starts << i;
     starts << line.size();
     const qsizetype characters = starts.size() - 1;
-    const QString dots = QStringLiteral("...");
-    // The first and last of the kept characters around the dots, the start taking the odd one.
-    const auto cut = [&](qsizetype kept) -> QString {
-        const qsizetype head = (kept + 1) / 2;
-        return line.left(starts[head]) + dots + line.mid(starts[characters - (kept - head)]);
-    };
-    qsizetype kept = characters - 1;
-    while (kept > 2 && metrics.horizontalAdvance(cut(kept)) > room)
-        --kept;
-    if (kept < 2)
+    if (characters <= kept)
         return line;
-    const QString shortened = cut(kept);
-    // A cut no narrower than the whole would only hide characters.
-    return metrics.horizontalAdvance(shortened) < whole ? shortened : line;
+    const qsizetype head = (kept + 1) / 2;
+    return line.left(starts[head]) + QStringLiteral("...") + line.mid(starts[characters - (kept - head)]);
 }
-
-} // namespace
 
 QString WidgetCommon::getElidText(const QString &text, QWidget *widget, Qt::TextElideMode mode, int flags)
 {
