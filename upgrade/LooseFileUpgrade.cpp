@@ -357,8 +357,7 @@ bool LooseFileUpgrade::systemArchiveFits()
     const quint64 rootRoom = roomOn(Paths::appDir(), RootReserve, &rootBlock);
     const quint64 archiveSize = quint64(QFileInfo(archive).size());
     const quint64 treeRoom = bootRoom > archiveSize ? bootRoom - archiveSize : 0;
-    const quint64 limit = treeRoom > std::numeric_limits<quint64>::max() - rootRoom ? std::numeric_limits<quint64>::max()
-                                                                                   : treeRoom + rootRoom;
+    const quint64 limit = UnpackRoom::saturatingAdd(treeRoom, rootRoom);
     UnpackRoom::Tree tree;
     if (archiveSize > bootRoom
         || !UnpackRoom::ofCompressedFile(archive, qMax(bootBlock, rootBlock), limit, &tree, QByteArray(RootfsArchive))

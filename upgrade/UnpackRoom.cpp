@@ -20,11 +20,6 @@ constexpr int LongNameCap = 64 * 1024;
 constexpr int PaxCap = 1024 * 1024;
 constexpr size_t OutputChunk = 64 * 1024;
 
-quint64 saturatingAdd(quint64 a, quint64 b)
-{
-    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
-}
-
 // The "path" and "size" records of a pax extended header; what cannot be read is left as it was.
 void readPax(const QByteArray &text, QByteArray *path, qint64 *size)
 {
@@ -332,6 +327,11 @@ void TarWalker::contentEnded()
 }
 
 } // namespace
+
+quint64 saturatingAdd(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
 
 QByteArray textField(const uchar *field, int width)
 {

@@ -10,6 +10,9 @@
 // unpack can fill the app dir's file system, where the database and the settings live.
 namespace UnpackRoom {
 
+// a + b, or the largest value when the sum does not fit: a count of room that passes every bound.
+quint64 saturatingAdd(quint64 a, quint64 b);
+
 // A text field of a tar header: its bytes up to the first NUL, or all width of them.
 QByteArray textField(const uchar *field, int width);
 // Whether the 512-byte block is all zeros (the end of a tar archive is two of them).

@@ -17,7 +17,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <limits>
 
 namespace UpgradePackage {
 
@@ -325,6 +324,19 @@ Listing listMembers(const uchar *data, qint64 length)
     return listing;
 }
 
+namespace {
+
+// What the members themselves take once unpacked on a file system of blockSize-byte blocks.
+quint64 membersRoom(const Listing &listing, quint64 blockSize)
+{
+    quint64 room = 0;
+    for (const Member &m : listing.members)
+        room = UnpackRoom::saturatingAdd(room, UnpackRoom::ofMember(m.type, m.size, blockSize));
+    return room;
+}
+
+} // namespace
+
 bool isRootFileSystem(const QByteArray &memberName)
 {
     // As the unpack leaves it: "./re8_rore_vid//name" is "re8_rore_vid/name" there.
@@ -339,12 +351,7 @@ bool isRootFileSystem(const QByteArray &memberName)
 
 quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit)
 {
-    quint64 room = 0;
-    const auto add = [&room](quint64 more) {
-        room = room > std::numeric_limits<quint64>::max() - more ? std::numeric_limits<quint64>::max() : room + more;
-    };
-    for (const Member &m : listing.members)
-        add(UnpackRoom::ofMember(m.type, m.size, blockSize));
+    quint64 room = membersRoom(listing, blockSize);
     for (const Member &m : listing.members) {
         if (room > limit)
             break;
@@ -355,7 +362,7 @@ quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 block
         qCDebug(lcUpgrade).noquote() << "root file system" << QString::fromUtf8(m.name) << "unpacks to"
                                      << (tree.passedLimit ? QStringLiteral("more than") : QString()) << tree.bytes
                                      << "bytes";
-        add(tree.bytes);
+        room = UnpackRoom::saturatingAdd(room, tree.bytes);
     }
     return room;
 }
@@ -423,8 +430,7 @@ bool check(const QString &package, qint64 *archiveSize, QString *why, bool *noRo
     if (UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)) {
         // The installation empties the unpack folder before it unpacks: what lies there now is room it gets back.
         const quint64 reclaimed = roomHeldBy(unpackFolder(), blockSize);
-        available = available > std::numeric_limits<quint64>::max() - reclaimed ? std::numeric_limits<quint64>::max()
-                                                                                 : available + reclaimed;
+        available = UnpackRoom::saturatingAdd(available, reclaimed);
         Mapped mapped;
         if (!mapped.open(package, size))
             return fail(why, QStringLiteral("%1 cannot be mapped").arg(package));
@@ -456,11 +462,8 @@ std::shared_ptr<StartedProcess> startUnpack(const QString &package, const QStrin
     quint64 available = 0;
     quint64 blockSize = 1;
     if (UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)) {
-        quint64 needed = 0;
-        for (const Member &m : listing.members)
-            needed += UnpackRoom::ofMember(m.type, m.size, blockSize);
         QString reason;
-        if (!leavesReserve(needed, available, &reason)) {
+        if (!leavesReserve(membersRoom(listing, blockSize), available, &reason)) {
             qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
             fail(why, reason);
             return ScriptedProcess::refused();
