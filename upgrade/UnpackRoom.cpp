@@ -269,12 +269,7 @@ void TarWalker::header(const uchar *h)
         break;
     }
 
-    QByteArray name = textField(h, 100);
-    if (std::memcmp(h + 257, "ustar\0", 6) == 0) {
-        const QByteArray prefix = textField(h + 345, 155);
-        if (!prefix.isEmpty())
-            name = prefix + '/' + name;
-    }
+    QByteArray name = headerName(h);
     if (!m_longName.isEmpty())
         name = m_longName;
     if (!m_paxPath.isEmpty())
@@ -338,6 +333,18 @@ QByteArray textField(const uchar *field, int width)
     const void *nul = std::memchr(field, 0, size_t(width));
     const int n = nul ? int(static_cast<const uchar *>(nul) - field) : width;
     return QByteArray(reinterpret_cast<const char *>(field), n);
+}
+
+QByteArray headerName(const uchar *header)
+{
+    QByteArray name = textField(header, 100);
+    // Only POSIX ustar headers carry a prefix; GNU's old form keeps other fields there.
+    if (std::memcmp(header + 257, "ustar\0", 6) == 0) {
+        const QByteArray prefix = textField(header + 345, 155);
+        if (!prefix.isEmpty())
+            name = prefix + '/' + name;
+    }
+    return name;
 }
 
 bool isZeroBlock(const uchar *block)

@@ -15,6 +15,8 @@ quint64 saturatingAdd(quint64 a, quint64 b);
 
 // A text field of a tar header: its bytes up to the first NUL, or all width of them.
 QByteArray textField(const uchar *field, int width);
+// The member's name as its header holds it: the name field, after the prefix field of a POSIX ustar header.
+QByteArray headerName(const uchar *header);
 // Whether the 512-byte block is all zeros (the end of a tar archive is two of them).
 bool isZeroBlock(const uchar *block);
 // A numeric field of a tar header: octal text (blanks and NULs around it), or GNU's base-256 form for large values.

@@ -281,13 +281,7 @@ Listing listMembers(const uchar *data, qint64 length)
             continue;
         }
 
-        QByteArray name = UnpackRoom::textField(header, 100);
-        // Only POSIX ustar headers carry a prefix; GNU's old form keeps other fields there.
-        if (std::memcmp(header + 257, "ustar\0", 6) == 0) {
-            const QByteArray prefix = UnpackRoom::textField(header + 345, 155);
-            if (!prefix.isEmpty())
-                name = prefix + '/' + name;
-        }
+        QByteArray name = UnpackRoom::headerName(header);
         if (!longName.isEmpty())
             name = longName;
         if (!paxPath.isEmpty())
