@@ -35,6 +35,18 @@ const Rule Rules[] = {
     {"info", RecordFile, nullptr},
 };
 
+// The rule that recognises a file by its name: the first whose text the name holds; null when none does.
+const Rule *ruleFor(const QString &name)
+{
+    for (const Rule &rule : Rules)
+        if (name.contains(QLatin1String(rule.contains), Qt::CaseSensitive))
+            return &rule;
+    return nullptr;
+}
+
+// A versioned name's parts around its "_v": two exactly when it holds a single version.
+QStringList versionPieces(const QString &name) { return name.split(QStringLiteral("_v"), Qt::KeepEmptyParts); }
+
 // A rename inside the folder, replacing what is at the target. A file already at its name is in place, where
 // "mv a a" would fail.
 bool moveTo(const QString &folder, const QString &name, const QString &installName)
@@ -78,22 +90,20 @@ Recognition studyOtafiles(const QString &packageFolder)
                                                             QDir::Name);
     qCDebug(lcUpgrade) << "package files:" << files;
     for (const QString &name : files) {
-        for (const Rule &rule : Rules) {
-            if (!name.contains(QLatin1String(rule.contains), Qt::CaseSensitive))
+        const Rule *rule = ruleFor(name);
+        if (!rule)
+            continue;
+        if (rule->version) {
+            const QStringList pieces = versionPieces(name);
+            if (pieces.size() != 2) {
+                qCDebug(lcUpgrade).noquote() << "no single version in" << name << "- left as it is";
                 continue;
-            if (rule.version) {
-                const QStringList pieces = name.split(QStringLiteral("_v"), Qt::KeepEmptyParts);
-                if (pieces.size() != 2) {
-                    qCDebug(lcUpgrade).noquote() << "no single version in" << name << "- left as it is";
-                    break;
-                }
-                result.versions.*rule.version = pieces.at(1);
             }
-            if (!moveTo(packageFolder, name, QLatin1String(rule.installName))) {
-                result.moveFailed = true;
-                return result;
-            }
-            break;
+            result.versions.*rule->version = pieces.at(1);
+        }
+        if (!moveTo(packageFolder, name, QLatin1String(rule->installName))) {
+            result.moveFailed = true;
+            return result;
         }
     }
     return result;
@@ -101,14 +111,10 @@ Recognition studyOtafiles(const QString &packageFolder)
 
 QString installNameOf(const QString &name)
 {
-    for (const Rule &rule : Rules) {
-        if (!name.contains(QLatin1String(rule.contains), Qt::CaseSensitive))
-            continue;
-        if (rule.version && name.split(QStringLiteral("_v"), Qt::KeepEmptyParts).size() != 2)
-            return name;
-        return QLatin1String(rule.installName);
-    }
-    return name;
+    const Rule *rule = ruleFor(name);
+    if (!rule || (rule->version && versionPieces(name).size() != 2))
+        return name;
+    return QLatin1String(rule->installName);
 }
 
 CheckResult checkfirmware(const QString &packageFolder, const QString &installedRecordFile, const NameVersions &names)
