@@ -105,7 +105,10 @@ struct RunBench
     }
     void checkOutputsOff()
     {
-        QCOMPARE(board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
+        // The LED blanking stopped (or its chip gone with the fault that ended the run).
+        const QString blanking = QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable");
+        if (QFile::exists(Paths::sys(blanking)))
+            QCOMPARE(board(blanking), QByteArray("0"));
         QCOMPARE(board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
         QCOMPARE(board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
         QCOMPARE(board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));
