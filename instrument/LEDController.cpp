@@ -112,7 +112,7 @@ int LEDController::sendDotCorrection(bool test)
     lines = m_gpio.ProcGpio(LatchLine, 1) && lines;
     lines = m_gpio.ProcGpio(LatchLine, 0) && lines;
     lines = m_gpio.ProcGpio(ProgramLine, 0) && lines;
-    return lines ? result : -1;
+    return frameTaken(lines ? result : -1);
 }
 
 int LEDController::sendGrayscale(bool test, bool latch)
@@ -128,7 +128,16 @@ int LEDController::sendGrayscale(bool test, bool latch)
         lines = m_gpio.ProcGpio(LatchLine, 1);
         lines = m_gpio.ProcGpio(LatchLine, 0) && lines;
     }
-    return lines ? result : -1;
+    return frameTaken(lines ? result : -1);
+}
+
+int LEDController::frameTaken(int result)
+{
+    // What the driver shows after a frame it did not take is unknown (the LED lit before may stay lit): the blanking
+    // keeps every output dark until it is started again.
+    if (result != 0)
+        stopBlankPWM();
+    return result;
 }
 
 int LEDController::sendLEDIntensityFineValues()
@@ -203,6 +212,22 @@ bool LEDController::ledBlankPWM(unsigned int period, unsigned int duty)
     const int dutyError = Sysfs::write(dir + QStringLiteral("pwm0/duty_cycle"), QByteArray::number(duty));
     const int enableError = Sysfs::write(dir + QStringLiteral("pwm0/enable"), "1");
     return periodError == 0 && dutyError == 0 && enableError == 0;
+}
+
+bool LEDController::stopBlankPWM()
+{
+    qCDebug(lcInstrument) << "stopBlankPWM";
+    const QString enable = QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable");
+    if (Sysfs::write(enable, "0") == 0)
+        return true;
+    qCDebug(lcInstrument).noquote() << "Unable stop to write" << enable;
+    return false;
+}
+
+bool LEDController::allDark()
+{
+    disableLEDs(true);
+    return stopBlankPWM();
 }
 
 void LEDController::ledcontrollerInit()

@@ -14,6 +14,11 @@ class SpiDevice;
 // closed, and the programming and latch lines took every write of the send (a frame that is not latched never
 // reaches the LEDs); setIntensity() and activateLED() answer whether all of theirs did, and ledBlankPWM() whether
 // the blanking channel took its period, duty and enable, so that a reader can tell a dark LED from a dark well.
+//
+// The blanking channel gates every output of the driver: with it stopped every LED is dark, whatever the driver
+// last latched. So a frame the driver did not take stops it (the LEDs may then show anything, a lit one included),
+// and allDark() stops it besides the dark frames: the ends of light (a read pass, a run's stop, a service test)
+// leave every LED dark even with the driver lost. ledBlankPWM() starts it again for the next light.
 class LEDController
 {
 public:
@@ -25,6 +30,11 @@ public:
 
     void ledcontrollerInit();
     bool ledBlankPWM(unsigned int period, unsigned int duty);
+    // Disables the blanking channel: every LED dark. True when the channel took it.
+    bool stopBlankPWM();
+    // The end of light: the dark frames, latched (active stays 16), and the blanking stopped. True when the
+    // blanking took its stop, which darkens every LED whatever became of the frames.
+    bool allDark();
     bool setIntensity(double milliamps);
     bool activateLED(unsigned int led);
     void disableLEDs(bool forget);
@@ -51,6 +61,8 @@ private:
     int sendDotCorrection(bool test);
     int sendGrayscale(bool test, bool latch);
     int send(const char *device, const unsigned char *bytes, unsigned int length);
+    // A driver frame's result, passed on; one that was not taken stops the blanking.
+    int frameTaken(int result);
 
     int m_fixedResistance = 160;   // ohm, subtracted from the reference resistance
     int m_potResistance = 4880;    // ohm over the potentiometer's 256 steps

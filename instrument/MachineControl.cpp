@@ -682,7 +682,9 @@ void MachineControl::MachineReadFluoreStart()
         outcome = current ? MachineReadFluore(ReadOrder[i].led, ReadOrder[i].channel, (m_channelMask >> i) & 1)
                           : ReadOutcome::LightFailed;
     }
-    m_led->disableLEDs(true);
+    // Dark until the next pass starts the blanking again, even when the driver no longer takes frames: a lit LED
+    // left so would burn on over the samples through the fault's stop and after it.
+    m_led->allDark();
     if (outcome != ReadOutcome::Read) {
         // A dark well reads like a negative one, and so does a read that measured nothing: the pass's readings must
         // not reach a result.
@@ -738,7 +740,8 @@ MachineControl::ReadOutcome MachineControl::MachineReadFluore(unsigned int led, 
     return ReadOutcome::Read;
 }
 
-void MachineControl::MachineReadFluoreStop() { m_led->disableLEDs(true); }
+// The dark frames and the blanking stopped: every LED dark whatever the driver still takes.
+void MachineControl::MachineReadFluoreStop() { m_led->allDark(); }
 
 // ---- supervision ----
 // A finding writes its debug lines first and then sends its code from the thread that runs the pass; the engine

@@ -137,10 +137,12 @@ public:
     // Read pass, run in the heat thread. A pass whose light fails (the LED blanking that cannot be set, an LED
     // current that cannot be set, an LED that cannot be lit) or one of whose reads measures nothing sends no
     // readings, is not counted, and reports lightFailed() or readingFailed(): its wells would read as dark ones,
-    // that is negative.
+    // that is negative. Every pass ends with every LED dark, the blanking stopped (LEDController::allDark()), before
+    // it reports anything; the next pass starts the blanking again.
     void MachineReadFluoreStart();
     // One read.
     ReadOutcome MachineReadFluore(unsigned int led, unsigned char channel, bool read);
+    // Every LED dark (LEDController::allDark()), at the stop.
     void MachineReadFluoreStop();
 
     // Supervision of the run: time-outs on the engine's time point, rate watches, hold bands, the waiting hold's

@@ -21,16 +21,21 @@ namespace {
 const char PeltierDir[] = "/sys/class/pwm/pwmchip5/pwm0/";
 const char LidDir[] = "/sys/class/pwm/pwmchip6/pwm0/";
 
+const char BlankingDir[] = "/sys/class/pwm/pwmchip1/";
+
 // The files of the signal path, in the order they are written: the H-bridge lines first, then each heater's enable
-// before its duty, so that every heater stops at its first write.
-const char *const HeaterFiles[] = {
+// before its duty, so that every heater stops at its first write; then the LED blanking's enable, which darkens
+// every LED without the driver.
+const char *const OutputFiles[] = {
     "/sys/class/gpio/gpio41/value",         "/sys/class/gpio/gpio40/value",
     "/sys/class/pwm/pwmchip5/pwm0/enable",  "/sys/class/pwm/pwmchip5/pwm0/duty_cycle",
     "/sys/class/pwm/pwmchip6/pwm0/enable",  "/sys/class/pwm/pwmchip6/pwm0/duty_cycle",
+    "/sys/class/pwm/pwmchip1/pwm0/enable",
 };
-constexpr int HeaterFileCount = int(sizeof HeaterFiles / sizeof HeaterFiles[0]);
+constexpr int OutputFileCount = int(sizeof OutputFiles / sizeof OutputFiles[0]);
+constexpr int HeaterFileCount = 6;  // the first ones
 
-std::atomic<int> g_fds[HeaterFileCount] = {-1, -1, -1, -1, -1, -1};
+std::atomic<int> g_fds[OutputFileCount] = {-1, -1, -1, -1, -1, -1, -1};
 // The simulated tree's files are plain files: a shorter text must cut what the longer one left behind.
 std::atomic<bool> g_cut{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
@@ -79,6 +84,11 @@ void atStart(GpioController &gpio, LEDController &leds)
     heaterOff(PeltierDir);
     gpio.StopLidPWM();
     heaterOff(LidDir);
+    // The blanking gates every LED, whatever the driver was left holding or whether it answers at all; its channel
+    // is exported here when missing, so that the signal path finds its file too.
+    if (!Sysfs::exists(QLatin1String(BlankingDir) + QStringLiteral("pwm0")))
+        Sysfs::write(QLatin1String(BlankingDir) + QStringLiteral("export"), "0");
+    leds.stopBlankPWM();
     // Without its latch and programming lines the driver has not been given a frame since the board started.
     if (Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio20")) && Sysfs::exists(QStringLiteral("/sys/class/gpio/gpio25")))
         leds.disableLEDs(true);
@@ -93,10 +103,10 @@ void atStart(GpioController &gpio, LEDController &leds)
 bool prepareForSignal()
 {
     bool any = false;
-    for (int i = 0; i < HeaterFileCount; ++i) {
-        const QByteArray path = QFile::encodeName(Paths::sys(QLatin1String(HeaterFiles[i])));
+    for (int i = 0; i < OutputFileCount; ++i) {
+        const QByteArray path = QFile::encodeName(Paths::sys(QLatin1String(OutputFiles[i])));
         const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        any = any || fd >= 0;
+        any = any || (fd >= 0 && i < HeaterFileCount);
         const int old = g_fds[i].exchange(fd);
         if (old >= 0)
             ::close(old);
@@ -105,7 +115,7 @@ bool prepareForSignal()
     return any;
 }
 
-void heatersOffFromSignal()
+void outputsOffFromSignal()
 {
     const bool cut = g_cut.load();
     for (const std::atomic<int> &f : g_fds) {

@@ -127,33 +127,46 @@ int TemperatureController::sequence(unsigned char input, OversamplingRatio ratio
 }
 
 TemperatureController::Range TemperatureController::convert(SpiDevice &device, quint32 command, quint32 *rx,
-                                                            qint64 settleMs, int *code)
+                                                            qint64 settleMs, int *code, bool *selected)
 {
     // Timed by sleeping before each transfer, never by polling the end-of-conversion flag.
     Clock::instance()->sleepMs(settleMs);
-    readBytes(device, reinterpret_cast<char *>(rx), reinterpret_cast<char *>(&command));
+    // A failed transfer reaches nothing: the word it leaves is the one before it.
+    if (readBytes(device, reinterpret_cast<char *>(rx), reinterpret_cast<char *>(&command)) != 0)
+        return NotConverted;
+    *selected = true;
     const Range range = classify(*rx, code);
     reportRange(range);
     return range;
 }
 
 int TemperatureController::temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test,
-                                           bool *measured)
+                                           bool *measured, bool *converted)
 {
     int result = 0;
+    bool selected = false;
+    Range counted = NotConverted;
     for (int i = 0; i < 2; ++i) {
         int code = 0;
-        const Range range = convert(device, command, rx, 6, &code);
-        *measured = range == InRange;
-        if (range == InRange) {
-            result = code;
-        } else if (test) {
-            result = range == OverRange ? -1 : 0;
-        } else {
-            result = OutOfRangeTemperature;
+        // A completed transfer brings the conversion the last completed one started: of this input only when that
+        // one was of this sequence (the first brings what the sequence before left running).
+        const bool ofInput = selected;
+        const Range range = convert(device, command, rx, 6, &code, &selected);
+        if (!test && (range == OverRange || range == UnderRange))
             qCDebug(lcInstrument, range == OverRange ? "readADC - overvoltage occured " : "readADC - undervoltage occured ");
-        }
+        counted = ofInput ? range : NotConverted;
+        *measured = counted == InRange;
+        if (counted == InRange)
+            result = code;
+        else if (test)
+            result = counted == OverRange ? -1 : 0;
+        else
+            result = OutOfRangeTemperature;
     }
+    if (counted == NotConverted)
+        qCDebug(lcInstrument) << "readADC: a transfer of the temperature read failed: no conversion of its input";
+    if (converted)
+        *converted = counted != NotConverted;
     return result;
 }
 
@@ -166,19 +179,25 @@ int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, 
     QTextStream log(&line);
     const qint64 started = Clock::instance()->monotonicMs();
     QVector<int> codes;
-    int over = 0, under = 0;  // among the averaged conversions
+    int over = 0, under = 0, failed = 0;  // among the averaged conversions
+    bool selected = false;
     for (int i = 1; i <= FluorescenceConversions; ++i) {
         int code = 0;
-        const Range range = convert(device, command, rx, 5, &code);
+        const bool ofInput = selected;
+        const Range range = convert(device, command, rx, 5, &code, &selected);
+        const bool averaged = i >= FirstAveraged;
+        // The log keeps what each completed transfer brought, and "0" for a failed one.
         if (range == OverRange) {
-            over += i >= FirstAveraged;
+            over += averaged;
             log << "-1" << '\t';
-        } else if (range == UnderRange) {
-            under += i >= FirstAveraged;
+        } else if (range == UnderRange || range == NotConverted) {
+            under += averaged && range == UnderRange;
+            failed += averaged && range == NotConverted;
             log << "0" << '\t';
         } else {
             qCDebug(lcInstrument) << "read conversion is " << tag << code;
-            if (i >= FirstAveraged)
+            // Only a conversion of this input is averaged: one that no transfer of this read started is another's.
+            if (averaged && ofInput)
                 codes << code;
             log << code << '\t';
         }
@@ -191,11 +210,13 @@ int TemperatureController::fluorescenceRead(SpiDevice &device, quint32 command, 
         m_rawFile.close();
     }
     // An input over or under range all through the averaged conversions (a saturated or dark photodiode, a converter
-    // that does not answer) leaves nothing to average: the 0 that stands for it is no reading.
+    // that does not answer), or transfers that failed there, leave nothing to average: the 0 that stands for it is no
+    // reading.
     *measured = !codes.isEmpty();
     if (codes.isEmpty())
         qCDebug(lcInstrument) << "readADC: no conversion in range among the last ten of input" << int(input) << "tag"
-                              << tag << "- over range:" << over << "under range:" << under;
+                              << tag << "- over range:" << over << "under range:" << under
+                              << "failed transfers:" << failed;
     return fluorescenceAverage(codes);
 }
 
@@ -205,18 +226,20 @@ int TemperatureController::testRead(SpiDevice &device, quint32 command, quint32 
     qint64 sum = 0;
     int collected = 0;
     int inRange = 0;
+    bool selected = false;
     for (int i = 1; i <= count; ++i) {
         int code = 0;
-        const Range range = convert(device, command, rx, 5, &code);
-        int value = range == OverRange ? -1 : 0;
-        if (range == InRange) {
-            value = code;
+        const bool ofInput = selected;
+        const Range range = convert(device, command, rx, 5, &code, &selected);
+        if (range == InRange)
             qCDebug(lcInstrument) << "read conversion is " << code;
-        }
+        // A conversion that did not come, or is not of this input, counts as the under-range 0: no level.
+        const Range counted = ofInput ? range : NotConverted;
+        const int value = counted == InRange ? code : counted == OverRange ? -1 : 0;
         if (i >= FirstAveraged) {
             sum += value;
             ++collected;
-            inRange += range == InRange;
+            inRange += counted == InRange;
         }
     }
     *measured = inRange > 0;
@@ -256,10 +279,22 @@ int TemperatureController::readADCtest(unsigned char input, int sequenceKind, in
     return result;
 }
 
+double TemperatureController::temperature(unsigned char input, double (*formula)(int))
+{
+    bool converted = false;
+    const int code = sequence(input, OSR_512, [&](SpiDevice &device, quint32 command, quint32 *rx) {
+        bool measured = false;
+        return temperatureRead(device, command, rx, false, &measured, &converted);
+    });
+    // No conversion of the sensor is no temperature: the value a failed sensor gives, which every reader of a
+    // temperature takes as failed.
+    return converted ? formula(code) : ThermistorConversions::FailedReading;
+}
+
 double TemperatureController::traced(const char *name, unsigned char input, double (*formula)(int))
 {
     qCDebug(lcInstrument, "%s", name);
-    const double t = formula(readADC(input, 1, 0, OSR_512, 0));
+    const double t = temperature(input, formula);
     qCDebug(lcInstrument) << name << t;
     return t;
 }
@@ -277,7 +312,7 @@ double TemperatureController::currentTemperatureSC30F()
 double TemperatureController::currentTemperatureKS103J2()
 {
     qCDebug(lcInstrument, "currentTemperatureKS103J2");
-    return ThermistorConversions::ks103j2(readADC(2, 1, 0, OSR_512, 0));
+    return temperature(2, ThermistorConversions::ks103j2);
 }
 
 double TemperatureController::currentTemperatureNCU18XH103()

@@ -36,7 +36,9 @@ class TemperatureController : public QObject
 {
     Q_OBJECT
 public:
-    enum Range { InRange, OverRange, UnderRange };
+    // A conversion as its output word classifies it; NotConverted when its transfer failed (the word is then the one
+    // before, not a conversion of this transfer).
+    enum Range { InRange, OverRange, UnderRange, NotConverted };
 
     explicit TemperatureController(QObject *parent = nullptr);
 
@@ -45,6 +47,12 @@ public:
     // when asked for, tells whether the result is a measurement: a fluorescence read none of whose conversions 31
     // to 40 was in range answers 0 for nothing, and a temperature read whose second conversion was out of range
     // answers its stand-in 100.
+    //
+    // A conversion counts only when its transfer completed and an earlier transfer of the same sequence did too
+    // (that one started it, on this sequence's input): a failed transfer leaves the word of the one before, and the
+    // first transfer of a sequence brings the conversion that the sequence before left running. A conversion that
+    // does not count is no measurement, as one out of range is: the temperature read answers 100, the fluorescence
+    // read leaves it out of the average (and logs "0" for a failed transfer).
     int readADC(unsigned char input, int sequence, int unused, OversamplingRatio ratio, int tag,
                 bool *measured = nullptr);
     // The light-source test: sequence 1 as the temperature read, else `count` conversions averaged from the
@@ -56,6 +64,8 @@ public:
     int readBytes(SpiDevice &device, char *rx, char *tx);
     static void pabort(const char *text);
 
+    // The thermistor readers; a read whose transfers failed (no conversion of the sensor's input) answers
+    // ThermistorConversions::FailedReading, as a shorted sensor's code 0 does.
     double currentTemperatureSC30();
     double currentTemperatureSC30F();
     double currentTemperatureKS103J2();
@@ -82,13 +92,18 @@ private:
     // device closed, select high, unlock.
     template <typename Body>
     int sequence(unsigned char input, OversamplingRatio ratio, Body body);
-    // One conversion: the settling sleep, the transfer, the classification and its error line.
-    Range convert(SpiDevice &device, quint32 command, quint32 *rx, qint64 settleMs, int *code);
-    int temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test, bool *measured);
+    // One conversion: the settling sleep, the transfer, the classification and its error line; NotConverted when
+    // the transfer failed. *selected is set once a transfer completes: from then on the converter works on this
+    // sequence's input, and the next completed transfer brings a conversion of it.
+    Range convert(SpiDevice &device, quint32 command, quint32 *rx, qint64 settleMs, int *code, bool *selected);
+    int temperatureRead(SpiDevice &device, quint32 command, quint32 *rx, bool test, bool *measured,
+                        bool *converted = nullptr);
     int fluorescenceRead(SpiDevice &device, quint32 command, quint32 *rx, unsigned char input, int tag,
                          bool *measured);
     int testRead(SpiDevice &device, quint32 command, quint32 *rx, int count, bool *measured);
     double traced(const char *name, unsigned char input, double (*formula)(int));
+    // The temperature read's code, through the formula; FailedReading when no conversion of the input came.
+    double temperature(unsigned char input, double (*formula)(int));
 
     quint8 m_mode = 0;
     int m_length = 4;

@@ -175,9 +175,10 @@ void LedSetWidget::updateWidget(QVariant) {}
 void LedSetWidget::quit()
 {
     qCDebug(lcService) << "here is quit() ";
-    // Lit LEDs would otherwise burn on, over whatever samples are loaded, until the next run starts.
+    // Lit LEDs would otherwise burn on, over whatever samples are loaded, until the next run starts; the blanking
+    // darkens them even when the driver no longer takes frames.
     if (m_pLedCtrl)
-        m_pLedCtrl->disableLEDs(true);
+        m_pLedCtrl->allDark();
     releaseHardware();
     // Forgotten at once, so that a request before the deferred deletion already makes a new screen.
     if (m_pInstance == this)
@@ -255,7 +256,7 @@ void LedSetWidget::ledTestRun()
     m_pGpio->Controlchannel(route.channel);
     bool measured = false;
     const int value = m_pTempCtrl->readADCtest(1, 0, 0, OSR_64, n, &measured);
-    m_pLedCtrl->disableLEDs(true);
+    m_pLedCtrl->allDark();
     // With no averaged conversion in range the mean is made of the -1 or 0 that stand for over and under range:
     // no level of the light at all.
     if (!measured) {
@@ -293,5 +294,5 @@ void LedSetWidget::on_toolButton_4_clicked() { lightAll(GreenLeds); }
 void LedSetWidget::on_toolButton_5_clicked()
 {
     if (m_pLedCtrl)
-        m_pLedCtrl->disableLEDs(true);
+        m_pLedCtrl->allDark();
 }

@@ -287,9 +287,9 @@ int writeReport(int sig, void *const *frames, int count, std::time_t now)
 
 void dump(int sig, siginfo_t *, void *)
 {
-    // The heaters first, whatever becomes of the report; again just before the end, since the run's threads go on
-    // writing their outputs while the report is made.
-    SafeOutputs::heatersOffFromSignal();
+    // The heaters and the LEDs off first, whatever becomes of the report; again just before the end, since the run's
+    // threads go on writing their outputs while the report is made.
+    SafeOutputs::outputsOffFromSignal();
     const long self = ::syscall(SYS_gettid);
     long reporter = 0;
     if (!g_reporter.compare_exchange_strong(reporter, self)) {
@@ -307,6 +307,6 @@ void dump(int sig, siginfo_t *, void *)
     std::memset(g_frames, 0, sizeof g_frames);
     const int count = backtrace(g_frames, FatalSignalReport::MaxFrames);
     const int status = FatalSignalReport::writeReport(sig, g_frames, count, std::time(nullptr));
-    SafeOutputs::heatersOffFromSignal();
+    SafeOutputs::outputsOffFromSignal();
     ::_exit(status);
 }

@@ -17,7 +17,7 @@ namespace FatalSignalReport {
 
 // The handled signals, in the order they are installed: terminate, segmentation fault, interrupt, broken pipe,
 // bus error, illegal instruction, abort, alarm; then hang-up and quit, whose default action would end the process
-// as surely but leave the heaters as a run drove them.
+// as surely but leave the heaters and LEDs as a run drove them.
 constexpr int HandledSignals[] = {SIGTERM, SIGSEGV, SIGINT, SIGPIPE, SIGBUS, SIGILL, SIGABRT, SIGALRM, SIGHUP, SIGQUIT};
 // Return addresses captured for one report.
 constexpr int MaxFrames = 100;
@@ -46,7 +46,7 @@ long preparedUtcOffset();
 
 } // namespace FatalSignalReport
 
-// The handler of the fatal signals: turns the board's heaters off (instrument/SafeOutputs.h), captures the interrupted
-// thread's return addresses, writes the report and ends the process at once with the report's status, without
-// exit-time clean-up.
+// The handler of the fatal signals: turns the board's heaters and LEDs off (instrument/SafeOutputs.h), captures the
+// interrupted thread's return addresses, writes the report and ends the process at once with the report's status,
+// without exit-time clean-up.
 void dump(int sig, siginfo_t *info, void *context);

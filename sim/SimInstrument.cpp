@@ -124,6 +124,9 @@ public:
         QString device;
         if (!own(handle, &device))
             return m_owner->m_adc->transfer(handle, tx, rx, len, speedHz, bitsPerWord);
+        // A transfer that fails never reaches the chip: the driver keeps what it last latched.
+        if (const int error = m_owner->transferFault(device, -1, 1))
+            return error;
         if (tx && len > 0)
             m_owner->spiWrite(device, QByteArray(tx, int(len)));
         if (rx)
@@ -179,6 +182,7 @@ SimInstrument::SimInstrument(const SimScenario &scenario, QObject *parent)
     m_adc = std::make_unique<SimulatedAdc>();
     m_adc->setRecording(false);
     m_adc->setSource([this](int input) { return read(input); });
+    m_adc->setTransferFault([this](int input, int nth) { return transferFault(SimulatedAdc::Device, input, nth); });
     m_bus = std::make_unique<Bus>(this);
 
     m_startUs = m_lastUs = Clock::instance()->monotonicUs();
@@ -306,6 +310,20 @@ bool SimInstrument::deviceMissing(const QString &device)
     QMutexLocker l(&m_lock);
     advanceLocked();
     return m_missing.contains(device);
+}
+
+int SimInstrument::transferFault(const QString &device, int input, int nth)
+{
+    QMutexLocker l(&m_lock);
+    advanceLocked();
+    for (const PendingFault &p : m_faults) {
+        const SimFault &f = p.fault;
+        if (!p.active || f.kind != SimFault::SpiTransferFails || f.device != device)
+            continue;
+        if ((f.input < 0 || f.input == input) && nth > int(f.value))
+            return EIO;
+    }
+    return 0;
 }
 
 // ---- the seams ----

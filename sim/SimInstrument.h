@@ -106,6 +106,9 @@ private:
     SimulatedAdc::Reading read(int input);
     void spiWrite(const QString &device, const QByteArray &bytes);
     bool deviceMissing(const QString &device);
+    // The error a transfer on the device fails with now (0: it completes); for the converter, the input its command
+    // selects and its number since the device was opened.
+    int transferFault(const QString &device, int input, int nth);
 
     // Under the lock.
     void readOutputsLocked();

@@ -20,6 +20,7 @@ const char *const KindNames[] = {
     "adc-over", "adc-under",
     "spi-missing", "pwm-missing",
     "clock-shift",
+    "spi-transfer-fails",
 };
 constexpr int KindCount = int(sizeof(KindNames) / sizeof(KindNames[0]));
 
@@ -147,7 +148,7 @@ bool readFault(const QJsonValue &v, const QString &where, SimFault *f, QString *
         return false;
     }
     Reader r(v.toObject(), where, error);
-    if (!r.keysIn({"kind", "factor", "temperature", "sensor", "input", "device", "chip", "seconds", "trigger"}))
+    if (!r.keysIn({"kind", "factor", "temperature", "sensor", "input", "device", "chip", "seconds", "after", "trigger"}))
         return false;
     QString kind;
     if (!r.string("kind", &kind, true))
@@ -183,6 +184,21 @@ bool readFault(const QJsonValue &v, const QString &where, SimFault *f, QString *
         if (f->device != QLatin1String("pwmchip1") && f->device != QLatin1String("pwmchip5")
             && f->device != QLatin1String("pwmchip6") && f->device != QLatin1String("pwmchip7"))
             return r.fail(QStringLiteral("\"chip\" must be pwmchip1, pwmchip5, pwmchip6 or pwmchip7"));
+        break;
+    case SimFault::SpiTransferFails:
+        if (!r.string("device", &f->device, true))
+            return false;
+        f->input = -1;
+        if (r.object().contains(QLatin1String("input")) || r.object().contains(QLatin1String("after"))) {
+            if (f->device != QLatin1String("/dev/spidev1.0"))
+                return r.fail(QStringLiteral("\"input\" and \"after\" are for the converter, /dev/spidev1.0"));
+            if (!r.integer("input", &f->input, 0, 7))
+                return false;
+            int after = 0;
+            if (!r.integer("after", &after, 0, 1000000))
+                return false;
+            f->value = after;
+        }
         break;
     case SimFault::ClockShift:
         if (!r.number("seconds", &f->value, -1e8, 1e8))

@@ -20,9 +20,13 @@
 // Fault kinds and their values: "lid-dead", "lid-weak" (factor), "lid-capped" (temperature), "peltier-heat-weak" /
 // "peltier-cool-weak" (factor), "peltier-heat-dead", "peltier-cool-dead", "fan-dead", "sensor-short" /
 // "sensor-open" / "sensor-negative" / "sensor-pinned" (sensor: "block", "lid" or "sink"; pinned: temperature),
-// "adc-over" / "adc-under" (input), "spi-missing" (device), "pwm-missing" (chip, "pwmchip5"), "clock-shift"
-// (seconds, negative sets the clock back). Triggers: none (from the start), {"time": s}, {"cycles": n} (after n
-// completed cycles), {"cross": t, "direction": "up"|"down", "afterCycles": n} (the block's next crossing of t).
+// "adc-over" / "adc-under" (input), "spi-missing" (device: it cannot be opened), "spi-transfer-fails" (device: it
+// opens, but its transfers fail with an I/O error and deliver nothing; for the converter, "/dev/spidev1.0",
+// optionally only the transfers whose command selects "input", and from the transfer after the first "after" of
+// each opening of the device on, so that a sequence's first transfer still brings a word), "pwm-missing" (chip,
+// "pwmchip5"), "clock-shift" (seconds, negative sets the clock back). Triggers: none (from the start), {"time": s},
+// {"cycles": n} (after n completed cycles), {"cross": t, "direction": "up"|"down", "afterCycles": n} (the block's
+// next crossing of t).
 struct SimDye
 {
     double ct = 0;            // 0: negative, stays flat
@@ -57,12 +61,14 @@ struct SimFault
         AdcOver, AdcUnder,
         SpiMissing, PwmMissing,
         ClockShift,
+        SpiTransferFails,
     };
     enum Sensor { Block, Lid, Sink };
     Kind kind = LidDead;
-    double value = 0;        // factor, temperature, or seconds of the clock shift
+    double value = 0;        // factor, temperature, seconds of the clock shift, or the transfers that still
+                             // complete after each opening of the converter (spi-transfer-fails)
     Sensor sensor = Block;
-    int input = 0;           // ADC input
+    int input = 0;           // ADC input (spi-transfer-fails: -1 every input)
     QString device;          // "/dev/spidev2.0" or "pwmchip5"
     SimTrigger trigger;
 

@@ -65,6 +65,12 @@ void SimulatedAdc::failTransfers(const QList<int> &nth, int error)
     m_failError = error;
 }
 
+void SimulatedAdc::setTransferFault(std::function<int(int, int)> fault)
+{
+    QMutexLocker l(&m_lock);
+    m_transferFault = std::move(fault);
+}
+
 quint32 SimulatedAdc::outputWord(const Reading &reading)
 {
     switch (reading.kind) {
@@ -203,6 +209,7 @@ int SimulatedAdc::transfer(int handle, const char *tx, char *rx, quint32 len, qu
     }
     if (len != 4 || !tx)
         return EINVAL;
+    const int nth = ++m_open[handle].transfers;
     if (m_failing.removeOne(++m_attempts))
         return m_failError;
     // The wire order: a 32-bit word goes out from its bit 31, bytes in buffer order.
@@ -212,6 +219,11 @@ int SimulatedAdc::transfer(int handle, const char *tx, char *rx, quint32 len, qu
         std::memcpy(&command, tx, 4);
     else
         command = qFromBigEndian<quint32>(tx);
+    if (m_transferFault) {
+        const int input = command & (1u << 29) ? int(((command >> 27) & 1) | ((command >> 23) & 6)) : m_input;
+        if (const int error = m_transferFault(input, nth))
+            return error;
+    }
 
     const qint64 now = Clock::instance()->monotonicUs();
     quint32 reply = 0;

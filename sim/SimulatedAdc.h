@@ -56,6 +56,10 @@ public:
     void setPresent(bool present);                 // false: the device cannot be opened
     // The given transfers from now on (1 the next one) fail and leave the receive buffer alone.
     void failTransfers(const QList<int> &nth, int error);
+    // Asked at every transfer with the input its command selects (or the one selected before, for a command
+    // without its enable bit) and the transfer's number since its device was opened (1 the first): an error
+    // number fails the transfer as failTransfers() does, 0 lets it through. Called under the converter's lock.
+    void setTransferFault(std::function<int(int input, int nth)> fault);
 
     // The word that carries a reading.
     static quint32 outputWord(const Reading &reading);
@@ -84,6 +88,7 @@ private:
     {
         quint8 mode = 0;
         quint32 maxSpeed = 0;
+        int transfers = 0;  // since the device was opened
     };
 
     bool isAdc(int handle) const;
@@ -103,6 +108,7 @@ private:
     std::map<int, QVector<Reading>> m_readings;
     std::map<int, int> m_position;
     std::function<Reading(int)> m_source;
+    std::function<int(int, int)> m_transferFault;
 
     int m_input = 0;        // selected by the last accepted command
     int m_ratio = 1;

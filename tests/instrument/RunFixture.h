@@ -289,9 +289,11 @@ public:
     static inline const QVector<int> FixedVector = {102, 100, 112, 114, 104, 106, 108, 110,
                                                      118, 122, 130, 128, 116, 120, 124, 126};
 
-    // The outputs every stop leaves: Peltier direction and both heaters off, the older fan idling, LEDs dark.
+    // The outputs every stop leaves: Peltier direction and both heaters off, the older fan idling, LEDs dark with
+    // their blanking stopped.
     void checkOutputsOff()
     {
+        QCOMPARE(board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
         QCOMPARE(board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
         QCOMPARE(board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
         QCOMPARE(board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));

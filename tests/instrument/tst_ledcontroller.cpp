@@ -268,24 +268,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lit");
         QTest::addColumn<int>("frames");    // frames sent to the LED driver (a failing transfer is sent)
         QTest::addColumn<int>("goneLine");  // a GPIO line of the driver whose folder is gone, 0 none
+        QTest::addColumn<bool>("blanked");  // the blanking stopped: a driver frame was not taken
         const int none = -1, open = RecordingSpiBus::Open, transfer = RecordingSpiBus::Transfer;
-        QTest::newRow("current set") << true << none << LedDevice << true << 2 << 0;
-        QTest::newRow("potentiometer not there") << true << open << PotDevice << false << 2 << 0;
-        QTest::newRow("potentiometer transfer fails") << true << transfer << PotDevice << false << 2 << 0;
-        QTest::newRow("current's frame transfer fails") << true << transfer << LedDevice << false << 2 << 0;
-        QTest::newRow("mode not read back, frame sent") << true << int(RecordingSpiBus::ReadMode) << LedDevice << true << 2 << 0;
-        QTest::newRow("LED lit") << false << none << LedDevice << true << 2 << 0;
-        QTest::newRow("LED driver not there") << false << open << LedDevice << false << 1 << 0;
-        QTest::newRow("LED's frame transfer fails") << false << transfer << LedDevice << false << 2 << 0;
+        QTest::newRow("current set") << true << none << LedDevice << true << 2 << 0 << false;
+        QTest::newRow("potentiometer not there") << true << open << PotDevice << false << 2 << 0 << false;
+        QTest::newRow("potentiometer transfer fails") << true << transfer << PotDevice << false << 2 << 0 << false;
+        QTest::newRow("current's frame transfer fails") << true << transfer << LedDevice << false << 2 << 0 << true;
+        QTest::newRow("mode not read back, frame sent") << true << int(RecordingSpiBus::ReadMode) << LedDevice << true << 2 << 0
+                                                        << false;
+        QTest::newRow("LED lit") << false << none << LedDevice << true << 2 << 0 << false;
+        QTest::newRow("LED driver not there") << false << open << LedDevice << false << 1 << 0 << true;
+        QTest::newRow("LED's frame transfer fails") << false << transfer << LedDevice << false << 2 << 0 << true;
         // A frame that is not latched never reaches the outputs: the lines' writes count as the transfers do.
-        QTest::newRow("current's latch line gone") << true << none << LedDevice << false << 2 << 20;
-        QTest::newRow("current's programming line gone") << true << none << LedDevice << false << 2 << 25;
-        QTest::newRow("LED's latch line gone") << false << none << LedDevice << false << 2 << 20;
-        QTest::newRow("LED's programming line gone") << false << none << LedDevice << false << 2 << 25;
+        QTest::newRow("current's latch line gone") << true << none << LedDevice << false << 2 << 20 << true;
+        QTest::newRow("current's programming line gone") << true << none << LedDevice << false << 2 << 25 << true;
+        QTest::newRow("LED's latch line gone") << false << none << LedDevice << false << 2 << 20 << true;
+        QTest::newRow("LED's programming line gone") << false << none << LedDevice << false << 2 << 25 << true;
     }
     // A caller learns whether the light could be set: a device that is not there, a transfer that fails or a latch
     // or programming line that does not take its writes answers false, and every other send of the operation is
-    // still made.
+    // still made. A driver frame that was not taken leaves the driver's outputs unknown (the LED lit before may stay
+    // lit): the blanking is stopped, every LED dark.
     void lightingAnswersWhetherItReachedTheDriver()
     {
         QFETCH(bool, current);
@@ -294,6 +297,7 @@ private Q_SLOTS:
         QFETCH(bool, lit);
         QFETCH(int, frames);
         QFETCH(int, goneLine);
+        QFETCH(bool, blanked);
         LEDController c;
         initialised(c);
         if (goneLine)
@@ -303,6 +307,45 @@ private Q_SLOTS:
         StreamCapture err(stderr);
         QCOMPARE(current ? c.setIntensity(80) : c.activateLED(5), lit);
         QCOMPARE(fx->spi.transfersOn(LedDevice).size(), frames);
+        QCOMPARE(TestEnv::readFile(Paths::sys(QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable"))),
+                 QByteArray(blanked ? "0" : "1"));
+    }
+
+    void allDarkWithoutTheDriver_data()
+    {
+        QTest::addColumn<bool>("driverGone");
+        QTest::addColumn<bool>("chipGone");  // the blanking's chip
+        QTest::newRow("driver and blanking there") << false << false;
+        QTest::newRow("driver gone") << true << false;
+        QTest::newRow("blanking's chip gone") << false << true;
+    }
+    // The end of light: the dark frames latched and the blanking stopped, so that a lit LED goes dark even when the
+    // driver takes no frame; the answer says whether the blanking took its stop.
+    void allDarkWithoutTheDriver()
+    {
+        QFETCH(bool, driverGone);
+        QFETCH(bool, chipGone);
+        LEDController c;
+        initialised(c);
+        QVERIFY(c.activateLED(5));
+        fx->spi.clear();
+        SeamJournal::clear();
+        if (driverGone)
+            for (int frame = 0; frame < 2; ++frame)
+                fx->spi.failNext(RecordingSpiBus::Open, ENOENT, LedDevice);
+        if (chipGone)
+            QVERIFY(Sysfs::removeSimulated(QStringLiteral("/sys/class/pwm/pwmchip1")));
+        StreamCapture err(stderr);
+        QCOMPARE(c.allDark(), !chipGone);
+        const auto sent = fx->spi.transfersOn(LedDevice);
+        QCOMPARE(sent.size(), driverGone ? 0 : 2);
+        if (!driverGone) {
+            QCOMPARE(sent[0].tx, QByteArray(12, '\0'));
+            QCOMPARE(sent[1].tx, QByteArray(24, '\0'));
+        }
+        if (!chipGone)
+            QCOMPARE(TestEnv::readFile(Paths::sys(QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable"))), QByteArray("0"));
+        QVERIFY(BoardFixture::journal(QStringLiteral("pwmchip1")).contains(QStringLiteral("pwm/pwmchip1/pwm0/enable=0")) != chipGone);
     }
 
     void blankingAnswersWhetherItRuns_data()

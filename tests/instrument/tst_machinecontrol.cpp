@@ -165,6 +165,57 @@ private:
     SpiBus *m_inner;
     int m_ledHandle = -1;
 };
+// Passes every call on to the bus it replaces; at the given fluorescence read (an opening of the converter while an
+// LED shines) the fault begins, the LED lit.
+class FaultAtRead : public SpiBus
+{
+public:
+    FaultAtRead(SimInstrument *sim, int read, const SimFault &fault)
+        : m_sim(sim), m_inner(SpiBus::instance()), m_at(read), m_fault(fault)
+    {
+        SpiBus::setInstance(this);
+    }
+    ~FaultAtRead() override { SpiBus::setInstance(m_inner); }
+
+    std::atomic_int litLed{-1};  // the LED that shone when the fault began
+
+    int open(const QString &device, int *handle) override
+    {
+        if (device == QLatin1String("/dev/spidev1.0")) {
+            const int led = m_sim->state().led;
+            if (led >= 0 && ++m_reads == m_at) {
+                litLed = led;
+                m_sim->injectFault(m_fault);
+            }
+        }
+        return m_inner->open(device, handle);
+    }
+    int setMode(int h, quint8 mode) override { return m_inner->setMode(h, mode); }
+    int readMode(int h, quint8 *mode) override { return m_inner->readMode(h, mode); }
+    int setMaxSpeed(int h, quint32 hz) override { return m_inner->setMaxSpeed(h, hz); }
+    int readMaxSpeed(int h, quint32 *hz) override { return m_inner->readMaxSpeed(h, hz); }
+    int transfer(int h, const char *tx, char *rx, quint32 len, quint32 hz, quint8 bits) override
+    {
+        return m_inner->transfer(h, tx, rx, len, hz, bits);
+    }
+    int close(int h) override { return m_inner->close(h); }
+
+private:
+    SimInstrument *m_sim;
+    SpiBus *m_inner;
+    int m_at;
+    SimFault m_fault;
+    int m_reads = 0;
+};
+
+SimFault driverLost(bool transfersFail)
+{
+    SimFault f;
+    f.kind = transfersFail ? SimFault::SpiTransferFails : SimFault::SpiMissing;
+    f.device = QStringLiteral("/dev/spidev2.0");
+    f.input = -1;
+    return f;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Holds)
@@ -511,6 +562,40 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("stopMachine")), 0);
         QCOMPARE(int(e->cycleCount()), 39);
         QVERIFY(e->isRunning());
+    }
+
+    void driverLostWithAnLedLit_data()
+    {
+        QTest::addColumn<bool>("transfersFail");  // the driver opens but takes no frame; else it cannot be opened
+        QTest::newRow("driver's transfers fail") << true;
+        QTest::newRow("driver gone") << false;
+    }
+    // The LED driver is lost while a pass has an LED lit: the pass fails for its light, and every LED is dark when it
+    // reports it, after the engine's stop and long after, though the driver still holds the lit LED's frames: the
+    // blanking, stopped, keeps it dark.
+    void driverLostWithAnLedLit()
+    {
+        QFETCH(bool, transfersFail);
+        RunFixture fx;
+        MachineControl *e = idleEngine(fx);
+        e->setChannelMask(0xFFFF);
+        e->setCycleCount(39);
+        FaultAtRead lose(fx.sim.get(), 5, driverLost(transfersFail));
+        connect(e, &MachineControl::lightFailed, this, [&fx] { QCOMPARE(fx.sim->state().led, -1); }, Qt::DirectConnection);
+        e->MachineReadFluoreStart();
+        QVERIFY(lose.litLed >= 0);
+        QCOMPARE(fx.count(QStringLiteral("lightFailed")), 1);
+        QCOMPARE(fx.count(QStringLiteral("readFluoreSig")), 0);
+        QCOMPARE(fx.sim->state().led, -1);
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
+        e->MachineStop();
+        QCOMPARE(fx.sim->state().led, -1);
+        fx.clock->advance(10 * 60 * 1000);
+        QCOMPARE(fx.sim->state().led, -1);
+        QCOMPARE(RunFixture::board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
+        // What the driver still holds: the blanking started again shows the LED lit when the driver was lost.
+        QCOMPARE(Sysfs::write(QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable"), "1"), 0);
+        QCOMPARE(fx.sim->state().led, int(lose.litLed));
     }
 
     // The tenth pass takes each LED's baseline; later passes move a curve one unit per 50 counts of raw reading,

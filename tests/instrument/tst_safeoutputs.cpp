@@ -1,5 +1,5 @@
 // The outputs in their safe state: at start-up, whatever a run that did not end left on, and through the heaters'
-// files that the fatal-signal path keeps open.
+// and the LED blanking's files that the fatal-signal path keeps open.
 #include "BoardFixture.h"
 
 #include "instrument/GpioController.h"
@@ -13,6 +13,7 @@ namespace {
 const char *const HeaterFiles[] = {"/sys/class/gpio/gpio41/value",        "/sys/class/gpio/gpio40/value",
                                    "/sys/class/pwm/pwmchip5/pwm0/enable", "/sys/class/pwm/pwmchip5/pwm0/duty_cycle",
                                    "/sys/class/pwm/pwmchip6/pwm0/enable", "/sys/class/pwm/pwmchip6/pwm0/duty_cycle"};
+const char BlankingEnable[] = "/sys/class/pwm/pwmchip1/pwm0/enable";
 
 // What a file holds, read past the seam (the signal path writes past it too).
 QByteArray board(const char *path) { return TestEnv::readFile(Paths::sys(QLatin1String(path))); }
@@ -30,9 +31,12 @@ class TestSafeOutputs : public QObject
 
     // The outputs as a run leaves them when it is cut short: "41", "40" (that line high), "peltier" (its channel
     // at half duty), "peltier0" (enabled at duty 0, as a read pass leaves it), "lid" (the lid heater at half duty),
-    // "fan" (the fan at a run's duty), "leds" (the LED driver's lines there, as any run leaves them).
+    // "fan" (the fan at a run's duty), "leds" (the LED driver's lines there, as any run leaves them), "blanking" (the
+    // LED blanking running, as a read pass leaves it).
     void leave(const QStringList &outputs)
     {
+        if (outputs.contains(QLatin1String("blanking")))
+            QVERIFY(LEDController().ledBlankPWM(LEDController::BlankPeriod, LEDController::BlankDuty));
         StreamCapture quiet(stdout);
         if (outputs.contains(QLatin1String("41")) || outputs.contains(QLatin1String("40")))
             BoardFixture::exportLines({40, 41});
@@ -65,14 +69,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("named");  // in the debug line; empty: no line
         QTest::newRow("a board just started") << QStringList() << QString();
-        QTest::newRow("Peltier heating") << QStringList{"41", "peltier", "lid", "leds", "fan"} << "gpio41 pwmchip5 pwmchip6";
+        QTest::newRow("Peltier heating") << QStringList{"41", "peltier", "lid", "leds", "blanking", "fan"}
+                                         << "gpio41 pwmchip5 pwmchip6";
         QTest::newRow("Peltier cooling") << QStringList{"40", "peltier", "lid", "leds"} << "gpio40 pwmchip5 pwmchip6";
         QTest::newRow("lid heater in the preheat") << QStringList{"lid"} << "pwmchip6";
-        QTest::newRow("a read pass: heaters enabled at duty 0") << QStringList{"40", "peltier0", "leds"} << "gpio40";
+        QTest::newRow("a read pass: heaters enabled at duty 0") << QStringList{"40", "peltier0", "leds", "blanking"}
+                                                                << "gpio40";
         QTest::newRow("Peltier enabled at duty 0 only") << QStringList{"peltier0"} << QString();
     }
-    // Every heater output off, lines low and exported if they were not, the LEDs dark where their driver was used,
-    // the fan as it was; one debug line naming what was on.
+    // Every heater output off, lines low and exported if they were not, the LED blanking stopped (its channel exported
+    // if it was not) and the driver given dark frames where it was used, the fan as it was; one debug line naming
+    // what was on.
     void atStart()
     {
         QFETCH(QStringList, left);
@@ -103,7 +110,11 @@ private Q_SLOTS:
         }
         expected << "pwm/pwmchip5/pwm0/enable=0"
                  << "pwm/pwmchip5/pwm0/duty_cycle=0" << "pwm/pwmchip6/pwm0/enable=0" << "pwm/pwmchip6/pwm0/duty_cycle=0";
-        QCOMPARE(BoardFixture::journal(QStringLiteral("export|gpio4[01]/value|pwmchip[56]")), expected);
+        if (!left.contains(QLatin1String("blanking")))
+            expected << "pwm/pwmchip1/export=0";
+        expected << "pwm/pwmchip1/pwm0/enable=0";
+        QCOMPARE(BoardFixture::journal(QStringLiteral("export|gpio4[01]/value|pwmchip[156]")), expected);
+        QCOMPARE(board(BlankingEnable), QByteArray("0"));
         QCOMPARE(BoardFixture::journal(QStringLiteral("pwmchip7")), QStringList());
         QCOMPARE(TestEnv::readFile(Paths::sys(QStringLiteral("/sys/class/pwm/pwmchip7/pwm0/duty_cycle"))), fanDuty);
         // The LED driver gets its dark frames, latched, only where a run has used it.
@@ -124,8 +135,8 @@ private Q_SLOTS:
         QTest::newRow("every file there") << QString();
         QTest::newRow("no lid channel") << "/sys/class/pwm/pwmchip6/pwm0";
     }
-    // The files prepared at start-up take "0" whatever a run wrote since; the fan is left alone, a missing file is
-    // skipped.
+    // The files prepared at start-up take "0" whatever a run wrote since: the heaters off and the LED blanking
+    // stopped; the fan is left alone, a missing file is skipped.
     void fromSignal()
     {
         QFETCH(QString, missing);
@@ -135,11 +146,13 @@ private Q_SLOTS:
             QVERIFY(Sysfs::removeSimulated(missing));
             QVERIFY(SafeOutputs::prepareForSignal());
         }
-        leave({"41", "peltier", "lid", "fan"});
+        leave({"41", "peltier", "lid", "fan", "blanking"});
+        QCOMPARE(board(BlankingEnable), QByteArray("1"));
         const QByteArray fanDuty = TestEnv::readFile(Paths::sys(QStringLiteral("/sys/class/pwm/pwmchip7/pwm0/duty_cycle")));
 
-        SafeOutputs::heatersOffFromSignal();
+        SafeOutputs::outputsOffFromSignal();
 
+        QCOMPARE(board(BlankingEnable), QByteArray("0"));
         for (const char *file : HeaterFiles) {
             if (!missing.isEmpty() && QLatin1String(file).startsWith(missing))
                 QVERIFY(!QFile::exists(Paths::sys(QLatin1String(file))));

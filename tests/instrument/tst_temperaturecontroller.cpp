@@ -329,18 +329,79 @@ private Q_SLOTS:
         QCOMPARE(adc->events(), (QStringList{"select 0", "select 1", "select 0", "select 1"}));
     }
 
-    void failedTransferKeepsTheWordOfItsSequence()
+    void failedTransferIsNoConversion_data()
     {
+        QTest::addColumn<QList<int>>("failing");  // transfers of the read that fail
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("none") << QList<int>{} << true;
+        // The word left is the one the first transfer brought: the conversion of the read before, of another input.
+        QTest::newRow("the second") << QList<int>{2} << false;
+        // The second transfer then brings what the read before left running, not this input's conversion.
+        QTest::newRow("the first") << QList<int>{1} << false;
+        QTest::newRow("both") << QList<int>{1, 2} << false;
+    }
+    // A temperature read counts only a conversion of its own input that a completed transfer brought: else it is no
+    // measurement (100, as out of range) and the reader's temperature is the failed reading, never the value of the
+    // read before.
+    void failedTransferIsNoConversion()
+    {
+        QFETCH(QList<int>, failing);
+        QFETCH(bool, measured);
         TemperatureController c;
-        prime(c, 555);
-        adc->setCode(2, 222);
+        prime(c, 5592405);  // the block sensor's 25 deg C, read before from another input
+        adc->setCode(2, 2663050);
         StreamCapture err(stderr);
-        adc->failTransfers({2}, EIO);
-        QCOMPARE(c.readADC(2, 1, 0, OSR_512, 0), 555);
-        // A new sequence starts from a cleared word, not from the last one.
-        adc->failTransfers({1, 2}, EIO);
-        QCOMPARE(c.readADC(2, 1, 0, OSR_512, 0), 100);
-        QCOMPARE(QString::fromLocal8Bit(err.text()).count(QStringLiteral("SPI read bytes failed: Input/output error")), 3);
+        adc->failTransfers(failing, EIO);
+        bool read = !measured;
+        QCOMPARE(c.readADC(2, 1, 0, OSR_512, 0, &read), measured ? 2663050 : 100);
+        QCOMPARE(read, measured);
+        prime(c, 5592405);
+        adc->failTransfers(failing, EIO);
+        const double t = c.currentTemperatureSC30();
+        if (measured)
+            QVERIFY2(t != 20001.0 && std::fabs(t - 25.0) > 1, qPrintable(QString::number(t)));
+        else
+            QCOMPARE(t, 20001.0);
+        QCOMPARE(QString::fromLocal8Bit(err.text()).count(QStringLiteral("SPI read bytes failed: Input/output error")),
+                 2 * int(failing.size()));
+    }
+
+    void fluorescenceReadWithFailedTransfers_data()
+    {
+        QTest::addColumn<QList<int>>("failing");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("measured");
+        QTest::addColumn<int>("zeros");  // "0" entries in the raw log
+        QList<int> afterTheFirst;
+        for (int i = 2; i <= 40; ++i)
+            afterTheFirst << i;
+        // Every transfer but the first fails: the word left is the read before's (another LED's well), every time.
+        QTest::newRow("all but the first") << afterTheFirst << 0 << false << 39;
+        QTest::newRow("every one") << (QList<int>{1} + afterTheFirst) << 0 << false << 40;
+        // One averaged conversion lost: the others make the mean.
+        QTest::newRow("the 35th") << QList<int>{35} << 250 << true << 1;
+        QTest::newRow("the 12th, not averaged") << QList<int>{12} << 250 << true << 1;
+    }
+    // A fluorescence read takes only conversions that completed transfers brought: one whose transfer failed is
+    // logged as "0" and left out of the mean, and a read with none among the averaged measured nothing.
+    void fluorescenceReadWithFailedTransfers()
+    {
+        QFETCH(QList<int>, failing);
+        QFETCH(int, result);
+        QFETCH(bool, measured);
+        QFETCH(int, zeros);
+        QDir().mkpath(rawDir());
+        TemperatureController c;
+        feed(c, QVector<int>(40, 1000));
+        StreamCapture err(stderr);
+        adc->failTransfers(failing, EIO);
+        bool read = !measured;
+        QCOMPARE(c.readADC(1, 0, 0, OSR_64, 3, &read), result);
+        QCOMPARE(read, measured);
+        const QList<QByteArray> entries = rawLog(c).split('\t');
+        QCOMPARE(entries.size(), 41);
+        QCOMPARE(entries.mid(0, 40).count("0"), zeros);
+        QCOMPARE(entries.mid(0, 40).count("1000"), 40 - zeros);
     }
 
     void threadsNeverInterleaveSequences()

@@ -105,6 +105,10 @@ struct RunBench
     }
     void checkOutputsOff()
     {
+        // The LED blanking stopped (or its chip gone with the fault that ended the run).
+        const QString blanking = QStringLiteral("/sys/class/pwm/pwmchip1/pwm0/enable");
+        if (QFile::exists(Paths::sys(blanking)))
+            QCOMPARE(board(blanking), QByteArray("0"));
         QCOMPARE(board("/sys/class/gpio/gpio41/value"), QByteArray("0"));
         QCOMPARE(board("/sys/class/gpio/gpio40/value"), QByteArray("0"));
         QCOMPARE(board("/sys/class/pwm/pwmchip5/pwm0/enable"), QByteArray("0"));
@@ -130,6 +134,52 @@ CycleReadings cycleOf(int cycle)
 }
 
 using States = QList<Run::State>;
+
+// Passes every call on to the bus it replaces; at the given fluorescence read (an opening of the converter while an
+// LED shines) the LED driver is lost, that LED lit.
+class DriverLostAtRead : public SpiBus
+{
+public:
+    DriverLostAtRead(SimInstrument *sim, int read, SimFault::Kind kind)
+        : m_sim(sim), m_inner(SpiBus::instance()), m_at(read)
+    {
+        m_fault.kind = kind;
+        m_fault.device = QStringLiteral("/dev/spidev2.0");
+        m_fault.input = -1;
+        SpiBus::setInstance(this);
+    }
+    ~DriverLostAtRead() override { SpiBus::setInstance(m_inner); }
+
+    std::atomic_int litLed{-1};
+
+    int open(const QString &device, int *handle) override
+    {
+        if (device == QLatin1String("/dev/spidev1.0")) {
+            const int led = m_sim->state().led;
+            if (led >= 0 && ++m_reads == m_at) {
+                litLed = led;
+                m_sim->injectFault(m_fault);
+            }
+        }
+        return m_inner->open(device, handle);
+    }
+    int setMode(int h, quint8 mode) override { return m_inner->setMode(h, mode); }
+    int readMode(int h, quint8 *mode) override { return m_inner->readMode(h, mode); }
+    int setMaxSpeed(int h, quint32 hz) override { return m_inner->setMaxSpeed(h, hz); }
+    int readMaxSpeed(int h, quint32 *hz) override { return m_inner->readMaxSpeed(h, hz); }
+    int transfer(int h, const char *tx, char *rx, quint32 len, quint32 hz, quint8 bits) override
+    {
+        return m_inner->transfer(h, tx, rx, len, hz, bits);
+    }
+    int close(int h) override { return m_inner->close(h); }
+
+private:
+    SimInstrument *m_sim;
+    SpiBus *m_inner;
+    int m_at;
+    SimFault m_fault;
+    int m_reads = 0;
+};
 
 } // namespace
 
@@ -259,11 +309,23 @@ private Q_SLOTS:
             << R"({"kind": "adc-over", "input": 1})" << Run::Cause::FluorescenceReading << "-1";
         QTest::newRow("fluorescence input under range")
             << R"({"kind": "adc-under", "input": 1})" << Run::Cause::FluorescenceReading << "0";
+        QTest::newRow("LED driver's transfers fail")
+            << R"({"kind": "spi-transfer-fails", "device": "/dev/spidev2.0"})" << Run::Cause::LightSource << "";
+        // Each read's first transfer still brings a word, the conversion the read before left running (the well
+        // before's): taken for this read's, it would give every well its neighbour's value.
+        QTest::newRow("fluorescence transfers fail after each read's first")
+            << R"({"kind": "spi-transfer-fails", "device": "/dev/spidev1.0", "input": 1, "after": 1})"
+            << Run::Cause::FluorescenceReading << "0";
+        // Likewise the block sensor's: its read would bring the lid's or the heat sink's conversion.
+        QTest::newRow("block sensor's transfers fail after each read's first")
+            << R"({"kind": "spi-transfer-fails", "device": "/dev/spidev1.0", "input": 2, "after": 1})"
+            << Run::Cause::BlockHeating << "";
     }
-    // The light goes, or the fluorescence input leaves the converter's range, at the eleventh cycle of a run whose
-    // wells amplify: the run fails for it with every output off, has only the readings of the cycles before, and
-    // stores, uploads and commits nothing; left alone, the wells would have read dark (or 0), as negatives. The raw
-    // log keeps what the converter gave.
+    // The light goes, the fluorescence input leaves the converter's range, or the converter's transfers fail, at the
+    // eleventh cycle of a run whose wells amplify: the run fails for it with every output off, has only the readings
+    // of the cycles before, and stores, uploads and commits nothing; left alone, the wells would have read dark (or
+    // 0, or a neighbour's value), as negatives. The raw log keeps what the converter gave ("0" for a failed
+    // transfer).
     void readPassLostAtTheEleventhCycle()
     {
         QFETCH(QString, fault);
@@ -311,6 +373,46 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 41);
         QCOMPARE(entries.mid(1, 39), QList<QByteArray>(39, rawEntry.toLatin1()));
         QCOMPARE(entries.last(), QByteArray("============================11"));
+    }
+
+    void driverLostWithAnLedLitAtTheEleventhCycle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("driver's transfers fail") << int(SimFault::SpiTransferFails);
+        QTest::newRow("driver gone") << int(SimFault::SpiMissing);
+    }
+    // The LED driver is lost while the eleventh cycle's pass has an LED lit: the run fails for its light, once, with
+    // nothing stored, and every LED is dark when it halts, after its stop and ten minutes later, the driver lost.
+    void driverLostWithAnLedLitAtTheEleventhCycle()
+    {
+        QFETCH(int, kind);
+        RunBench b(scenario(R"({"noise": false, "wells": [{"well": 1, "fam": {"ct": 16}, "hex": {"ct": 22}}]})"));
+        b.well(1, QStringLiteral("D"), 13);
+        Run *run = b.make();
+        QSignalSpy made(run, &Run::rowStored);
+        QList<Run::Cause> halts;
+        QList<int> ledsAtHalt;
+        connect(run, &Run::halted, this, [&](Run::Cause c) {
+            halts << c;
+            ledsAtHalt << b.sim->state().led;
+        });
+        // Three curves a pass: the second read of the eleventh.
+        DriverLostAtRead lose(b.sim.get(), 10 * 3 + 2, SimFault::Kind(kind));
+        run->start(0x0103);
+        QVERIFY(b.clock->runUntil([&] { return !halts.isEmpty(); }, 60 * 60 * 1000));
+        QVERIFY(lose.litLed >= 0);
+        QCOMPARE(halts, QList<Run::Cause>{Run::Cause::LightSource});
+        QCOMPARE(ledsAtHalt, QList<int>{-1});
+        QCOMPARE(RunBench::board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
+        b.finishStop();
+        b.checkOutputsOff();
+        b.clock->advance(10 * 60 * 1000);
+        b.checkOutputsOff();
+        QCOMPARE(halts.size(), 1);
+        QCOMPARE(run->state(), Run::State::Failed);
+        QCOMPARE(run->cyclesReceived(), 10);
+        QCOMPARE(made.size(), 0);
+        QCOMPARE(SampleInfoAccess().getModel(0, 100), 0);
     }
 
     void endingRules_data()

@@ -7,8 +7,9 @@
 //                                 signal 11 from a fault of its own, or prints "ready" and waits for signal n.
 //   startup_child run            runs the start-up; once the first screen has been painted, starts a run of the
 //                                 engine on the instrument and prints "lid on", "heating" and "cooling" the first
-//                                 time the run drives the lid heater, the Peltier heating and the Peltier cooling.
-//                                 Runs until it is ended from outside.
+//                                 time the run drives the lid heater, the Peltier heating and the Peltier cooling,
+//                                 and "led on" the first time the model shows an LED lit. Runs until it is ended from
+//                                 outside.
 //   startup_child watch          runs the start-up as `start` does, watching the heater outputs from the first
 //                                 line of main(): prints "left on <0|1>" (a heater output on before the start),
 //                                 "off after <ms>" (ms from main() to the write that left every heater off; -1:
@@ -183,6 +184,16 @@ int runStart(int argc, char *argv[], Mode mode = Mode::Start, bool stay = false)
         probe.then = [&] {
             engine = std::make_unique<MachineControl>(PCR_ARG_DNA, *Instrument::instance());
             engine->MachineStart(0xFFFF);
+            // The model's LEDs, looked at every 10 ms of the instrument's time.
+            auto *sim = qobject_cast<SimInstrument *>(Instrument::instance()->simulation());
+            auto *leds = new ClockTimer(qApp);
+            QObject::connect(leds, &ClockTimer::timeout, qApp, [sim, leds] {
+                if (sim && sim->state().led >= 0) {
+                    leds->stop();
+                    say("led on");
+                }
+            });
+            leds->start(10);
         };
     }
     // As the entry point does: the board made safe, then the application object and the rest.

@@ -489,6 +489,8 @@ private Q_SLOTS:
         QTest::newRow("block pinned at 70") << "sensor-pinned" << "70";
         QTest::newRow("ADC input 2 over range") << "adc-over" << "120";
         QTest::newRow("ADC missing") << "spi-missing" << "can't open devicespi1";
+        // The block sensor's read: its first transfer still completes, its second fails.
+        QTest::newRow("ADC transfers fail after the first") << "spi-transfer-fails" << "20001";
         QTest::newRow("lid channel missing") << "pwm-missing" << "Unable to write /sys/class/pwm/pwmchip6/pwm0/period";
         QTest::newRow("clock set forward") << "clock-shift" << "clock";
         QTest::newRow("heating weak") << "peltier-heat-weak" << "heat";
@@ -502,8 +504,11 @@ private Q_SLOTS:
         f.kind = SimFault::Kind(SimFault::kindFromName(kind));
         f.sensor = SimFault::Block;
         f.input = 2;
-        f.value = kind == QLatin1String("clock-shift") ? 3600 : kind == QLatin1String("peltier-heat-weak") ? 0.5 : 70;
-        f.device = kind == QLatin1String("spi-missing") ? QStringLiteral("/dev/spidev1.0") : QStringLiteral("pwmchip6");
+        f.value = kind == QLatin1String("clock-shift")         ? 3600
+                  : kind == QLatin1String("peltier-heat-weak") ? 0.5
+                  : kind == QLatin1String("spi-transfer-fails") ? 1
+                                                                : 70;
+        f.device = kind.startsWith(QLatin1String("spi-")) ? QStringLiteral("/dev/spidev1.0") : QStringLiteral("pwmchip6");
         SimScenario s = quiet();
         s.ambient = 30;
         make(s);
@@ -622,6 +627,9 @@ private Q_SLOTS:
         QTest::newRow("well out of range") << QByteArray(R"({"wells": [{"well": 9}]})") << "wells[0]: \"well\" must be";
         QTest::newRow("unknown fault") << QByteArray(R"({"faults": [{"kind": "lid-melted"}]})") << "unknown fault kind";
         QTest::newRow("weak without factor") << QByteArray(R"({"faults": [{"kind": "lid-weak"}]})") << "\"factor\" is missing";
+        QTest::newRow("an input for the LED driver")
+            << QByteArray(R"({"faults": [{"kind": "spi-transfer-fails", "device": "/dev/spidev2.0", "input": 1}]})")
+            << "are for the converter";
         QTest::newRow("good") << QByteArray(R"({"ambient": 25, "wells": [{"well": 3, "hex": {"ct": 30}}]})") << "";
     }
     void scenarioFiles()

@@ -219,6 +219,30 @@ private Q_SLOTS:
         QVERIFY(TestEnv::debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
     }
 
+    void fatalSignalWithAnLedLit_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("terminate") << int(SIGTERM);
+        QTest::newRow("segmentation fault") << int(SIGSEGV);
+    }
+    // A fatal signal while a read pass has an LED lit: the signal path stops the LED blanking, so every LED is dark
+    // when the process has ended, whatever the driver was left holding; the heaters are off as well.
+    void fatalSignalWithAnLedLit()
+    {
+        QFETCH(int, sig);
+        QProcess run;
+        startRun(run, "led on");
+        if (QTest::currentTestFailed())
+            return;
+        ::kill(pid_t(run.processId()), sig);
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
+        QCOMPARE(heatersOn(), QStringList());
+        QVERIFY(TestEnv::debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
+    }
+
     // Something other than a plain file at today's debug-log name (a FIFO nobody reads, one that somebody reads, a
     // link to a file elsewhere) holds neither the start nor the end: the heaters left on go off within the start's
     // first second, the first screen comes, and a terminate signal ends the program with its status. Nothing is
