@@ -110,6 +110,13 @@ private Q_SLOTS:
         freshFile({numbered(1000000, "SELECT printf('U%07d', x), 'U', 0, '20250101', '100000' FROM n"),
                    numbered(SampleInfoAccess::ModelMax,
                             "SELECT printf('2025%07d', x), 'F', 1 + x % 2, '20250102', '100000' FROM n")});
+        // What the row cap's look-up was: a walk of the table in storage order to its first result.
+        measure("for comparison, a walk in storage order to the first result", 3, [&] {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QSqlQuery query(DbConnection::forThisThread());
+            QVERIFY(query.exec(QStringLiteral("SELECT Key FROM SampleInfoTable NOT INDEXED WHERE isDone != 0 LIMIT 1")));
+            QVERIFY(query.next());
+        });
         measureStores("1,000,000 rows that are no results, then 50,000 results (the row cap at every store)");
     }
 

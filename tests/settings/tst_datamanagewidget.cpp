@@ -449,7 +449,7 @@ private Q_SLOTS:
     // Stick files under the device key that a sound export becomes by a few statements of its maker's. Only the
     // rows of the instrument's own tables are ever taken, into a database of the program's own schema: whatever
     // else a file holds (SQL that runs on a write or a read, columns other than the program's, a value that hides
-    // its length, a step that never ends) refuses it, the live rows staying as they were. The screen answers all
+    // its length, more rows than the instrument keeps, a step that never ends) refuses it, the live rows staying as they were. The screen answers all
     // along; after an import, rows stored as a run stores them stay through two starts.
     void importTakesRowsOnly_data()
     {
@@ -459,10 +459,15 @@ private Q_SLOTS:
         QTest::newRow("a sound export") << QStringList{} << false << true;
         QTest::newRow("a plain index of its own")
             << QStringList{"CREATE INDEX mine ON SampleInfoTable(PatientId, NoteInfo COLLATE NOCASE)"} << false << true;
+        QTest::newRow("as many small rows as the instrument keeps")
+            << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 49997) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId, isDone) SELECT printf('m%07d', x), 'M', 0 FROM n"}
+            << false << true;
+        // Rows that are no results count like any other.
         QTest::newRow("a million small rows")
             << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
                            "INSERT INTO SampleInfoTable(Key, SampleId, isDone) SELECT printf('m%07d', x), 'M', 0 FROM n"}
-            << false << true;
+            << false << false;
         QTest::newRow("a trigger on the sample table")
             << QStringList{"CREATE TRIGGER t AFTER INSERT ON SampleInfoTable BEGIN "
                            "DELETE FROM SampleInfoTable WHERE Key = NEW.Key; END"}
