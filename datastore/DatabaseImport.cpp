@@ -28,9 +28,8 @@ struct Table
     QString name;
     QString fieldList;
     const QStringList *schema;
-    // The column that tells a finished row (none: no bound), and how many finished rows the table may hold.
-    QString finishedColumn = {};
-    qint64 maxFinished = -1;
+    // How many rows the table may hold, finished or not: what the instrument keeps of it.
+    qint64 maxRows;
 };
 
 // The tables an import takes, with what the program makes them from. The sample table must be there.
@@ -38,28 +37,11 @@ const QList<Table> &tables()
 {
     static const QList<Table> list = {
         {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
-         QStringLiteral("isDone"), SampleInfoAccess::ModelMax},
+         SampleInfoAccess::ModelMax},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
-         &LogInfoAccess::schema()},
+         &LogInfoAccess::schema(), LogInfoAccess::MaxRows},
     };
     return list;
-}
-
-// Whether a value of the isDone column makes its row a finished one, as the program's "isDone != 0" decides it in
-// a column of integer affinity: NULL never, a number when it is not zero, a text or a blob always (neither equals a
-// number).
-bool finished(sqlite3_value *value)
-{
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-        return false;
-    case SQLITE_INTEGER:
-        return sqlite3_value_int64(value) != 0;
-    case SQLITE_FLOAT:
-        return sqlite3_value_double(value) != 0.0;
-    default:
-        return true;
-    }
 }
 
 const Table *tableNamed(const QString &name)
@@ -344,10 +326,7 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
     QStringList names;
     QStringList marks;
     QList<int> bounds;
-    int finishedAt = -1;
     for (const Column &column : columns) {
-        if (column.name == table.finishedColumn)
-            finishedAt = int(names.size());
         names << quoted(column.name);
         marks << QStringLiteral("?");
         bounds << boundOf(column.name);
@@ -362,16 +341,16 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
         *why = QStringLiteral("the new database cannot be written: ") + target.error();
         return false;
     }
-    // Counted as the rows go by, so a file of too many costs no walk of its own and is refused at the first row
-    // past the bound.
-    qint64 finishedRows = 0;
+    // Every row counts, a result or not: rows that are no results cost the store as much (each later insert
+    // steps over them). Counted as the rows go by, so a file of too many costs no walk of its own and is refused at
+    // the first row past the bound.
+    qint64 rows = 0;
     int rc = SQLITE_ROW;
     while ((rc = foreign.step(&read)) == SQLITE_ROW) {
-        if (finishedAt >= 0 && finished(sqlite3_column_value(read.s, finishedAt))
-            && ++finishedRows > table.maxFinished) {
-            *why = QStringLiteral("%1 holds more than %2 finished rows, the most the instrument keeps")
+        if (++rows > table.maxRows) {
+            *why = QStringLiteral("%1 holds more than %2 rows, the most the instrument keeps")
                        .arg(table.name)
-                       .arg(table.maxFinished);
+                       .arg(table.maxRows);
             return false;
         }
         for (int i = 0; i < columns.size(); ++i) {

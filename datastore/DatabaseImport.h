@@ -26,9 +26,9 @@ constexpr qint64 StepBoundMs = 5000;
 // Reads the file at foreign under key and writes target, a new file under the same key, with the sample table and
 // the operation-log table made from the program's own schema and every row of the foreign file's tables of those
 // names. Refused (false, with the reason in *why, and no target left) when the file cannot be read under the key,
-// its schema holds anything else, the sample table has no row or more finished rows than the instrument keeps
-// (SampleInfoAccess::ModelMax, counted as the rows are copied), a value is over its bound, a step over its time,
-// or target would grow past maxBytes. Both files are in the app dir; target must not exist.
+// its schema holds anything else, the sample table has no row, a table holds more rows than the instrument keeps
+// of it (SampleInfoAccess::ModelMax, LogInfoAccess::MaxRows; every row counts, a result or not, as the rows are
+// copied), a value is over its bound, a step over its time, or target would grow past maxBytes. Both files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #define DB_INFO qCDebug(lcDatastore).noquote() << Q_FUNC_INFO << __LINE__ << "INFO:"
@@ -99,12 +100,26 @@ QVariantList headerValues(const SampleInfoModel *model)
             SampleInfoModel::timeToColumn(model->m_time)};
 }
 
-// The key of the earliest stored finished row. No ordering: the table's storage order puts that row first, and
-// "NOT INDEXED" keeps SQLite on the table (the key index holds the finished rows in key order instead).
+// The key of the earliest stored finished row among those stored before the row id bound (row ids grow with every
+// insert, so their order is the storage order). Found in the isDone index, whose entries lie in isDone order and,
+// within one value, in row-id order: one step each for the two values a run writes (1 FAM, 2 HEX), and for any
+// other finished value (a file from elsewhere may hold any) a walk over the rows of such values alone. Rows that are
+// no results (isDone 0 or NULL) are never walked, however many lie before the first finished one. ("+rowid" keeps
+// the planner on the isDone index for the ranges.) Bind the bound six times (earliestStoredValues).
 QString earliestStoredKey()
 {
-    return statement("SELECT Key FROM %1 NOT INDEXED WHERE ISDONE != 0 LIMIT 1");
+    return statement("SELECT Key FROM %1 WHERE rowid = (SELECT MIN(r) FROM ("
+                     "SELECT MIN(rowid) AS r FROM %1 WHERE isDone = 1 AND rowid < ? "
+                     "UNION ALL SELECT MIN(rowid) FROM %1 WHERE isDone = 2 AND rowid < ? "
+                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone < 0 AND +rowid < ? "
+                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone > 0 AND isDone < 1 AND +rowid < ? "
+                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone > 1 AND isDone < 2 AND +rowid < ? "
+                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone > 2 AND +rowid < ?))");
 }
+QVariantList earliestStoredValues(qint64 before) { return QVariantList(6, QVariant(before)); }
+
+// No row id bound: every stored row lies below it.
+constexpr qint64 AnyRow = std::numeric_limits<qint64>::max();
 
 // The finished rows (isDone != 0 is true) counted as all rows less those where it is false (isDone = 0) or unknown
 // (isDone IS NULL). Counting every row walks only the leaf pages of the narrowest index, and the two others look up
@@ -148,84 +163,93 @@ void rememberPage(Page &page, const QList<SampleInfoModel *> &rows, int offset, 
 
 QString dayKey(const QString &date, int number) { return date + QString::asprintf("%03d", number); }
 
-// The largest number 0 to 999 whose three digits do not sort after text, byte by byte as the key index sorts them;
-// -1 when even "000" does.
-int numberNotAbove(const QByteArray &text)
+// The day's keys in the key index: every text between the day's lowest and highest key begins with the date, and
+// the condition keeps those of the day's form alone (the date and three digits). A key of another form within the
+// range (an imported file may hold any text) is stepped over in the index; none is looked up one by one. Bind the
+// date's lowest and highest key, the form's length and where its digits begin (dayKeyValues).
+const char *const DayKeys = "Key >= ? AND Key <= ? AND length(Key) = ? AND substr(Key, ?) GLOB '[0-9][0-9][0-9]'";
+QVariantList dayKeyValues(const QString &date)
 {
-    char digits[3] = {'9', '9', '9'};
-    int i = 0;
-    for (; i < 3; ++i) {
-        if (i == text.size() || uchar(text.at(i)) < uchar('0'))
-            break; // from here every digit sorts after the text: an earlier digit must go down
-        if (uchar(text.at(i)) > uchar('9'))
-            return QByteArray(digits, 3).toInt(); // the digits so far, then nines
-        digits[i] = text.at(i);
-    }
-    if (i == 3)
-        return QByteArray(digits, 3).toInt();
-    for (int j = i - 1; j >= 0; --j) {
-        if (digits[j] > '0') {
-            --digits[j];
-            for (int k = j + 1; k < 3; ++k)
-                digits[k] = '9';
-            return QByteArray(digits, 3).toInt();
-        }
-    }
-    return -1;
+    return {dayKey(date, 1), dayKey(date, SampleInfoAccess::DayMax), int(date.size()) + 3, int(date.size()) + 1};
 }
+int numberOf(const QString &date, const QString &key) { return key.mid(date.size()).toInt(); }
 
 // The largest number of the date whose key some row holds, finished or not; 0 when none does (or the look-up
-// failed). Each look-up is one step down the key index: the largest key at or below a bound within the day's range.
-// A key there that is not of the day's form puts the bound on the largest day key below it, so keys of other forms,
-// however many, cost at most one look-up per number.
+// failed). An empty date gives keys of three digits alone, as an undated row always got them.
 int largestHeldNumber(const QString &date)
 {
-    // An empty date gives keys of three digits alone, as an undated row always got them.
-    const QString lowest = dayKey(date, 1);
-    QString bound = dayKey(date, SampleInfoAccess::DayMax);
     QSqlQuery query(DbConnection::forThisThread());
-    for (int looks = 0; looks <= SampleInfoAccess::DayMax; ++looks) {
-        if (!run(query, statement("SELECT Key FROM %1 WHERE Key >= ? AND Key <= ? ORDER BY Key DESC LIMIT 1"),
-                 {lowest, bound})
-            || !query.next())
-            return 0;
-        // Every text between the day's lowest and highest key begins with the date.
-        const QByteArray number = query.value(0).toString().toUtf8().mid(date.size());
-        if (number.size() == 3 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return number.toInt();
-        const int below = numberNotAbove(number);
-        if (below < 1)
-            return 0;
-        bound = dayKey(date, below);
+    if (!run(query, statement("SELECT Key FROM %1 WHERE %2 ORDER BY Key DESC LIMIT 1").arg(QLatin1String(DayKeys)),
+             dayKeyValues(date))
+        || !query.next())
+        return 0;
+    return numberOf(date, query.value(0).toString());
+}
+
+// What holds each number of the day: nothing, a row that is no result, or a result (with its row id, which tells
+// the order the rows were stored in). Read in one walk of the day's keys.
+struct DayRows
+{
+    enum Holder : quint8 { Free, Other, Result };
+    Holder holder[SampleInfoAccess::DayMax + 1] = {};
+    qint64 rowid[SampleInfoAccess::DayMax + 1] = {};
+};
+void readDayRows(const QString &date, DayRows *day)
+{
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query,
+             statement("SELECT Key, IFNULL(isDone != 0, 0), rowid FROM %1 WHERE %2").arg(QLatin1String(DayKeys)),
+             dayKeyValues(date)))
+        return;
+    while (query.next()) {
+        const int number = numberOf(date, query.value(0).toString());
+        if (number < 1 || number > SampleInfoAccess::DayMax)
+            continue;
+        day->holder[number] = query.value(1).toInt() != 0 ? DayRows::Result : DayRows::Other;
+        day->rowid[number] = query.value(2).toLongLong();
+    }
+}
+
+// The first number of the day no row holds, looked for from the one after `after` on and then from the day's first;
+// 0 when every number is held.
+int firstFreeNumber(const DayRows &day, int after)
+{
+    for (int i = 0; i < SampleInfoAccess::DayMax; ++i) {
+        const int number = (after + i) % SampleInfoAccess::DayMax + 1;
+        if (day.holder[number] == DayRows::Free)
+            return number;
     }
     return 0;
 }
 
-// The day's numbers as its rows hold them: the first that no row holds, the first held by a row that is no result
-// and the first held by a result (0 for none of each, all three when they could not be read).
-struct DayNumbers
+// The number whose row makes room in a day whose every number is held: a row that is no result first (the one
+// with the smallest number), else the result stored first; only rows stored before the row id bound. 0 when no
+// row may go.
+int numberToFree(const DayRows &day, qint64 before)
 {
-    int free = 0;
-    int other = 0;
     int result = 0;
-};
-void readDayNumbers(const QString &date, DayNumbers *numbers)
-{
-    // One look-up of the key index per number.
-    QSqlQuery query(DbConnection::forThisThread());
-    if (!run(query,
-             statement("WITH RECURSIVE day(d) AS (SELECT ?), n(c) AS (SELECT 1 UNION ALL SELECT c + 1 FROM n "
-                       "WHERE c < ?) SELECT c, (SELECT IFNULL(isDone != 0, 0) FROM %1 "
-                       "WHERE Key = (SELECT d FROM day) || printf('%03d', c)) FROM n"),
-             {SampleInfoModel::textToColumn(date), SampleInfoAccess::DayMax}))
-        return;
-    while (query.next()) {
-        const int number = query.value(0).toInt();
-        int &first = query.value(1).isNull() ? numbers->free
-                                             : (query.value(1).toInt() != 0 ? numbers->result : numbers->other);
-        if (first == 0)
-            first = number;
+    for (int number = 1; number <= SampleInfoAccess::DayMax; ++number) {
+        if (day.rowid[number] >= before)
+            continue;
+        if (day.holder[number] == DayRows::Other)
+            return number;
+        if (day.holder[number] == DayRows::Result && (!result || day.rowid[number] < day.rowid[result]))
+            result = number;
     }
+    return result;
+}
+
+// Where the run of a new row began to be stored: the row id of its first stored row, every row of a run carrying
+// the run's one date and time; AnyRow when none of its rows is stored yet (or the look-up failed). The rows from
+// there on (the run's own, and any stored between them) are never removed to make room for it.
+qint64 runStart(const SampleInfoModel *model)
+{
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, statement("SELECT MIN(rowid) FROM %1 WHERE date = ? AND time = ?"),
+             {SampleInfoModel::dateToColumn(model->m_date), SampleInfoModel::timeToColumn(model->m_time)})
+        || !query.next() || query.value(0).isNull())
+        return AnyRow;
+    return query.value(0).toLongLong();
 }
 
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
@@ -737,8 +761,16 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
 
     const QString date = SampleInfoModel::dateToColumn(model->m_date);
     int removed = 0;
+    // Nothing stored since the new row's run began to be stored is removed to make room for it; looked up only when
+    // a row has to go.
+    qint64 before = -1;
+    const auto runBegan = [&] {
+        if (before < 0)
+            before = runStart(model);
+        return before;
+    };
     if (m_count > ModelMax - 1)
-        removed += qMax(0, deleteFirstKey(earliestStoredKey(), {}));
+        removed += qMax(0, deleteFirstKey(earliestStoredKey(), earliestStoredValues(runBegan())));
     // A row that could not be stored was still uploaded under its key: the next key follows the last one handed
     // out of this file as well as the largest one stored, so no later row takes it.
     if (s_handedGeneration != DbConnection::generation()) {
@@ -746,19 +778,25 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         s_handedGeneration = DbConnection::generation();
     }
     // The next number after every key of the date that a row holds, so the key is no row's.
-    int number = qMax(largestHeldNumber(date), s_handedOut.value(date)) + 1;
+    const int handed = s_handedOut.value(date);
+    int number = qMax(largestHeldNumber(date), handed) + 1;
     if (number > DayMax) {
-        // The day's limit: a row of the date makes room and the numbering starts again from the first number no row
-        // holds. A row that is no result goes first; else the result with the smallest key.
-        // (When the numbers cannot be read or the row not deleted, the insert under the key it gets fails.)
-        DayNumbers day;
-        readDayNumbers(date, &day);
-        const int freed = day.other ? day.other : day.result;
-        if (freed && deleteKey(dayKey(date, freed)) == 1 && !day.other)
-            ++removed;
-        number = day.free && (!freed || day.free < freed) ? day.free : freed;
-        if (number < 1)
-            number = 1;
+        // Past the day's last number: the first number no row holds, from the one after the last handed out on.
+        // Only when every number is held does a row of the date make room: one that is no result first, else the
+        // result stored first, never one stored since this row's run began. (When none may go, or the numbers
+        // cannot be read, the insert under the key it gets fails.)
+        DayRows day;
+        readDayRows(date, &day);
+        number = firstFreeNumber(day, qBound(0, handed, DayMax));
+        if (number == 0) {
+            const int freed = numberToFree(day, runBegan());
+            if (freed && deleteKey(dayKey(date, freed)) == 1) {
+                removed += day.holder[freed] == DayRows::Result ? 1 : 0;
+                number = freed;
+            } else {
+                number = qBound(0, handed, DayMax) % DayMax + 1;
+            }
+        }
     }
     const QString key = dayKey(date, number);
     model->m_key = key;
@@ -880,7 +918,7 @@ int SampleInfoAccess::delFirstModel()
 {
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    const int result = deleteFirstKey(earliestStoredKey(), {});
+    const int result = deleteFirstKey(earliestStoredKey(), earliestStoredValues(AnyRow));
     if (result == 1)
         --m_count;
     return result;

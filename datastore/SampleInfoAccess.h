@@ -33,7 +33,7 @@ public:
     static const QStringList &schema();
 
     static constexpr int ModelMax = 50000; // finished rows kept; the oldest goes when a new one would exceed it
-    static constexpr int DayMax = 999;     // daily counter; a date's oldest row goes when it would exceed it
+    static constexpr int DayMax = 999;     // numbers of a date's keys; a row of the date goes only when all are held
 
     explicit SampleInfoAccess(QObject *parent = nullptr);
     ~SampleInfoAccess() override;
@@ -44,9 +44,12 @@ public:
     // Stores a new result under the next key of its date and writes that key into the record, whatever follows.
     // The next key follows both the largest key of the date that any row holds (a result or not, downloaded or
     // imported) and the last key handed out since the file was opened, so it is never a key a row holds, and a row
-    // that could not be stored keeps a key of its own. Past DayMax the day's limit makes room: a row of the date
-    // that is no result goes first, else the result with the smallest key, and the new row takes the smallest
-    // number no row holds then. A cap deletion and the insert commit together, before it returns, or not at all.
+    // that could not be stored keeps a key of its own. Past DayMax the new row takes the first number of the date
+    // no row holds, and nothing is removed while there is one. Only when every number is held does a row of the
+    // date make room: one that is no result first, else the result stored first; never a row stored since the new
+    // row's run began to be stored (the run's rows share its date and time), so a run never loses a row it stored.
+    // The row cap likewise removes the earliest stored finished row stored before that. A cap deletion and the
+    // insert commit together, before it returns, or not at all.
     bool addModel(SampleInfoModel *model);
     // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
     bool insertModel(SampleInfoModel *model);

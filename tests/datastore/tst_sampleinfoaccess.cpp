@@ -16,6 +16,34 @@ class TestSampleInfoAccess : public QObject
         return SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0")).toInt();
     }
 
+    // Rows of the day stored by an earlier run (10:00:00), the numbers x of 1 to 999 that the condition picks, in
+    // the order of the numbers from `from` up to 999 and then from 1: the storage order is not the key order.
+    static void holdDay(const QString &condition, const QString &unfinished = QStringLiteral("0"), int from = 1)
+    {
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) "
+                           "SELECT '20240305' || substr('00' || x, -3), 'BEFORE', CASE WHEN %2 THEN 0 ELSE 1 END, '20240305', "
+                           "'100000' FROM n WHERE %1 ORDER BY x < %3, x")
+                .arg(condition, unfinished)
+                .arg(from)));
+        SampleInfoAccess::resetRowCount(); // the rows came behind the class's back
+    }
+    static QList<int> numbers(int first, int last)
+    {
+        QList<int> out;
+        for (int n = first; n <= last; ++n)
+            out << n;
+        return out;
+    }
+    static QStringList keysOf(const QList<int> &numbers)
+    {
+        QStringList out;
+        for (int n : numbers)
+            out << key(n);
+        return out;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -63,28 +91,83 @@ private Q_SLOTS:
                  QStringLiteral("20240305140709"));
     }
 
-    void theDailyCounterWrapsAfter999()
+    // Past the day's last number a run takes the numbers no row holds, and nothing is removed while one is free,
+    // whatever number the largest key holds.
+    void pastTheDaysLastNumberARunTakesFreeNumbers_data()
     {
-        QVERIFY(SampleInfoFixture::insert(key(1), day(), 1, QStringLiteral("first")));
-        QVERIFY(SampleInfoFixture::insert(key(2), day()));
-        QVERIFY(SampleInfoFixture::insert(key(999), day()));
+        QTest::addColumn<QString>("held"); // the numbers x held by results of an earlier run
+        QTest::addColumn<QList<int>>("runNumbers");
+        QTest::newRow("001, 002 and 999") << "x IN (1, 2, 999)" << numbers(3, 18);
+        QTest::newRow("999 alone") << "x = 999" << numbers(1, 16);
+        QTest::newRow("gaps between held numbers") << "x IN (1, 3, 5, 999)"
+                                                   << (QList<int>{2, 4} + numbers(6, 19));
+        QTest::newRow("the day's last free numbers") << "x NOT BETWEEN 100 AND 115" << numbers(100, 115);
+    }
+    void pastTheDaysLastNumberARunTakesFreeNumbers()
+    {
+        QFETCH(QString, held);
+        QFETCH(QList<int>, runNumbers);
+        holdDay(held);
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), day().addDays(-1)));
-        SampleInfoAccess access;
-        QCOMPARE(SampleInfoAccess::rowCount(), 4);
-        for (const char *name : {"new one", "newer one"}) {
-            auto m = SampleInfoFixture::result(QString::fromLatin1(name));
-            QVERIFY(access.addModel(m.get()));
-            QCOMPARE(m->m_key, key(1));
-            // The date's oldest row made room; nothing else went.
-            QCOMPARE(SampleInfoFixture::storedKeys(),
-                     QStringList({QStringLiteral("20240304001"), key(1), key(2), key(999)}));
-            QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT SampleId FROM SampleInfoTable WHERE Key = ?"),
-                                               {key(1)}).toString(),
-                     QString::fromLatin1(name));
-            QCOMPARE(SampleInfoAccess::rowCount(), 4);
-        }
+        const QStringList before = SampleInfoFixture::storedKeys();
+
+        SampleInfoFixture::Run run;
+        run.date = day();
+        run.time = QTime(14, 7, 9);
+        run.sampleIds = QStringList(8, QStringLiteral("RUN"));
+        const QStringList keys = SampleInfoFixture::addRun(run);
+        QCOMPARE(keys, keysOf(runNumbers));
+        QStringList expected = before + keys;
+        expected.sort();
+        QCOMPARE(SampleInfoFixture::storedKeys(), expected);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE SampleId = 'BEFORE'")).toInt(),
+                 before.size() - 1);
+        QCOMPARE(SampleInfoAccess::rowCount(), before.size() + 16);
+        QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
     }
 
+    // With every number of the day held, the run keeps every row it stored: a row that is no result makes room
+    // first, then the results stored first, all of earlier runs; never a row stored since the run began to be stored
+    // (its rows carry its one date and time). When no row may go, the store fails and nothing is removed.
+    void aFullDayMakesRoomFromEarlierRunsOnly_data()
+    {
+        QTest::addColumn<QString>("unfinished"); // the numbers x held by rows that are no results
+        QTest::addColumn<QTime>("earlierTime");  // the time of the rows that fill the day
+        QTest::addColumn<QList<int>>("runNumbers"); // empty: nothing stored
+        QTest::addColumn<int>("resultsRemoved");
+        QTest::newRow("results of an earlier run, stored from 500 on")
+            << "0" << QTime(10, 0, 0) << numbers(500, 515) << 16;
+        QTest::newRow("rows that are no results go first")
+            << "x IN (700, 3)" << QTime(10, 0, 0) << (QList<int>{3, 700} + numbers(500, 513)) << 14;
+        QTest::newRow("every row stored since the run began") << "0" << QTime(14, 7, 9) << QList<int>() << 0;
+    }
+    void aFullDayMakesRoomFromEarlierRunsOnly()
+    {
+        QFETCH(QString, unfinished);
+        QFETCH(QTime, earlierTime);
+        QFETCH(QList<int>, runNumbers);
+        QFETCH(int, resultsRemoved);
+        holdDay(QStringLiteral("1"), unfinished, 500);
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("UPDATE SampleInfoTable SET time = '%1'")
+                                            .arg(earlierTime.toString(QStringLiteral("hhmmss")))));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), day().addDays(-1)));
+        const int before = SampleInfoAccess::rowCount();
+
+        SampleInfoFixture::Run run;
+        run.date = day();
+        run.time = QTime(14, 7, 9);
+        run.sampleIds = QStringList(8, QStringLiteral("RUN"));
+        const QStringList keys = SampleInfoFixture::addRun(run);
+        QCOMPARE(keys, keysOf(runNumbers));
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), 1000);
+        // Every row of the run is there, under the key it was given.
+        QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable WHERE SampleId = 'RUN' "
+                                                          "ORDER BY rowid")),
+                 QVariantList(keys.cbegin(), keys.cend()));
+        QCOMPARE(SampleInfoAccess::rowCount(), before + int(runNumbers.size()) - resultsRemoved);
+        QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
+        QVERIFY(SampleInfoAccess().exist(QStringLiteral("20240304001")));
+    }
     // Rows that hold keys of the day before a run (imported, downloaded, unfinished, or of another form) never make
     // a result of the run fail on its key, and never cost a result stored before: at the day's limit a row that is
     // no result makes room first.
@@ -163,6 +246,47 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess::rowCount(), 50000);
     }
 
+    // The row cap removes the earliest stored result, whatever value marks it finished, found without walking the
+    // rows that are no results; never a row of the run being stored, nor one stored since its first row.
+    void theRowCapTakesTheEarliestResultOfAnEarlierRun_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // in storage order: "key:isDone", "key:run" a result of the run
+        QTest::addColumn<QString>("removed");  // empty: none
+        QTest::newRow("rows that are no results first, then an odd value")
+            << QStringList{"a:0", "b:NULL", "c:7", "d:1", "e:2"} << "c";
+        QTest::newRow("a text") << QStringList{"a:0", "t:'done'", "d:1"} << "t";
+        QTest::newRow("a fraction") << QStringList{"f:0.5", "e:2"} << "f";
+        QTest::newRow("a negative value") << QStringList{"n:-1", "e:2"} << "n";
+        QTest::newRow("the result of an earlier run, then the run") << QStringList{"a:0", "d:1", "r:run"} << "d";
+        QTest::newRow("the run, then a result stored since") << QStringList{"r:run", "d:1", "e:2"} << "";
+    }
+    void theRowCapTakesTheEarliestResultOfAnEarlierRun()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, removed);
+        for (const QString &row : std::as_const(rows)) {
+            const QString name = row.section(QLatin1Char(':'), 0, 0);
+            const QString value = row.section(QLatin1Char(':'), 1);
+            const bool ofRun = value == QLatin1String("run");
+            QVERIFY(SampleInfoFixture::exec(QStringLiteral("INSERT INTO SampleInfoTable(Key, isDone, date, time) "
+                                                           "VALUES('%1', %2, '%3', '%4')")
+                                                .arg(name, ofRun ? QStringLiteral("1") : value,
+                                                     ofRun ? QStringLiteral("20240305") : QStringLiteral("20240301"),
+                                                     ofRun ? QStringLiteral("140709") : QStringLiteral("100000"))));
+        }
+        QStringList expected = SampleInfoFixture::storedKeys();
+        SampleInfoAccess access;
+        TestAccess::setSampleRowCount(SampleInfoAccess::ModelMax);
+        auto m = SampleInfoFixture::result();
+        QVERIFY(access.addModel(m.get()));
+        QCOMPARE(m->m_key, key(1));
+        expected.removeOne(removed);
+        expected << key(1);
+        expected.sort();
+        QCOMPARE(SampleInfoFixture::storedKeys(), expected);
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax + (removed.isEmpty() ? 1 : 0));
+    }
+
     // A cap makes room only for an insert that then succeeds: if the insert fails, the deleted row comes back.
     void aFailedInsertDeletesNothing_data()
     {
@@ -177,12 +301,12 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::exec(QStringLiteral(
             "CREATE TEMP TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.SampleId = 'refused' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        QVERIFY(SampleInfoFixture::insert(key(1), day()));
+        // The daily cap: every number of the day held by a result of an earlier run.
+        if (rowCap)
+            QVERIFY(SampleInfoFixture::insert(key(1), day()));
+        else
+            holdDay(QStringLiteral("1"));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), QDate(2024, 3, 4)));
-        if (!rowCap) {
-            QVERIFY(SampleInfoFixture::insert(key(2), day()));
-            QVERIFY(SampleInfoFixture::insert(key(999), day()));
-        }
         const QStringList before = SampleInfoFixture::storedKeys();
         SampleInfoAccess access;
         if (rowCap)
@@ -196,9 +320,9 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess::rowCount(), counted);
 
         // The connection is left outside any transaction: the next write stands on its own.
-        QVERIFY(SampleInfoFixture::insert(key(500), day()));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240307001"), QDate(2024, 3, 7)));
         DbConnection::bumpGeneration(); // reopen: only committed rows survive
-        QVERIFY(SampleInfoAccess().exist(key(500)));
+        QVERIFY(SampleInfoAccess().exist(QStringLiteral("20240307001")));
     }
 
     void insertModelKeepsItsKey()

@@ -449,7 +449,7 @@ private Q_SLOTS:
     // Stick files under the device key that a sound export becomes by a few statements of its maker's. Only the
     // rows of the instrument's own tables are ever taken, into a database of the program's own schema: whatever
     // else a file holds (SQL that runs on a write or a read, columns other than the program's, a value that hides
-    // its length, a step that never ends) refuses it, the live rows staying as they were. The screen answers all
+    // its length, more rows than the instrument keeps, a step that never ends) refuses it, the live rows staying as they were. The screen answers all
     // along; after an import, rows stored as a run stores them stay through two starts.
     void importTakesRowsOnly_data()
     {
@@ -459,10 +459,15 @@ private Q_SLOTS:
         QTest::newRow("a sound export") << QStringList{} << false << true;
         QTest::newRow("a plain index of its own")
             << QStringList{"CREATE INDEX mine ON SampleInfoTable(PatientId, NoteInfo COLLATE NOCASE)"} << false << true;
+        QTest::newRow("as many small rows as the instrument keeps")
+            << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 49997) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId, isDone) SELECT printf('m%07d', x), 'M', 0 FROM n"}
+            << false << true;
+        // Rows that are no results count like any other.
         QTest::newRow("a million small rows")
             << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
                            "INSERT INTO SampleInfoTable(Key, SampleId, isDone) SELECT printf('m%07d', x), 'M', 0 FROM n"}
-            << false << true;
+            << false << false;
         QTest::newRow("a trigger on the sample table")
             << QStringList{"CREATE TRIGGER t AFTER INSERT ON SampleInfoTable BEGIN "
                            "DELETE FROM SampleInfoTable WHERE Key = NEW.Key; END"}
@@ -573,26 +578,36 @@ private Q_SLOTS:
         }
     }
 
-    // A file of more finished rows than the instrument keeps (none it writes itself holds more) is refused, counted
-    // as its rows are taken, whatever else it holds besides; the live rows stay. Rows that are no results do not
-    // count.
+    // A file of more rows than the instrument keeps (none it writes itself holds more) is refused, counted as its
+    // rows are taken, whatever else it holds besides; the live rows stay. Every row counts, a result or not: rows
+    // that are no results cost every later store as much.
     void importHoldsNoMoreThanTheInstrumentKeeps_data()
     {
-        QTest::addColumn<int>("finished"); // finished rows added to a sound export of three
-        QTest::addColumn<QString>("last");  // the isDone of one more row
+        QTest::addColumn<int>("finished");   // finished rows added to a sound export of three
+        QTest::addColumn<int>("unfinished"); // and rows that are no results, stored before them
+        QTest::addColumn<QString>("last");   // the isDone of one more row, after the row "none" (isDone 0)
+        QTest::addColumn<int>("logRows");    // rows of an operation log beside them
         QTest::addColumn<bool>("imported");
-        const int room = SampleInfoAccess::ModelMax - 3;
-        QTest::newRow("as many as the instrument keeps, and rows that are no results") << room << "0" << true;
-        QTest::newRow("as many, and one whose isDone is NULL") << room << "NULL" << true;
-        QTest::newRow("one more") << room << "2" << false;
-        QTest::newRow("one more, its isDone a text") << room << "'done'" << false;
-        QTest::newRow("one more, its isDone a fraction") << room << "0.5" << false;
-        QTest::newRow("four times as many") << 4 * SampleInfoAccess::ModelMax << "1" << false;
+        const int room = SampleInfoAccess::ModelMax - 3 - 2;
+        QTest::newRow("as many as the instrument keeps, rows that are no results among them")
+            << room - 1000 << 1000 << "0" << 0 << true;
+        QTest::newRow("as many, the last one's isDone NULL") << room << 0 << "NULL" << 0 << true;
+        QTest::newRow("one more result") << room + 1 << 0 << "2" << 0 << false;
+        QTest::newRow("one more, its isDone a text") << room + 1 << 0 << "'done'" << 0 << false;
+        QTest::newRow("one more, its isDone a fraction") << room + 1 << 0 << "0.5" << 0 << false;
+        QTest::newRow("one more, a row that is no result") << room << 1 << "0" << 0 << false;
+        QTest::newRow("one more, its isDone NULL") << room + 1 << 0 << "NULL" << 0 << false;
+        QTest::newRow("1,000 results and 60,000 rows that are no results") << 1000 << 60000 << "1" << 0 << false;
+        QTest::newRow("an operation log of one more row than it keeps")
+            << 0 << 0 << "1" << LogInfoAccess::MaxRows + 1 << false;
+        QTest::newRow("four times as many") << 4 * SampleInfoAccess::ModelMax << 0 << "1" << 0 << false;
     }
     void importHoldsNoMoreThanTheInstrumentKeeps()
     {
         QFETCH(int, finished);
+        QFETCH(int, unfinished);
         QFETCH(QString, last);
+        QFETCH(int, logRows);
         QFETCH(bool, imported);
         const QString key = SystemConfig::GetInstance()->getDbKey();
         DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
@@ -602,15 +617,25 @@ private Q_SLOTS:
         {
             QSqlDatabase file = DbConnection::open(QStringLiteral("many"), stickFile, key);
             QSqlQuery query(file);
-            const QStringList craft = {
+            const QString craft =
                 QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
                                "INSERT INTO SampleInfoTable(Key, SampleId, isDone, date) "
-                               "SELECT printf('2023%07d', x), 'MANY', 1 + x % 2, '20230101' FROM n")
-                    .arg(finished),
-                QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('none', 'NONE', 0), "
-                               "('last', 'LAST', %1)")
-                    .arg(last)};
-            for (const QString &statement : craft)
+                               "SELECT printf('%2%07d', x), 'MANY', %3, '20230101' FROM n");
+            QStringList statements;
+            if (logRows > 0)
+                statements << LogInfoAccess::schema().first()
+                           << QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                             "INSERT INTO LogInfoTable SELECT printf('2023%08d', x), 4, 'on', '', "
+                                             "'20230101', '100000' FROM n")
+                                  .arg(logRows);
+            if (unfinished > 0)
+                statements << craft.arg(unfinished).arg(QStringLiteral("2022")).arg(QStringLiteral("0"));
+            if (finished > 0)
+                statements << craft.arg(finished).arg(QStringLiteral("2023")).arg(QStringLiteral("1 + x % 2"));
+            statements << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('none', 'NONE', 0), "
+                                         "('last', 'LAST', %1)")
+                              .arg(last);
+            for (const QString &statement : std::as_const(statements))
                 QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("many"));
@@ -625,15 +650,16 @@ private Q_SLOTS:
                                         imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
         QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
         if (!imported) {
-            QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("finished rows, the most the instrument keeps")).size(), 1);
+            QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("rows, the most the instrument keeps")).size(), 1);
             QVERIFY(!f->sentCommand(Cmd_reopenDatabase));
             QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
             QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
             return;
         }
-        QCOMPARE(count(QStringLiteral("isDone != 0")), SampleInfoAccess::ModelMax);
-        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
-        QCOMPARE(count(QString()), SampleInfoAccess::ModelMax + 2);
+        const int results = 3 + finished + (last == QLatin1String("0") || last == QLatin1String("NULL") ? 0 : 1);
+        QCOMPARE(count(QStringLiteral("isDone != 0")), results);
+        QCOMPARE(SampleInfoAccess::rowCount(), results);
+        QCOMPARE(count(QString()), SampleInfoAccess::ModelMax);
     }
 
     // ---- hostile entries on the stick ----
