@@ -2227,6 +2227,14 @@ Test Procedure:
         <source>網絡錯誤：</source>
         <translation>Network error:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>Download failed: the instrument keeps at most %1 records (%2 saved).</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>Download failed: the data could not be saved (%1 saved).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

@@ -2219,6 +2219,14 @@ PCは複数のTarvo装置に接続できますか?
         <source>網絡錯誤：</source>
         <translation>ネットワークエラー:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>受信失敗: 装置に保存できるのは最大 %1 件です(保存済み %2 件)。</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>受信失敗: データを保存できませんでした(保存済み %1 件)。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

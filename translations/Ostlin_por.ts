@@ -2227,6 +2227,14 @@ Procedimento de teste:
         <source>網絡錯誤：</source>
         <translation>Erro de rede:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>Falha no download: o instrumento guarda no máximo %1 registros (%2 salvos).</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>Falha no download: não foi possível salvar os dados (%1 salvos).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

@@ -2229,6 +2229,14 @@ Procedimiento de Prueba:
         <source>網絡錯誤：</source>
         <translation>Error de red:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>Descarga fallida: el instrumento guarda como máximo %1 registros (%2 guardados).</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>Descarga fallida: no se pudieron guardar los datos (%1 guardados).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

@@ -2220,6 +2220,14 @@ Test Procedure:
         <source>網絡錯誤：</source>
         <translation>網絡錯誤：</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>下載失敗：儀器最多保存%1條數據，已儲存%2條。</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>下載失敗：數據無法儲存，已儲存%1條。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

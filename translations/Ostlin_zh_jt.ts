@@ -2220,6 +2220,14 @@ Test Procedure:
         <source>網絡錯誤：</source>
         <translation>网络错误：</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>下载失败：仪器最多保存%1条数据，已保存%2条。</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>下载失败：数据无法保存，已保存%1条。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
