@@ -964,6 +964,10 @@ Bartonella</translation>
         <source>通信設置已修改，是否保存？</source>
         <translation>Communication settings changed. Save?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>Save failed!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2321,6 +2325,13 @@ Test Procedure:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>Select at least one test group</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>Deleting the database failed!</translation>
     </message>
 </context>
 <context>

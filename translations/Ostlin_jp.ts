@@ -964,6 +964,10 @@
         <source>通信設置已修改，是否保存？</source>
         <translation>通信設定が変更されました。保存しますか?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存に失敗しました!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2313,6 +2317,13 @@ PCは複数のTarvo装置に接続できますか?
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>検査項目を1つ以上選択してください</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>データベースを削除できませんでした!</translation>
     </message>
 </context>
 <context>

@@ -964,6 +964,10 @@ Bartonella</translation>
         <source>通信設置已修改，是否保存？</source>
         <translation>Configurações de comunicação alteradas. Salvar?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>Falha ao salvar!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2321,6 +2325,13 @@ Procedimento de teste:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>Selecione ao menos um grupo de testes</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>Falha ao excluir o banco de dados!</translation>
     </message>
 </context>
 <context>

@@ -964,6 +964,10 @@ Bartonella</translation>
         <source>通信設置已修改，是否保存？</source>
         <translation>Ajustes de comunicación cambiados. ¿Guardar?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>¡Error al guardar!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2323,6 +2327,13 @@ Procedimiento de Prueba:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>Seleccione al menos un grupo de pruebas</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>¡No se pudo eliminar la base de datos!</translation>
     </message>
 </context>
 <context>

@@ -964,6 +964,10 @@
         <source>通信設置已修改，是否保存？</source>
         <translation>通信设置已修改，是否保存？</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存失败！</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2314,6 +2318,13 @@ Test Procedure:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>检测项目至少选择一个</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>删除数据库失败！</translation>
     </message>
 </context>
 <context>
