@@ -990,17 +990,21 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
                 return 1;
             }
             if (held >= SampleInfoAccess::ModelMax) {
-                qCDebug(lcNetwork) << "sample download: the table holds" << held << "rows, the most the instrument "
-                                   << "keeps; stopped with" << m_sampleDownloadStored << "rows stored";
+                qCDebug(lcNetwork).noquote()
+                    << QStringLiteral("sample download: the table holds %1 rows, the most the instrument keeps; "
+                                      "stopped with %2 rows stored")
+                           .arg(held)
+                           .arg(m_sampleDownloadStored);
                 endDownloadUnstored(res, dbStoreFullErr);
                 return 1;
             }
             // A row that could not be stored ends the download: the rows after it would meet the same store (a
             // full disk), and the user must not read a download as complete.
             if (!m_sampleAccess->insertModel(&model)) {
-                qCDebug(lcNetwork).noquote() << "sample download: the row" << forLog(model.m_key)
-                                             << "could not be stored:" << SampleInfoAccess::lastFailureHere()
-                                             << QStringLiteral("; stopped with %1 rows stored").arg(m_sampleDownloadStored);
+                qCDebug(lcNetwork).noquote()
+                    << QStringLiteral("sample download: the row %1 could not be stored (%2); stopped with %3 rows stored")
+                           .arg(forLog(model.m_key), SampleInfoAccess::lastFailureHere())
+                           .arg(m_sampleDownloadStored);
                 endDownloadUnstored(res, dbStoreDataErr);
                 return 1;
             }
