@@ -1352,3 +1352,23 @@ void SampleInfoAccess::setsqlQueryStr(QString clause)
 {
     m_sqlQueryStr = Condition{clause, {}, QString()};
 }
+
+// --- rows from outside the instrument ---
+
+int SampleInfoAccess::heldRows()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query, statement("SELECT COUNT(*) FROM %1"), {}) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+QString SampleInfoAccess::lastFailureHere()
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    sqlite3 *db = handleOfThisThread();
+    if (!db || sqlite3_errcode(db) == SQLITE_OK)
+        return QString();
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db))).arg(sqlite3_extended_errcode(db));
+}

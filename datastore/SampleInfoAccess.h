@@ -188,4 +188,13 @@ private:
     Page m_lastPage;
     static quint64 s_writes; // every change of the table's rows by this class, under the database lock
     bool readNeighbourPage(int offset, int count);
+
+public:
+    // --- rows from outside the instrument (a download) ---
+    // Every row the table holds, finished or not: what a store of rows from outside counts against ModelMax.
+    // -1 when they could not be counted.
+    static int heldRows();
+    // SQLite's own words for the last statement that failed on this thread's connection (a full disk, a refusal),
+    // with its code, for the log after a write that answered false; empty when the connection reports no error.
+    static QString lastFailureHere();
 };

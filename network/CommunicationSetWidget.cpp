@@ -263,12 +263,14 @@ void CommunicationSetWidget::initNetConfig()
     }
 }
 
-void CommunicationSetWidget::updateNetConfig()
+bool CommunicationSetWidget::updateNetConfig()
 {
     const QString path = Paths::resolve(InterfacesFile);
     FileOpt *file = FileOpt::GetInstance();
-    if (!file->openFile(path, QIODevice::ReadOnly))
-        return;
+    if (!file->openFile(path, QIODevice::ReadOnly)) {
+        qCDebug(lcNetwork).noquote() << "cannot read" << path;
+        return false;
+    }
     QStringList lines = file->getAllLineData();
     file->closeFile();
     for (QString &line : lines) {
@@ -280,8 +282,11 @@ void CommunicationSetWidget::updateNetConfig()
     }
     // Replaced as a whole, keeping its permissions, so that a power cut or a full medium leaves the old file or
     // the new one.
-    if (!FileOps::writeReplacing(path, lines.join(QLatin1Char('\n')).toUtf8(), {}))
+    if (!FileOps::writeReplacing(path, lines.join(QLatin1Char('\n')).toUtf8(), {})) {
         qCDebug(lcNetwork).noquote() << "cannot write" << path;
+        return false;
+    }
+    return true;
 }
 
 void CommunicationSetWidget::on_btnGroupToggled(QAbstractButton *button)
@@ -350,7 +355,11 @@ void CommunicationSetWidget::on_toolButton_2_clicked()
     qCDebug(lcNetwork).noquote() << "UserName is" << QStringLiteral("\"%1\"").arg(name);
 
     qCDebug(lcNetwork) << "start set name and password";
-    writeSupplicantConfig(name, password);
+    // Started on a file that could not be written, the supplicant would join the network the old file names.
+    if (!writeSupplicantConfig(name, password)) {
+        (new MessageDialog(tr("保存失敗！"), MsgStyle_Notice, true))->exec();
+        return;
+    }
     runner->run(QStringLiteral("wpa_supplicant"), {QStringLiteral("-B"), QStringLiteral("-i"), QStringLiteral("wlan0"),
                                                     QStringLiteral("-c"), Paths::resolve(SupplicantFile)});
 
@@ -484,7 +493,11 @@ bool CommunicationSetWidget::isQuit(bool)
         return true;
     for (int i = 0; i < 3; ++i)
         m_netConfig.insert(AddressKeys.at(i), values.at(i));
-    updateNetConfig();
+    // The user is told when the addresses were not stored; the network then restarts on nothing new.
+    if (!updateNetConfig()) {
+        (new MessageDialog(tr("保存失敗！"), MsgStyle_Notice, true))->exec();
+        return true;
+    }
     CommandRunner::instance()->run(QStringLiteral("/etc/rc.d/init.d/networking"), {QStringLiteral("restart")});
     return true;
 }

@@ -61,7 +61,7 @@ private:
     void retranslateUi();
     void showMethod(int method);
     void initNetConfig();
-    void updateNetConfig();
+    bool updateNetConfig();   // false when the file could not be read or replaced
     QString get_wifi_genmask();
     QString getRoute();
     bool writeSupplicantConfig(const QString &name, const QString &password);

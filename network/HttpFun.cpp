@@ -85,6 +85,11 @@ enum HttpResult : int {
     serverNoMatchDataErr = 1011,
     dbNoMatchDataErr = 1012,
     softwareLatestErr = 1014,
+    // A sample download that ended because its rows could not all be stored: the store refused a row, or the
+    // table holds what the instrument keeps. Their texts carry the number of rows stored, so they have no row of
+    // their own among the prompts.
+    dbStoreDataErr = 1016,
+    dbStoreFullErr = 1017,
 };
 
 const int UploadPageSize = 16;
@@ -240,6 +245,7 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
     case Cmd_sampleDownload:
         qCDebug(lcNetwork) << "Cmd_sampleDownload";
         m_sampleDownloadStartId = 0;
+        m_sampleDownloadStored = 0;
         m_sampleDownloadNum = value.toUInt();
         qCDebug(lcNetwork) << "m_sampleDownloadNum:" << m_sampleDownloadNum;
         sendPost(res, QStringLiteral("/sample/download_sample"),
@@ -960,6 +966,9 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
     }
     if (samples->isArray()) {
         SampleInfoModel model;
+        // The rows the table holds are counted once a page, when its first new row comes; the page's own rows are
+        // added as they are stored.
+        qint64 held = -1;
         for (Json::ArrayIndex i = 0; i < samples->size(); ++i) {
             const Json::Value &element = (*samples)[i];
             if (!SampleJson::isComplete(element)) {
@@ -972,13 +981,42 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
                 retryOrFinish(res, clientParseDataErr);
                 return 1;
             }
-            m_sampleAccess->insertModel(&model);
+            // A download takes no more than the instrument keeps, counting what it holds already, and never makes
+            // room: the instrument's own results stay.
+            if (held < 0 && (held = SampleInfoAccess::heldRows()) < 0) {
+                qCDebug(lcNetwork) << "sample download: the rows held could not be counted; stopped with"
+                                   << m_sampleDownloadStored << "rows stored";
+                endDownloadUnstored(res, dbStoreDataErr);
+                return 1;
+            }
+            if (held >= SampleInfoAccess::ModelMax) {
+                qCDebug(lcNetwork).noquote()
+                    << QStringLiteral("sample download: the table holds %1 rows, the most the instrument keeps; "
+                                      "stopped with %2 rows stored")
+                           .arg(held)
+                           .arg(m_sampleDownloadStored);
+                endDownloadUnstored(res, dbStoreFullErr);
+                return 1;
+            }
+            // A row that could not be stored ends the download: the rows after it would meet the same store (a
+            // full disk), and the user must not read a download as complete.
+            if (!m_sampleAccess->insertModel(&model)) {
+                qCDebug(lcNetwork).noquote()
+                    << QStringLiteral("sample download: the row %1 could not be stored (%2); stopped with %3 rows stored")
+                           .arg(forLog(model.m_key), SampleInfoAccess::lastFailureHere())
+                           .arg(m_sampleDownloadStored);
+                endDownloadUnstored(res, dbStoreDataErr);
+                return 1;
+            }
+            ++held;
+            ++m_sampleDownloadStored;
         }
     }
 
     const qint64 start = m_sampleDownloadStartId;
     const qint64 total = m_sampleDownloadNum;
     if (start + DownloadPageSize >= total) {
+        qCDebug(lcNetwork) << "sample download: done," << m_sampleDownloadStored << "rows stored";
         sendResultInfo(0, res);
         return 1;
     }
@@ -992,6 +1030,22 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
     deleteLaterNetReply(res);
     postRequest(res);
     return 1;
+}
+
+void HttpFun::endDownloadUnstored(HttpFunRes *res, int code)
+{
+    if (!res) {
+        qCDebug(lcNetwork) << "endDownloadUnstored" << NoRecord;
+        return;
+    }
+    const QString text = code == dbStoreFullErr
+                             ? tr("下載失敗：儀器最多保存%1條數據，已儲存%2條。")
+                                   .arg(SampleInfoAccess::ModelMax)
+                                   .arg(m_sampleDownloadStored)
+                             : tr("下載失敗：數據無法儲存，已儲存%1條。").arg(m_sampleDownloadStored);
+    const int cmd = res->cmd;
+    deleteHttpRequestRes(res);
+    emit signal_sendHttpEvent(cmd, QVariantList{code, text});
 }
 
 // --- software package ---

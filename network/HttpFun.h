@@ -138,6 +138,9 @@ private:
     int uploadAnswerCode(const QByteArray &answer) const;
     void uploadPageConfirmed(HttpFunRes *res, bool withProgress);
     static SampleInfoModel *singleSampleOf(const QVariant &value);
+    // Ends a download whose rows could not all be stored (1016: the store refused one; 1017: the table holds what
+    // the instrument keeps) at once, with a text that says how many rows it stored.
+    void endDownloadUnstored(HttpFunRes *res, int code);
 
     // Answers as they arrive: each kind of request has a bound on its answer, and every answer's header one of
     // 64 KiB; past either the request is aborted at once and ends failed, without a re-send. A redirect is never
@@ -163,6 +166,7 @@ private:
     SampleInfoAccess *m_sampleAccess = nullptr;   // used on the client's thread only
     int m_sampleDownloadStartId = 0;
     unsigned int m_sampleDownloadNum = 0;
+    int m_sampleDownloadStored = 0;   // rows the download in progress has stored, every page so far
     QString m_sampleDownloadDate;
     QFile m_otaFile;
     quint64 m_otaRecvSize = 0;

@@ -140,10 +140,12 @@ void AgentManageWidget::httpRequestEvent(int event, QVariant value)
 
 void AgentManageWidget::on_btnClearData_clicked()
 {
-    if (!InstrumentSetup::clearInstrumentData(tr("是否刪除數據庫!")))
+    bool cleared = false;
+    if (!InstrumentSetup::clearInstrumentData(tr("是否刪除數據庫!"), &cleared))
         return;
     emit sendCmd(Cmd_reopenDatabase, 0);
-    m_dbDeleted = true;
+    // Only a clear that happened is announced, with the restart, when the screen is left.
+    m_dbDeleted = m_dbDeleted || cleared;
 }
 
 void AgentManageWidget::on_btnClearServerData_clicked()

@@ -8,6 +8,7 @@
 #include "ui/MessageDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace InstrumentSetup {
@@ -50,11 +51,15 @@ void keepOneSpeciesPage(const QString &notice)
     SystemConfig::GetInstance()->setProjectMode(mode | PetBit);
 }
 
-bool clearInstrumentData(const QString &question)
+bool clearInstrumentData(const QString &question, bool *cleared)
 {
     if (!ask(question))
         return false;
-    DbManage::clearAllData();
+    const bool done = DbManage::clearAllData();
+    if (!done)
+        ServiceForm::notice(QCoreApplication::translate("InstrumentSetup", "刪除數據庫失敗！"));
+    if (cleared)
+        *cleared = done;
     return true;
 }
 

@@ -32,8 +32,10 @@ void storeProjectBit(unsigned char bit, bool ticked);
 void keepOneSpeciesPage(const QString &notice);
 
 // After "是" to the question: the database and its backups are removed for good (the caller then has the database
-// reopened, which creates it empty). False when the user declined.
-bool clearInstrumentData(const QString &question);
+// reopened, which creates it empty). False when the user declined. A clear that failed (nothing or not everything
+// removed) says so with its own notice, and *cleared (when given) tells whether it succeeded; the caller still has
+// the database reopened, so that whatever is left is opened again.
+bool clearInstrumentData(const QString &question, bool *cleared = nullptr);
 
 // The answer to the server clear (event 49, [result, text]): success shows successText, any other result the text
 // that came with it. Other events are ignored.

@@ -964,6 +964,10 @@ Bartonella</translation>
         <source>通信設置已修改，是否保存？</source>
         <translation>Communication settings changed. Save?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>Save failed!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2227,6 +2231,14 @@ Test Procedure:
         <source>網絡錯誤：</source>
         <translation>Network error:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>Download failed: the instrument keeps at most %1 records (%2 saved).</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>Download failed: the data could not be saved (%1 saved).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
@@ -2313,6 +2325,13 @@ Test Procedure:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>Select at least one test group</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>Deleting the database failed!</translation>
     </message>
 </context>
 <context>

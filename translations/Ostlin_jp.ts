@@ -964,6 +964,10 @@
         <source>通信設置已修改，是否保存？</source>
         <translation>通信設定が変更されました。保存しますか?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存に失敗しました!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2219,6 +2223,14 @@ PCは複数のTarvo装置に接続できますか?
         <source>網絡錯誤：</source>
         <translation>ネットワークエラー:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>受信失敗: 装置に保存できるのは最大 %1 件です(保存済み %2 件)。</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>受信失敗: データを保存できませんでした(保存済み %1 件)。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
@@ -2305,6 +2317,13 @@ PCは複数のTarvo装置に接続できますか?
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>検査項目を1つ以上選択してください</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>データベースを削除できませんでした!</translation>
     </message>
 </context>
 <context>

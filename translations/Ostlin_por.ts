@@ -964,6 +964,10 @@ Bartonella</translation>
         <source>通信設置已修改，是否保存？</source>
         <translation>Configurações de comunicação alteradas. Salvar?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>Falha ao salvar!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2227,6 +2231,14 @@ Procedimento de teste:
         <source>網絡錯誤：</source>
         <translation>Erro de rede:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>Falha no download: o instrumento guarda no máximo %1 registros (%2 salvos).</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>Falha no download: não foi possível salvar os dados (%1 salvos).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
@@ -2313,6 +2325,13 @@ Procedimento de teste:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>Selecione ao menos um grupo de testes</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>Falha ao excluir o banco de dados!</translation>
     </message>
 </context>
 <context>

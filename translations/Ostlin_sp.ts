@@ -964,6 +964,10 @@ Bartonella</translation>
         <source>通信設置已修改，是否保存？</source>
         <translation>Ajustes de comunicación cambiados. ¿Guardar?</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>¡Error al guardar!</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2229,6 +2233,14 @@ Procedimiento de Prueba:
         <source>網絡錯誤：</source>
         <translation>Error de red:</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>Descarga fallida: el instrumento guarda como máximo %1 registros (%2 guardados).</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>Descarga fallida: no se pudieron guardar los datos (%1 guardados).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
@@ -2315,6 +2327,13 @@ Procedimiento de Prueba:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>Seleccione al menos un grupo de pruebas</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>¡No se pudo eliminar la base de datos!</translation>
     </message>
 </context>
 <context>

@@ -964,6 +964,10 @@
         <source>通信設置已修改，是否保存？</source>
         <translation>通信設置已修改，是否保存？</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存失敗！</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2220,6 +2224,14 @@ Test Procedure:
         <source>網絡錯誤：</source>
         <translation>網絡錯誤：</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>下載失敗：儀器最多保存%1條數據，已儲存%2條。</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>下載失敗：數據無法儲存，已儲存%1條。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
@@ -2306,6 +2318,13 @@ Test Procedure:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>檢測項目至少選擇一個</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>刪除數據庫失敗！</translation>
     </message>
 </context>
 <context>

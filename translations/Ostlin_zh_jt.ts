@@ -964,6 +964,10 @@
         <source>通信設置已修改，是否保存？</source>
         <translation>通信设置已修改，是否保存？</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存失败！</translation>
+    </message>
 </context>
 <context>
     <name>CoolingTempCheck</name>
@@ -2220,6 +2224,14 @@ Test Procedure:
         <source>網絡錯誤：</source>
         <translation>网络错误：</translation>
     </message>
+    <message>
+        <source>下載失敗：儀器最多保存%1條數據，已儲存%2條。</source>
+        <translation>下载失败：仪器最多保存%1条数据，已保存%2条。</translation>
+    </message>
+    <message>
+        <source>下載失敗：數據無法儲存，已儲存%1條。</source>
+        <translation>下载失败：数据无法保存，已保存%1条。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>
@@ -2306,6 +2318,13 @@ Test Procedure:
     <message>
         <source>檢測項目至少選擇一個</source>
         <translation>检测项目至少选择一个</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSetup</name>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>删除数据库失败！</translation>
     </message>
 </context>
 <context>

@@ -292,7 +292,7 @@ private Q_SLOTS:
                                              : QStringList());
     }
 
-    // An unreadable file shows 0.0.0.0, and a save writes nothing but still restarts the network.
+    // An unreadable file shows 0.0.0.0; a save writes nothing, says so and leaves the network as it is.
     void anUnreadableFile()
     {
         QDir().mkpath(interfacesPath());
@@ -305,9 +305,9 @@ private Q_SLOTS:
         runner->clearCalls();
         answerWith(QStringLiteral("saveBtn"));
         f->goBack();
-        QCOMPARE(boxes, QStringList{Question});
+        QCOMPARE(boxes, (QStringList{Question, "保存失敗！"}));
         QVERIFY(QFileInfo(interfacesPath()).isDir());
-        QCOMPARE(runner->networkCalls(), QStringList{"/etc/rc.d/init.d/networking restart"});
+        QCOMPARE(runner->networkCalls(), QStringList());
     }
 
     void scanning()
@@ -403,6 +403,22 @@ private Q_SLOTS:
         QCOMPARE(runner->threadOf(QStringLiteral("udhcpc -i wlan0 -t 3")), QStringLiteral("startDnsServerThread"));
         QCOMPARE(TestEnv::readFile(supplicantPath()), file);
         QCOMPARE(QFile::permissions(supplicantPath()) & OwnerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A network file that cannot be written: the supplicant is not started on the old one, and the user is told.
+    void aSupplicantFileThatCannotBeWritten()
+    {
+        QVERIFY(QDir().mkpath(supplicantPath()));
+        QVERIFY(openScreen());
+        child<QLineEdit>("ch_name")->setText(QStringLiteral("Lab"));
+        child<QLineEdit>("en_pass")->setText(QStringLiteral("password"));
+        runner->clearCalls();
+        answerWith(QStringLiteral("yesBtn"));
+        QTest::mouseClick(button("toolButton_2"), Qt::LeftButton);
+        QCOMPARE(boxes, QStringList{"保存失敗！"});
+        QCOMPARE(runner->networkCalls(), (QStringList{"killall wpa_supplicant", "killall udhcpc"}));
+        QVERIFY(!screen->lastDnsThread());
+        QVERIFY(QFileInfo(supplicantPath()).isDir());
     }
 
     // The passphrase reaches neither the debug log nor any file, and the information button still reads the name.

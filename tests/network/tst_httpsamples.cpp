@@ -49,6 +49,8 @@ QJsonObject element(const QString &key, const QString &testTime = QStringLiteral
     return e;
 }
 
+QString downloadKey(int i) { return QStringLiteral("20240105%1").arg(i, 3, 10, QLatin1Char('0')); }
+
 QByteArray page(const QJsonValue &samples)
 {
     const QJsonObject o{{"ack", "download_data"}, {"data_type", "sample"}, {"device_serial", Isn},
@@ -538,6 +540,83 @@ private Q_SLOTS:
         QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{result(Cmd_sampleDownload, 0)}));
         QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT SampleId FROM SampleInfoTable")).toString(),
                  QStringLiteral("before"));
+    }
+
+    // A row the store refuses ends the download at once as failed, not asked for again: the notice says how many
+    // rows were stored, the log why that row was not, and every row stored before it stays.
+    void downloadStoreRefused()
+    {
+        db->storeRun(16);
+        QStringList expected = SampleInfoFixture::storedKeys();
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240105023' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test store'); END")));
+        QJsonArray first, second;
+        for (int i = 1; i <= 25; ++i)
+            (i <= 20 ? first : second) << element(downloadKey(i));
+        for (int i = 1; i <= 22; ++i)
+            expected << downloadKey(i);
+        expected.sort();
+        peer->answerJson(CountPath, countAnswer(QStringLiteral("45")));
+        peer->answerJson(PagePath, page(first));
+        peer->answerJson(PagePath, page(second), 3);
+        http->slot_sendHttpRequest(Cmd_sampleInfoDownload, QStringLiteral("2024-01-05"));
+        QVERIFY(waitEvents(2));
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{
+                                  progressEvent(Http_sampleDownloadProgress, 0),
+                                  qMakePair(int(Cmd_sampleDownload),
+                                            QVariant(QVariantList{1016, QStringLiteral("下載失敗：數據無法儲存，已儲存22條。")}))}));
+        QCOMPARE(peer->requests().size(), 3);
+        QCOMPARE(SampleInfoFixture::storedKeys(), expected);
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("refused by the test store")));
+        QVERIFY(TestAccess::pending(*http).isEmpty());
+    }
+
+    // A server that announces two thousand million samples: the download stores no more than the instrument keeps,
+    // counting every row the table holds, results or not, and then ends with its notice; no row of the instrument
+    // goes to make room. At the cap a new row ends a download at once, while rows already held are skipped as ever.
+    void downloadStopsAtTheCap()
+    {
+        const int held = SampleInfoAccess::ModelMax - 25;
+        // 1,000 rows that are no result among the instrument's own, all in one statement.
+        QVERIFY(SampleInfoFixture::exec(
+            QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                           "INSERT INTO SampleInfoTable (Key, isDone, date) "
+                           "SELECT printf('2023%07d', x), CASE WHEN x <= 1000 THEN 0 ELSE 1 END, '2023-06-01' FROM n")
+                .arg(held)));
+        SampleInfoAccess::resetRowCount();
+        QJsonArray first, second;
+        for (int i = 1; i <= 40; ++i)
+            (i <= 20 ? first : second) << element(downloadKey(i));
+        peer->answerJson(CountPath, countAnswer(QStringLiteral("2000000000")));
+        peer->answerJson(PagePath, page(first));
+        peer->answerJson(PagePath, page(second), 3);
+        http->slot_sendHttpRequest(Cmd_sampleInfoDownload, QStringLiteral("2024-01-05"));
+        QVERIFY(waitEvents(2));
+        const auto full = [](int stored) {
+            return qMakePair(int(Cmd_sampleDownload),
+                             QVariant(QVariantList{1017, QStringLiteral("下載失敗：儀器最多保存50000條數據，已儲存%1條。").arg(stored)}));
+        };
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{progressEvent(Http_sampleDownloadProgress, 0), full(25)}));
+        QCOMPARE(peer->requests().size(), 3);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")).toInt(),
+                 SampleInfoAccess::ModelMax);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE Key LIKE '2023%'"))
+                     .toInt(),
+                 held);
+        QVERIFY(SampleInfoFixture::storedKeys().contains(downloadKey(25)));
+        QVERIFY(!SampleInfoFixture::storedKeys().contains(downloadKey(26)));
+
+        events->clear();
+        peer->reset();
+        peer->answerJson(CountPath, countAnswer(QStringLiteral("2")));
+        peer->answerJson(PagePath, page(QJsonArray{element(downloadKey(1)), element(downloadKey(26))}), 3);
+        http->slot_sendHttpRequest(Cmd_sampleInfoDownload, QStringLiteral("2024-01-05"));
+        QVERIFY(waitEvents(1));
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{full(0)}));
+        QCOMPARE(peer->requests().size(), 2);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")).toInt(),
+                 SampleInfoAccess::ModelMax);
     }
 
     // Count answers: nothing to fetch ends at once with 1011; a bad answer is re-sent and ends as event 40.

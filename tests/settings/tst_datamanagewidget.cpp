@@ -28,6 +28,9 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -1149,6 +1152,47 @@ private Q_SLOTS:
         for (const HttpPeer::Request &r : peer.requests())
             pages += r.path == QLatin1String("/sample/sample_upload");
         QCOMPARE(pages, 3);
+    }
+
+    // Against a real HTTP server, a download whose rows the store cannot all take (a refusing store stands in for
+    // a full disk): the screen's notice says the download failed and how many rows it stored, which stay.
+    void serverDownloadNotStored()
+    {
+        HttpPeer peer;
+        QVERIFY(peer.port() > 0);
+        SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240305010' "
+            "BEGIN SELECT RAISE(ABORT, 'no room'); END")));
+        QJsonArray samples;
+        for (int i = 1; i <= 20; ++i) {
+            QJsonObject e{{"data_key", QStringLiteral("20240305%1").arg(i, 3, 10, QLatin1Char('0'))},
+                          {"test_type", "3"}, {"sample_id", "S"}, {"hole_num", "1"}, {"channel", "1"},
+                          {"result", "0"}, {"ct", "30"}, {"test_time", "2024-03-05 10:00:00"},
+                          {"upload_time", "2024-03-06 10:00:00"}};
+            for (int j = 1; j <= 40; ++j) {
+                e.insert(QStringLiteral("data%1").arg(j), "1");
+                e.insert(QStringLiteral("fitting_data%1").arg(j), "1");
+            }
+            samples << e;
+        }
+        const QJsonObject count{{"ack", "download_data"}, {"device_serial", Isn}, {"data_type", "sample_info"},
+                                {"sample_info", QJsonObject{{"count", "20"}}}};
+        const QJsonObject page{{"ack", "download_data"}, {"data_type", "sample"}, {"device_serial", Isn},
+                               {"sample", samples}};
+        peer.answerJson(QStringLiteral("/operation/ping"),
+                        QStringLiteral(R"({"ack":"ping","device_serial":"%1"})").arg(Isn).toUtf8());
+        peer.answerJson(QStringLiteral("/sample/download_num"), QJsonDocument(count).toJson(QJsonDocument::Compact));
+        peer.answerJson(QStringLiteral("/sample/download_sample"), QJsonDocument(page).toJson(QJsonDocument::Compact), 3);
+
+        f->open();
+        QTRY_VERIFY_WITH_TIMEOUT(f->enabled("downloadDatabtn"), 30000);
+        f->answer({"saveBtn"});
+        f->press("downloadDatabtn");
+        QTRY_COMPARE_WITH_TIMEOUT(f->shown.size(), 2, 30000);
+        QCOMPARE(f->shown, (QStringList{"是否下載數據？", "下載失敗：數據無法儲存，已儲存9條。"}));
+        QVERIFY(f->bar()->isHidden());
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), 9);
     }
 
     // A ping that fails leaves upload and download off.

@@ -361,6 +361,36 @@ private Q_SLOTS:
         QVERIFY(commandsAtNotice.filter(QStringLiteral("reboot")).isEmpty());
     }
 
+    // A clear that fails (its record cannot be written, so nothing is removed) says so and leaves the rows; the
+    // database is still reopened, and the dealer screen announces no deletion and restarts nothing when left.
+    void aClearThatFails_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("22") << Identity << "updateBtn" << "是否要删除数据库";
+        QTest::newRow("30") << Dealer << "btnClearData" << "是否刪除數據庫!";
+    }
+    void aClearThatFails()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240305001"), QDate(2024, 3, 5), 1, QStringLiteral("KEPT")));
+        QVERIFY(QDir().mkpath(f->env->app(QStringLiteral("clear_journal"))));
+        QVERIFY(f->open(screen));
+        f->answer({"saveBtn"});
+        f->press(button);
+        QCOMPARE(f->shown, (QStringList{question, QStringLiteral("刪除數據庫失敗！")}));
+        QCOMPARE(f->sent(), (Commands{{Cmd_reopenDatabase, 0}}));
+        QCOMPARE(sampleRows(), 1);
+        f->shown.clear();
+        f->leave();
+        QVERIFY(f->window->currentFunWidgetId() != screen);
+        QVERIFY(f->shown.filter(QStringLiteral("刪除了數據庫文件")).isEmpty());
+        QVERIFY(f->env->commands().callTexts().filter(QStringLiteral("reboot")).isEmpty());
+    }
+
     // ---- the serial number ----
 
     void serialNumber_data()
