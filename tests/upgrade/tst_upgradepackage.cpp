@@ -51,6 +51,16 @@ QStringList tree(const QString &root)
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// What the entry of a member's last name takes in its folder on ext4: 8 bytes and the name, in 4-byte steps.
+quint64 entryBytes(QByteArray name)
+{
+    while (name.endsWith('/'))
+        name.chop(1);
+    return (8 + quint64(name.size() - name.lastIndexOf('/') - 1) + 3) / 4 * 4;
+}
+
+quint64 inBlocks(quint64 bytes, quint64 block) { return (bytes + block - 1) / block * block; }
+
 enum Tamper {
     ArchiveByte,
     SignatureByte,
@@ -311,8 +321,8 @@ private Q_SLOTS:
         QTest::newRow("one byte short") << qint64(-1) << false;
         QTest::newRow("exactly enough") << qint64(0) << true;
     }
-    // The members together, each file in whole blocks and each folder a block of its own, must leave the app dir's
-    // reserve free, as every large write into the app dir does.
+    // The members together, each file in whole blocks, each folder a block of its own and every entry in its
+    // folder, must leave the app dir's reserve free, as every large write into the app dir does.
     void freeSpace()
     {
         QFETCH(qint64, spare);
@@ -329,7 +339,10 @@ private Q_SLOTS:
         const qint64 folders = std::count_if(listing.members.cbegin(), listing.members.cend(),
                                              [](const UpgradePackage::Member &m) { return m.type == '5'; });
         QCOMPARE(folders, qint64(1));
-        const qint64 free = total + folders + FileSystemStats::AppDirReserveBytes + spare;
+        quint64 entries = 0;
+        for (const UpgradePackage::Member &m : listing.members)
+            entries += entryBytes(m.name);
+        const qint64 free = total + folders + qint64(entries) + FileSystemStats::AppDirReserveBytes + spare;
         TestAccess::setFileSystemQuery([free](const QString &path, FileSystemStats &out) {
             if (path != Paths::appDir())
                 return false;
@@ -351,7 +364,8 @@ private Q_SLOTS:
     }
 
     // What a package unpacks to counts its root file system's tree too, read from the compressed archive's
-    // headers: every file in whole blocks of the app dir's file system, every folder a block, links nothing. The
+    // headers: every file in whole blocks of the app dir's file system, every folder a block, a short link nothing
+    // but its entry, and the entries in whole blocks. The
     // count equals what the staged tree holds, for bzip2's concatenated streams and long names as well; bytes that
     // are not bzip2 count only as themselves, and a tree that passes the room is refused as one of room before
     // anything is written.
@@ -379,15 +393,19 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral("issue"), maker->stage(QStringLiteral("rootfs/etc/motd"))));
         QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
         QVERIFY(rootfs.startsWith("BZh"));
-        // The staged tree as tar unpacks it: the archive's own "./" folder, each folder, each file in whole blocks.
-        quint64 tree = block;
+        // The staged tree as tar unpacks it into a folder that is there already: each folder, each file in whole
+        // blocks, and every entry (the short link's included) in its folder.
+        quint64 tree = 0;
+        quint64 treeEntries = 0;
         QDirIterator it(maker->stage(QStringLiteral("rootfs")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo entry(it.next());
+            treeEntries += entryBytes(QFile::encodeName(entry.fileName()));
             if (!entry.isSymLink())
-                tree += entry.isDir() ? block : (quint64(entry.size()) + block - 1) / block * block;
+                tree += entry.isDir() ? block : inBlocks(quint64(entry.size()), block);
         }
+        tree += inBlocks(treeEntries, block);
         QString name = QStringLiteral("rootfs_opt_v1.0.3");
         if (form == QLatin1String("concatenated")) {
             // The tar split in two, each half compressed on its own: bzip2 -d gives back the whole tar.
@@ -425,8 +443,12 @@ private Q_SLOTS:
         const UpgradePackage::Listing listing = UpgradePackage::listMembers(UpgradePackage::packageFile(), archiveSize);
         QVERIFY2(listing.ok, qPrintable(listing.why));
         quint64 members = 0;
-        for (const UpgradePackage::Member &m : listing.members)
-            members += m.type == '5' ? block : (quint64(m.size) + block - 1) / block * block;
+        quint64 memberEntries = 0;
+        for (const UpgradePackage::Member &m : listing.members) {
+            members += m.type == '5' ? block : inBlocks(quint64(m.size), block);
+            memberEntries += entryBytes(m.name);
+        }
+        members += inBlocks(memberEntries, block);
         const auto *data = reinterpret_cast<const uchar *>(package.constData());
         const quint64 room = UpgradePackage::unpackedRoom(data, listing, block, std::numeric_limits<quint64>::max());
         QCOMPARE(room, members + tree);
@@ -475,11 +497,12 @@ private Q_SLOTS:
         UnpackRoom::Tree whole;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &whole));
         QVERIFY(whole.bzip2 && !whole.passedLimit);
-        QCOMPARE(whole.bytes, (quint64(64) << 20) + 4096);
+        // Each file in whole blocks, and their two entries in one block.
+        QCOMPARE(whole.bytes, (quint64(64) << 20) + 4096 + 4096);
         UnpackRoom::Tree stopped;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, 1 << 20, &stopped));
         QVERIFY(stopped.passedLimit);
-        QCOMPARE(stopped.bytes, quint64(64) << 20);
+        QCOMPARE(stopped.bytes, (quint64(64) << 20) + 4096);
     }
 
     // The unpack writes only into a folder of the app dir: any other target starts no tar.
