@@ -1,5 +1,7 @@
 #include "LogOpt.h"
 
+#include "platform/FileOps.h"
+
 #include "LogInfoAccess.h"
 #include "LogInfoModel.h"
 #include "core/Common.h"
@@ -144,15 +146,13 @@ bool LogOpt::savetoFile()
     for (int i = 0; i < n && i < access.m_logModelList.size(); ++i)
         lines << saveData(n - i, access.m_logModelList.at(i));
 
+    // Written whole or not at all: a full medium fails the export instead of leaving a cut-short file behind.
     const QString path = tmpFilePath();
-    if (QFile::exists(path))
-        QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!FileOps::writeReplacing(path, lines.join(QLatin1Char('\n')).toUtf8(), {})) {
+        qCWarning(lcDatastore).noquote() << "operation log export not written:" << path;
+        FileOps::remove(path);
         return false;
-    file.write(lines.join(QLatin1Char('\n')).toUtf8());
-    file.flush();
-    file.close();
+    }
     return true;
 }
 
