@@ -577,7 +577,9 @@ void Count::add(char type, const QByteArray &name, qint64 size, const QByteArray
     entry(parts.last().length);
     switch (type) {
     case '1':
-        return; // another name of a file already counted
+        // Another name of a file already counted: no block, but tmpfs takes an inode of its count for each name.
+        m_inodes = saturatingAdd(m_inodes, 1);
+        return;
     case '2':
         m_inodes = saturatingAdd(m_inodes, 1);
         if (linkTarget.size() >= InlineLinkTarget)

@@ -42,7 +42,7 @@ bool carriesContent(char type);
 // - a folder, named or implied by a member's name ("a/b/c" makes "a" and "a/b"): one block and an inode, once;
 // - a symbolic link: an inode, and a block when its target is too long to live in the inode (60 bytes and more on
 //   ext4; tmpfs keeps even longer ones inline);
-// - a hard link: no inode and no block of its own;
+// - a hard link: no block of its own, and an inode (tmpfs counts each name of a file against its inodes);
 // - a device or a FIFO: an inode;
 // - every member and implied folder: its entry in its folder (8 bytes and its name, in 4-byte steps, as ext4 keeps
 //   them), all entries together in whole blocks.
