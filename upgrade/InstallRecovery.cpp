@@ -220,8 +220,11 @@ bool settle()
     SystemConfig *config = SystemConfig::GetInstance();
     if (s.versions.contains(QStringLiteral("ROOTFS_VERSION")) && config->get_system_rootfs_update() != 1)
         config->set_system_rootfs_update(1);
-    if (!s.versions.isEmpty() && !writeRecord(s.versions))
-        qCWarning(lcUpgrade) << "install journal: installed record not written";
+    // A record that could not be written (a full medium) keeps the old one whole, and the journal stays so that the
+    // next start writes it.
+    const bool recorded = s.versions.isEmpty() || writeRecord(s.versions);
+    if (!recorded)
+        qCWarning(lcUpgrade) << "install journal: installed record not written; journal kept";
 
     FileOps::remove(UpgradePackage::packageFile());
     QDir(Paths::app(QStringLiteral("update/Backup"))).removeRecursively();
@@ -230,6 +233,8 @@ bool settle()
         qCWarning(lcUpgrade) << "install journal: the set-aside database could not be put back; journal kept";
         return true;
     }
+    if (!recorded)
+        return true;
     InstallJournal::remove();
     qCDebug(lcUpgrade) << "install journal settled";
     return true;
