@@ -30,7 +30,7 @@ QString newName(const QString &path)
 
 bool failed(const QString &path, const char *step, const QStringList &remove)
 {
-    qCWarning(lcCore).noquote() << "settings file not saved, kept as it was:" << path << "-" << step;
+    qCWarning(lcCore).noquote() << "file not saved, kept as it was:" << path << "-" << step;
     for (const QString &f : remove) {
         if (!f.isEmpty()) {
             QFile::remove(f);
