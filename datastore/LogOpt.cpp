@@ -1,7 +1,5 @@
 #include "LogOpt.h"
 
-#include "platform/FileOps.h"
-
 #include "LogInfoAccess.h"
 #include "LogInfoModel.h"
 #include "core/Common.h"
@@ -146,11 +144,19 @@ bool LogOpt::savetoFile()
     for (int i = 0; i < n && i < access.m_logModelList.size(); ++i)
         lines << saveData(n - i, access.m_logModelList.at(i));
 
-    // Written whole or not at all: a full medium fails the export instead of leaving a cut-short file behind.
+    // A scratch file, copied to the stick and removed: no flush to storage, but a write that fell short (a full
+    // medium) fails the export instead of copying a cut-short file.
     const QString path = tmpFilePath();
-    if (!FileOps::writeReplacing(path, lines.join(QLatin1Char('\n')).toUtf8(), {})) {
+    if (QFile::exists(path))
+        QFile::remove(path);
+    QFile file(path);
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written) {
         qCWarning(lcDatastore).noquote() << "operation log export not written:" << path;
-        FileOps::remove(path);
+        QFile::remove(path);
         return false;
     }
     return true;
