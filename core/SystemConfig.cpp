@@ -1,6 +1,7 @@
 #include "SystemConfig.h"
 
 #include "AccessCode.h"
+#include "IniFile.h"
 
 #include "core/Logging.h"
 #include "platform/Clock.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QDir>
-#include <QRegularExpression>
 #include <QSettings>
 
 QMutex SystemConfig::s_instanceLock;
@@ -81,12 +81,10 @@ SystemConfig::SystemConfig()
     for (const QString &file : {settingsPath(), backupPath()}) {
         FileOps::remove(file + QStringLiteral(".lock"));
         const QFileInfo info(file);
-        const QRegularExpression temporary(QRegularExpression::anchoredPattern(
-            QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
         const QDir folder = info.dir();
         for (const QString &left : folder.entryList({info.fileName() + QStringLiteral(".*")},
                                                     QDir::Files | QDir::Hidden | QDir::System)) {
-            if (temporary.match(left).hasMatch())
+            if (IniFile::isLeftover(file, left))
                 FileOps::remove(folder.filePath(left));
         }
     }
@@ -180,20 +178,49 @@ void SystemConfig::flushSettings()
     QFile::setPermissions(settingsPath(), OwnerOnly);
 }
 
-void SystemConfig::writeText(const QString &key, const QString &text, int syncs)
+namespace {
+// Whether the calling thread's last write of a setting reached the file.
+thread_local bool t_lastWriteSaved = true;
+} // namespace
+
+bool SystemConfig::lastWriteSaved() { return t_lastWriteSaved; }
+
+bool SystemConfig::writeValues(const QList<QPair<QString, QString>> &changes, int syncs)
 {
     QMutexLocker l(&m_lock);
-    m_settings->setValue(key, text);
-    flushSettings();
+    // The whole file is written anew and replaces the old one only once it reads back whole: a full medium leaves
+    // the old file as it was instead of an emptied one.
+    QMap<QString, QVariant> values;
+    for (const QString &key : m_settings->allKeys())
+        values.insert(key, m_settings->value(key));
+    for (const auto &change : changes)
+        values.insert(change.first, change.second);
+    const bool saved = IniFile::replace(settingsPath(), values, OwnerOnly);
+    if (saved)
+        flushSettings(); // the settings object reads the new file
     syncTimes(syncs);
+    t_lastWriteSaved = saved;
+    if (!saved) {
+        QStringList keys;
+        for (const auto &change : changes)
+            keys << change.first;
+        qCWarning(lcCore).noquote() << "SystemConfig:" << keys.join(QLatin1String(", ")) << "not saved";
+        emit saveFailed();
+    }
+    return saved;
+}
+
+bool SystemConfig::writeText(const QString &key, const QString &text, int syncs)
+{
+    return writeValues({{key, text}}, syncs);
 }
 
 bool SystemConfig::writeFollowed(const QString &key, const QString &text, int syncs)
 {
     QMutexLocker l(&m_lock);
     const bool changed = !m_settings->contains(key) || readText(key) != text;
-    writeText(key, text, syncs);
-    return changed;
+    // A value that did not reach the file has not changed.
+    return writeText(key, text, syncs) && changed;
 }
 
 void SystemConfig::writeInt(const QString &key, qint64 value, int syncs)
@@ -496,11 +523,7 @@ void SystemConfig::setSoftVer(QString version)
 
 void SystemConfig::setServerAddress(QString ip, QString port)
 {
-    QMutexLocker l(&m_lock);
-    m_settings->setValue(QStringLiteral("ServerConfig/IpAddress"), ip);
-    m_settings->setValue(QStringLiteral("ServerConfig/Port"), port);
-    flushSettings();
-    syncTimes(2);
+    writeValues({{QStringLiteral("ServerConfig/IpAddress"), ip}, {QStringLiteral("ServerConfig/Port"), port}}, 2);
 }
 
 QString SystemConfig::getServerAddress()
@@ -590,15 +613,17 @@ void SystemConfig::setDbKey(QString key)
     QMutexLocker l(&m_lock);
     // The backup first: the settings writer flushes its file before renaming it into place, and the syncs of the
     // write below then also cover that rename.
-    // A new backup file is made readable by its owner alone before the key goes into it.
-    if (!QFileInfo::exists(backupPath()))
-        FileOps::writeReplacing(backupPath(), QByteArray(), OwnerOnly);
-    {
-        QSettings backup(backupPath(), QSettings::IniFormat);
-        backup.setValue(QStringLiteral("DbConfig/Key"), key);
-        backup.sync();
+    // A new backup file is made readable by its owner alone before the key goes into it. A backup that cannot take
+    // the key is kept as it was, and the settings file does not take it either: a restore could then bring back an
+    // older key than the database's.
+    QMap<QString, QVariant> backup = IniFile::read(backupPath());
+    backup.insert(QStringLiteral("DbConfig/Key"), key);
+    if (!IniFile::replace(backupPath(), backup, OwnerOnly)) {
+        qCWarning(lcCore) << "SystemConfig: database key not saved, its backup could not take it";
+        t_lastWriteSaved = false;
+        emit saveFailed();
+        return;
     }
-    QFile::setPermissions(backupPath(), OwnerOnly);
     writeText(QStringLiteral("DbConfig/Key"), key);
 }
 
@@ -1004,9 +1029,12 @@ void SystemConfig::set_system_rootfs_update(unsigned char flag)
     QMutexLocker l(&m_lock);
     if (flag != 0) {
         // Setting only marks the file; the key keeps its value.
+        // The file's being there is the flag: an empty one from a full medium still marks the update.
         QFile f(rootfsFlagPath());
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write("1\n");
+        else
+            qCWarning(lcCore) << "set_system_rootfs_update: flag file cannot be made" << rootfsFlagPath();
         f.close();
         syncTimes(RootfsSyncs);
         return;

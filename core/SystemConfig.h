@@ -192,9 +192,15 @@ public:
     unsigned char get_system_rootfs_update();
     void set_system_rootfs_update(unsigned char flag);
 
+    // Whether the calling thread's last setter reached the file. A write that did not (a full medium, a folder that
+    // cannot be written) leaves the file as it was, logs the keys and emits saveFailed().
+    static bool lastWriteSaved();
+
 signals:
     void languageChanged(int language);       // SystemConfig/SystemLanguage
     void dateFormatChanged(int format);       // DateConfig/DateFormat
+    // A setter's value did not reach the file (from the thread that called the setter).
+    void saveFailed();
 
 public:
     static QString settingsPath();
@@ -215,8 +221,11 @@ private:
 
     void openSettings();
     QString readText(const QString &key);
-    // Writes one value, flushes the settings object and syncs the file system `syncs` times.
-    void writeText(const QString &key, const QString &text, int syncs = 2);
+    // Writes one value, flushes the settings object and syncs the file system `syncs` times; false when it did not
+    // reach the file, which then holds what it held.
+    bool writeText(const QString &key, const QString &text, int syncs = 2);
+    // The same for several values in one write of the file.
+    bool writeValues(const QList<QPair<QString, QString>> &changes, int syncs);
     void writeInt(const QString &key, qint64 value, int syncs = 2);
     void writeReal(const QString &key, double value, int syncs = 2);
     void flushSettings();

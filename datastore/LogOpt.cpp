@@ -144,15 +144,21 @@ bool LogOpt::savetoFile()
     for (int i = 0; i < n && i < access.m_logModelList.size(); ++i)
         lines << saveData(n - i, access.m_logModelList.at(i));
 
+    // A scratch file, copied to the stick and removed: no flush to storage, but a write that fell short (a full
+    // medium) fails the export instead of copying a cut-short file.
     const QString path = tmpFilePath();
     if (QFile::exists(path))
         QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(lines.join(QLatin1Char('\n')).toUtf8());
-    file.flush();
+    const QByteArray bytes = lines.join(QLatin1Char('\n')).toUtf8();
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
     file.close();
+    if (!written) {
+        qCWarning(lcDatastore).noquote() << "operation log export not written:" << path;
+        QFile::remove(path);
+        return false;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "UpgradeInfo.h"
 
+#include "core/IniFile.h"
 #include "network/Logging.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
@@ -54,9 +55,17 @@ void UpgradeInfo::setUpdatePackageInfo(int type, const QStringList &info)
         qCDebug(lcNetwork).noquote() << Q_FUNC_INFO << QStringLiteral("error: set %1 is invalid!!").arg(groupOf(type));
         return;
     }
+    // Written anew and renamed over the old file once it reads back whole (core/IniFile.h): a full medium keeps the
+    // old record instead of an emptied one.
+    QMap<QString, QVariant> values;
+    for (const QString &k : m_settings->allKeys())
+        values.insert(k, m_settings->value(k));
     for (int i = 0; i < keys.size(); ++i)
-        m_settings->setValue(keyOf(type, keys.at(i)), info.at(i));
-    m_settings->sync();
+        values.insert(keyOf(type, keys.at(i)), info.at(i));
+    if (IniFile::replace(Paths::app(QStringLiteral("config/upgradeInfo.ini")), values))
+        m_settings->sync(); // reads the new file
+    else
+        qCWarning(lcNetwork) << "upgrade information not saved";
     Syncer::sync();
 }
 

@@ -180,6 +180,11 @@ Refusal Source::copyTo(const QString &target, QFileDevice::Permissions permissio
         return r;
     }
     out.setPermissions(permissions ? permissions : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Flushed and checked here: the save file's own flush before its rename does not count a failure.
+    if (::fsync(out.handle()) != 0) {
+        out.cancelWriting();
+        return Refusal::NotWritten;
+    }
     return out.commit() ? Refusal::None : Refusal::NotWritten;
 }
 

@@ -31,11 +31,16 @@ bool openReplacing(QSaveFile &out)
     return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-// QSaveFile flushes the temporary file to storage before it renames it over the target.
+// The temporary file is flushed to storage here, and a flush that fails keeps the old target: the save file's own
+// flush before its rename does not count a failure.
 bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
 {
     if (permissions)
         out.setPermissions(permissions);
+    if (::fsync(out.handle()) != 0) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 } // namespace
@@ -88,6 +93,19 @@ bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice:
         return false;
     }
     return commitReplacing(out, permissions);
+}
+
+bool writeReplacingTarget(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
+{
+    const QFileInfo info(path);
+    QString target = path;
+    if (info.isSymLink()) {
+        // A link that leads nowhere yet names the file to be made.
+        target = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
+    }
+    if (QFileInfo::exists(target))
+        permissions = QFile::permissions(target);
+    return writeReplacing(target, content, permissions);
 }
 
 bool rename(const QString &src, const QString &dst)

@@ -20,6 +20,11 @@ bool copyReplacing(const QString &src, const QString &dst, QFileDevice::Permissi
 // Writes content to path the same way: a temporary file, flushed, renamed over path.
 bool writeReplacing(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions);
 
+// writeReplacing for a file that may be a symbolic link into another folder or partition: the file the link leads
+// to is replaced in its own folder and the link stays. The file keeps its permissions (a new one gets the
+// permissions given).
+bool writeReplacingTarget(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions);
+
 // Renames src to dst within one file system, replacing dst. One step: dst is either the old or the new file.
 bool rename(const QString &src, const QString &dst);
 

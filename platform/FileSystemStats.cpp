@@ -22,5 +22,7 @@ bool FileSystemStats::query(const QString &path, FileSystemStats &out)
     out.blockSize = st.f_frsize ? st.f_frsize : st.f_bsize;
     out.blocks = st.f_blocks;
     out.blocksAvailable = st.f_bavail;
+    out.files = st.f_files;
+    out.filesAvailable = st.f_favail;
     return true;
 }

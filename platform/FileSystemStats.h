@@ -11,6 +11,8 @@ struct FileSystemStats
     quint64 blockSize = 0;       // f_frsize, or f_bsize where the fragment size is not given
     quint64 blocks = 0;          // all blocks
     quint64 blocksAvailable = 0; // blocks free for unprivileged users
+    quint64 files = 0;           // all inodes; 0 where the file system counts none
+    quint64 filesAvailable = 0;  // inodes free for unprivileged users
 
     using Query = std::function<bool(const QString &path, FileSystemStats &out)>;
 

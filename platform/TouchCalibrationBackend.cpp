@@ -1,4 +1,6 @@
 #include "TouchCalibrationBackend.h"
+
+#include "FileOps.h"
 #include "HostEnvironment.h"
 
 #include "Paths.h"
@@ -57,13 +59,11 @@ std::optional<QByteArray> readFile(const QString &path)
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
-    // Written in place, not replaced by rename: the file may be a link into another partition.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = file.write(content) == content.size() && file.flush();
-    file.close();
-    return ok;
+    // The file may be a link into another partition: what it leads to is replaced, and a full medium leaves it as
+    // it was.
+    return FileOps::writeReplacingTarget(path, content,
+                                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::ReadOther);
 }
 
 QString pathFromEnvironment(const char *name)

@@ -1,5 +1,7 @@
 #include "TouchCalibration.h"
 
+#include "platform/FileOps.h"
+
 #include "settings/Logging.h"
 #include "ui/MessageDialog.h"
 #include "ui/ModalAnswerer.h"
@@ -168,10 +170,9 @@ void TouchCalibration::updatePointercal()
         return;
     }
 
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    out.write(line);
-    out.flush();
-    out.close();
+    // Replaced whole (through a link, what it leads to): a full medium leaves the touch library's file as it was.
+    if (!FileOps::writeReplacingTarget(target, line,
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther))
+        qCWarning(lcSettings).noquote() << "TouchCalibration: calibration not written to" << target;
 }

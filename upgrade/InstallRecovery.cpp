@@ -5,6 +5,7 @@
 #include "Partitions.h"
 #include "PolledCommand.h"
 #include "UpgradePackage.h"
+#include "core/IniFile.h"
 #include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbManage.h"
@@ -16,7 +17,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace InstallRecovery {
 
@@ -137,27 +137,20 @@ void dropCopies(const InstallJournal::State &s)
     Syncer::sync();
 }
 
-// The installed record with the versions whose files are in place, replaced in one rename.
+// The installed record with the versions whose files are in place, replaced in one rename once the new record
+// reads back whole (core/IniFile.h): a full medium leaves the old record, never an emptied one.
 bool writeRecord(const QMap<QString, QString> &versions)
 {
     const QString installed = PackageCheck::installedRecord();
-    const QString incoming = installed + QStringLiteral(".settle");
     QDir().mkpath(QFileInfo(installed).absolutePath());
-    FileOps::remove(incoming);
-    if (QFileInfo(installed).isFile() && !FileOps::copyReplacing(installed, incoming))
-        return false;
-    {
-        QSettings record(incoming, QSettings::IniFormat);
-        for (auto it = versions.cbegin(); it != versions.cend(); ++it)
-            record.setValue(QStringLiteral("VERSION/") + it.key(), it.value());
-        record.sync();
-        if (record.status() != QSettings::NoError)
-            return false;
-    }
+    // What an earlier form of this step left.
+    FileOps::remove(installed + QStringLiteral(".settle"));
+    QMap<QString, QVariant> values = IniFile::read(installed);
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+        values.insert(QStringLiteral("VERSION/") + it.key(), it.value());
+    const bool replaced = IniFile::replace(installed, values);
     Syncer::sync();
-    const bool renamed = FileOps::rename(incoming, installed);
-    Syncer::sync();
-    return renamed;
+    return replaced;
 }
 
 } // namespace
@@ -227,8 +220,11 @@ bool settle()
     SystemConfig *config = SystemConfig::GetInstance();
     if (s.versions.contains(QStringLiteral("ROOTFS_VERSION")) && config->get_system_rootfs_update() != 1)
         config->set_system_rootfs_update(1);
-    if (!s.versions.isEmpty() && !writeRecord(s.versions))
-        qCWarning(lcUpgrade) << "install journal: installed record not written";
+    // A record that could not be written (a full medium) keeps the old one whole, and the journal stays so that the
+    // next start writes it.
+    const bool recorded = s.versions.isEmpty() || writeRecord(s.versions);
+    if (!recorded)
+        qCWarning(lcUpgrade) << "install journal: installed record not written; journal kept";
 
     FileOps::remove(UpgradePackage::packageFile());
     QDir(Paths::app(QStringLiteral("update/Backup"))).removeRecursively();
@@ -237,6 +233,8 @@ bool settle()
         qCWarning(lcUpgrade) << "install journal: the set-aside database could not be put back; journal kept";
         return true;
     }
+    if (!recorded)
+        return true;
     InstallJournal::remove();
     qCDebug(lcUpgrade) << "install journal settled";
     return true;

@@ -1,6 +1,8 @@
 #include "Kv93OtaInfo.h"
 
+#include "core/IniFile.h"
 #include "platform/Paths.h"
+#include "upgrade/Logging.h"
 #include "platform/Syncer.h"
 
 #include <QSettings>
@@ -45,6 +47,7 @@ Kv93OtaInfo::~Kv93OtaInfo() = default;
 
 void Kv93OtaInfo::setIniFilePath(const QString &path)
 {
+    m_path = path;
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
@@ -66,8 +69,16 @@ QString Kv93OtaInfo::read(const char *key, const char *defaultValue)
 
 void Kv93OtaInfo::write(const char *key, const QString &value)
 {
-    m_settings->setValue(QLatin1String(key), value);
-    m_settings->sync();
+    // The whole record written anew and renamed over the old one once it reads back whole: a full medium leaves the
+    // old record, never an emptied one (an empty record lets any older package in).
+    QMap<QString, QVariant> values;
+    for (const QString &k : m_settings->allKeys())
+        values.insert(k, m_settings->value(k));
+    values.insert(QLatin1String(key), value);
+    if (IniFile::replace(m_path, values))
+        m_settings->sync(); // reads the new record
+    else
+        qCWarning(lcUpgrade) << "version record not written:" << m_path << key;
     Syncer::sync();
 }
 

@@ -66,6 +66,7 @@ private:
     QString read(const char *key, const char *defaultValue);
     void write(const char *key, const QString &value);
 
+    QString m_path;
     std::unique_ptr<QSettings> m_settings;
     friend class TestAccess;
     static Kv93OtaInfo *m_pInstance;

@@ -24,9 +24,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
+#include <algorithm>
+
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 // The screen's texts: the translations know them under the screen that shows them (marked for lupdate there).
@@ -113,6 +118,108 @@ quint64 roomOn(const QString &path, quint64 reserve, quint64 *blockSize)
         return std::numeric_limits<quint64>::max();
     }
     return available > reserve ? available - reserve : 0;
+}
+
+// The inodes of the file system holding path that an unpack may make: its free ones less the app dir's reserve of
+// them; unbounded where the file system counts none or cannot be asked.
+quint64 inodeRoomOn(const QString &path)
+{
+    quint64 free = 0;
+    if (!UnpackRoom::freeInodes(path, &free))
+        return std::numeric_limits<quint64>::max();
+    return free > UnpackRoom::AppDirReserveInodes ? free - UnpackRoom::AppDirReserveInodes : 0;
+}
+
+bool lexists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isLink(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What an unpack of these members into folder would make that is not there now: each member and each folder its
+// name implies, the deepest first, so that files go before the folders that hold them. A name with a ".." part is
+// left out (tar does not unpack it).
+QStringList freshPaths(const QString &folder, const QList<QByteArray> &names)
+{
+    QSet<QString> seen;
+    QList<QPair<int, QString>> fresh;
+    for (const QByteArray &name : names) {
+        const QList<QByteArray> parts = name.split('/');
+        if (parts.contains(".."))
+            continue;
+        QString path;
+        int depth = 0;
+        for (const QByteArray &part : parts) {
+            if (part.isEmpty() || part == ".")
+                continue;
+            path += QLatin1Char('/') + QFile::decodeName(part);
+            ++depth;
+            if (seen.contains(path))
+                continue;
+            seen.insert(path);
+            if (!lexists(folder + path))
+                fresh.append({depth, folder + path});
+        }
+    }
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first > b.first; });
+    QStringList out;
+    for (const auto &entry : std::as_const(fresh))
+        out << entry.second;
+    return out;
+}
+
+// Removes what an unpack that failed made of the paths that were not there before it (freshPaths()), so that a tree
+// cut short does not keep the partition full; what was there before stays as the unpack left it. Nothing is removed
+// through a link the unpack made. What could not be removed is logged, and so are members whose names were not known.
+void removeUnpacked(const QString &folder, const QStringList &fresh, bool namesComplete)
+{
+    int removed = 0;
+    QStringList left;
+    for (const QString &path : fresh) {
+        if (!lexists(path))
+            continue;
+        bool throughLink = false;
+        for (QString up = QFileInfo(path).path(); up.size() > folder.size(); up = QFileInfo(up).path()) {
+            if (isLink(up)) {
+                throughLink = true;
+                break;
+            }
+        }
+        if (!throughLink) {
+            const bool folderHere = !isLink(path) && QFileInfo(path).isDir();
+            if (folderHere ? QDir().rmdir(path) : FileOps::remove(path))
+                ++removed;
+        }
+        if (lexists(path))
+            left << path;
+    }
+    qCDebug(lcUpgrade) << "unpack cut short:" << removed << "files and folders it made removed from" << folder;
+    if (!left.isEmpty())
+        qCWarning(lcUpgrade) << "unpack cut short:" << left.size() << "files and folders it made could not be removed,"
+                             << "among them" << left.mid(0, 10);
+    if (!namesComplete)
+        qCWarning(lcUpgrade) << "unpack cut short: the archive names more members than were listed; what it made of"
+                             << "the others stays in" << folder;
+}
+
+// The names of the members of a compressed tar archive, for what removeUnpacked() may take back.
+QList<QByteArray> memberNames(const QString &archive, bool *complete)
+{
+    UnpackRoom::Tree tree;
+    if (!UnpackRoom::ofCompressedFile(archive, 1, std::numeric_limits<quint64>::max(), &tree, QByteArray(),
+                                      std::numeric_limits<quint64>::max(), true)) {
+        *complete = false;
+        return {};
+    }
+    *complete = tree.namesComplete;
+    return tree.names;
 }
 
 // The root partition holds the app dir: a root file system unpacked onto it must leave the app dir's reserve free.
@@ -358,28 +465,37 @@ bool LooseFileUpgrade::systemArchiveFits()
     const quint64 archiveSize = quint64(QFileInfo(archive).size());
     const quint64 treeRoom = bootRoom > archiveSize ? bootRoom - archiveSize : 0;
     const quint64 limit = UnpackRoom::saturatingAdd(treeRoom, rootRoom);
+    const quint64 bootInodes = inodeRoomOn(boot());
+    const quint64 rootInodes = inodeRoomOn(Paths::appDir());
     UnpackRoom::Tree tree;
     if (archiveSize > bootRoom
-        || !UnpackRoom::ofCompressedFile(archive, qMax(bootBlock, rootBlock), limit, &tree, QByteArray(RootfsArchive))
-        || tree.passedLimit || tree.bytes > treeRoom || tree.nestedBytes > rootRoom) {
+        || !UnpackRoom::ofCompressedFile(archive, qMax(bootBlock, rootBlock), limit, &tree, QByteArray(RootfsArchive),
+                                         UnpackRoom::saturatingAdd(bootInodes, rootInodes))
+        || tree.passedLimit || tree.bytes > treeRoom || tree.nestedBytes > rootRoom || tree.inodes > bootInodes
+        || tree.nestedInodes > rootInodes) {
         qCDebug(lcUpgrade) << "VN_UPDATE.OTA does not fit:" << archiveSize << "bytes," << tree.bytes << "unpacked, its"
-                           << "root file system" << tree.nestedBytes << "; room" << bootRoom << "on the boot partition,"
-                           << rootRoom << "on the root partition";
+                           << "root file system" << tree.nestedBytes << "bytes in" << tree.nestedInodes << "inodes"
+                           << "; room" << bootRoom << "on the boot partition," << rootRoom << "bytes and" << rootInodes
+                           << "inodes on the root partition";
         return false;
     }
     return true;
 }
 
-bool LooseFileUpgrade::rootFileSystemFits(const QString &archive)
+bool LooseFileUpgrade::rootFileSystemFits(const QString &archive, QList<QByteArray> *names, bool *namesComplete)
 {
     quint64 block = 1;
     const quint64 room = roomOn(Paths::appDir(), RootReserve, &block);
+    const quint64 inodes = inodeRoomOn(Paths::appDir());
     UnpackRoom::Tree tree;
-    if (!UnpackRoom::ofCompressedFile(archive, block, room, &tree) || tree.passedLimit || tree.bytes > room) {
-        qCDebug(lcUpgrade) << "root file system does not fit:" << archive << tree.bytes << "bytes unpacked, room"
-                           << room;
+    if (!UnpackRoom::ofCompressedFile(archive, block, room, &tree, QByteArray(), inodes, true) || tree.passedLimit
+        || tree.bytes > room || tree.inodes > inodes) {
+        qCDebug(lcUpgrade) << "root file system does not fit:" << archive << tree.bytes << "bytes in" << tree.inodes
+                           << "inodes unpacked, room" << room << "bytes and" << inodes << "inodes";
         return false;
     }
+    *names = tree.names;
+    *namesComplete = tree.namesComplete;
     return true;
 }
 
@@ -421,12 +537,18 @@ void LooseFileUpgrade::barWithShow(int step)
     case 3:
         emit progressStarted(500, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
         mountPartition(Partitions::RootDevice, "ext3", root());
-        if (runAtLeast(QStringLiteral("tar"),
-                       {QStringLiteral("-jxvf"), boot(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
-                        root() + QLatin1Char('/')},
-                       500)
-            != 0)
-            m_failure = unpackFailedText(Paths::appDir(), RootReserve);
+        {
+            bool complete = true;
+            const QStringList fresh = freshPaths(root(), memberNames(boot(QLatin1String(RootfsArchive)), &complete));
+            if (runAtLeast(QStringLiteral("tar"),
+                           {QStringLiteral("-jxvf"), boot(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
+                            root() + QLatin1Char('/')},
+                           500)
+                != 0) {
+                m_failure = unpackFailedText(Paths::appDir(), RootReserve);
+                removeUnpacked(root(), fresh, complete);
+            }
+        }
         runNow(QStringLiteral("rm"), {boot(QLatin1String(RootfsArchive))});
         runNow(QStringLiteral("umount"), {boot() + QLatin1Char('/')});
         runNow(QStringLiteral("umount"), {root()});
@@ -462,24 +584,28 @@ void LooseFileUpgrade::barWithShow(int step)
         runAtLeast(QStringLiteral("cp"), {staged(QLatin1String(DeviceTree)), boot()}, 10);
         release(boot());
         break;
-    case 10:
+    case 10: {
         emit progressStarted(610, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
-        if (!rootFileSystemFits(staged(QLatin1String(RootfsArchive)))) {
+        QList<QByteArray> names;
+        bool complete = true;
+        if (!rootFileSystemFits(staged(QLatin1String(RootfsArchive)), &names, &complete)) {
             m_failure = roomText();
             break;
         }
         mountPartition(Partitions::RootDevice, "ext3", root());
-        {
-            // The script runs while the unpack goes on; the step ends once both have.
-            const std::shared_ptr<StartedProcess> unpack = CommandRunner::instance()->start(
-                QStringLiteral("tar"), {QStringLiteral("-jxvf"), staged(QLatin1String(RootfsArchive)),
-                                        QStringLiteral("-C"), root() + QLatin1Char('/')});
-            deviceScript();
-            if (PolledCommand::waitForEnd(*unpack, QStringLiteral("tar"), 610 * 1000) != 0)
-                m_failure = unpackFailedText(Paths::appDir(), RootReserve);
+        const QStringList fresh = freshPaths(root(), names);
+        // The script runs while the unpack goes on; the step ends once both have.
+        const std::shared_ptr<StartedProcess> unpack = CommandRunner::instance()->start(
+            QStringLiteral("tar"), {QStringLiteral("-jxvf"), staged(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
+                                    root() + QLatin1Char('/')});
+        deviceScript();
+        if (PolledCommand::waitForEnd(*unpack, QStringLiteral("tar"), 610 * 1000) != 0) {
+            m_failure = unpackFailedText(Paths::appDir(), RootReserve);
+            removeUnpacked(root(), fresh, complete);
         }
         release(root());
         break;
+    }
     case 11:
         emit progressStarted(10, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级时序文件")));
         mountPartition(Partitions::RootDevice, "ext3", root());

@@ -30,7 +30,8 @@ class QThread;
 // space of the partitions they unpack onto before anything is copied or unpacked (the root partition holds the app
 // dir and keeps its reserve), and an unpack that fails ends its item with a notice and without the reboot; a system
 // archive that did not unpack whole leaves nothing of it on the boot partition, so that no kernel image cut short
-// is moved into place.
+// is moved into place, and a root file system that did not unpack whole has what it made of the paths that were not
+// there before removed again (what it replaced stays as the unpack left it).
 class LooseFileUpgrade : public QObject
 {
     Q_OBJECT
@@ -90,8 +91,9 @@ private:
     // Whether the staged system archive, what it unpacks to on the boot partition and the root file system inside
     // it fit their partitions, the root partition (which holds the app dir) keeping the app dir's reserve.
     bool systemArchiveFits();
-    // Whether the root file system archive's tree fits the root partition, keeping the app dir's reserve.
-    static bool rootFileSystemFits(const QString &archive);
+    // Whether the root file system archive's tree fits the root partition, keeping the app dir's reserve of bytes and
+    // of inodes; when it does, the members' names (all of them when namesComplete).
+    static bool rootFileSystemFits(const QString &archive, QList<QByteArray> *names, bool *namesComplete);
     void runOnWorker(const std::function<void()> &work);
     void workDone();
     void next();

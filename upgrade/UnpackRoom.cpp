@@ -3,6 +3,9 @@
 #include "platform/FileSystemStats.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QVarLengthArray>
 
 #include <bzlib.h>
 
@@ -19,9 +22,11 @@ constexpr qint64 Block = 512;
 constexpr int LongNameCap = 64 * 1024;
 constexpr int PaxCap = 1024 * 1024;
 constexpr size_t OutputChunk = 64 * 1024;
+// What the names of an archive's members may hold in all when they are asked for.
+constexpr qint64 NameBudget = qint64(16) << 20;
 
-// The "path" and "size" records of a pax extended header; what cannot be read is left as it was.
-void readPax(const QByteArray &text, QByteArray *path, qint64 *size)
+// The "path", "linkpath" and "size" records of a pax extended header; what cannot be read is left as it was.
+void readPax(const QByteArray &text, QByteArray *path, QByteArray *linkPath, qint64 *size)
 {
     qsizetype at = 0;
     while (at < text.size()) {
@@ -38,6 +43,8 @@ void readPax(const QByteArray &text, QByteArray *path, qint64 *size)
             const QByteArray key = record.left(eq);
             if (key == "path") {
                 *path = record.mid(eq + 1);
+            } else if (key == "linkpath") {
+                *linkPath = record.mid(eq + 1);
             } else if (key == "size") {
                 const qint64 value = record.mid(eq + 1).toLongLong(&ok, 10);
                 if (ok && value >= 0)
@@ -52,12 +59,22 @@ struct Totals
 {
     quint64 bytes = 0;
     quint64 nestedBytes = 0;
+    quint64 inodes = 0;
+    quint64 nestedInodes = 0;
     quint64 limit = 0;
+    quint64 inodeLimit = 0;
     bool passed = false;
-    void add(quint64 *counter, quint64 room)
+    // The members' names, when asked for, within their budget.
+    QList<QByteArray> *names = nullptr;
+    qint64 nameBudget = 0;
+    bool namesComplete = true;
+    void add(bool nested, quint64 room, quint64 newInodes)
     {
+        quint64 *counter = nested ? &nestedBytes : &bytes;
+        quint64 *inodeCounter = nested ? &nestedInodes : &inodes;
         *counter = saturatingAdd(*counter, room);
-        if (saturatingAdd(bytes, nestedBytes) > limit)
+        *inodeCounter = saturatingAdd(*inodeCounter, newInodes);
+        if (saturatingAdd(bytes, nestedBytes) > limit || saturatingAdd(inodes, nestedInodes) > inodeLimit)
             passed = true;
     }
 };
@@ -68,8 +85,8 @@ class Bz2Tree;
 class TarWalker
 {
 public:
-    TarWalker(Totals *totals, quint64 *counter, quint64 blockSize, const QByteArray &nestedName)
-        : m_totals(totals), m_counter(counter), m_blockSize(blockSize), m_nestedName(nestedName)
+    TarWalker(Totals *totals, bool nested, quint64 blockSize, const QByteArray &nestedName)
+        : m_totals(totals), m_nestedCount(nested), m_blockSize(blockSize), m_count(blockSize), m_nestedName(nestedName)
     {
     }
     ~TarWalker();
@@ -83,8 +100,12 @@ private:
     void contentEnded();
 
     Totals *m_totals;
-    quint64 *m_counter;
+    const bool m_nestedCount; // this walker counts a root file system inside the archive
     const quint64 m_blockSize;
+    Count m_count;
+    // What of the count has been added to the totals.
+    quint64 m_addedBytes = 0;
+    quint64 m_addedInodes = 0;
     const QByteArray m_nestedName;
     bool m_ended = false;
 
@@ -95,15 +116,17 @@ private:
     // The member whose content passes now: its bytes left, padding included, and of them the content's own.
     qint64 m_left = 0;
     qint64 m_contentLeft = 0;
-    char m_captureType = 0; // 'L' or 'x' while a long name or an extended header is read
+    char m_captureType = 0; // 'L', 'K' or 'x' while a long name, a long link target or an extended header is read
     int m_captureCap = 0;
     QByteArray m_capture;
     std::unique_ptr<Bz2Tree> m_nested;
     qint64 m_extensionSize = 0; // a sparse member's content, once its extension headers have passed
 
-    // For the next member: a long name, the path and size of an extended header.
+    // For the next member: a long name and link target, the path, link target and size of an extended header.
     QByteArray m_longName;
+    QByteArray m_longLink;
     QByteArray m_paxPath;
+    QByteArray m_paxLink;
     qint64 m_paxSize = -1;
 };
 
@@ -111,8 +134,8 @@ private:
 class Bz2Tree
 {
 public:
-    Bz2Tree(Totals *totals, quint64 *counter, quint64 blockSize, const QByteArray &nestedName)
-        : m_walker(totals, counter, blockSize, nestedName)
+    Bz2Tree(Totals *totals, bool nested, quint64 blockSize, const QByteArray &nestedName)
+        : m_walker(totals, nested, blockSize, nestedName)
     {
         std::memset(&m_stream, 0, sizeof m_stream);
         m_open = BZ2_bzDecompressInit(&m_stream, 0, 0) == BZ_OK;
@@ -251,7 +274,8 @@ void TarWalker::header(const uchar *h)
     const char type = char(h[156]);
     switch (type) {
     case 'L':
-        m_captureType = 'L';
+    case 'K':
+        m_captureType = type;
         m_captureCap = LongNameCap;
         startContent(size, LongNameCap);
         return;
@@ -260,7 +284,6 @@ void TarWalker::header(const uchar *h)
         m_captureCap = PaxCap;
         startContent(size, PaxCap);
         return;
-    case 'K':
     case 'g':
     case 'V':
         startContent(size, 0);
@@ -274,20 +297,42 @@ void TarWalker::header(const uchar *h)
         name = m_longName;
     if (!m_paxPath.isEmpty())
         name = m_paxPath;
+    QByteArray link = textField(h + 157, 100);
+    if (!m_longLink.isEmpty())
+        link = m_longLink;
+    if (!m_paxLink.isEmpty())
+        link = m_paxLink;
     if (m_paxSize >= 0)
         size = m_paxSize;
     m_longName.clear();
+    m_longLink.clear();
     m_paxPath.clear();
+    m_paxLink.clear();
     m_paxSize = -1;
 
-    m_totals->add(m_counter, ofMember(type, size, m_blockSize));
+    if (m_totals->names && !m_nestedCount) {
+        if (name.size() <= m_totals->nameBudget) {
+            m_totals->names->append(name);
+            m_totals->nameBudget -= name.size() + 1;
+        } else {
+            m_totals->namesComplete = false;
+        }
+    }
+    m_count.add(type, name, size, link);
+    const quint64 bytes = m_count.bytes();
+    const quint64 inodes = m_count.inodes();
+    m_totals->add(m_nestedCount, bytes - m_addedBytes, inodes - m_addedInodes);
+    m_addedBytes = bytes;
+    m_addedInodes = inodes;
     if (m_totals->passed)
         return;
+    if (!carriesContent(type))
+        return; // the next block is the next header, whatever the size field says
     while (name.endsWith('/'))
         name.chop(1);
     const bool isFile = type == '0' || type == '\0' || type == '7';
     if (isFile && !m_nestedName.isEmpty() && name.mid(name.lastIndexOf('/') + 1) == m_nestedName)
-        m_nested = std::make_unique<Bz2Tree>(m_totals, &m_totals->nestedBytes, m_blockSize, QByteArray());
+        m_nested = std::make_unique<Bz2Tree>(m_totals, true, m_blockSize, QByteArray());
     if (type == 'S' && h[482] != 0) {
         m_extensionSize = size;
         m_state = State::Extension;
@@ -312,8 +357,10 @@ void TarWalker::contentEnded()
 {
     if (m_captureType == 'L') {
         m_longName = textField(reinterpret_cast<const uchar *>(m_capture.constData()), int(m_capture.size()));
+    } else if (m_captureType == 'K') {
+        m_longLink = textField(reinterpret_cast<const uchar *>(m_capture.constData()), int(m_capture.size()));
     } else if (m_captureType == 'x') {
-        readPax(m_capture, &m_paxPath, &m_paxSize);
+        readPax(m_capture, &m_paxPath, &m_paxLink, &m_paxSize);
     }
     m_captureType = 0;
     m_capture.clear();
@@ -430,11 +477,138 @@ quint64 ofMember(char type, qint64 size, quint64 blockSize)
     }
 }
 
-Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint64 limit, const QByteArray &nestedName)
+bool carriesContent(char type)
+{
+    switch (type) {
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+        return false;
+    default:
+        return true;
+    }
+}
+
+namespace {
+// ext4 keeps a symbolic link's target in the inode when it is shorter than this, else in a block of its own.
+constexpr qsizetype InlineLinkTarget = 60;
+// An entry of a folder on ext4: its inode, lengths and type (8 bytes) and its name, in 4-byte steps.
+quint64 entrySize(qsizetype nameLength) { return (8 + quint64(nameLength) + 3) / 4 * 4; }
+constexpr quint64 DigestPrime = 0x100000001b3ULL;
+} // namespace
+
+struct Count::Folders
+{
+    QSet<quint64> seen;
+    quint64 key = 0;
+};
+
+Count::Count(quint64 blockSize) : m_block(qMax<quint64>(blockSize, 1)), m_folders(new Folders)
+{
+    // A key no archive can know, so that no two names can be made to look like one folder.
+    m_folders->key = QRandomGenerator::system()->generate64();
+}
+
+Count::~Count() { delete m_folders; }
+
+quint64 Count::bytes() const
+{
+    const quint64 entryBlocks = m_entryBytes / m_block + (m_entryBytes % m_block ? 1 : 0);
+    const quint64 entries = entryBlocks > std::numeric_limits<quint64>::max() / m_block
+                                ? std::numeric_limits<quint64>::max()
+                                : entryBlocks * m_block;
+    return saturatingAdd(m_bytes, entries);
+}
+
+void Count::entry(qsizetype nameLength)
+{
+    m_entryBytes = saturatingAdd(m_entryBytes, entrySize(nameLength));
+}
+
+bool Count::newFolder(quint64 digest, qsizetype nameLength)
+{
+    if (m_folders->seen.contains(digest))
+        return false;
+    m_folders->seen.insert(digest);
+    m_bytes = saturatingAdd(m_bytes, m_block);
+    m_inodes = saturatingAdd(m_inodes, 1);
+    entry(nameLength);
+    return true;
+}
+
+void Count::add(char type, const QByteArray &name, qint64 size, const QByteArray &linkTarget)
+{
+    // The name's parts as tar makes them: empty parts and "." name no folder of their own. Each part's digest
+    // covers the whole path up to it, so that one pass gives every folder on the way.
+    struct Part
+    {
+        quint64 digest;
+        qsizetype length;
+    };
+    QVarLengthArray<Part, 32> parts;
+    quint64 digest = m_folders->key;
+    qsizetype at = 0;
+    while (at <= name.size()) {
+        qsizetype end = name.indexOf('/', at);
+        if (end < 0)
+            end = name.size();
+        const qsizetype length = end - at;
+        if (length > 0 && !(length == 1 && name.at(at) == '.')) {
+            digest = (digest ^ quint64('/')) * DigestPrime;
+            for (qsizetype i = at; i < end; ++i)
+                digest = (digest ^ quint64(uchar(name.at(i)))) * DigestPrime;
+            parts.append({digest, length});
+        }
+        at = end + 1;
+    }
+    if (parts.isEmpty())
+        return; // the folder unpacked into, which is there already
+    const bool folder = type == '5' || type == 'D';
+    // Every folder on the way, the member itself when it is one; once a folder is known, so are those above it.
+    for (qsizetype i = folder ? parts.size() - 1 : parts.size() - 2; i >= 0; --i) {
+        if (!newFolder(parts[i].digest, parts[i].length))
+            break;
+    }
+    if (folder)
+        return;
+    entry(parts.last().length);
+    switch (type) {
+    case '1':
+        // Another name of a file already counted: no block, but tmpfs takes an inode of its count for each name.
+        m_inodes = saturatingAdd(m_inodes, 1);
+        return;
+    case '2':
+        m_inodes = saturatingAdd(m_inodes, 1);
+        if (linkTarget.size() >= InlineLinkTarget)
+            m_bytes = saturatingAdd(m_bytes, m_block);
+        return;
+    case '3':
+    case '4':
+    case '6':
+        m_inodes = saturatingAdd(m_inodes, 1);
+        return;
+    default:
+        m_inodes = saturatingAdd(m_inodes, 1);
+        m_bytes = saturatingAdd(m_bytes, ofMember('0', size, m_block));
+        return;
+    }
+}
+
+Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint64 limit, const QByteArray &nestedName,
+                      quint64 inodeLimit, bool listNames)
 {
     Totals totals;
     totals.limit = limit;
-    Bz2Tree tree(&totals, &totals.bytes, blockSize, nestedName);
+    totals.inodeLimit = inodeLimit;
+    QList<QByteArray> names;
+    if (listNames) {
+        totals.names = &names;
+        totals.nameBudget = NameBudget;
+    }
+    Bz2Tree tree(&totals, false, blockSize, nestedName);
     // Fed in slices, so that the count can stop early without reading the rest.
     constexpr qint64 Slice = 1 << 20;
     for (qint64 at = 0; at < length; at += Slice) {
@@ -444,12 +618,17 @@ Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint
     Tree out;
     out.bytes = totals.bytes;
     out.nestedBytes = totals.nestedBytes;
+    out.inodes = totals.inodes;
+    out.names = names;
+    out.namesComplete = totals.namesComplete;
+    out.nestedInodes = totals.nestedInodes;
     out.passedLimit = totals.passed;
     out.bzip2 = tree.sawBzip2();
     return out;
 }
 
-bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tree *tree, const QByteArray &nestedName)
+bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tree *tree, const QByteArray &nestedName,
+                      quint64 inodeLimit, bool listNames)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -461,7 +640,7 @@ bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tre
     const uchar *data = f.map(0, f.size());
     if (!data)
         return false;
-    *tree = ofCompressedTree(data, f.size(), blockSize, limit, nestedName);
+    *tree = ofCompressedTree(data, f.size(), blockSize, limit, nestedName, inodeLimit, listNames);
     f.unmap(const_cast<uchar *>(data));
     return true;
 }
@@ -475,6 +654,15 @@ bool freeSpace(const QString &path, quint64 *freeBytes, quint64 *blockSize)
     *freeBytes = stats.blocksAvailable > std::numeric_limits<quint64>::max() / *blockSize
                      ? std::numeric_limits<quint64>::max()
                      : stats.blocksAvailable * *blockSize;
+    return true;
+}
+
+bool freeInodes(const QString &path, quint64 *inodes)
+{
+    FileSystemStats stats;
+    if (!FileSystemStats::query(path, stats) || stats.files == 0)
+        return false;
+    *inodes = stats.filesAvailable;
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include <limits>
 
 // What unpacking an archive takes on a file system, read from the archive's member headers before anything is
 // written. The upgrade engines weigh a package's members and the root file system inside it (a bzip2-compressed tar
@@ -29,27 +32,81 @@ bool headerChecksumMatches(const uchar *header);
 // blocks, a folder one block; a link, a device or a FIFO nothing of its own (its entry lives in its folder's).
 quint64 ofMember(char type, qint64 size, quint64 blockSize);
 
+// Whether tar reads content after a header of this type. GNU tar unpacks a hard link, a symbolic link, a folder, a
+// device and a FIFO without reading any: whatever their size field (or an extended header's size) says, the next
+// block is the next header.
+bool carriesContent(char type);
+
+// The room an unpack takes, counted member by member as tar makes them on a file system of blockSize-byte blocks:
+// - a file: its content in whole blocks and an inode;
+// - a folder, named or implied by a member's name ("a/b/c" makes "a" and "a/b"): one block and an inode, once;
+// - a symbolic link: an inode, and a block when its target is too long to live in the inode (60 bytes and more on
+//   ext4; tmpfs keeps even longer ones inline);
+// - a hard link: no block of its own, and an inode (tmpfs counts each name of a file against its inodes);
+// - a device or a FIFO: an inode;
+// - every member and implied folder: its entry in its folder (8 bytes and its name, in 4-byte steps, as ext4 keeps
+//   them), all entries together in whole blocks.
+// Folders are told apart by a keyed 64-bit digest of their name, so that names of any length cost a few bytes each.
+class Count
+{
+public:
+    explicit Count(quint64 blockSize);
+    Count(const Count &) = delete;
+    Count &operator=(const Count &) = delete;
+    ~Count();
+    void add(char type, const QByteArray &name, qint64 size, const QByteArray &linkTarget);
+    quint64 bytes() const;
+    quint64 inodes() const { return m_inodes; }
+
+private:
+    // The folder's digest is new: its block, inode and entry counted.
+    bool newFolder(quint64 digest, qsizetype nameLength);
+    void entry(qsizetype nameLength);
+
+    struct Folders;
+    const quint64 m_block;
+    quint64 m_bytes = 0;
+    quint64 m_entryBytes = 0;
+    quint64 m_inodes = 0;
+    Folders *m_folders;
+};
+
 // What unpacking a bzip2-compressed tar archive takes, counted member by member from the headers as the stream is
 // decompressed (bzip2's concatenated streams too). The count follows tar: a header that does not check is passed
 // over block by block, as tar looks for the next one; the end blocks, the end of the bzip2 data or a data error end
 // it, where tar ends too. Bytes that are not bzip2 at all count nothing, since tar cannot unpack any of them.
 // Members whose name's last part is nestedName are root file systems inside the archive: each is counted again as
-// a bzip2 tar archive of its own, into nestedBytes. Counting stops once bytes and nestedBytes together pass limit:
-// the archive is then known not to fit, and decompressing the rest would only cost time.
+// a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each member counts as Count counts it. Counting
+// stops once bytes and nestedBytes together pass limit, or the inodes together pass inodeLimit: the archive is then
+// known not to fit, and decompressing the rest would only cost time.
 struct Tree
 {
     quint64 bytes = 0;
     quint64 nestedBytes = 0;
+    quint64 inodes = 0;
+    quint64 nestedInodes = 0;
     bool passedLimit = false;
     bool bzip2 = false; // the data started as bzip2
+    // When asked for: the members' names as their headers give them (not those of a nested archive), up to 16 MiB
+    // of names; namesComplete tells whether every member's name is there.
+    QList<QByteArray> names;
+    bool namesComplete = true;
 };
 Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint64 limit,
-                      const QByteArray &nestedName = QByteArray());
+                      const QByteArray &nestedName = QByteArray(),
+                      quint64 inodeLimit = std::numeric_limits<quint64>::max(), bool listNames = false);
 // The same for a whole file, mapped; false when it cannot be read.
 bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tree *tree,
-                      const QByteArray &nestedName = QByteArray());
+                      const QByteArray &nestedName = QByteArray(),
+                      quint64 inodeLimit = std::numeric_limits<quint64>::max(), bool listNames = false);
 
 // The free bytes of the file system that holds path and its block size; false when they cannot be had.
 bool freeSpace(const QString &path, quint64 *freeBytes, quint64 *blockSize);
+// The free inodes of the file system that holds path; false when it cannot be had or the file system counts none
+// (vfat, btrfs).
+bool freeInodes(const QString &path, quint64 *inodes);
+// Inodes an unpack into the app dir's file system leaves free, beside its reserve of bytes: the database's journal,
+// the settings' save files, the debug log's parts and the exports need a few each.
+constexpr quint64 AppDirReserveInodes = 1024;
 
 } // namespace UnpackRoom

@@ -321,12 +321,14 @@ Listing listMembers(const uchar *data, qint64 length)
 namespace {
 
 // What the members themselves take once unpacked on a file system of blockSize-byte blocks.
-quint64 membersRoom(const Listing &listing, quint64 blockSize)
+quint64 membersRoom(const Listing &listing, quint64 blockSize, quint64 *inodes = nullptr)
 {
-    quint64 room = 0;
+    UnpackRoom::Count count(blockSize);
     for (const Member &m : listing.members)
-        room = UnpackRoom::saturatingAdd(room, UnpackRoom::ofMember(m.type, m.size, blockSize));
-    return room;
+        count.add(m.type, m.name, m.size, QByteArray());
+    if (inodes)
+        *inodes = count.inodes();
+    return count.bytes();
 }
 
 } // namespace
@@ -343,9 +345,10 @@ bool isRootFileSystem(const QByteArray &memberName)
            && PackageCheck::installNameOf(file) == QLatin1String(PackageCheck::RootfsFile);
 }
 
-quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit)
+quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit, quint64 *inodes)
 {
-    quint64 room = membersRoom(listing, blockSize);
+    quint64 inodeCount = 0;
+    quint64 room = membersRoom(listing, blockSize, &inodeCount);
     for (const Member &m : listing.members) {
         if (room > limit)
             break;
@@ -357,7 +360,10 @@ quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 block
                                      << (tree.passedLimit ? QStringLiteral("more than") : QString()) << tree.bytes
                                      << "bytes";
         room = UnpackRoom::saturatingAdd(room, tree.bytes);
+        inodeCount = UnpackRoom::saturatingAdd(inodeCount, tree.inodes);
     }
+    if (inodes)
+        *inodes = inodeCount;
     return room;
 }
 
@@ -409,6 +415,21 @@ bool leavesReserve(quint64 needed, quint64 available, QString *reason)
     return false;
 }
 
+// Whether the inodes an unpack makes leave the app dir's reserve of them, where its file system counts any.
+bool leavesInodes(quint64 needed, QString *reason)
+{
+    quint64 free = 0;
+    if (!UnpackRoom::freeInodes(Paths::appDir(), &free))
+        return true;
+    if (needed <= free && free - needed >= UnpackRoom::AppDirReserveInodes)
+        return true;
+    *reason = QStringLiteral("the package unpacks to %1 files and folders, %2 inodes are free and %3 must stay free")
+                  .arg(needed)
+                  .arg(free)
+                  .arg(UnpackRoom::AppDirReserveInodes);
+    return false;
+}
+
 } // namespace
 
 bool check(const QString &package, qint64 *archiveSize, QString *why, bool *noRoom)
@@ -431,9 +452,10 @@ bool check(const QString &package, qint64 *archiveSize, QString *why, bool *noRo
         const quint64 limit = available > quint64(FileSystemStats::AppDirReserveBytes)
                                   ? available - quint64(FileSystemStats::AppDirReserveBytes)
                                   : 0;
-        const quint64 needed = unpackedRoom(mapped.data(), listing, blockSize, limit);
+        quint64 inodes = 0;
+        const quint64 needed = unpackedRoom(mapped.data(), listing, blockSize, limit, &inodes);
         QString reason;
-        if (!leavesReserve(needed, available, &reason)) {
+        if (!leavesReserve(needed, available, &reason) || !leavesInodes(inodes, &reason)) {
             qCDebug(lcUpgrade).noquote() << "package refused:" << reason;
             if (noRoom)
                 *noRoom = true;

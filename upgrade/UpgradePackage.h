@@ -94,7 +94,9 @@ bool isRootFileSystem(const QByteArray &memberName);
 // What the whole installation unpacks into the app dir, on a file system of blockSize-byte blocks: every member in
 // whole blocks, and the tree of each root file system member, counted from its compressed headers (upgrade/
 // UnpackRoom.h). The count stops once it passes limit.
-quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit);
+// The inodes it makes go to inodes when given.
+quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit,
+                     quint64 *inodes = nullptr);
 
 // Verifies the package, lists and checks its members and weighs what the installation unpacks (unpackedRoom())
 // against the app dir's free space, writing nothing: true when every check passed and the reserve is left

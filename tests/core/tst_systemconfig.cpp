@@ -1,10 +1,15 @@
+#include "FileSizeLimit.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
+#include "platform/Paths.h"
 #include "platform/Syncer.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QtTest>
 
@@ -145,6 +150,84 @@ private Q_SLOTS:
         cfg->checkConfigFile();
         QCOMPARE(cfg->getDateFormat(), 0);
         QVERIFY(!TestEnv::readFile(SystemConfig::backupPath()).contains("DateFormat"));
+    }
+
+    // A save on a full medium (a file size limit, or a real tmpfs filled up, in a user and mount namespace of its
+    // own): the setter says it did not save, the file keeps every byte it held (the server address among them), no
+    // new file is left beside it, and the store goes on reading the old values; once there is room again the same
+    // save goes through.
+    void saveOnAFullMedium_data()
+    {
+        QTest::addColumn<bool>("tmpfs");
+        QTest::newRow("file size limit") << false;
+        QTest::newRow("full tmpfs") << true;
+    }
+    void saveOnAFullMedium()
+    {
+        QFETCH(bool, tmpfs);
+        const QString tmpfsApp = qEnvironmentVariable("VETPCR_TMPFS_APP");
+        if (tmpfs && tmpfsApp.isEmpty()) {
+            // This row runs again in a child of its own, with a 64 KiB tmpfs as its app dir.
+            QTemporaryDir mountPoint;
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QStringLiteral("unshare"),
+                        {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
+                                        "VETPCR_TMPFS_APP=\"$1\" exec \"$2\" saveOnAFullMedium"),
+                         QStringLiteral("sh"), mountPoint.path(), QCoreApplication::applicationFilePath()});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAll();
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() == 90 || output.contains("unshare:"))
+                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+                                 + QString::fromLocal8Bit(output.left(200))));
+            QVERIFY2(child.exitCode() == 0 && output.contains("PASS   : TestSystemConfig::saveOnAFullMedium(full tmpfs)"),
+                     output.constData());
+            return;
+        }
+        if (!tmpfsApp.isEmpty()) {
+            if (!tmpfs)
+                QSKIP("the child runs the tmpfs row only");
+            Paths::setAppDir(tmpfsApp);
+            QDir().mkpath(Paths::app(QStringLiteral("config")));
+        }
+        env->writeFile(QStringLiteral("config/SystemConfig.ini"), ini("A1"));
+        QFile::copy(env->app(QStringLiteral("config/SystemConfig.ini")), SystemConfig::settingsPath());
+        SystemConfig *cfg = SystemConfig::GetInstance();
+        cfg->setServerAddress(QStringLiteral("192.168.7.7"), QStringLiteral("8081"));
+        QVERIFY(SystemConfig::lastWriteSaved());
+        const QByteArray before = TestEnv::readFile(SystemConfig::settingsPath());
+        const QStringList files = QDir(QFileInfo(SystemConfig::settingsPath()).path()).entryList(QDir::Files | QDir::Hidden);
+        QSignalSpy failed(cfg, &SystemConfig::saveFailed);
+
+        std::unique_ptr<FileSizeLimit> limit;
+        const QString filler = Paths::app(QStringLiteral("filler"));
+        if (tmpfs) {
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray page(4096, 'f');
+            while (fill.write(page) == page.size()) {
+            }
+        } else {
+            limit = std::make_unique<FileSizeLimit>(rlim_t(before.size() / 2));
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            cfg->setServerAddress(QStringLiteral("10.0.0.1"), QStringLiteral("9090"));
+            QVERIFY(!SystemConfig::lastWriteSaved());
+            cfg->setTestTemp(42);
+            QVERIFY(!SystemConfig::lastWriteSaved());
+        }
+        QCOMPARE(failed.size(), 4);
+        QCOMPARE(TestEnv::readFile(SystemConfig::settingsPath()), before);
+        QCOMPARE(QDir(QFileInfo(SystemConfig::settingsPath()).path()).entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(cfg->getServerAddress(), QStringLiteral("192.168.7.7:8081"));
+
+        limit.reset();
+        QFile::remove(filler);
+        cfg->setServerAddress(QStringLiteral("10.0.0.1"), QStringLiteral("9090"));
+        QVERIFY(SystemConfig::lastWriteSaved());
+        QCOMPARE(cfg->getServerAddress(), QStringLiteral("10.0.0.1:9090"));
+        QCOMPARE(fileValue(QStringLiteral("ServerConfig/Port")), QStringLiteral("9090"));
     }
 
     void settersWriteThroughWithTheirSyncs()

@@ -12,9 +12,27 @@ QString RecordingCommandRunner::Call::text() const
 CommandRunner::Result RecordingCommandRunner::run(const QString &program, const QStringList &args, int)
 {
     SeamJournal::record(journalText(program, args, false));
+    called({program, args, false});
     QMutexLocker l(&m_recordLock);
     m_calls.append({program, args, false});
     return answerFor(program, args);
+}
+
+void RecordingCommandRunner::onCall(std::function<void(const Call &)> action)
+{
+    QMutexLocker l(&m_recordLock);
+    m_onCall = std::move(action);
+}
+
+void RecordingCommandRunner::called(const Call &call)
+{
+    std::function<void(const Call &)> action;
+    {
+        QMutexLocker l(&m_recordLock);
+        action = m_onCall;
+    }
+    if (action)
+        action(call);
 }
 
 CommandRunner::Result RecordingCommandRunner::answerFor(const QString &program, const QStringList &args) const
@@ -46,6 +64,7 @@ bool RecordingCommandRunner::startDetached(const QString &program, const QString
 std::shared_ptr<StartedProcess> RecordingCommandRunner::start(const QString &program, const QStringList &args)
 {
     SeamJournal::record(journalText(program, args, false, true));
+    called({program, args, false, true});
     QMutexLocker l(&m_recordLock);
     m_calls.append({program, args, false, true});
     auto process = m_refused.contains(program) ? ScriptedProcess::refused()

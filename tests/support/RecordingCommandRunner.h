@@ -5,6 +5,8 @@
 #include <QList>
 #include <QMutex>
 
+#include <functional>
+
 // The tests' runner: records every call, runs nothing, and answers from a script.
 class RecordingCommandRunner : public CommandRunner
 {
@@ -36,6 +38,9 @@ public:
     // From now on a process of start() has ended as soon as it is handed out, with the exit code and output that
     // run() would answer for the same call (for tests of a flow that starts many programs).
     void endStartsAtOnce(bool on);
+    // Called with every later call of run() and start(), in the caller's thread, before it is answered: a test
+    // stands in there for what the program would have done to the files (an unpack that wrote part of its tree).
+    void onCall(std::function<void(const Call &)> action);
     QList<Call> calls() const;
     QStringList callTexts() const;
     void clear(); // forgets the calls and the started processes
@@ -50,6 +55,9 @@ private:
     // The scripted answer of a call, or success with no output; called with the record lock held.
     Result answerFor(const QString &program, const QStringList &args) const;
 
+    void called(const Call &call);
+
+    std::function<void(const Call &)> m_onCall;
     QList<Answer> m_answers;
     bool m_endStartsAtOnce = false;
     QList<Call> m_calls;

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 // The start after an installation that a power cut interrupted: whatever step the cut hit, the next start finds
 // every committed row, the installed system wholly old or wholly new component by component (a record that names
 // a version only when all of that version's files are in place), and no install journal once it has started.
@@ -12,6 +13,7 @@
 #include "core/InstallJournal.h"
 #include "core/SystemConfig.h"
 #include "shell/Startup.h"
+#include "upgrade/InstallRecovery.h"
 #include "upgrade/PackageCheck.h"
 
 #include <QDirIterator>
@@ -412,6 +414,34 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update/new"))), kept);
         if (kept)
             QCOMPARE(TestEnv::readFile(env->app(QStringLiteral("update/new/rootfs/etc/issue"))), QByteArray("half a tree"));
+    }
+
+    // The start writes the installed record on a medium with no room for it: the old record stays whole, never
+    // emptied, and the journal stays; the next start with room writes the versions the journal names.
+    void recordOnAFullMedium()
+    {
+        const QByteArray before = "[VERSION]\nLINUX_VERSION=1.0.0\nAPPFS_VERSION=1.0.0\n";
+        env->writeFile(QStringLiteral("update/old/info_kv93.ini"), before);
+        InstallJournal::State state;
+        state.versions.insert(QStringLiteral("LINUX_VERSION"), QStringLiteral("1.0.2"));
+        state.versions.insert(QStringLiteral("TIMINGFS_VERSION"), QStringLiteral("1.0.2"));
+        QVERIFY(InstallJournal::write(state));
+        {
+            // Room for a copy of the old record, not for the longer new one.
+            FileSizeLimit full(rlim_t(before.size()));
+            QVERIFY(InstallRecovery::settleAtStart());
+        }
+        QCOMPARE(content(PackageCheck::installedRecord()), before);
+        QVERIFY(InstallJournal::exists());
+        QCOMPARE(QDir(env->app(QStringLiteral("update/old"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("info_kv93.ini")});
+
+        QVERIFY(InstallRecovery::settleAtStart());
+        QVERIFY(!InstallJournal::exists());
+        const QSettings record(PackageCheck::installedRecord(), QSettings::IniFormat);
+        QCOMPARE(record.value(QStringLiteral("VERSION/LINUX_VERSION")).toString(), QStringLiteral("1.0.2"));
+        QCOMPARE(record.value(QStringLiteral("VERSION/APPFS_VERSION")).toString(), QStringLiteral("1.0.0"));
+        QCOMPARE(record.value(QStringLiteral("VERSION/TIMINGFS_VERSION")).toString(), QStringLiteral("1.0.2"));
     }
 
     // The set-aside database cannot be put back at the first start: the journal stays, no backup takes the

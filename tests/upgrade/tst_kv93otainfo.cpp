@@ -1,8 +1,10 @@
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include "platform/Syncer.h"
 #include "upgrade/Kv93OtaInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
@@ -76,6 +78,28 @@ private Q_SLOTS:
             QCOMPARE(stored(record, QLatin1String(r.key)), QLatin1String(r.value));
         }
         QCOMPARE(QSettings(record, QSettings::IniFormat).allKeys().size(), int(std::size(rows)));
+    }
+
+    // A setter on a medium with no room for the new record leaves the record as it was, byte for byte: an emptied
+    // record would read as the oldest versions and let any older package in.
+    void fullMediumKeepsTheRecord()
+    {
+        const QByteArray before = "[VERSION]\nAPPFS_VERSION=1.0.9\nLINUX_VERSION=1.0.9\n";
+        env->writeFile(QStringLiteral("update/Backup/info_kv93.ini"), before);
+        const QString record = env->app(QStringLiteral("update/Backup/info_kv93.ini"));
+        Kv93OtaInfo *info = Kv93OtaInfo::GetInstance();
+        info->setIniFilePath(record);
+        {
+            FileSizeLimit full(rlim_t(before.size()));
+            info->setRootfsVer(QStringLiteral("1.0.10"));
+        }
+        QCOMPARE(TestEnv::readFile(record), before);
+        QCOMPARE(QDir(QFileInfo(record).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("info_kv93.ini")});
+        QCOMPARE(info->getAppVer(), QStringLiteral("1.0.9"));
+        info->setRootfsVer(QStringLiteral("1.0.10"));
+        QCOMPARE(stored(record, QStringLiteral("VERSION/ROOTFS_VERSION")), QStringLiteral("1.0.10"));
+        QCOMPARE(stored(record, QStringLiteral("VERSION/APPFS_VERSION")), QStringLiteral("1.0.9"));
     }
 
     // Each setter reaches the file and storage before it returns, and each getter reads its own key.

@@ -4,6 +4,7 @@
 
 #include "FileSizeLimit.h"
 #include "PackageBuilder.h"
+#include "RecordingCommandRunner.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
 
@@ -318,19 +319,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooLarge");    // else: its unpack fails
+        QTest::addColumn<bool>("links");       // the tree is GNU tar's archive of links with long targets
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("work"); // every command, in order
         const QString room = QStringLiteral("儀器儲存空間不足，無法升級！");
         const QString failed = QStringLiteral("檢查未通過，壓縮文件錯誤！");
-        QTest::newRow("root file system larger than the room") << "rootfs-emmc.tar.bz2" << true << room << QStringList();
+        QTest::newRow("root file system larger than the room")
+            << "rootfs-emmc.tar.bz2" << true << false << room << QStringList();
+        QTest::newRow("root file system of long links larger than the room")
+            << "rootfs-emmc.tar.bz2" << true << true << room << QStringList();
         QTest::newRow("root file system unpack fails")
-            << "rootfs-emmc.tar.bz2" << false << failed
+            << "rootfs-emmc.tar.bz2" << false << false << failed
             << QStringList{"mkdir -p %r", "mount -t ext3 %R %r/", "tar -jxvf %s -C %r/", "bash %a/config/fileproce.sh",
                            "umount %r/", "rmdir %r"};
         QTest::newRow("system archive whose root file system is larger than the room")
-            << "VN_UPDATE.OTA" << true << room << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
+            << "VN_UPDATE.OTA" << true << false << room
+            << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
+        QTest::newRow("system archive whose root file system of long links is larger than the room")
+            << "VN_UPDATE.OTA" << true << true << room
+            << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
         QTest::newRow("system archive unpack fails")
-            << "VN_UPDATE.OTA" << false << failed
+            << "VN_UPDATE.OTA" << false << false << failed
             << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "cp %s %b", "tar -jxvf %b/VN_UPDATE.OTA -C %b",
                            "rm -f %b/zImage-emmc %b/rootfs-emmc.tar.bz2 %b/VN_UPDATE.OTA", "umount %b/", "rmdir %b"};
     }
@@ -338,15 +347,24 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(bool, tooLarge);
+        QFETCH(bool, links);
         QFETCH(QString, notice);
         QFETCH(QStringList, work);
         const QString boot = Paths::resolve(QStringLiteral("/mnt/mmcblk1p1"));
         const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
-        // A tree of 16 MiB of zeros: a few hundred bytes once compressed.
         maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
-        maker->add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
+        if (links) {
+            // 2100 links whose 200-byte targets take a block each: 8.6 MB unpacked, its headers' sizes all 0.
+            QDir().mkpath(maker->stage(QStringLiteral("rootfs/lib")));
+            for (int i = 0; i < 2100; ++i)
+                QVERIFY(QFile::link(QString(200, QLatin1Char('t')),
+                                    maker->stage(QStringLiteral("rootfs/lib/l%1").arg(i))));
+        } else {
+            // A tree of 16 MiB of zeros: a few hundred bytes once compressed.
+            maker->add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
+        }
         const QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
-        QVERIFY(rootfs.startsWith("BZh") && rootfs.size() < 4096);
+        QVERIFY(rootfs.startsWith("BZh") && (links || rootfs.size() < 4096));
         if (file == QLatin1String("VN_UPDATE.OTA")) {
             maker->add(QStringLiteral("system/zImage-emmc"), "kernel image");
             maker->add(QStringLiteral("system/rootfs-emmc.tar.bz2"), rootfs);
@@ -369,6 +387,22 @@ private Q_SLOTS:
             QDir().mkpath(boot);
             QFile image(boot + QStringLiteral("/zImage-emmc"));
             QVERIFY(image.open(QIODevice::WriteOnly) && image.write("half") == 4);
+            // On the root partition: a file the tree replaces is there before; the unpack that fails rewrites it and
+            // makes a folder and a file that were not there.
+            QDir().mkpath(root + QStringLiteral("/etc"));
+            QFile before(root + QStringLiteral("/etc/issue"));
+            QVERIFY(before.open(QIODevice::WriteOnly) && before.write("old\n") == 4);
+            before.close();
+            env->commands().onCall([root](const RecordingCommandRunner::Call &call) {
+                if (call.program != QLatin1String("tar") || !call.args.contains(root + QLatin1Char('/')))
+                    return;
+                QDir().mkpath(root + QStringLiteral("/var"));
+                for (const char *name : {"/var/fill", "/etc/issue"}) {
+                    QFile f(root + QLatin1String(name));
+                    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        f.write("half");
+                }
+            });
         }
         LooseFileUpgrade flow;
         QString staged;
@@ -391,6 +425,11 @@ private Q_SLOTS:
         for (const QString &caption : std::as_const(captions))
             QVERIFY2(!caption.contains(QStringLiteral("重启")), qPrintable(caption));
         QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+        if (!tooLarge && file == QLatin1String("rootfs-emmc.tar.bz2")) {
+            // What the failed unpack made is gone again; what was there before stays, as the unpack left it.
+            QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var")));
+            QCOMPARE(TestEnv::readFile(root + QStringLiteral("/etc/issue")), QByteArray("half"));
+        }
     }
 
     // A controller image is handed over staged, without its signature, from the flow's own thread, after its

@@ -51,6 +51,92 @@ QStringList tree(const QString &root)
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// What the entry of a member's last name takes in its folder on ext4: 8 bytes and the name, in 4-byte steps.
+quint64 entryBytes(QByteArray name)
+{
+    while (name.endsWith('/'))
+        name.chop(1);
+    return (8 + quint64(name.size() - name.lastIndexOf('/') - 1) + 3) / 4 * 4;
+}
+
+quint64 inBlocks(quint64 bytes, quint64 block) { return (bytes + block - 1) / block * block; }
+
+// A POSIX ustar header block with its checksum.
+QByteArray ustarHeader(const QByteArray &name, char type, qint64 size, const QByteArray &link = QByteArray())
+{
+    QByteArray h(512, '\0');
+    std::memcpy(h.data(), name.constData(), size_t(qMin<qsizetype>(name.size(), 100)));
+    std::memcpy(h.data() + 100, "0000644", 7);
+    std::memcpy(h.data() + 108, "0000000", 7);
+    std::memcpy(h.data() + 116, "0000000", 7);
+    const QByteArray octalSize = QByteArray::number(size, 8).rightJustified(11, '0');
+    std::memcpy(h.data() + 124, octalSize.constData(), 11);
+    std::memcpy(h.data() + 136, "00000000000", 11);
+    h[156] = type;
+    std::memcpy(h.data() + 157, link.constData(), size_t(qMin<qsizetype>(link.size(), 100)));
+    std::memcpy(h.data() + 257, "ustar\0" "00", 8);
+    std::memset(h.data() + 148, ' ', 8);
+    unsigned sum = 0;
+    for (const char c : std::as_const(h))
+        sum += uchar(c);
+    const QByteArray checksum = QByteArray::number(sum, 8).rightJustified(6, '0');
+    std::memcpy(h.data() + 148, checksum.constData(), 6);
+    h[154] = '\0';
+    return h;
+}
+
+// A member with its content, padded to whole blocks.
+QByteArray ustarMember(const QByteArray &name, const QByteArray &content)
+{
+    QByteArray m = ustarHeader(name, '0', content.size()) + content;
+    m.append(QByteArray((512 - content.size() % 512) % 512, '\0'));
+    return m;
+}
+
+bool putFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray bzip2(const QByteArray &data)
+{
+    QProcess zip;
+    zip.start(QStringLiteral("bzip2"), {QStringLiteral("-c")});
+    zip.write(data);
+    zip.closeWriteChannel();
+    zip.waitForFinished(60000);
+    return zip.readAllStandardOutput();
+}
+
+// What "tar -xjf" of the archive takes on an empty tmpfs, in a user and mount namespace of its own: the blocks in
+// bytes and the inodes. False, with the reason, where no such namespace can be had.
+bool unpackedOnTmpfs(const QString &archive, quint64 *bytes, quint64 *inodes, QString *why)
+{
+    QTemporaryDir mountPoint;
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=512m tmpfs \"$1\" || exit 90\n"
+        "before=$(stat -f -c '%S %f %d' \"$1\")\n"
+        "tar -xjf \"$2\" -C \"$1\" 2>/dev/null\n"
+        "echo $before $(stat -f -c '%f %d' \"$1\")\n");
+    QProcess p;
+    p.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                        QStringLiteral("sh"), mountPoint.path(), archive});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *why = QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+               + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return false;
+    }
+    const QList<QByteArray> f = p.readAllStandardOutput().simplified().split(' ');
+    if (f.size() != 5) {
+        *why = QStringLiteral("unexpected figures of the tmpfs");
+        return false;
+    }
+    *bytes = (f[1].toULongLong() - f[3].toULongLong()) * f[0].toULongLong();
+    *inodes = f[2].toULongLong() - f[4].toULongLong();
+    return true;
+}
+
 enum Tamper {
     ArchiveByte,
     SignatureByte,
@@ -311,8 +397,8 @@ private Q_SLOTS:
         QTest::newRow("one byte short") << qint64(-1) << false;
         QTest::newRow("exactly enough") << qint64(0) << true;
     }
-    // The members together, each file in whole blocks and each folder a block of its own, must leave the app dir's
-    // reserve free, as every large write into the app dir does.
+    // The members together, each file in whole blocks, each folder a block of its own and every entry in its
+    // folder, must leave the app dir's reserve free, as every large write into the app dir does.
     void freeSpace()
     {
         QFETCH(qint64, spare);
@@ -329,7 +415,10 @@ private Q_SLOTS:
         const qint64 folders = std::count_if(listing.members.cbegin(), listing.members.cend(),
                                              [](const UpgradePackage::Member &m) { return m.type == '5'; });
         QCOMPARE(folders, qint64(1));
-        const qint64 free = total + folders + FileSystemStats::AppDirReserveBytes + spare;
+        quint64 entries = 0;
+        for (const UpgradePackage::Member &m : listing.members)
+            entries += entryBytes(m.name);
+        const qint64 free = total + folders + qint64(entries) + FileSystemStats::AppDirReserveBytes + spare;
         TestAccess::setFileSystemQuery([free](const QString &path, FileSystemStats &out) {
             if (path != Paths::appDir())
                 return false;
@@ -351,7 +440,8 @@ private Q_SLOTS:
     }
 
     // What a package unpacks to counts its root file system's tree too, read from the compressed archive's
-    // headers: every file in whole blocks of the app dir's file system, every folder a block, links nothing. The
+    // headers: every file in whole blocks of the app dir's file system, every folder a block, a short link nothing
+    // but its entry, and the entries in whole blocks. The
     // count equals what the staged tree holds, for bzip2's concatenated streams and long names as well; bytes that
     // are not bzip2 count only as themselves, and a tree that passes the room is refused as one of room before
     // anything is written.
@@ -379,15 +469,19 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral("issue"), maker->stage(QStringLiteral("rootfs/etc/motd"))));
         QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
         QVERIFY(rootfs.startsWith("BZh"));
-        // The staged tree as tar unpacks it: the archive's own "./" folder, each folder, each file in whole blocks.
-        quint64 tree = block;
+        // The staged tree as tar unpacks it into a folder that is there already: each folder, each file in whole
+        // blocks, and every entry (the short link's included) in its folder.
+        quint64 tree = 0;
+        quint64 treeEntries = 0;
         QDirIterator it(maker->stage(QStringLiteral("rootfs")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QFileInfo entry(it.next());
+            treeEntries += entryBytes(QFile::encodeName(entry.fileName()));
             if (!entry.isSymLink())
-                tree += entry.isDir() ? block : (quint64(entry.size()) + block - 1) / block * block;
+                tree += entry.isDir() ? block : inBlocks(quint64(entry.size()), block);
         }
+        tree += inBlocks(treeEntries, block);
         QString name = QStringLiteral("rootfs_opt_v1.0.3");
         if (form == QLatin1String("concatenated")) {
             // The tar split in two, each half compressed on its own: bzip2 -d gives back the whole tar.
@@ -425,8 +519,12 @@ private Q_SLOTS:
         const UpgradePackage::Listing listing = UpgradePackage::listMembers(UpgradePackage::packageFile(), archiveSize);
         QVERIFY2(listing.ok, qPrintable(listing.why));
         quint64 members = 0;
-        for (const UpgradePackage::Member &m : listing.members)
-            members += m.type == '5' ? block : (quint64(m.size) + block - 1) / block * block;
+        quint64 memberEntries = 0;
+        for (const UpgradePackage::Member &m : listing.members) {
+            members += m.type == '5' ? block : inBlocks(quint64(m.size), block);
+            memberEntries += entryBytes(m.name);
+        }
+        members += inBlocks(memberEntries, block);
         const auto *data = reinterpret_cast<const uchar *>(package.constData());
         const quint64 room = UpgradePackage::unpackedRoom(data, listing, block, std::numeric_limits<quint64>::max());
         QCOMPARE(room, members + tree);
@@ -475,11 +573,88 @@ private Q_SLOTS:
         UnpackRoom::Tree whole;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &whole));
         QVERIFY(whole.bzip2 && !whole.passedLimit);
-        QCOMPARE(whole.bytes, (quint64(64) << 20) + 4096);
+        // Each file in whole blocks, and their two entries in one block.
+        QCOMPARE(whole.bytes, (quint64(64) << 20) + 4096 + 4096);
         UnpackRoom::Tree stopped;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, 1 << 20, &stopped));
         QVERIFY(stopped.passedLimit);
-        QCOMPARE(stopped.bytes, quint64(64) << 20);
+        QCOMPARE(stopped.bytes, (quint64(64) << 20) + 4096);
+    }
+
+    // The count from the headers is never below what GNU tar itself takes unpacking the same archive onto a real
+    // file system (a tmpfs of 4 KiB pages that counts its inodes), in blocks and in inodes, and above it by no more
+    // than what the board's ext4 takes and tmpfs does not (a block per folder, the folders' entries).
+    void countIsNeverBelowARealUnpack_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("slackBlocks");
+        QTest::newRow("links, a folder and a FIFO whose headers carry a size") << "sized" << 2;
+        QTest::newRow("long symbolic links (GNU tar)") << "links gnu" << 10;
+        QTest::newRow("long symbolic links (pax)") << "links pax" << 10;
+        QTest::newRow("folders only implied by names") << "implied" << 610;
+        QTest::newRow("a size from an extended header") << "pax size" << 2;
+    }
+    void countIsNeverBelowARealUnpack()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, slackBlocks);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString archive = work.filePath(QStringLiteral("rootfs-emmc.tar.bz2"));
+        QByteArray tar;
+        if (form == QLatin1String("sized")) {
+            // Each non-regular member says 1 MiB; GNU tar reads no content after it, so the files behind come next.
+            tar += ustarMember("a", "hello");
+            const struct { const char *name; char type; const char *link; } odd[] = {
+                {"h", '1', "a"}, {"d/", '5', ""}, {"p", '6', ""}, {"s", '2', "a"}};
+            int n = 0;
+            for (const auto &o : odd) {
+                tar += ustarHeader(o.name, o.type, 1 << 20, o.link);
+                for (int i = 0; i < 10; ++i)
+                    tar += ustarMember("f" + QByteArray::number(n++), QByteArray(100, 'f'));
+            }
+            tar += QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        } else if (form.startsWith(QLatin1String("links"))) {
+            // The figures of the flaw: GNU tar's own archive of links whose targets take a block each.
+            const QString stage = work.filePath(QStringLiteral("stage"));
+            QVERIFY(QDir().mkpath(stage));
+            const QString target = QString(200, QLatin1Char('t'));
+            for (int i = 0; i < 2000; ++i)
+                QVERIFY(QFile::link(target, stage + QStringLiteral("/l%1").arg(i, 4, 10, QLatin1Char('0'))));
+            QProcess p;
+            QStringList args{QStringLiteral("-cjf"), archive, QStringLiteral("-C"), stage, QStringLiteral(".")};
+            if (form.endsWith(QLatin1String("pax")))
+                args.prepend(QStringLiteral("--format=pax"));
+            p.start(QStringLiteral("tar"), args);
+            QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
+        } else if (form == QLatin1String("implied")) {
+            for (int i = 0; i < 300; ++i)
+                tar += ustarMember(QStringLiteral("d%1/e/f").arg(i, 3, 10, QLatin1Char('0')).toLatin1(), "0123456789");
+            tar += QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        } else {
+            // The ustar header says 0; the extended header before it says 20000, and tar unpacks 20000.
+            const QByteArray record = "14 size=20000\n";
+            tar += ustarHeader("PaxHeaders/big", 'x', record.size()) + record + QByteArray(512 - record.size(), '\0');
+            tar += ustarHeader("big", '0', 0) + QByteArray(20000, 'b') + QByteArray(512 - 20000 % 512, '\0');
+            tar += QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        }
+        UnpackRoom::Tree counted;
+        QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &counted));
+        quint64 bytes = 0;
+        quint64 inodes = 0;
+        QString why;
+        if (!unpackedOnTmpfs(archive, &bytes, &inodes, &why))
+            QSKIP(qPrintable(why));
+        qDebug() << form << "counted" << counted.bytes << "bytes," << counted.inodes << "inodes; tar took" << bytes
+                 << "bytes," << inodes << "inodes";
+        QVERIFY(bytes > 0);
+        QVERIFY2(counted.bytes >= bytes, qPrintable(QStringLiteral("%1 < %2").arg(counted.bytes).arg(bytes)));
+        QVERIFY2(counted.inodes >= inodes, qPrintable(QStringLiteral("%1 < %2").arg(counted.inodes).arg(inodes)));
+        QVERIFY(counted.bytes <= bytes + quint64(slackBlocks) * 4096);
+        QCOMPARE(counted.inodes, inodes);
     }
 
     // The unpack writes only into a folder of the app dir: any other target starts no tar.
