@@ -56,5 +56,7 @@ void NetAddrEditDlg::on_saveBtn_clicked()
         return;
     }
     SystemConfig::GetInstance()->set_wlan0_genmask(netmask);
-    (new MessageDialog(tr("保存成功！"), MsgStyle_Notice, true))->exec();
+    // A mask that did not reach the settings file is not applied at the next start: the user must not read it as kept.
+    (new MessageDialog(SystemConfig::lastWriteSaved() ? tr("保存成功！") : tr("保存失敗！"), MsgStyle_Notice, true))
+        ->exec();
 }

@@ -184,5 +184,6 @@ void AgentManageWidget::on_btnConnectServer_clicked()
     }
     // The number that passed, not the text as typed (" 80", "080"), so the server URL can always use it.
     SystemConfig::GetInstance()->setServerAddress(address, QString::number(port));
-    ServiceForm::notice(tr("已綁定伺服器！"));
+    // A server address that did not reach the settings file is lost at the next start.
+    ServiceForm::notice(SystemConfig::lastWriteSaved() ? tr("已綁定伺服器！") : tr("保存失敗！"));
 }

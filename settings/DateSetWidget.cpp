@@ -324,7 +324,9 @@ void DateSetWidget::on_getNetTimeBtn_clicked() { emit sendCmd(Cmd_getNetTime, tr
 void DateSetWidget::on_saveNtpServerBtn_clicked()
 {
     SystemConfig::GetInstance()->set_ntp_server(m_timeServerChoice->currentText());
-    auto *box = new MessageDialog(tr("校時服務器保存成功！"), MsgStyle_Notice, true, QString(), nullptr);
+    const bool saved = SystemConfig::lastWriteSaved();
+    auto *box = new MessageDialog(saved ? tr("校時服務器保存成功！") : tr("保存失敗！"), MsgStyle_Notice, true, QString(),
+                                  nullptr);
     box->exec();
 }
 

@@ -87,6 +87,10 @@
         <source>已綁定伺服器！</source>
         <translation>サーバーに接続登録しました!</translation>
     </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存に失敗しました!</translation>
+    </message>
 </context>
 <context>
     <name>ButtunTest</name>
@@ -1447,6 +1451,10 @@
     <message>
         <source>系統時間已修改，是否保存？</source>
         <translation>システム時刻が変更されました。保存しますか?</translation>
+    </message>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存に失敗しました!</translation>
     </message>
 </context>
 <context>

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -237,8 +238,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("routeExit");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("ifconfig fails") << 1 << 0 << "保存失敗！" << "";
-        QTest::newRow("route fails") << 0 << 7 << "保存成功！" << "255.255.255.0";
+        QTest::addColumn<bool>("full");   // the settings file cannot grow: the save fails
+        QTest::newRow("ifconfig fails") << 1 << 0 << "保存失敗！" << "" << false;
+        QTest::newRow("route fails") << 0 << 7 << "保存成功！" << "255.255.255.0" << false;
+        QTest::newRow("full medium") << 0 << 0 << "保存失敗！" << "" << true;
     }
     void theDialogReportsARefusedMask()
     {
@@ -251,7 +254,13 @@ private Q_SLOTS:
         NetAddrEditDlg dialog;
         dialog.updateDialog(QStringList{QStringLiteral("255.255.255.0"), QStringLiteral("192.168.1.1")});
         answerNotices();
-        QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("saveBtn")), Qt::LeftButton);
+        QFETCH(bool, full);
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (full)
+                limit = std::make_unique<FileSizeLimit>(rlim_t(16));
+            QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("saveBtn")), Qt::LeftButton);
+        }
         QCOMPARE(notices, QStringList{notice});
         QCOMPARE(storedMask(), stored);
     }

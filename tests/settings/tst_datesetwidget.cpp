@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "SettingsScreenFixture.h"
 #include "TestAccess.h"
 
@@ -279,12 +280,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("zone");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("stored entry") << 3 << "europe.pool.ntp.org" << "europe.pool.ntp.org";
-        QTest::newRow("no such entry") << 3 << "ntp.example.org" << "asia.pool.ntp.org";
-        QTest::newRow("default, zone 3") << 3 << QString() << "asia.pool.ntp.org";
-        QTest::newRow("default, zone 7") << 7 << QString() << "pool.ntp.org";
+        QTest::addColumn<bool>("full");   // the settings file cannot grow: the save fails
+        QTest::newRow("stored entry") << 3 << "europe.pool.ntp.org" << "europe.pool.ntp.org" << false;
+        QTest::newRow("no such entry") << 3 << "ntp.example.org" << "asia.pool.ntp.org" << false;
+        QTest::newRow("default, zone 3") << 3 << QString() << "asia.pool.ntp.org" << false;
+        QTest::newRow("default, zone 7") << 7 << QString() << "pool.ntp.org" << false;
+        QTest::newRow("full medium") << 3 << "europe.pool.ntp.org" << "europe.pool.ntp.org" << true;
     }
-    // "選擇" stores the entry on display, whatever was stored before.
+    // "選擇" stores the entry on display, whatever was stored before; a save that did not reach the file says so.
     void serverSelection()
     {
         const BuiltInServers builtIn;   // the screen offers the built-in time servers
@@ -305,10 +308,22 @@ private Q_SLOTS:
             notices << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
             box->findChild<QAbstractButton *>(QStringLiteral("yesBtn"))->click();
         });
-        QTest::mouseClick(button(screen, "saveNtpServerBtn"), Qt::LeftButton);
+        QFETCH(bool, full);
+        if (full) {
+            // Another entry than the stored one, which the failed save must leave stored.
+            auto *servers = combo(screen, "getServerComboBox");
+            servers->setCurrentIndex(servers->findText(stored) == 0 ? 1 : 0);
+        }
+        const QString chosen = combo(screen, "getServerComboBox")->currentText();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (full)
+                limit = std::make_unique<FileSizeLimit>(rlim_t(16));
+            QTest::mouseClick(button(screen, "saveNtpServerBtn"), Qt::LeftButton);
+        }
         ModalAnswerer::clear();
-        QCOMPARE(notices, QStringList{"校時服務器保存成功！"});
-        QCOMPARE(config->get_ntp_server(), selected);
+        QCOMPARE(notices, QStringList{full ? "保存失敗！" : "校時服務器保存成功！"});
+        QCOMPARE(config->get_ntp_server(), full ? stored : chosen);
     }
 
     void switchingModes()

@@ -5,6 +5,7 @@
 #include "../datastore/ConnectionHolder.h"
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
+#include "FileSizeLimit.h"
 #include "ScriptedAnswers.h"
 
 #include "datastore/DbManage.h"
@@ -639,20 +640,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("storedPort");   // empty: nothing stored
+        QTest::addColumn<bool>("full");          // the settings file cannot grow: the save fails
         // On loopback: the client may go on to reach the bound server.
         const QStringList address = {"127", "0", "0", "5"};
         const QString portError = QStringLiteral("伺服器端口號輸入錯誤！");
         const QString addressError = QStringLiteral("伺服器IP地址輸入錯誤！");
-        QTest::newRow("port 1") << address << "1" << "已綁定伺服器！" << "1";
-        QTest::newRow("port 65535") << address << "65535" << "已綁定伺服器！" << "65535";
-        QTest::newRow("leading blank") << address << " 80" << "已綁定伺服器！" << "80";
-        QTest::newRow("leading zero") << address << "080" << "已綁定伺服器！" << "80";
-        QTest::newRow("port 0") << address << "0" << portError << "";
-        QTest::newRow("port 65536") << address << "65536" << portError << "";
-        QTest::newRow("no port") << address << "" << portError << "";
-        QTest::newRow("letters") << address << "a" << portError << "";
-        QTest::newRow("empty field") << QStringList{"127", "0", "", "5"} << "a" << addressError << "";
-        QTest::newRow("all zero") << QStringList{"0", "0", "0", "0"} << "80" << addressError << "";
+        QTest::newRow("port 1") << address << "1" << "已綁定伺服器！" << "1" << false;
+        QTest::newRow("port 65535") << address << "65535" << "已綁定伺服器！" << "65535" << false;
+        QTest::newRow("leading blank") << address << " 80" << "已綁定伺服器！" << "80" << false;
+        QTest::newRow("leading zero") << address << "080" << "已綁定伺服器！" << "80" << false;
+        QTest::newRow("port 0") << address << "0" << portError << "" << false;
+        QTest::newRow("port 65536") << address << "65536" << portError << "" << false;
+        QTest::newRow("no port") << address << "" << portError << "" << false;
+        QTest::newRow("letters") << address << "a" << portError << "" << false;
+        QTest::newRow("empty field") << QStringList{"127", "0", "", "5"} << "a" << addressError << "" << false;
+        QTest::newRow("full medium") << address << "80" << QStringLiteral("保存失敗！") << "" << true;
+        QTest::newRow("all zero") << QStringList{"0", "0", "0", "0"} << "80" << addressError << "" << false;
     }
     // A refused address is reported before the port is looked at; a bound server shows on the next visit.
     void bind()
@@ -661,12 +664,18 @@ private Q_SLOTS:
         QFETCH(QString, port);
         QFETCH(QString, notice);
         QFETCH(QString, storedPort);
+        QFETCH(bool, full);
         const QString before = storedServer();
         QVERIFY(f->open(Dealer));
         typeAddress(octets);
         portField()->clear();
         QTest::keyClicks(portField(), port);
-        f->press(QStringLiteral("btnConnectServer"));
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (full)
+                limit = std::make_unique<FileSizeLimit>(rlim_t(16));
+            f->press(QStringLiteral("btnConnectServer"));
+        }
         QCOMPARE(f->shown, QStringList{notice});
         if (storedPort.isEmpty()) {
             QCOMPARE(storedServer(), before);
