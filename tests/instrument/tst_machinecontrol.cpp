@@ -1,4 +1,5 @@
 // The run engine's programs, passes and stops on the simulated instrument, on the stepped clock.
+#include "FaultAtRead.h"
 #include "RunFixture.h"
 
 #include "instrument/GpioController.h"
@@ -165,56 +166,9 @@ private:
     SpiBus *m_inner;
     int m_ledHandle = -1;
 };
-// Passes every call on to the bus it replaces; at the given fluorescence read (an opening of the converter while an
-// LED shines) the fault begins, the LED lit.
-class FaultAtRead : public SpiBus
-{
-public:
-    FaultAtRead(SimInstrument *sim, int read, const SimFault &fault)
-        : m_sim(sim), m_inner(SpiBus::instance()), m_at(read), m_fault(fault)
-    {
-        SpiBus::setInstance(this);
-    }
-    ~FaultAtRead() override { SpiBus::setInstance(m_inner); }
-
-    std::atomic_int litLed{-1};  // the LED that shone when the fault began
-
-    int open(const QString &device, int *handle) override
-    {
-        if (device == QLatin1String("/dev/spidev1.0")) {
-            const int led = m_sim->state().led;
-            if (led >= 0 && ++m_reads == m_at) {
-                litLed = led;
-                m_sim->injectFault(m_fault);
-            }
-        }
-        return m_inner->open(device, handle);
-    }
-    int setMode(int h, quint8 mode) override { return m_inner->setMode(h, mode); }
-    int readMode(int h, quint8 *mode) override { return m_inner->readMode(h, mode); }
-    int setMaxSpeed(int h, quint32 hz) override { return m_inner->setMaxSpeed(h, hz); }
-    int readMaxSpeed(int h, quint32 *hz) override { return m_inner->readMaxSpeed(h, hz); }
-    int transfer(int h, const char *tx, char *rx, quint32 len, quint32 hz, quint8 bits) override
-    {
-        return m_inner->transfer(h, tx, rx, len, hz, bits);
-    }
-    int close(int h) override { return m_inner->close(h); }
-
-private:
-    SimInstrument *m_sim;
-    SpiBus *m_inner;
-    int m_at;
-    SimFault m_fault;
-    int m_reads = 0;
-};
-
 SimFault driverLost(bool transfersFail)
 {
-    SimFault f;
-    f.kind = transfersFail ? SimFault::SpiTransferFails : SimFault::SpiMissing;
-    f.device = QStringLiteral("/dev/spidev2.0");
-    f.input = -1;
-    return f;
+    return ledDriverLost(transfersFail ? SimFault::SpiTransferFails : SimFault::SpiMissing);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // A run without any screen: made from sixteen records, started on the simulated instrument and the stepped clock,
 // or fed its readings, temperatures and fault codes as the engine sends them. What it reports comes through its
 // typed signals (its state among them); its rows are read back from the database.
+#include "../instrument/FaultAtRead.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -134,52 +135,6 @@ CycleReadings cycleOf(int cycle)
 }
 
 using States = QList<Run::State>;
-
-// Passes every call on to the bus it replaces; at the given fluorescence read (an opening of the converter while an
-// LED shines) the LED driver is lost, that LED lit.
-class DriverLostAtRead : public SpiBus
-{
-public:
-    DriverLostAtRead(SimInstrument *sim, int read, SimFault::Kind kind)
-        : m_sim(sim), m_inner(SpiBus::instance()), m_at(read)
-    {
-        m_fault.kind = kind;
-        m_fault.device = QStringLiteral("/dev/spidev2.0");
-        m_fault.input = -1;
-        SpiBus::setInstance(this);
-    }
-    ~DriverLostAtRead() override { SpiBus::setInstance(m_inner); }
-
-    std::atomic_int litLed{-1};
-
-    int open(const QString &device, int *handle) override
-    {
-        if (device == QLatin1String("/dev/spidev1.0")) {
-            const int led = m_sim->state().led;
-            if (led >= 0 && ++m_reads == m_at) {
-                litLed = led;
-                m_sim->injectFault(m_fault);
-            }
-        }
-        return m_inner->open(device, handle);
-    }
-    int setMode(int h, quint8 mode) override { return m_inner->setMode(h, mode); }
-    int readMode(int h, quint8 *mode) override { return m_inner->readMode(h, mode); }
-    int setMaxSpeed(int h, quint32 hz) override { return m_inner->setMaxSpeed(h, hz); }
-    int readMaxSpeed(int h, quint32 *hz) override { return m_inner->readMaxSpeed(h, hz); }
-    int transfer(int h, const char *tx, char *rx, quint32 len, quint32 hz, quint8 bits) override
-    {
-        return m_inner->transfer(h, tx, rx, len, hz, bits);
-    }
-    int close(int h) override { return m_inner->close(h); }
-
-private:
-    SimInstrument *m_sim;
-    SpiBus *m_inner;
-    int m_at;
-    SimFault m_fault;
-    int m_reads = 0;
-};
 
 } // namespace
 
@@ -397,7 +352,7 @@ private Q_SLOTS:
             ledsAtHalt << b.sim->state().led;
         });
         // Three curves a pass: the second read of the eleventh.
-        DriverLostAtRead lose(b.sim.get(), 10 * 3 + 2, SimFault::Kind(kind));
+        FaultAtRead lose(b.sim.get(), 10 * 3 + 2, ledDriverLost(SimFault::Kind(kind)));
         run->start(0x0103);
         QVERIFY(b.clock->runUntil([&] { return !halts.isEmpty(); }, 60 * 60 * 1000));
         QVERIFY(lose.litLed >= 0);
