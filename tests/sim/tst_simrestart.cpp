@@ -193,20 +193,26 @@ private Q_SLOTS:
     }
 
     // A fatal signal in a run turns the heaters off before the process ends, and the report is written as before.
+    // While a read pass has an LED lit, the signal path also stops the LED blanking, so every LED is dark when the
+    // process has ended, whatever the driver was left holding.
     void fatalSignalInARun_data()
     {
         QTest::addColumn<int>("sig");
-        QTest::newRow("terminate") << int(SIGTERM);
-        QTest::newRow("segmentation fault") << int(SIGSEGV);
-        QTest::newRow("abort") << int(SIGABRT);
-        QTest::newRow("hang-up") << int(SIGHUP);
-        QTest::newRow("quit") << int(SIGQUIT);
+        QTest::addColumn<QByteArray>("stage");   // where the run is when the signal comes
+        QTest::newRow("terminate") << int(SIGTERM) << QByteArray("heating");
+        QTest::newRow("segmentation fault") << int(SIGSEGV) << QByteArray("heating");
+        QTest::newRow("abort") << int(SIGABRT) << QByteArray("heating");
+        QTest::newRow("hang-up") << int(SIGHUP) << QByteArray("heating");
+        QTest::newRow("quit") << int(SIGQUIT) << QByteArray("heating");
+        QTest::newRow("terminate, an LED lit") << int(SIGTERM) << QByteArray("led on");
+        QTest::newRow("segmentation fault, an LED lit") << int(SIGSEGV) << QByteArray("led on");
     }
     void fatalSignalInARun()
     {
         QFETCH(int, sig);
+        QFETCH(QByteArray, stage);
         QProcess run;
-        startRun(run, "heating");
+        startRun(run, stage);
         if (QTest::currentTestFailed())
             return;
         ::kill(pid_t(run.processId()), sig);
@@ -216,30 +222,8 @@ private Q_SLOTS:
         QCOMPARE(heatersOn(), QStringList());
         for (const char *file : HeaterFiles)
             QVERIFY2(board(file) == "0", file);
-        QVERIFY(TestEnv::debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
-    }
-
-    void fatalSignalWithAnLedLit_data()
-    {
-        QTest::addColumn<int>("sig");
-        QTest::newRow("terminate") << int(SIGTERM);
-        QTest::newRow("segmentation fault") << int(SIGSEGV);
-    }
-    // A fatal signal while a read pass has an LED lit: the signal path stops the LED blanking, so every LED is dark
-    // when the process has ended, whatever the driver was left holding; the heaters are off as well.
-    void fatalSignalWithAnLedLit()
-    {
-        QFETCH(int, sig);
-        QProcess run;
-        startRun(run, "led on");
-        if (QTest::currentTestFailed())
-            return;
-        ::kill(pid_t(run.processId()), sig);
-        QVERIFY(run.waitForFinished(30000));
-        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.exitCode(), 0);
-        QCOMPARE(board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
-        QCOMPARE(heatersOn(), QStringList());
+        if (stage == "led on")
+            QCOMPARE(board("/sys/class/pwm/pwmchip1/pwm0/enable"), QByteArray("0"));
         QVERIFY(TestEnv::debugLogText().contains(QStringLiteral("sigid:%1").arg(sig)));
     }
 
