@@ -44,6 +44,16 @@ class TestSampleInfoAccess : public QObject
         return out;
     }
 
+    // A run of 16 rows of the day at 14:07:09, its samples named "RUN": the keys it was given.
+    static QStringList storeRunOfTheDay()
+    {
+        SampleInfoFixture::Run run;
+        run.date = day();
+        run.time = QTime(14, 7, 9);
+        run.sampleIds = QStringList(8, QStringLiteral("RUN"));
+        return SampleInfoFixture::addRun(run);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -111,11 +121,7 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), day().addDays(-1)));
         const QStringList before = SampleInfoFixture::storedKeys();
 
-        SampleInfoFixture::Run run;
-        run.date = day();
-        run.time = QTime(14, 7, 9);
-        run.sampleIds = QStringList(8, QStringLiteral("RUN"));
-        const QStringList keys = SampleInfoFixture::addRun(run);
+        const QStringList keys = storeRunOfTheDay();
         QCOMPARE(keys, keysOf(runNumbers));
         QStringList expected = before + keys;
         expected.sort();
@@ -153,11 +159,7 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), day().addDays(-1)));
         const int before = SampleInfoAccess::rowCount();
 
-        SampleInfoFixture::Run run;
-        run.date = day();
-        run.time = QTime(14, 7, 9);
-        run.sampleIds = QStringList(8, QStringLiteral("RUN"));
-        const QStringList keys = SampleInfoFixture::addRun(run);
+        const QStringList keys = storeRunOfTheDay();
         QCOMPARE(keys, keysOf(runNumbers));
         QCOMPARE(SampleInfoFixture::storedKeys().size(), 1000);
         // Every row of the run is there, under the key it was given.
