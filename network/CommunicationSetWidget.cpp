@@ -13,6 +13,7 @@
 #include "core/CommandEventTypes.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
+#include "ui/ServiceForm.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QButtonGroup>
@@ -291,9 +292,15 @@ bool CommunicationSetWidget::updateNetConfig()
 
 void CommunicationSetWidget::on_btnGroupToggled(QAbstractButton *button)
 {
-    // The setting is stored before the command, so that the PC link binds to the interface just chosen.
+    // The setting is stored before the command, so that the PC link binds to the interface just chosen. A choice
+    // the file refused reaches no worker, and the stored one is shown again.
     const int method = button == m_ethBtn ? 0 : 1;
-    SystemConfig::GetInstance()->setNetworkMethod(method);
+    SystemConfig *config = SystemConfig::GetInstance();
+    config->setNetworkMethod(method);
+    if (!ServiceForm::settingSaved()) {
+        showMethod(config->getNetworkMethod());
+        return;
+    }
     emit sendCmd(Cmd_rebuildUdpSocket, false);
     showMethod(method);
 }

@@ -6,6 +6,7 @@
 #include "network/Logging.h"
 #include "platform/CommandRunner.h"
 #include "ui/MessageDialog.h"
+#include "ui/ServiceForm.h"
 
 #include <QDebug>
 #include <QToolButton>
@@ -57,6 +58,6 @@ void NetAddrEditDlg::on_saveBtn_clicked()
     }
     SystemConfig::GetInstance()->set_wlan0_genmask(netmask);
     // A mask that did not reach the settings file is not applied at the next start: the user must not read it as kept.
-    (new MessageDialog(SystemConfig::lastWriteSaved() ? tr("保存成功！") : tr("保存失敗！"), MsgStyle_Notice, true))
-        ->exec();
+    if (ServiceForm::settingSaved())
+        (new MessageDialog(tr("保存成功！"), MsgStyle_Notice, true))->exec();
 }

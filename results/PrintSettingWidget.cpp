@@ -6,6 +6,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/LogOpt.h"
 #include "ui/MessageDialog.h"
+#include "ui/ServiceForm.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -99,22 +100,34 @@ void PrintSettingWidget::quit()
     if (titleChanged || deviceChanged || modeChanged) {
         auto *box = new MessageDialog(tr("列印設置已修改，是否保存？"), MsgStyle_Question, true, QString(), nullptr);
         if (box->exec() == 1) {
+            // Only a change the file took is logged; one notice covers whatever it did not take.
             SystemConfig *config = SystemConfig::GetInstance();
             LogOpt *log = LogOpt::GetInstance();
+            bool saved = true;
             if (titleChanged) {
                 config->setPrintTitle(title);
-                log->addLog(LogOpt::Log_PrintTitleChanged, {m_title, title});
+                if (SystemConfig::lastWriteSaved())
+                    log->addLog(LogOpt::Log_PrintTitleChanged, {m_title, title});
+                else
+                    saved = false;
             }
             if (deviceChanged) {
                 config->setPrintDevice(device);
-                log->addLog(LogOpt::Log_PrintDeviceChanged, {Common::getPrintTypeStr(PrintType(m_device)),
-                                                             Common::getPrintTypeStr(PrintType(device))});
+                if (SystemConfig::lastWriteSaved())
+                    log->addLog(LogOpt::Log_PrintDeviceChanged, {Common::getPrintTypeStr(PrintType(m_device)),
+                                                                 Common::getPrintTypeStr(PrintType(device))});
+                else
+                    saved = false;
             }
             if (modeChanged) {
                 config->setPrintMode(mode);
-                log->addLog(LogOpt::Log_PrintModeChanged, {Common::getPrintModeStr(PrintWay(m_mode)),
-                                                           Common::getPrintModeStr(PrintWay(mode))});
+                if (SystemConfig::lastWriteSaved())
+                    log->addLog(LogOpt::Log_PrintModeChanged, {Common::getPrintModeStr(PrintWay(m_mode)),
+                                                               Common::getPrintModeStr(PrintWay(mode))});
+                else
+                    saved = false;
             }
+            ServiceForm::settingSaved(saved);
         }
     }
 

@@ -207,33 +207,51 @@ void FamHexCrossSet::on_comboBox_3_activated(int) { LedCrossUpdate(); }
 void FamHexCrossSet::on_comboBox_4_activated(int) { LedAmplificationUpdate(); }
 void FamHexCrossSet::on_comboBox_5_activated(int) { LedAmplificationUpdate(); }
 
+// A value the file refused is said, and its box shows the stored one again.
 void FamHexCrossSet::on_toolButton_2_clicked()
 {
-    if (const int curve = curveOf(m_famCrosstalkChoice); curve >= 0)
+    if (const int curve = curveOf(m_famCrosstalkChoice); curve >= 0) {
         SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(m_famCrosstalkBox));
+        if (!ServiceForm::settingSaved())
+            LedCrossUpdate();
+    }
 }
 
 void FamHexCrossSet::on_toolButton_3_clicked()
 {
-    if (const int curve = curveOf(m_hexCrosstalkChoice); curve >= 0)
+    if (const int curve = curveOf(m_hexCrosstalkChoice); curve >= 0) {
         SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(m_hexCrosstalkBox));
+        if (!ServiceForm::settingSaved())
+            LedCrossUpdate();
+    }
 }
 
 void FamHexCrossSet::on_toolButton_4_clicked()
 {
-    if (const int curve = curveOf(m_famGainChoice); curve >= 0)
+    if (const int curve = curveOf(m_famGainChoice); curve >= 0) {
         SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(m_famGainBox));
+        if (!ServiceForm::settingSaved())
+            LedAmplificationUpdate();
+    }
 }
 
 void FamHexCrossSet::on_toolButton_5_clicked()
 {
-    if (const int curve = curveOf(m_hexGainChoice); curve >= 0)
+    if (const int curve = curveOf(m_hexGainChoice); curve >= 0) {
         SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(m_hexGainBox));
+        if (!ServiceForm::settingSaved())
+            LedAmplificationUpdate();
+    }
 }
 
 void FamHexCrossSet::on_saveModeBtn_clicked()
 {
-    SystemConfig::GetInstance()->setTestModel(quint8(m_modeChoice->currentIndex()));
+    SystemConfig *config = SystemConfig::GetInstance();
+    config->setTestModel(quint8(m_modeChoice->currentIndex()));
+    if (!ServiceForm::settingSaved()) {
+        const int mode = config->getTestModel();
+        m_modeChoice->setCurrentIndex(mode < m_modeChoice->count() ? mode : -1);
+    }
 }
 
 void FamHexCrossSet::on_calculationBtn_clicked()
@@ -253,18 +271,21 @@ void FamHexCrossSet::on_calculationBtn_clicked()
 
     // The store refuses a factor out of its range without a word; the screen has to know, to say so.
     bool refused = false;
+    bool saved = true;
     for (const FamHexCalibration::CurveEnd &factor : calculation.factors) {
-        if (factor.value < 0 || factor.value > FamHexCalibration::MaxFactor)
+        if (factor.value < 0 || factor.value > FamHexCalibration::MaxFactor) {
             refused = true;
-        else
+        } else {
             SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(factor.index), factor.value);
+            saved = SystemConfig::lastWriteSaved() && saved;
+        }
     }
     LedAmplificationUpdate();
     busy->close();
 
     if (!selected || calculation.taken == 0)
         ServiceForm::notice(tr("计算失败，扩增系数未改变！"));
-    else if (refused)
+    else if (ServiceForm::settingSaved(saved) && refused)
         ServiceForm::notice(tr("部分扩增系数超出范围，未保存！"));
 }
 
@@ -272,9 +293,13 @@ void FamHexCrossSet::on_toolButton_7_clicked()
 {
     if ((new MessageDialog(tr("是否初始化所有系数？"), MsgStyle_Question, true))->exec() != 1)
         return;
-    for (int curve = 0; curve < FamHexCalibration::CurveCount; ++curve)
+    bool saved = true;
+    for (int curve = 0; curve < FamHexCalibration::CurveCount; ++curve) {
         SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), 1);
+        saved = SystemConfig::lastWriteSaved() && saved;
+    }
     LedAmplificationUpdate();
+    ServiceForm::settingSaved(saved);
 }
 
 void FamHexCrossSet::on_toolButton_6_clicked()

@@ -231,16 +231,21 @@ void LedSetWidget::on_toolButton_clicked()
         ServiceForm::notice(tr("数据个数不能小于31！"));
         return;
     }
+    const int current = m_currentBox->value();
+    qCDebug(lcService) << "this channel is" << slot();
+    qCDebug(lcService) << "this value is " << current;
+    // A current the file refused is not tested with: the box shows the stored one again.
+    SystemConfig::GetInstance()->setSetLedLevel(quint8(slot()), quint8(current));
+    if (!ServiceForm::settingSaved()) {
+        AmpereUpdate();
+        return;
+    }
     m_testButton->setText(tr("停止测试"));
     Instrument::instance()->beginRun();
     m_chart->clearData();
     m_averageValue->clear();
     m_maxValue = -8000000;
     m_minValue = 8000000;
-    const int current = m_currentBox->value();
-    qCDebug(lcService) << "this channel is" << slot();
-    qCDebug(lcService) << "this value is " << current;
-    SystemConfig::GetInstance()->setSetLedLevel(quint8(slot()), quint8(current));
     ledTestRun();
 }
 

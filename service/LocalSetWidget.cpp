@@ -13,6 +13,7 @@
 #include "core/CommandEventTypes.h"
 #include "service/Logging.h"
 #include "ui/MessageDialog.h"
+#include "ui/ServiceForm.h"
 
 #include <QColor>
 #include <QDebug>
@@ -196,6 +197,8 @@ void LocalSetWidget::on_btnTest_2_clicked()
     const int index = ui->agingTestComboBox->currentIndex();
     qCDebug(lcService) << "on_agingTestComboBox_currentIndexChanged " << index;
     SystemConfig::GetInstance()->setRunMode(index == 2 ? 45 : index == 1 ? 400 : 40);
+    if (!ServiceForm::settingSaved())
+        showStoredRunMode();
 }
 
 void LocalSetWidget::on_exportData_2_clicked()
@@ -228,6 +231,11 @@ void LocalSetWidget::initMotor()
     ui->agingTestComboBox->addItem(tr("正常程式"));
     ui->agingTestComboBox->addItem(tr("老化程式"));
     ui->agingTestComboBox->addItem(tr("45個循環"));
+    showStoredRunMode();
+}
+
+void LocalSetWidget::showStoredRunMode()
+{
     const int mode = SystemConfig::GetInstance()->getRunMode();
     qCDebug(lcService) << "SystemConfig::GetInstance()->getRunMode() is" << mode;
     ui->agingTestComboBox->setCurrentIndex(mode == 40 ? 0 : mode == 400 ? 1 : 2);

@@ -58,6 +58,8 @@ public:
 private:
     LocalSetWidget();
     void exportFinished(bool ok);
+    // Selects the stored run mode in the run-mode list.
+    void showStoredRunMode();
 
     Ui_LocalSetWidget *ui;
     GpioController *m_gpio;

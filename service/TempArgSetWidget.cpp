@@ -140,14 +140,9 @@ void TempArgSetWidget::initWidget()
     chart->setShowPointBg(false);
     chart->setSmooth(false);
 
-    SystemConfig *config = SystemConfig::GetInstance();
-    m_peltierPBox->setValue(ThermalSteps::gainToBox(config->getHeatColdP()));
-    m_peltierIBox->setValue(ThermalSteps::gainToBox(config->getHeatColdI()));
-    m_peltierDBox->setValue(ThermalSteps::gainToBox(config->getHeatColdD()));
-    m_lidPBox->setValue(ThermalSteps::gainToBox(config->getFunP()));
-    m_lidIBox->setValue(ThermalSteps::gainToBox(config->getFunI()));
-    m_lidDBox->setValue(ThermalSteps::gainToBox(config->getFunD()));
+    showStoredGains();
 
+    SystemConfig *config = SystemConfig::GetInstance();
     m_isSensorSC30F = config->getSensorVer() != 0;
     m_isOldLidSensor = config->getLidSensorVer() == 0;
     m_isOldFan = config->getFunVer() == 0;
@@ -273,6 +268,17 @@ void TempArgSetWidget::MachineHeatSinkControl(double tempSinkset)
     ThermalSteps::heatSinkStep(*m_pTempCtrl, *m_pPid, *m_pGpio, tempSinkset, m_isOldFan);
 }
 
+void TempArgSetWidget::showStoredGains()
+{
+    SystemConfig *config = SystemConfig::GetInstance();
+    m_peltierPBox->setValue(ThermalSteps::gainToBox(config->getHeatColdP()));
+    m_peltierIBox->setValue(ThermalSteps::gainToBox(config->getHeatColdI()));
+    m_peltierDBox->setValue(ThermalSteps::gainToBox(config->getHeatColdD()));
+    m_lidPBox->setValue(ThermalSteps::gainToBox(config->getFunP()));
+    m_lidIBox->setValue(ThermalSteps::gainToBox(config->getFunI()));
+    m_lidDBox->setValue(ThermalSteps::gainToBox(config->getFunD()));
+}
+
 void TempArgSetWidget::on_btnPIDset_2_clicked() { m_temperatureChart->clearData(); }
 
 void TempArgSetWidget::on_btnPIDsave_clicked()
@@ -285,12 +291,20 @@ void TempArgSetWidget::on_btnPIDsave_clicked()
         return;
     }
     SystemConfig *config = SystemConfig::GetInstance();
-    config->setFunP(ThermalSteps::boxToGain(lidP));
-    config->setFunI(ThermalSteps::boxToGain(lidI));
-    config->setFunD(ThermalSteps::boxToGain(lidD));
-    config->setHeatColdP(ThermalSteps::boxToGain(blockP));
-    config->setHeatColdI(ThermalSteps::boxToGain(blockI));
-    config->setHeatColdD(ThermalSteps::boxToGain(blockD));
+    bool saved = true;
+    const auto store = [&saved, config](void (SystemConfig::*setter)(double), int box) {
+        (config->*setter)(ThermalSteps::boxToGain(box));
+        saved = SystemConfig::lastWriteSaved() && saved;
+    };
+    store(&SystemConfig::setFunP, lidP);
+    store(&SystemConfig::setFunI, lidI);
+    store(&SystemConfig::setFunD, lidD);
+    store(&SystemConfig::setHeatColdP, blockP);
+    store(&SystemConfig::setHeatColdI, blockI);
+    store(&SystemConfig::setHeatColdD, blockD);
+    // The boxes show what the next run will use.
+    if (!ServiceForm::settingSaved(saved))
+        showStoredGains();
     qCDebug(lcService) << "getFunP is " << qPrintable(QString::number(config->getFunP(), 'f', 2));
 }
 

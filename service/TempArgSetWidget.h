@@ -48,6 +48,8 @@ private:
     // A failed sensor ends the test at once, as "停止" would, and says which.
     void sensorFault(const QString &notice);
     void notice(const QString &text);
+    // Puts the stored gains into the six boxes.
+    void showStoredGains();
 
     bool m_isOldFan = true;
 

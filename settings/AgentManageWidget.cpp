@@ -156,17 +156,17 @@ void AgentManageWidget::on_btnClearServerData_clicked()
 
 void AgentManageWidget::on_petCheckBox_clicked(bool checked)
 {
-    InstrumentSetup::storeProjectBit(InstrumentSetup::PetBit, checked);
+    InstrumentSetup::storeProjectBit(petCheckBox, InstrumentSetup::PetBit, checked);
 }
 
 void AgentManageWidget::on_otherCheckBox_clicked(bool checked)
 {
-    InstrumentSetup::storeProjectBit(InstrumentSetup::OtherBit, checked);
+    InstrumentSetup::storeProjectBit(otherCheckBox, InstrumentSetup::OtherBit, checked);
 }
 
 void AgentManageWidget::on_bigAnimalsCheckBox_clicked(bool checked)
 {
-    InstrumentSetup::storeProjectBit(InstrumentSetup::BigAnimalsBit, checked);
+    InstrumentSetup::storeProjectBit(bigAnimalsCheckBox, InstrumentSetup::BigAnimalsBit, checked);
 }
 
 void AgentManageWidget::on_btnConnectServer_clicked()
@@ -185,5 +185,6 @@ void AgentManageWidget::on_btnConnectServer_clicked()
     // The number that passed, not the text as typed (" 80", "080"), so the server URL can always use it.
     SystemConfig::GetInstance()->setServerAddress(address, QString::number(port));
     // A server address that did not reach the settings file is lost at the next start.
-    ServiceForm::notice(SystemConfig::lastWriteSaved() ? tr("已綁定伺服器！") : tr("保存失敗！"));
+    if (ServiceForm::settingSaved())
+        ServiceForm::notice(tr("已綁定伺服器！"));
 }

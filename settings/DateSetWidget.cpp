@@ -15,6 +15,7 @@
 #include "ui/DateTimeCommon.h"
 #include "ui/IDialogWidget.h"
 #include "ui/MessageDialog.h"
+#include "ui/ServiceForm.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -296,15 +298,23 @@ void DateSetWidget::on_autoGetTimecheckBox_stateChanged(int state)
 {
     SystemConfig *config = SystemConfig::GetInstance();
     const bool automatic = state == Qt::Checked;
+    // The showing ticks the stored mode, which needs no save; a mode the file refused is not taken up: the box
+    // shows the stored one again, and the zone and the clock stay as they are.
+    if (config->get_time_update_type() != int(automatic)) {
+        config->set_time_update_type(int(automatic));
+        if (!ServiceForm::settingSaved()) {
+            const QSignalBlocker quiet(m_networkTimeCheck);
+            m_networkTimeCheck->setChecked(!automatic);
+            return;
+        }
+    }
     if (automatic) {
-        config->set_time_update_type(1);
         if (zoneDatabaseExists())
             timeZoneComboBox_currentIndexChanged(m_timeZoneChoice->currentIndex());
     } else {
         // Manual time runs without a zone.
         if (zoneDatabaseExists())
             QFile::remove(Paths::sys(QLatin1String(ZoneLinkPath)));
-        config->set_time_update_type(0);
     }
     setControlsByMode(automatic);
     syncHardwareClock();
@@ -324,9 +334,9 @@ void DateSetWidget::on_getNetTimeBtn_clicked() { emit sendCmd(Cmd_getNetTime, tr
 void DateSetWidget::on_saveNtpServerBtn_clicked()
 {
     SystemConfig::GetInstance()->set_ntp_server(m_timeServerChoice->currentText());
-    const bool saved = SystemConfig::lastWriteSaved();
-    auto *box = new MessageDialog(saved ? tr("校時服務器保存成功！") : tr("保存失敗！"), MsgStyle_Notice, true, QString(),
-                                  nullptr);
+    if (!ServiceForm::settingSaved())
+        return;
+    auto *box = new MessageDialog(tr("校時服務器保存成功！"), MsgStyle_Notice, true, QString(), nullptr);
     box->exec();
 }
 
@@ -339,9 +349,13 @@ bool DateSetWidget::isQuit(bool)
         const int zone = m_timeZoneChoice->currentIndex();
         const int stored = config->get_timezone();
         if (stored != zone) {
+            // A zone the file refused is linked back to the stored one, as when the user says no.
             if (askQuestion(tr("系統時區已修改，是否保存？"))) {
                 config->set_timezone(zone);
-                CommandRunner::instance()->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
+                if (ServiceForm::settingSaved())
+                    CommandRunner::instance()->run(QStringLiteral("hwclock"), {QStringLiteral("-w")});
+                else
+                    timeZoneComboBox_currentIndexChanged(stored);
             } else {
                 timeZoneComboBox_currentIndexChanged(stored);
             }
@@ -373,6 +387,8 @@ void DateSetWidget::applyTime(const QDateTime &edited, int format)
 void DateSetWidget::applyFormat(int format)
 {
     SystemConfig::GetInstance()->setDateFormat(format);
+    if (!ServiceForm::settingSaved())
+        return;
     LogOpt::GetInstance()->addLog(LogOpt::Log_DateFormatChanged, {getFormStr(m_openFormat), getFormStr(format)});
 }
 

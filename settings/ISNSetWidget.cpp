@@ -146,8 +146,9 @@ bool ISNSetWidget::isQuit(bool)
     if (typed == m_shownIsn)
         return true;
     if (InstrumentSetup::ask(tr("仪器序列号已经更改，是否保存？"))) {
-        m_shownIsn = typed;
         SystemConfig::GetInstance()->setISN(typed);
+        if (ServiceForm::settingSaved())
+            m_shownIsn = typed;
     }
     return true;
 }
@@ -180,34 +181,44 @@ void ISNSetWidget::on_updateBtn_clicked()
         emit sendCmd(Cmd_reopenDatabase, 0);
 }
 
+// A version the file refused is said, and the list shows the stored one again.
 void ISNSetWidget::on_btnSensorVer_clicked()
 {
-    SystemConfig::GetInstance()->setSensorVer(sensorVerComboBox->currentData().toInt());
+    SystemConfig *config = SystemConfig::GetInstance();
+    config->setSensorVer(sensorVerComboBox->currentData().toInt());
+    if (!ServiceForm::settingSaved())
+        fillVersions(sensorVerComboBox, 3, config->getSensorVer());
 }
 
 void ISNSetWidget::on_btnFunVer_clicked()
 {
-    SystemConfig::GetInstance()->setFunVer(funVerComboBox->currentData().toInt());
+    SystemConfig *config = SystemConfig::GetInstance();
+    config->setFunVer(funVerComboBox->currentData().toInt());
+    if (!ServiceForm::settingSaved())
+        fillVersions(funVerComboBox, 2, config->getFunVer());
 }
 
 void ISNSetWidget::on_btnLidSensorVer_clicked()
 {
-    SystemConfig::GetInstance()->setLidSensorVer(LidVerComboBox->currentData().toInt());
+    SystemConfig *config = SystemConfig::GetInstance();
+    config->setLidSensorVer(LidVerComboBox->currentData().toInt());
+    if (!ServiceForm::settingSaved())
+        fillVersions(LidVerComboBox, 2, config->getLidSensorVer());
 }
 
 void ISNSetWidget::on_petCheckBox_clicked(bool checked)
 {
-    InstrumentSetup::storeProjectBit(InstrumentSetup::PetBit, checked);
+    InstrumentSetup::storeProjectBit(petCheckBox, InstrumentSetup::PetBit, checked);
 }
 
 void ISNSetWidget::on_bigAnimalsCheckBox_clicked(bool checked)
 {
-    InstrumentSetup::storeProjectBit(InstrumentSetup::BigAnimalsBit, checked);
+    InstrumentSetup::storeProjectBit(bigAnimalsCheckBox, InstrumentSetup::BigAnimalsBit, checked);
 }
 
 void ISNSetWidget::on_otherCheckBox_clicked(bool checked)
 {
-    InstrumentSetup::storeProjectBit(InstrumentSetup::OtherBit, checked);
+    InstrumentSetup::storeProjectBit(otherCheckBox, InstrumentSetup::OtherBit, checked);
 }
 
 void ISNSetWidget::on_clearServerDataBtn_clicked()

@@ -35,11 +35,13 @@ void showProjectBits(QCheckBox *pet, QCheckBox *bigAnimals, QCheckBox *other)
     other->setChecked(mode & OtherBit);
 }
 
-void storeProjectBit(unsigned char bit, bool ticked)
+void storeProjectBit(QCheckBox *box, unsigned char bit, bool ticked)
 {
     SystemConfig *config = SystemConfig::GetInstance();
     const unsigned char mode = config->getProjectMode();
     config->setProjectMode(ticked ? (mode | bit) : (mode & ~bit));
+    if (!ServiceForm::settingSaved())
+        box->setChecked(mode & bit);
 }
 
 void keepOneSpeciesPage(const QString &notice)

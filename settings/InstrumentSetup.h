@@ -25,8 +25,9 @@ bool ask(const QString &question);
 
 // Ticks each box whose bit the stored mode holds, and writes the mode to the debug log.
 void showProjectBits(QCheckBox *pet, QCheckBox *bigAnimals, QCheckBox *other);
-// Stores the mode with the bit set (ticked) or cleared, the other bits kept.
-void storeProjectBit(unsigned char bit, bool ticked);
+// Stores the mode with the bit set (ticked) or cleared, the other bits kept. A mode the file refused is said
+// ("保存失敗！") and the box shows the stored bit again.
+void storeProjectBit(QCheckBox *box, unsigned char bit, bool ticked);
 // The sample editor has pages only for the pet and exotic bits: when neither is stored, the user is told and the
 // pet bit is added to whatever the mode holds.
 void keepOneSpeciesPage(const QString &notice);

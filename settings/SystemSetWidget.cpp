@@ -11,11 +11,13 @@
 #include "platform/Sysfs.h"
 #include "settings/Logging.h"
 #include "ui/MessageDialog.h"
+#include "ui/ServiceForm.h"
 #include "ui/widgets/MyComboBox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QTranslator>
 
 SystemSetWidget *SystemSetWidget::m_pInstance = nullptr;
@@ -95,9 +97,12 @@ void SystemSetWidget::initWidget()
         ui->off_radioButton->setChecked(true);
     m_lanComboBox->setCurrentIndex(m_lanComboBox->findData(m_language));
 
-    // A level other than the bar's position runs the brightness handler, which applies and stores it again.
+    // A level other than the bar's position runs the brightness handler, which applies and stores it again: the
+    // program's own write, which nobody is told about.
     const int level = config->getBacklight();
+    m_showingStored = true;
     ui->ScreenBar->setValue(level);
+    m_showingStored = false;
     ui->label->setText(QString::number(level));
 }
 
@@ -109,7 +114,16 @@ void SystemSetWidget::on_ScreenBar_valueChanged(int level)
 {
     ui->label->setText(QString::number(level));
     writeBacklightLevel(level);
-    SystemConfig::GetInstance()->setBacklight(level);
+    SystemConfig *config = SystemConfig::GetInstance();
+    config->setBacklight(level);
+    if (m_showingStored || ServiceForm::settingSaved())
+        return;
+    // A level the file refused would be lost at the next start: the stored one is shown and applied again.
+    const int stored = config->getBacklight();
+    const QSignalBlocker quiet(ui->ScreenBar);
+    ui->ScreenBar->setValue(stored);
+    ui->label->setText(QString::number(ui->ScreenBar->value()));
+    writeBacklightLevel(ui->ScreenBar->value());
 }
 
 void SystemSetWidget::quit()
@@ -131,24 +145,39 @@ void SystemSetWidget::quit()
 
 void SystemSetWidget::applyChanges(int sound, int language, const QString &name)
 {
+    // Each change is taken up only once the file holds it; one notice covers whatever did not reach it.
     SystemConfig *config = SystemConfig::GetInstance();
+    bool saved = true;
     if (sound != m_sound) {
         config->setSoundOnOff(sound);
-        const QString on = ui->on_radioButton->text();
-        const QString off = ui->off_radioButton->text();
-        LogOpt::GetInstance()->addLog(LogOpt::Log_SoundChanged, m_sound ? QStringList{on, off} : QStringList{off, on});
+        if (SystemConfig::lastWriteSaved()) {
+            const QString on = ui->on_radioButton->text();
+            const QString off = ui->off_radioButton->text();
+            LogOpt::GetInstance()->addLog(LogOpt::Log_SoundChanged,
+                                          m_sound ? QStringList{on, off} : QStringList{off, on});
+        } else {
+            saved = false;
+        }
     }
-    if (name != m_name)
+    if (name != m_name) {
         config->set_instrument_name(name);
+        saved = SystemConfig::lastWriteSaved() && saved;
+    }
     if (language != m_language) {
         // Stored first: the language-change event that the new translator causes makes the main window read the
-        // stored language for its font family and the input panel's input type.
+        // stored language for its font family and the input panel's input type. A language the file refused is
+        // not switched to, since the next start would come up in the stored one.
         config->setSystemLanguage(language);
-        reloadTranslator(language);
-        LogOpt::GetInstance()->addLog(LogOpt::Log_LanguageChanged,
-                                      {Common::getLanguageTypeStr(LanguageType(m_language)),
-                                       Common::getLanguageTypeStr(LanguageType(language))});
+        if (SystemConfig::lastWriteSaved()) {
+            reloadTranslator(language);
+            LogOpt::GetInstance()->addLog(LogOpt::Log_LanguageChanged,
+                                          {Common::getLanguageTypeStr(LanguageType(m_language)),
+                                           Common::getLanguageTypeStr(LanguageType(language))});
+        } else {
+            saved = false;
+        }
     }
+    ServiceForm::settingSaved(saved);
 }
 
 void SystemSetWidget::reloadTranslator(int language)

@@ -8,7 +8,9 @@ class Ui_SystemSetWidget;
 
 // The system settings (screen 9): key-click sound, language, screen brightness and instrument name. The brightness
 // acts and is stored while the bar moves; the other three are applied when the screen is left, after one question
-// that covers them all. A new language takes effect at once by reloading the application's translator. The screen
+// that covers them all. A new language takes effect at once by reloading the application's translator. A change the
+// settings file did not take is said ("保存失敗！") and not taken up: the bar goes back to the stored brightness,
+// and a refused language is not switched to. The screen
 // is made anew for every visit, so it always starts from the stored values.
 class SystemSetWidget : public IFunWidget
 {
@@ -43,6 +45,8 @@ private:
     int m_sound = 1;
     int m_language = 0;
     QString m_name;
+    // While the showing puts the stored brightness on the bar.
+    bool m_showingStored = false;
 
     static SystemSetWidget *m_pInstance;
     static QTranslator *m_translator;

@@ -87,10 +87,6 @@
         <source>已綁定伺服器！</source>
         <translation>Server bound!</translation>
     </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>Save failed!</translation>
-    </message>
 </context>
 <context>
     <name>ButtunTest</name>
@@ -1451,10 +1447,6 @@ Bartonella</translation>
     <message>
         <source>系統時間已修改，是否保存？</source>
         <translation>System time changed. Save?</translation>
-    </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>Save failed!</translation>
     </message>
 </context>
 <context>
@@ -4517,6 +4509,13 @@ Positive</translation>
     <message>
         <source> </source>
         <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>ServiceForm</name>
+    <message>
+        <source>保存失敗！</source>
+        <translation>Save failed!</translation>
     </message>
 </context>
 <context>

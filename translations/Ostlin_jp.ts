@@ -87,10 +87,6 @@
         <source>已綁定伺服器！</source>
         <translation>サーバーに接続登録しました!</translation>
     </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>保存に失敗しました!</translation>
-    </message>
 </context>
 <context>
     <name>ButtunTest</name>
@@ -1451,10 +1447,6 @@
     <message>
         <source>系統時間已修改，是否保存？</source>
         <translation>システム時刻が変更されました。保存しますか?</translation>
-    </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>保存に失敗しました!</translation>
     </message>
 </context>
 <context>
@@ -4509,6 +4501,13 @@ Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
     <message>
         <source> </source>
         <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>ServiceForm</name>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存に失敗しました!</translation>
     </message>
 </context>
 <context>

@@ -87,10 +87,6 @@
         <source>已綁定伺服器！</source>
         <translation>¡Servidor vinculado!</translation>
     </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>¡Error al guardar!</translation>
-    </message>
 </context>
 <context>
     <name>ButtunTest</name>
@@ -1451,10 +1447,6 @@ Bartonella</translation>
     <message>
         <source>系統時間已修改，是否保存？</source>
         <translation>Hora del sistema cambiada. ¿Guardar?</translation>
-    </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>¡Error al guardar!</translation>
     </message>
 </context>
 <context>
@@ -4519,6 +4511,13 @@ Positivo</translation>
     <message>
         <source> </source>
         <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>ServiceForm</name>
+    <message>
+        <source>保存失敗！</source>
+        <translation>¡Error al guardar!</translation>
     </message>
 </context>
 <context>

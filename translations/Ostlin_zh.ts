@@ -87,10 +87,6 @@
         <source>已綁定伺服器！</source>
         <translation>已綁定伺服器！</translation>
     </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>保存失敗！</translation>
-    </message>
 </context>
 <context>
     <name>ButtunTest</name>
@@ -1451,10 +1447,6 @@
     <message>
         <source>系統時間已修改，是否保存？</source>
         <translation>系統時間已修改，是否保存？</translation>
-    </message>
-    <message>
-        <source>保存失敗！</source>
-        <translation>保存失敗！</translation>
     </message>
 </context>
 <context>
@@ -4510,6 +4502,13 @@ Test Procedure:
     <message>
         <source> </source>
         <translation> </translation>
+    </message>
+</context>
+<context>
+    <name>ServiceForm</name>
+    <message>
+        <source>保存失敗！</source>
+        <translation>保存失敗！</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,9 @@
 #include "ServiceForm.h"
 
+#include "core/SystemConfig.h"
 #include "ui/MessageDialog.h"
+
+#include <QCoreApplication>
 
 #include <QLabel>
 #include <QToolButton>
@@ -24,6 +27,15 @@ void notice(const QString &text)
 {
     auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
     box->exec();
+}
+
+bool settingSaved() { return settingSaved(SystemConfig::lastWriteSaved()); }
+
+bool settingSaved(bool saved)
+{
+    if (!saved)
+        notice(QCoreApplication::translate("ServiceForm", "保存失敗！"));
+    return saved;
 }
 
 } // namespace ServiceForm

@@ -9,7 +9,7 @@ class QLabel;
 class QToolButton;
 
 // The small pieces that forms built in code share (the service tools and several settings screens): a widget
-// with its object name and place, and the default notice box.
+// with its object name and place, the default notice box, and the word on a save of settings that did not hold.
 namespace ServiceForm {
 
 // A widget of the form, with the object name its slots are bound by.
@@ -26,5 +26,10 @@ QLabel *addLabel(QWidget *parent, const char *name, const QRect &geometry, bool 
 QToolButton *addButton(QWidget *parent, const char *name, const QRect &geometry);
 // The modal notice with the darkening shield and the default title.
 void notice(const QString &text);
+// For a save of settings the user asked for: whether the value reached the settings file (the store's last write
+// in the calling thread), or, for a save of several values, what the caller gathered over them. When it did not,
+// the user is told "保存失敗！" before this returns, and the caller acts on nothing of what it tried to save.
+bool settingSaved();
+bool settingSaved(bool saved);
 
 } // namespace ServiceForm

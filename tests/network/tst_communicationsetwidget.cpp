@@ -2,6 +2,7 @@
 #include "tests/shell/MainWindowFixture.h"
 #include "RecordingCommandRunner.h"
 #include "FakeNetworkInterfaces.h"
+#include "RefusedSettingsFile.h"
 
 #include "core/DebugLog.h"
 #include "network/CommunicationSetWidget.h"
@@ -226,6 +227,27 @@ private Q_SLOTS:
         QCOMPARE(methodAtRebuild, (QList<int>{0, 1, 0}));
         // Choosing changes no interface.
         QCOMPARE(runner->networkCalls(), QStringList());
+    }
+
+    // A method the settings file refused is said; the PC link is not rebound, and the stored method is shown again.
+    void aRefusedMethodIsSaidAndNotUsed()
+    {
+        writeTo(interfacesPath(), UsualInterfaces);
+        SystemConfig::GetInstance()->setNetworkMethod(0);
+        QVERIFY(openScreen());
+        rebuilds.clear();
+        answerWith(QStringLiteral("yesBtn"));
+        {
+            const RefusedSettingsFile refused;
+            QTest::mouseClick(button("wlanBtn"), Qt::LeftButton);
+        }
+        ModalAnswerer::clear();
+        QCOMPARE(boxes, QStringList{QStringLiteral("保存失敗！")});
+        QCOMPARE(SystemConfig::GetInstance()->getNetworkMethod(), 0);
+        QCOMPARE(rebuilds, QList<QVariant>());
+        QCOMPARE(button("ethBtn")->text(), QString(QChar(0xF05D)));
+        QCOMPARE(button("wlanBtn")->text(), QString(QChar(0xF1DB)));
+        QCOMPARE(ethValues(), (QStringList{"192.168.9.1", "255.255.255.0", "192.168.9.254"}));
     }
 
     // Leaving: what is asked, what is written and whether the network restarts.

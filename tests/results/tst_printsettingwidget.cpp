@@ -1,4 +1,5 @@
 #include "../settings/SettingsScreenFixture.h"
+#include "RefusedSettingsFile.h"
 #include "TestAccess.h"
 
 #include "datastore/LogInfoAccess.h"
@@ -185,6 +186,35 @@ private Q_SLOTS:
         QCOMPARE(titleEdit(again)->text(), config->getPrintTitle());
         QCOMPARE(deviceList(again)->currentIndex(), config->getPrintDevice());
         QCOMPARE(modeList(again)->currentIndex(), config->getPrintMode());
+    }
+
+    // Changes confirmed with "是" that the settings file refused are said once and not logged, and the next visit
+    // shows the stored values.
+    void refusedSaveOnLeaving()
+    {
+        const int before = int(MainWindowFixture::logIds().size());
+        PrintSettingWidget *screen = open();
+        QVERIFY(screen);
+        titleEdit(screen)->selectAll();
+        typeText(titleEdit(screen), QStringLiteral("Lab 7"));
+        deviceList(screen)->setCurrentIndex(2);
+        modeList(screen)->setCurrentIndex(1);
+        {
+            const RefusedSettingsFile refused;
+            f->leave("saveBtn");
+        }
+        QCOMPARE(f->questions, (QStringList{QStringLiteral("列印設置已修改，是否保存？"), QStringLiteral("保存失敗！")}));
+        QCOMPARE(newLogTexts(before), QStringList());
+        SystemConfig *config = SystemConfig::GetInstance();
+        QCOMPARE(config->getPrintTitle(), QStringLiteral("檢驗報告單"));
+        QCOMPARE(config->getPrintDevice(), 0);
+        QCOMPARE(config->getPrintMode(), 0);
+
+        PrintSettingWidget *again = open();
+        QVERIFY(again);
+        QCOMPARE(titleEdit(again)->text(), QStringLiteral("檢驗報告單"));
+        QCOMPARE(deviceList(again)->currentIndex(), 0);
+        QCOMPARE(modeList(again)->currentIndex(), 0);
     }
 
     // The device chosen on the screen reaches the print worker when the screen is left.

@@ -1,6 +1,7 @@
 // The crosstalk and gain calibration screen through its real widgets, on a fresh settings file and database per
 // case, with every box answered by the test.
 #include "../datastore/SampleInfoFixture.h"
+#include "RefusedSettingsFile.h"
 
 #include "core/SystemConfig.h"
 #include "service/FamHexCrossSet.h"
@@ -19,6 +20,7 @@ namespace {
 const QString Failed = QStringLiteral("计算失败，扩增系数未改变！");
 const QString OutOfRange = QStringLiteral("部分扩增系数超出范围，未保存！");
 constexpr double Untouched = 1.5;   // every gain factor before a case acts
+const QString SaveFailed = QStringLiteral("保存失敗！");
 
 QList<double> repeated(double fam, double hex)
 {
@@ -241,6 +243,37 @@ private Q_SLOTS:
         QVERIFY(boxes.isEmpty());
     }
 
+    void refusedSaveButtons_data() { saveButtons_data(); }
+    // A value the settings file refused is said, and the screen shows the stored value again.
+    void refusedSaveButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, chooserName);
+        QFETCH(int, item);
+        QFETCH(QString, boxName);
+        QFETCH(QString, key);
+        SystemConfig::GetInstance()->setFamHexCrosstalk(3, 0.026);
+        show();
+        const int storedMode = chooser("debugModeComboBox")->currentIndex();
+        choose(chooser(qPrintable(chooserName)), item);
+        const QString before = storedText(key);
+        QString shown;
+        if (!boxName.isEmpty()) {
+            QDoubleSpinBox *b = box(qPrintable(boxName));
+            shown = b->text();
+            b->setValue(b->value() == 0.05 ? 0.06 : 0.05);
+        }
+        {
+            const RefusedSettingsFile refused;
+            press(qPrintable(button));
+        }
+        QCOMPARE(boxes, QStringList{SaveFailed});
+        QCOMPARE(storedText(key), before);
+        if (!boxName.isEmpty())
+            QCOMPARE(box(qPrintable(boxName))->text(), shown);
+        QCOMPARE(chooser("debugModeComboBox")->currentIndex(), storedMode);
+    }
+
     // The FAM coefficient chooser reloads on any change; the others only on a choice by the user.
     void reloadOnlyWhereDue()
     {
@@ -349,6 +382,31 @@ private Q_SLOTS:
         QVERIFY(!stored().contains(QStringLiteral("FamHexCorrection/Led16Modulus")));
     }
 
+    void refusedCalculation_data()
+    {
+        QTest::addColumn<QList<double>>("ends");
+        QList<double> weak = repeated(1000, 1000);
+        weak[15] = 150;
+        QTest::newRow("every factor in range") << repeated(1000, 3000);
+        QTest::newRow("one factor out of range") << weak;
+    }
+    // Factors the settings file refused are said (that word alone: nothing was saved), and the boxes show the
+    // stored ones.
+    void refusedCalculation()
+    {
+        QFETCH(QList<double>, ends);
+        addRun(ends);
+        show();
+        chooser("SampleChooseComboBox")->setCurrentIndex(0);
+        {
+            const RefusedSettingsFile refused;
+            press("calculationBtn");
+        }
+        compareGains(repeated(Untouched, Untouched));
+        QCOMPARE(boxes, QStringList{SaveFailed});
+        QCOMPARE(box("FamDoubleSpinBox_2")->value(), Untouched);
+    }
+
     void calculationFails_data()
     {
         QTest::addColumn<QString>("how");
@@ -376,22 +434,34 @@ private Q_SLOTS:
     void resetGains_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("no") << false;
-        QTest::newRow("yes") << true;
+        QTest::addColumn<bool>("refused");   // the settings file cannot be replaced: the save fails
+        QTest::newRow("no") << false << false;
+        QTest::newRow("yes") << true << false;
+        QTest::newRow("yes, refused") << true << true;
     }
     void resetGains()
     {
         QFETCH(bool, yes);
+        QFETCH(bool, refused);
         SystemConfig *config = SystemConfig::GetInstance();
         for (int i = 0; i < 16; ++i)
             config->setFamHexCrosstalk(quint8(i), 0.001 * (i + 1));
         config->setTestModel(1);
         show();
         answerYes = yes;
-        press("toolButton_7");
-        QCOMPARE(boxes, QStringList{QStringLiteral("是否初始化所有系数？")});
-        compareGains(repeated(yes ? 1 : Untouched, yes ? 1 : Untouched));
-        QCOMPARE(box("FamDoubleSpinBox_2")->value(), yes ? 1.0 : 1.5);
+        {
+            std::unique_ptr<RefusedSettingsFile> refusal;
+            if (refused)
+                refusal = std::make_unique<RefusedSettingsFile>();
+            press("toolButton_7");
+        }
+        const bool reset = yes && !refused;
+        QStringList shown{QStringLiteral("是否初始化所有系数？")};
+        if (refused)
+            shown << SaveFailed;
+        QCOMPARE(boxes, shown);
+        compareGains(repeated(reset ? 1 : Untouched, reset ? 1 : Untouched));
+        QCOMPARE(box("FamDoubleSpinBox_2")->value(), reset ? 1.0 : 1.5);
         for (int i = 0; i < 16; ++i)
             QCOMPARE(config->getFamHexCrosstalk(quint8(i)), 0.001 * (i + 1));
         QCOMPARE(int(config->getTestModel()), 1);

@@ -1,6 +1,7 @@
 // The light-source test screen through its real widgets, on the simulated instrument's optics with the manual
 // clock: which LED it lights, which photodiode channel it reads, how many conversions it makes and which current
 // it stores.
+#include "RefusedSettingsFile.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -269,6 +270,29 @@ private Q_SLOTS:
         QCOMPARE(current->value(), 10);
         press("toolButton");
         QCOMPARE(storedLevel(4), QStringLiteral("10"));
+    }
+
+    // A current the settings file refused is said and not tested with: the box shows the stored current again, the
+    // button stays "测试" and nothing is read.
+    void aRefusedCurrentTestsNothing()
+    {
+        SystemConfig::GetInstance()->setSetLedLevel(2, 33);
+        show();
+        choose(2, false);
+        QSpinBox *current = child<QSpinBox>("ampereSpinBox");
+        QCOMPARE(current->value(), 33);
+        current->setValue(55);
+        debugLines().clear();
+        {
+            const RefusedSettingsFile refused;
+            press("toolButton");
+        }
+        QCOMPARE(boxes, QStringList{QStringLiteral("保存失敗！")});
+        QCOMPARE(storedLevel(2), QStringLiteral("33"));
+        QCOMPARE(current->value(), 33);
+        QCOMPARE(child<QToolButton>("toolButton")->text(), QStringLiteral("测试"));
+        QCOMPARE(conversions(), QList<int>());
+        QCOMPARE(litMask(), 0);
     }
 
     // Half the current gives about half the signal above dark.

@@ -3,6 +3,7 @@
 #include "tests/datastore/ClearedDataProbe.h"
 #include "TestAccess.h"
 #include "ManualClock.h"
+#include "RefusedSettingsFile.h"
 #include "RecordingCommandRunner.h"
 #include "tests/datastore/ConnectionHolder.h"
 #include "tests/shell/MainWindowFixture.h"
@@ -356,13 +357,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("shown");
         QTest::addColumn<int>("chosen");   // -1: left as shown
         QTest::addColumn<int>("stores");
-        QTest::newRow("40") << 40 << 0 << -1 << 40;
-        QTest::newRow("400") << 400 << 1 << -1 << 400;
-        QTest::newRow("45") << 45 << 2 << -1 << 45;
-        QTest::newRow("0 becomes 45") << 0 << 2 << -1 << 45;
-        QTest::newRow("choose 400") << 40 << 0 << 1 << 400;
-        QTest::newRow("choose 45") << 400 << 1 << 2 << 45;
-        QTest::newRow("choose 40") << 45 << 2 << 0 << 40;
+        QTest::addColumn<bool>("refused");   // the settings file cannot be replaced: the save fails
+        QTest::newRow("40") << 40 << 0 << -1 << 40 << false;
+        QTest::newRow("400") << 400 << 1 << -1 << 400 << false;
+        QTest::newRow("45") << 45 << 2 << -1 << 45 << false;
+        QTest::newRow("0 becomes 45") << 0 << 2 << -1 << 45 << false;
+        QTest::newRow("choose 400") << 40 << 0 << 1 << 400 << false;
+        QTest::newRow("choose 45") << 400 << 1 << 2 << 45 << false;
+        QTest::newRow("choose 40") << 45 << 2 << 0 << 40 << false;
+        QTest::newRow("choose 400, refused") << 40 << 0 << 1 << 40 << true;
     }
     void runLength()
     {
@@ -370,6 +373,7 @@ private Q_SLOTS:
         QFETCH(int, shown);
         QFETCH(int, chosen);
         QFETCH(int, stores);
+        QFETCH(bool, refused);
         SystemConfig::GetInstance()->setRunMode(stored);
         open();
         auto *combo = item<QComboBox>("agingTestComboBox");
@@ -378,7 +382,16 @@ private Q_SLOTS:
         QCOMPARE(combo->currentIndex(), shown);
         if (chosen >= 0)
             combo->setCurrentIndex(chosen);
-        press("btnTest_2");
+        // A run length the settings file refused is said, and the list shows the stored one again.
+        answerBoxes();
+        {
+            std::unique_ptr<RefusedSettingsFile> refusal;
+            if (refused)
+                refusal = std::make_unique<RefusedSettingsFile>();
+            press("btnTest_2");
+        }
+        QCOMPARE(notices, refused ? QStringList{QStringLiteral("保存失敗！")} : QStringList());
+        QCOMPARE(combo->currentIndex(), refused || chosen < 0 ? shown : chosen);
         QCOMPARE(SystemConfig::GetInstance()->getRunMode(), stores);
     }
 

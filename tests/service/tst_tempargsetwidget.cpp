@@ -1,5 +1,6 @@
 // The temperature-control tuning screen on the simulated instrument and the manual clock: gains shown and saved,
 // the loops holding their set points, the outputs left idle by every way out, failed sensors.
+#include "RefusedSettingsFile.h"
 #include "ThermalScreenFixture.h"
 
 #include "service/TempArgSetWidget.h"
@@ -190,6 +191,28 @@ private Q_SLOTS:
         open();
         click("btnPIDsave");
         QCOMPARE(settingsFile(), before);
+    }
+
+    // Gains the settings file refused are said, and the boxes show the stored ones again.
+    void refusedGainsAreSaidAndShownAsStored()
+    {
+        open();
+        const QStringList names = {"nu_pSetBox", "nu_iSetBox", "nu_dSetBox", "nu_pSetBox_2", "nu_iSetBox_2",
+                                   "nu_dSetBox_2"};
+        QList<int> shown;
+        for (const QString &name : names) {
+            shown << child(qPrintable(name))->value();
+            child(qPrintable(name))->setValue(shown.last() - 1);   // the defaults are all above 1
+        }
+        const QByteArray before = settingsFile();
+        {
+            const RefusedSettingsFile refused;
+            click("btnPIDsave");
+        }
+        QCOMPARE(fx->notices, QStringList{QStringLiteral("保存失敗！")});
+        QCOMPARE(settingsFile(), before);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(child(qPrintable(names[i]))->value(), shown[i]);
     }
 
     // One gain out of range, or an integral time of 0, stores nothing and says so.

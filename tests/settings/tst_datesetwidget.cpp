@@ -1,4 +1,6 @@
 #include "FileSizeLimit.h"
+#include "RefusedSettingsFile.h"
+#include "ScriptedAnswers.h"
 #include "SettingsScreenFixture.h"
 #include "TestAccess.h"
 
@@ -21,6 +23,7 @@ namespace {
 const QString ZoneQuestion = QStringLiteral("系統時區已修改，是否保存？");
 const QString FormatQuestion = QStringLiteral("日期格式已修改，是否保存？");
 const QString TimeQuestion = QStringLiteral("系統時間已修改，是否保存？");
+const QString SaveFailed = QStringLiteral("保存失敗！");
 const QString ZonePrefix = QStringLiteral("/usr/share/zoneinfo/Etc/GMT");
 
 QString zoneLink() { return Paths::sys(QStringLiteral("/etc/localtime")); }
@@ -354,6 +357,32 @@ private Q_SLOTS:
         QCOMPARE(f->env->commands().callTexts(), (QStringList{"hwclock -w", "hwclock -w"}));
     }
 
+    // A mode the settings file refused is said and not taken up: the box goes back, and the controls, the zone
+    // link and the hardware clock stay as they were. The showing's tick of the stored mode asks for no save.
+    void refusedModeSwitch()
+    {
+        makeZoneDatabase();
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->set_time_update_type(1);
+        ScriptedAnswers answers;
+        answers.answer();
+        const RefusedSettingsFile refused;
+        DateSetWidget *screen = openScreen(1);
+        QCOMPARE(answers.shown, QStringList());
+        const QString link = linkTarget();
+        QVERIFY(!link.isEmpty());
+        f->env->commands().clear();
+
+        tick(screen);
+        QCOMPARE(answers.shown, QStringList{SaveFailed});
+        QVERIFY(child<QCheckBox>(screen, "autoGetTimecheckBox")->isChecked());
+        QCOMPARE(config->get_time_update_type(), 1);
+        QCOMPARE(automaticControls(screen), QList<bool>(4, true));
+        QCOMPARE(manualControls(screen), QList<bool>(3, false));
+        QCOMPARE(linkTarget(), link);
+        QCOMPARE(f->env->commands().callTexts(), QStringList());
+    }
+
     // Without the zone database automatic time leaves the zone and server controls off, links nothing and asks
     // nothing about the zone.
     void automaticWithoutZoneDatabase()
@@ -457,6 +486,33 @@ private Q_SLOTS:
         QCOMPARE(f->env->commands().callTexts(), commands);
         QCOMPARE(SystemConfig::GetInstance()->getDateFormat(), int(DATE_FORMAT_MDY_DASH));
         QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>{LogOpt::Log_DateFormatChanged});
+    }
+
+    // A zone and a format confirmed with "是" that the settings file refused are each said and not taken up: the
+    // zone is linked back to the stored one and the hardware clock not written; the format is not logged and the
+    // title bar's clock keeps the stored one.
+    void refusedOnLeaving()
+    {
+        makeZoneDatabase();
+        f->env->clock().setNow(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0, 250)));
+        const QList<int> logBefore = MainWindowFixture::logIds();
+        DateSetWidget *screen = openScreen(1);
+        combo(screen, "timeZoneComboBox")->setCurrentIndex(9);
+        combo(screen, "dateFormatComboBox")->setCurrentIndex(DATE_FORMAT_MDY_DASH);
+        f->env->commands().clear();
+        {
+            const RefusedSettingsFile refused;
+            leave({QStringLiteral("saveBtn"), QStringLiteral("yesBtn"), QStringLiteral("saveBtn"),
+                   QStringLiteral("yesBtn")});
+        }
+        QCOMPARE(questions, (QStringList{ZoneQuestion, SaveFailed, FormatQuestion, SaveFailed}));
+        QCOMPARE(SystemConfig::GetInstance()->get_timezone(), 3);
+        QCOMPARE(linkTarget(), QStringLiteral("/usr/share/zoneinfo/Etc/GMT-8"));
+        QCOMPARE(f->env->commands().callTexts(), QStringList());
+        QCOMPARE(SystemConfig::GetInstance()->getDateFormat(), 0);
+        QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>());
+        f->window->systemTimerHandle();
+        QCOMPARE(f->label("timeLabel")->text(), QStringLiteral("2024-03-05 12:00:00"));
     }
 
     // The dialog starts from the clock at the press, not from the opening moment: confirming it untouched after

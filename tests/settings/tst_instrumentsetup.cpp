@@ -6,6 +6,7 @@
 #include "../datastore/SampleInfoFixture.h"
 #include "../shell/MainWindowFixture.h"
 #include "FileSizeLimit.h"
+#include "RefusedSettingsFile.h"
 #include "ScriptedAnswers.h"
 
 #include "datastore/DbManage.h"
@@ -400,11 +401,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("stored");    // as the settings file holds it
-        QTest::newRow("unchanged") << "" << "" << false << Serial;
-        QTest::newRow("changed and back") << "type:X,backspace" << "" << false << Serial;
-        QTest::newRow("changed, 否") << "type:X" << "cancelBtn" << true << Serial;
-        QTest::newRow("changed, 是") << "type:X" << "saveBtn" << true << Serial + "X";
-        QTest::newRow("emptied, 是") << "empty" << "saveBtn" << true << "";
+        QTest::addColumn<bool>("refused");      // the settings file cannot be replaced: the save fails
+        QTest::newRow("unchanged") << "" << "" << false << Serial << false;
+        QTest::newRow("changed and back") << "type:X,backspace" << "" << false << Serial << false;
+        QTest::newRow("changed, 否") << "type:X" << "cancelBtn" << true << Serial << false;
+        QTest::newRow("changed, 是") << "type:X" << "saveBtn" << true << Serial + "X" << false;
+        QTest::newRow("emptied, 是") << "empty" << "saveBtn" << true << "" << false;
+        QTest::newRow("changed, 是, refused") << "type:X" << "saveBtn" << true << Serial << true;
     }
     void serialNumber()
     {
@@ -412,6 +415,7 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QFETCH(bool, asked);
         QFETCH(QString, stored);
+        QFETCH(bool, refused);
         QVERIFY(f->open(Identity));
         QCOMPARE(isnField()->text(), Serial);
         isnField()->setFocus();
@@ -426,8 +430,18 @@ private Q_SLOTS:
                 QTest::keyClick(isnField(), Qt::Key_Delete);
             }
         }
-        f->leave(reply.isEmpty() ? QStringList() : QStringList{reply});
-        QCOMPARE(f->shown, asked ? QStringList{QStringLiteral("仪器序列号已经更改，是否保存？")} : QStringList());
+        {
+            std::unique_ptr<RefusedSettingsFile> refusal;
+            if (refused)
+                refusal = std::make_unique<RefusedSettingsFile>();
+            f->leave(reply.isEmpty() ? QStringList() : QStringList{reply});
+        }
+        QStringList shown;
+        if (asked)
+            shown << QStringLiteral("仪器序列号已经更改，是否保存？");
+        if (refused)
+            shown << QStringLiteral("保存失敗！");
+        QCOMPARE(f->shown, shown);
         QCOMPARE(storedValue(QStringLiteral("ISNConfig/ISN")).toString(), stored);
         // The next visit shows what the store gives: an emptied number reads as the store's marker.
         QVERIFY(f->open(Identity));
@@ -542,6 +556,52 @@ private Q_SLOTS:
         f->leave();
         QCOMPARE(f->shown, notice ? QStringList{QStringLiteral("檢測項目至少選擇一個")} : QStringList());
         QCOMPARE(int(config->getProjectMode()), afterLeaving);
+    }
+
+    // A choice stored at once (a version's "设置", a species box) that the settings file refused is said, and the
+    // screen shows the stored value again.
+    void refusedChoiceGoesBack_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("list");      // a version list moved to its second item before the press, or none
+        QTest::addColumn<QString>("control");   // what is pressed
+        QTest::newRow("22: block sensor version") << Identity << "sensorVerComboBox" << "btnSensorVer";
+        QTest::newRow("22: fan version") << Identity << "funVerComboBox" << "btnFunVer";
+        QTest::newRow("22: lid sensor version") << Identity << "LidVerComboBox" << "btnLidSensorVer";
+        for (int screen : {Identity, Dealer}) {
+            const char *s = screen == Identity ? "22" : "30";
+            QTest::addRow("%s: pet taken", s) << screen << QString() << "petCheckBox";
+            QTest::addRow("%s: exotic taken", s) << screen << QString() << "otherCheckBox";
+            QTest::addRow("%s: large animals added", s) << screen << QString() << "bigAnimalsCheckBox";
+        }
+    }
+    void refusedChoiceGoesBack()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, list);
+        QFETCH(QString, control);
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->setProjectMode(0x09);   // pet and exotic: leaving asks nothing whatever the press did
+        config->setSensorVer(0);
+        config->setFunVer(0);
+        config->setLidSensorVer(0);
+        QVERIFY(f->open(screen));
+        if (!list.isEmpty())
+            f->on<MyComboBox>(list)->setCurrentIndex(1);
+        auto *box = f->on<QCheckBox>(control);
+        const bool ticked = box && box->isChecked();
+        f->shown.clear();
+        const QByteArray settings = TestEnv::readFile(SystemConfig::settingsPath());
+        {
+            const RefusedSettingsFile refused;
+            f->press(control);
+        }
+        QCOMPARE(f->shown, QStringList{QStringLiteral("保存失敗！")});
+        if (box)
+            QCOMPARE(box->isChecked(), ticked);
+        else
+            QCOMPARE(f->on<MyComboBox>(list)->currentIndex(), 0);
+        QCOMPARE(TestEnv::readFile(SystemConfig::settingsPath()), settings);
     }
 
     // ---- the server's samples ----

@@ -1,3 +1,5 @@
+#include "RefusedSettingsFile.h"
+#include "ScriptedAnswers.h"
 #include "SettingsScreenFixture.h"
 
 #include "platform/Sysfs.h"
@@ -164,6 +166,81 @@ private Q_SLOTS:
         QCOMPARE(config->getSystemLanguage(), 0);
         QCOMPARE(config->getBacklight(), 2);
         QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), logged);
+    }
+
+    void refusedChangesAreSaidAndNotTakenUp_data()
+    {
+        QTest::addColumn<bool>("muteSound");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("language");
+        QTest::newRow("language") << false << "Lab-1" << int(LANGUAGE_ENGLISH);
+        QTest::newRow("sound") << true << "Lab-1" << int(LANGUAGE_TRADITIONAL_CHINESE);
+        QTest::newRow("name") << false << "Bench-2" << int(LANGUAGE_TRADITIONAL_CHINESE);
+        QTest::newRow("all three") << true << "Bench-2" << int(LANGUAGE_ENGLISH);
+    }
+    // Changes confirmed with "是" that the settings file refused are said once and not taken up: the program stays
+    // in the stored language (its translation is there to be loaded), nothing is logged, and the next visit shows
+    // the stored values.
+    void refusedChangesAreSaidAndNotTakenUp()
+    {
+        QFETCH(bool, muteSound);
+        QFETCH(QString, name);
+        QFETCH(int, language);
+        f->env->writeFile(QStringLiteral("lan/Ostlin_en.qm"), TestEnv::readFile(QStringLiteral(ENGLISH_QM)));
+        SystemConfig *config = SystemConfig::GetInstance();
+        config->set_instrument_name(QStringLiteral("Lab-1"));
+        QCOMPARE(config->getSystemLanguage(), int(LANGUAGE_TRADITIONAL_CHINESE));
+        const QList<int> logBefore = MainWindowFixture::logIds();
+
+        SystemSetWidget *screen = openScreen();
+        if (muteSound)
+            child<QRadioButton>(screen, "off_radioButton")->click();
+        child<QLineEdit>(screen, "nameLineEdit")->setText(name);
+        chooseLanguage(screen, language);
+        LanguageChangeWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        {
+            const RefusedSettingsFile refused;
+            f->leave("saveBtn");
+        }
+        qApp->removeEventFilter(&watcher);
+
+        QCOMPARE(f->questions, (QStringList{Question, QStringLiteral("保存失敗！")}));
+        QCOMPARE(watcher.languages, QList<int>());
+        QCOMPARE(config->getSystemLanguage(), int(LANGUAGE_TRADITIONAL_CHINESE));
+        QCOMPARE(config->getSoundOnOff(), 1);
+        QCOMPARE(config->get_instrument_name(), QStringLiteral("Lab-1"));
+        QCOMPARE(SettingsScreenFixture::newLogIds(logBefore), QList<int>());
+
+        screen = openScreen();
+        QCOMPARE(child<QGroupBox>(screen, "titleGroupBox_2")->title(), QStringLiteral("語言設定"));
+        QCOMPARE(child<MyComboBox>(screen, "lan_comboBox")->currentData(Qt::UserRole).toInt(),
+                 int(LANGUAGE_TRADITIONAL_CHINESE));
+        QVERIFY(child<QRadioButton>(screen, "on_radioButton")->isChecked());
+        QCOMPARE(child<QLineEdit>(screen, "nameLineEdit")->text(), QStringLiteral("Lab-1"));
+    }
+
+    // A brightness the settings file refused is said, and the bar and the panel go back to the stored level; the
+    // showing's own write of the stored level is nobody's request and says nothing.
+    void refusedBrightnessGoesBack()
+    {
+        const QString panel = QStringLiteral("/sys/class/backlight/backlight.9/brightness");
+        SystemConfig::GetInstance()->setBacklight(4);
+        ScriptedAnswers answers;
+        answers.answer();
+        {
+            const RefusedSettingsFile refused;
+            SystemSetWidget *screen = openScreen();
+            QCOMPARE(answers.shown, QStringList());
+            auto *bar = child<QScrollBar>(screen, "ScreenBar");
+            QCOMPARE(bar->value(), 4);
+            bar->setValue(2);
+            QCOMPARE(answers.shown, QStringList{QStringLiteral("保存失敗！")});
+            QCOMPARE(bar->value(), 4);
+            QCOMPARE(child<QLabel>(screen, "label")->text(), QStringLiteral("4"));
+            QCOMPARE(readSys(panel), QStringLiteral("4"));
+        }
+        QCOMPARE(SystemConfig::GetInstance()->getBacklight(), 4);
     }
 
     void emptyNameFallsBackToSerialNumber()
