@@ -274,6 +274,9 @@ Listing listMembers(const uchar *data, qint64 length)
             continue;
         }
         if (type == 'x') {
+            // GNU tar keeps only the last extended header before a member: each one starts afresh.
+            paxPath.clear();
+            paxSize = -1;
             QString why;
             if (!readPax(QByteArray(reinterpret_cast<const char *>(content), size), &paxPath, &paxSize, &why))
                 return refused(why);
@@ -358,7 +361,7 @@ quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 block
             UnpackRoom::ofCompressedTree(archive + m.offset, m.size, blockSize, limit - room);
         qCDebug(lcUpgrade).noquote() << "root file system" << QString::fromUtf8(m.name) << "unpacks to"
                                      << (tree.passedLimit ? QStringLiteral("more than") : QString()) << tree.bytes
-                                     << "bytes";
+                                     << "bytes" << tree.unreadable;
         room = UnpackRoom::saturatingAdd(room, tree.bytes);
         inodeCount = UnpackRoom::saturatingAdd(inodeCount, tree.inodes);
     }
