@@ -269,7 +269,10 @@ Listing listMembers(const uchar *data, qint64 length)
         at += Block + dataBlocks * Block;
 
         if (type == 'L') {
-            longName = UnpackRoom::textField(content, int(qMin<qint64>(size, 1 << 20)));
+            // tar reads a long name whole: one longer than this reader reads cannot be judged.
+            if (size > (1 << 20))
+                return refused(QStringLiteral("long name of %1 bytes").arg(size));
+            longName = UnpackRoom::textField(content, int(size));
             pending = true;
             continue;
         }

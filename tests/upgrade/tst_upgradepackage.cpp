@@ -297,6 +297,10 @@ private Q_SLOTS:
         QTest::newRow("symlink to a file outside") << "symlink" << "symbolic link";
         QTest::newRow("hard link") << "hard link" << "hard link";
         QTest::newRow("FIFO") << "fifo" << "FIFO";
+        // GNU tar reads only the last extended header before a member: the size of the one before it does not carry
+        // the member over the link behind it.
+        QTest::newRow("symlink behind a member whose first extended header is dropped")
+            << "dropped extended header" << "symbolic link";
     }
     // Validly signed packages whose members would reach outside the unpack folder, or are not plain files and
     // folders: refused before tar runs.
@@ -333,6 +337,13 @@ private Q_SLOTS:
                             QFile::encodeName(maker->stage(QStringLiteral("re8_rore_vid/Ambrel"))).constData()),
                      0);
             archive = maker->archive();
+        } else if (kind == QLatin1String("dropped extended header")) {
+            const QByteArray size = paxRecord("size", "512");
+            const QByteArray path = paxRecord("path", "re8_rore_vid/q");
+            archive = ustarMember("PaxHeaders/1", size, 'x') + ustarMember("PaxHeaders/2", path, 'x')
+                      + ustarHeader("re8_rore_vid/p", '0', 0)
+                      + ustarHeader("re8_rore_vid/evil", '2', 0, env->app(QStringLiteral("config")).toUtf8())
+                      + maker->archive();
         } else if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(maker->stage(QStringLiteral("re8_rore_vid/pipe"))).constData(), 0600),
                      0);
@@ -505,6 +516,49 @@ private Q_SLOTS:
             QVERIFY2(checked == !blockShort, qPrintable(why));
             QCOMPARE(noRoom, blockShort);
         }
+        QCOMPARE(QDir(newFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A root file system whose regions of a sparse file (GNU tar's own archives) take more than the room, though
+    // what the archive holds of them fits, and one whose headers cannot be weighed (an extended header longer than
+    // the count reads, hiding a large file behind a member of size 0), are refused as ones of room, nothing written.
+    void rootFileSystemRefused_data()
+    {
+        QTest::addColumn<QString>("form");
+        const QString sparse = QStringLiteral("--sparse --hole-detection=raw ");
+        QTest::newRow("sparse file (gnu)") << sparse + "--format=gnu";
+        QTest::newRow("sparse file (posix 1.0)") << sparse + "--format=posix --sparse-version=1.0";
+        QTest::newRow("extended header past the count's reach") << "pax";
+    }
+    void rootFileSystemRefused()
+    {
+        QFETCH(QString, form);
+        prepareFolders();
+        addComponents();
+        QByteArray rootfs;
+        if (form == QLatin1String("pax")) {
+            rootfs = bzip2(paxHeaderPastOneMiB("usr/lib/hidden", 16 << 20));
+        } else {
+            // 80 MiB, of which every 16 KiB a region of two pages: 40 MiB unpacked, 5 MiB archived.
+            QVERIFY(maker->addSparse(QStringLiteral("rootfs/var/sparse"), 80 << 20, 16 << 10));
+            rootfs = maker->bzip2Archive(QStringLiteral("rootfs"), form.split(QLatin1Char(' ')));
+        }
+        QVERIFY(rootfs.startsWith("BZh"));
+        maker->add(QStringLiteral("re8_rore_vid/rootfs_opt_v1.0.3"), rootfs);
+        QVERIFY(PackageBuilder::put(maker->sign(maker->archive())));
+        // The reserve and 8 MiB free.
+        TestAccess::setFileSystemQuery([](const QString &path, FileSystemStats &out) {
+            if (path != Paths::appDir())
+                return false;
+            out.blockSize = 4096;
+            out.blocks = 1 << 30;
+            out.blocksAvailable = (FileSystemStats::AppDirReserveBytes + (8 << 20)) / 4096;
+            return true;
+        });
+        QString why;
+        bool noRoom = false;
+        QVERIFY(!UpgradePackage::check(UpgradePackage::packageFile(), nullptr, &why, &noRoom));
+        QVERIFY2(noRoom, qPrintable(why));
         QCOMPARE(QDir(newFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
