@@ -31,7 +31,8 @@ class QThread;
 // dir and keeps its reserve), and an unpack that fails ends its item with a notice and without the reboot; a system
 // archive that did not unpack whole leaves nothing of it on the boot partition, so that no kernel image cut short
 // is moved into place, and a root file system that did not unpack whole has what it made of the paths that were not
-// there before removed again (what it replaced stays as the unpack left it).
+// there before removed again, by the names tar itself lists of the archive before the unpack (what it replaced stays
+// as the unpack left it).
 class LooseFileUpgrade : public QObject
 {
     Q_OBJECT
