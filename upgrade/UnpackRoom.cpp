@@ -481,8 +481,10 @@ void TarWalker::header(const uchar *h)
         m_ended = true;
         return;
     }
+    // tar passes such a block over and looks for the next header, dropping the long names and extended header that
+    // waited for a member: what it makes of the rest is no longer the headers' word.
     if (!headerChecksumMatches(h))
-        return; // tar passes such a block over and looks for the next header
+        return refuse(QStringLiteral("a header that does not check"));
     qint64 size = 0;
     if (!headerNumber(h + 124, 12, &size))
         return refuse(QStringLiteral("a member's length cannot be read"));

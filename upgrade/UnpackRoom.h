@@ -74,21 +74,21 @@ private:
 };
 
 // What unpacking a bzip2-compressed tar archive takes, counted member by member from the headers as the stream is
-// decompressed (bzip2's concatenated streams too). The count follows GNU tar: a header that does not check is passed
-// over block by block, as tar looks for the next one; the end blocks, the end of the bzip2 data or a data error end
-// it, where tar ends too. Bytes that are not bzip2 at all count nothing, since tar cannot unpack any of them.
-// Members whose name's last part is nestedName are root file systems inside the archive: each is counted again as
-// a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each member counts as Count counts it, under
-// the name tar gives it (an extended header's path, GNU.sparse.name for a sparse member). A sparse member (GNU's old
-// form with its extension headers, and the pax forms 0.0, 0.1 and 1.0, whose map comes in the content) takes every
-// block that each of its regions touches, since tar writes the regions where they lie whatever the real size says.
-// Counting stops once bytes and nestedBytes together pass limit, or the inodes together pass inodeLimit: the
-// archive is then known not to fit, and decompressing the rest would only cost time.
-// What the headers do not tell makes the archive fit nowhere (unreadable set, bytes the largest value, passedLimit):
-// a length that cannot be read, an extended header longer than 1 MiB or a long name or link longer than 64 KiB
-// (tar reads them whole), an extended header's record that cannot be read, a global extended header that changes a
-// name, a link, a size or makes members sparse, and a sparse member whose form or map cannot be read, whose regions
-// read more than its content holds, or that is a nested root file system.
+// decompressed (bzip2's concatenated streams too). The count follows GNU tar: the first end block, the end of the bzip2
+// data or a data error end it, where tar ends too. Bytes that are not bzip2 at all count nothing, since tar cannot
+// unpack any of them. Members whose name's last part is nestedName are root file systems inside the archive: each is
+// counted again as a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each member counts as Count
+// counts it, under the name tar gives it (an extended header's path, GNU.sparse.name for a sparse member). A sparse
+// member (GNU's old form with its extension headers, and the pax forms 0.0, 0.1 and 1.0, whose map comes in the
+// content) takes every block that each of its regions touches, since tar writes the regions where they lie whatever the
+// real size says. Counting stops once bytes and nestedBytes together pass limit, or the inodes together pass
+// inodeLimit: the archive is then known not to fit, and decompressing the rest would only cost time.
+// What the headers do not tell makes the archive fit nowhere (unreadable set, bytes the largest value, passedLimit): a
+// header that does not check (tar passes it over, and drops what waited for a member), a length that cannot be read, an
+// extended header longer than 1 MiB or a long name or link longer than 64 KiB (tar reads them whole), an extended
+// header's record that cannot be read, a global extended header that changes a name, a link, a size or makes members
+// sparse, and a sparse member whose form or map cannot be read, whose regions read more than its content holds, or that
+// is a nested root file system.
 struct Tree
 {
     quint64 bytes = 0;

@@ -28,7 +28,8 @@ QByteArray bytes(int size, quint32 seed = 5) { return randomBytes(size, seed); }
 QByteArray listedByTar(const QByteArray &archive)
 {
     QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("--quoting-style=escape"), QStringLiteral("-tjf"), QStringLiteral("-")});
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("--quoting-style=escape"), QStringLiteral("-tjf"), QStringLiteral("-")});
     tar.write(archive);
     tar.closeWriteChannel();
     tar.waitForFinished(60000);
@@ -348,7 +349,8 @@ private Q_SLOTS:
                                   {"sparse posix", "of a sparse file (posix 1.0) larger than the room"},
                                   {"pax", "with an extended header past the count's reach"}};
         for (const auto &t : trees) {
-            QTest::addRow("root file system %s", t[1]) << "rootfs-emmc.tar.bz2" << true << t[0] << room << QStringList();
+            QTest::addRow("root file system %s", t[1])
+                << "rootfs-emmc.tar.bz2" << true << t[0] << room << QStringList();
             QTest::addRow("system archive whose root file system is %s", t[1])
                 << "VN_UPDATE.OTA" << true << t[0] << room << bootOnly;
         }

@@ -610,11 +610,13 @@ private Q_SLOTS:
         QTest::newRow("folders only implied by names") << "implied" << 610 << true;
         QTest::newRow("a size from an extended header") << "pax size" << 2 << true;
         const QString sparse = QStringLiteral("sparse --sparse --hole-detection=raw ");
+        const QString posix = sparse + QStringLiteral("--format=posix --sparse-version=");
         QTest::newRow("a sparse file (GNU tar, gnu format)") << sparse + "--format=gnu" << 2 << true;
-        QTest::newRow("a sparse file (GNU tar, posix 1.0)") << sparse + "--format=posix --sparse-version=1.0" << 2 << true;
-        QTest::newRow("a sparse file (GNU tar, posix 0.1)") << sparse + "--format=posix --sparse-version=0.1" << 2 << true;
-        QTest::newRow("a sparse file (GNU tar, posix 0.0)") << sparse + "--format=posix --sparse-version=0.0" << 2 << true;
+        QTest::newRow("a sparse file (GNU tar, posix 1.0)") << posix + "1.0" << 2 << true;
+        QTest::newRow("a sparse file (GNU tar, posix 0.1)") << posix + "0.1" << 2 << true;
+        QTest::newRow("a sparse file (GNU tar, posix 0.0)") << posix + "0.0" << 2 << true;
         QTest::newRow("an extended header past the count's reach") << "pax past reach" << 0 << false;
+        QTest::newRow("a block that does not check, after an extended header") << "bad block" << 0 << false;
     }
     void countIsNeverBelowARealUnpack()
     {
@@ -656,6 +658,14 @@ private Q_SLOTS:
             PackageBuilder stage;
             QVERIFY(stage.addSparse(QStringLiteral("tree/var/sparse"), 8 << 20, 16 << 10));
             QVERIFY(putFile(archive, stage.bzip2Archive(QStringLiteral("tree"), form.split(' ').mid(1))));
+        } else if (form == QLatin1String("bad block")) {
+            // tar passes the block over and drops the extended header that waited: the member says size 0, and
+            // the file its size would have covered is unpacked.
+            QByteArray bad = ustarHeader("junk", '0', 0);
+            bad[0] = 'J';
+            tar += ustarMember("PaxHeaders/p", paxRecord("size", "20480"), 'x') + bad + ustarHeader("p", '0', 0);
+            tar += ustarMember("hidden", QByteArray(20000, 'h')) + QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
         } else if (form == QLatin1String("pax past reach")) {
             QVERIFY(putFile(archive, bzip2(paxHeaderPastOneMiB("hidden/data", 20 << 20))));
         } else if (form == QLatin1String("implied")) {
