@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 
 #include <limits>
 
@@ -205,21 +206,62 @@ void removeUnpacked(const QString &folder, const QStringList &fresh, bool namesC
         qCWarning(lcUpgrade) << "unpack cut short:" << left.size() << "files and folders it made could not be removed,"
                              << "among them" << left.mid(0, 10);
     if (!namesComplete)
-        qCWarning(lcUpgrade) << "unpack cut short: the archive names more members than were listed; what it made of"
-                             << "the others stays in" << folder;
+        qCWarning(lcUpgrade) << "unpack cut short: tar did not list every member; what it made of the others stays in"
+                             << folder;
 }
 
-// The names of the members of a compressed tar archive, for what removeUnpacked() may take back.
-QList<QByteArray> memberNames(const QString &archive, bool *complete)
+// A name as GNU tar prints it in its escape quoting, back in its own bytes: a backslash before one of "abfnrtv" or
+// a backslash, or before three octal digits, stands for the byte it names.
+QByteArray unquoted(const QByteArray &line)
 {
-    UnpackRoom::Tree tree;
-    if (!UnpackRoom::ofCompressedFile(archive, 1, std::numeric_limits<quint64>::max(), &tree, QByteArray(),
-                                      std::numeric_limits<quint64>::max(), true)) {
-        *complete = false;
+    QByteArray name;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c != '\\' || i + 1 == line.size()) {
+            name += c;
+            continue;
+        }
+        const char e = line.at(++i);
+        if (e >= '0' && e <= '7') {
+            int value = 0;
+            int digits = 0;
+            for (; digits < 3 && i < line.size() && line.at(i) >= '0' && line.at(i) <= '7'; ++digits, ++i)
+                value = value * 8 + (line.at(i) - '0');
+            --i;
+            name += char(value);
+            continue;
+        }
+        static const char from[] = "abfnrtv";
+        static const char to[] = "\a\b\f\n\r\t\v";
+        const char *at = std::strchr(from, e);
+        name += at && e ? to[at - from] : e;
+    }
+    return name;
+}
+
+// What the listings of an archive may hold in all: its names as the count read them (tar's quoting takes at most
+// four bytes for one of a name).
+constexpr quint64 NameBudget = quint64(16) << 20;
+
+// The names an unpack of the compressed tar archive makes, as tar itself lists them ("tar -tjf"), for what
+// removeUnpacked() may take back. complete is false when tar could not list the archive to its end, or when the
+// names (nameBytes as the count found them) would pass the budget and were not listed at all.
+QList<QByteArray> tarListing(const QString &archive, quint64 nameBytes, bool *complete)
+{
+    *complete = false;
+    if (nameBytes > NameBudget) {
+        qCDebug(lcUpgrade) << "not listed:" << archive << "names" << nameBytes << "bytes";
         return {};
     }
-    *complete = tree.namesComplete;
-    return tree.names;
+    const CommandRunner::Result listed = CommandRunner::instance()->run(
+        QStringLiteral("tar"), {QStringLiteral("--quoting-style=escape"), QStringLiteral("-tjf"), archive}, -1);
+    QList<QByteArray> names;
+    for (const QByteArray &line : listed.output.split('\n'))
+        if (!line.isEmpty())
+            names << unquoted(line);
+    *complete = listed.exitCode == 0;
+    qCDebug(lcUpgrade) << "tar lists" << names.size() << "names in" << archive << "exit code:" << listed.exitCode;
+    return names;
 }
 
 // The root partition holds the app dir: a root file system unpacked onto it must leave the app dir's reserve free.
@@ -468,6 +510,7 @@ bool LooseFileUpgrade::systemArchiveFits()
     const quint64 bootInodes = inodeRoomOn(boot());
     const quint64 rootInodes = inodeRoomOn(Paths::appDir());
     UnpackRoom::Tree tree;
+    m_rootNameBytes = std::numeric_limits<quint64>::max();
     if (archiveSize > bootRoom
         || !UnpackRoom::ofCompressedFile(archive, qMax(bootBlock, rootBlock), limit, &tree, QByteArray(RootfsArchive),
                                          UnpackRoom::saturatingAdd(bootInodes, rootInodes))
@@ -476,26 +519,26 @@ bool LooseFileUpgrade::systemArchiveFits()
         qCDebug(lcUpgrade) << "VN_UPDATE.OTA does not fit:" << archiveSize << "bytes," << tree.bytes << "unpacked, its"
                            << "root file system" << tree.nestedBytes << "bytes in" << tree.nestedInodes << "inodes"
                            << "; room" << bootRoom << "on the boot partition," << rootRoom << "bytes and" << rootInodes
-                           << "inodes on the root partition";
+                           << "inodes on the root partition" << tree.unreadable;
         return false;
     }
+    m_rootNameBytes = tree.nestedNameBytes;
     return true;
 }
 
-bool LooseFileUpgrade::rootFileSystemFits(const QString &archive, QList<QByteArray> *names, bool *namesComplete)
+bool LooseFileUpgrade::rootFileSystemFits(const QString &archive, quint64 *nameBytes)
 {
     quint64 block = 1;
     const quint64 room = roomOn(Paths::appDir(), RootReserve, &block);
     const quint64 inodes = inodeRoomOn(Paths::appDir());
     UnpackRoom::Tree tree;
-    if (!UnpackRoom::ofCompressedFile(archive, block, room, &tree, QByteArray(), inodes, true) || tree.passedLimit
+    if (!UnpackRoom::ofCompressedFile(archive, block, room, &tree, QByteArray(), inodes) || tree.passedLimit
         || tree.bytes > room || tree.inodes > inodes) {
         qCDebug(lcUpgrade) << "root file system does not fit:" << archive << tree.bytes << "bytes in" << tree.inodes
-                           << "inodes unpacked, room" << room << "bytes and" << inodes << "inodes";
+                           << "inodes unpacked, room" << room << "bytes and" << inodes << "inodes" << tree.unreadable;
         return false;
     }
-    *names = tree.names;
-    *namesComplete = tree.namesComplete;
+    *nameBytes = tree.nameBytes;
     return true;
 }
 
@@ -539,7 +582,8 @@ void LooseFileUpgrade::barWithShow(int step)
         mountPartition(Partitions::RootDevice, "ext3", root());
         {
             bool complete = true;
-            const QStringList fresh = freshPaths(root(), memberNames(boot(QLatin1String(RootfsArchive)), &complete));
+            const QStringList fresh =
+                freshPaths(root(), tarListing(boot(QLatin1String(RootfsArchive)), m_rootNameBytes, &complete));
             if (runAtLeast(QStringLiteral("tar"),
                            {QStringLiteral("-jxvf"), boot(QLatin1String(RootfsArchive)), QStringLiteral("-C"),
                             root() + QLatin1Char('/')},
@@ -586,14 +630,15 @@ void LooseFileUpgrade::barWithShow(int step)
         break;
     case 10: {
         emit progressStarted(610, trText(QT_TRANSLATE_NOOP("DeviceInfoWidget", "升级文件系统")));
-        QList<QByteArray> names;
-        bool complete = true;
-        if (!rootFileSystemFits(staged(QLatin1String(RootfsArchive)), &names, &complete)) {
+        quint64 nameBytes = 0;
+        if (!rootFileSystemFits(staged(QLatin1String(RootfsArchive)), &nameBytes)) {
             m_failure = roomText();
             break;
         }
         mountPartition(Partitions::RootDevice, "ext3", root());
-        const QStringList fresh = freshPaths(root(), names);
+        bool complete = true;
+        const QStringList fresh =
+            freshPaths(root(), tarListing(staged(QLatin1String(RootfsArchive)), nameBytes, &complete));
         // The script runs while the unpack goes on; the step ends once both have.
         const std::shared_ptr<StartedProcess> unpack = CommandRunner::instance()->start(
             QStringLiteral("tar"), {QStringLiteral("-jxvf"), staged(QLatin1String(RootfsArchive)), QStringLiteral("-C"),

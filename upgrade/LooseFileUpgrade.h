@@ -31,7 +31,8 @@ class QThread;
 // dir and keeps its reserve), and an unpack that fails ends its item with a notice and without the reboot; a system
 // archive that did not unpack whole leaves nothing of it on the boot partition, so that no kernel image cut short
 // is moved into place, and a root file system that did not unpack whole has what it made of the paths that were not
-// there before removed again (what it replaced stays as the unpack left it).
+// there before removed again, by the names tar itself lists of the archive before the unpack (what it replaced stays
+// as the unpack left it).
 class LooseFileUpgrade : public QObject
 {
     Q_OBJECT
@@ -89,11 +90,12 @@ private:
     void stageStick();
     void install(int item);
     // Whether the staged system archive, what it unpacks to on the boot partition and the root file system inside
-    // it fit their partitions, the root partition (which holds the app dir) keeping the app dir's reserve.
+    // it fit their partitions, the root partition (which holds the app dir) keeping the app dir's reserve. An archive
+    // whose headers cannot be weighed fits nowhere.
     bool systemArchiveFits();
     // Whether the root file system archive's tree fits the root partition, keeping the app dir's reserve of bytes and
-    // of inodes; when it does, the members' names (all of them when namesComplete).
-    static bool rootFileSystemFits(const QString &archive, QList<QByteArray> *names, bool *namesComplete);
+    // of inodes; when it does, what its members' names take (nameBytes).
+    static bool rootFileSystemFits(const QString &archive, quint64 *nameBytes);
     void runOnWorker(const std::function<void()> &work);
     void workDone();
     void next();
@@ -110,4 +112,6 @@ private:
     bool m_nextAgain = false;
     // Set by a step whose unpack did not fit or failed: the item's notice; the item then ends without a reboot.
     QString m_failure;
+    // What the names of the root file system inside the system archive take, as its count found them.
+    quint64 m_rootNameBytes = 0;
 };

@@ -1,6 +1,7 @@
 #include "UnpackRoom.h"
 
 #include "platform/FileSystemStats.h"
+#include "upgrade/Logging.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,47 +13,143 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace UnpackRoom {
 
 namespace {
 
 constexpr qint64 Block = 512;
-// What a long name or an extended header may hold before the rest of it is passed over unread.
+// What a long name or an extended header may hold. tar reads them whole, so one that is longer cannot be weighed:
+// the archive is refused.
 constexpr int LongNameCap = 64 * 1024;
 constexpr int PaxCap = 1024 * 1024;
 constexpr size_t OutputChunk = 64 * 1024;
-// What the names of an archive's members may hold in all when they are asked for.
-constexpr qint64 NameBudget = qint64(16) << 20;
 
-// The "path", "linkpath" and "size" records of a pax extended header; what cannot be read is left as it was.
-void readPax(const QByteArray &text, QByteArray *path, QByteArray *linkPath, qint64 *size)
+// The blocks that a region of a sparse file takes once written: every block it touches, counted for each region
+// (two regions that share a block count it twice, which only adds). False when the region's end does not fit.
+bool addRegion(quint64 offset, quint64 length, quint64 block, quint64 *room, quint64 *data)
 {
+    if (offset > std::numeric_limits<quint64>::max() - length)
+        return false;
+    *data = saturatingAdd(*data, length);
+    if (length == 0)
+        return true; // tar only truncates there
+    const quint64 first = offset / block;
+    const quint64 last = (offset + length - 1) / block;
+    const quint64 blocks = last - first + 1;
+    *room = saturatingAdd(*room, blocks > std::numeric_limits<quint64>::max() / block
+                                     ? std::numeric_limits<quint64>::max()
+                                     : blocks * block);
+    return true;
+}
+
+bool decimal(const QByteArray &text, quint64 *out)
+{
+    if (text.isEmpty() || text.size() > 19)
+        return false;
+    quint64 v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + quint64(c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// What an extended header says of the member after it: its name, link target and size, and whether and how it is
+// sparse. GNU tar reads only the last extended header before a member, so each one starts afresh.
+struct Pax
+{
+    QByteArray path;
+    QByteArray linkPath;
+    qint64 size = -1;
+    QByteArray sparseName; // GNU.sparse.name, the real name of a sparse member (the header names a stand-in)
+    bool sparse = false;   // some GNU.sparse record came
+    bool sparseMap = false; // the regions came in the header (the 0.0 and 0.1 forms)
+    qint64 major = -1;
+    qint64 minor = -1;
+    // The regions of the 0.x forms: the blocks they take and the bytes of content they read.
+    quint64 regionRoom = 0;
+    quint64 regionData = 0;
+};
+
+// The records of a pax extended header ("<length> <key>=<value>\n" each) that change what tar unpacks. False when a
+// record cannot be read, so that the member it describes cannot be weighed.
+bool readPax(const QByteArray &text, quint64 block, Pax *pax)
+{
+    qint64 offset = -1; // a GNU.sparse.offset waiting for its GNU.sparse.numbytes
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype blank = text.indexOf(' ', at);
         if (blank < 0)
-            return;
-        bool ok = false;
-        const qint64 length = text.mid(at, blank - at).toLongLong(&ok, 10);
-        if (!ok || length <= blank - at + 1 || length > text.size() - at)
-            return;
-        const QByteArray record = text.mid(blank + 1, length - (blank - at) - 2);
+            return false;
+        quint64 length = 0;
+        if (!decimal(text.mid(at, blank - at), &length) || length <= quint64(blank - at + 1)
+            || length > quint64(text.size() - at) || text.at(at + qsizetype(length) - 1) != '\n')
+            return false;
+        const QByteArray record = text.mid(blank + 1, qsizetype(length) - (blank - at) - 2);
+        at += qsizetype(length);
         const qsizetype eq = record.indexOf('=');
-        if (eq > 0) {
-            const QByteArray key = record.left(eq);
-            if (key == "path") {
-                *path = record.mid(eq + 1);
-            } else if (key == "linkpath") {
-                *linkPath = record.mid(eq + 1);
-            } else if (key == "size") {
-                const qint64 value = record.mid(eq + 1).toLongLong(&ok, 10);
-                if (ok && value >= 0)
-                    *size = value;
+        if (eq <= 0)
+            return false;
+        const QByteArray key = record.left(eq);
+        const QByteArray value = record.mid(eq + 1);
+        quint64 number = 0;
+        if (key == "path") {
+            pax->path = value;
+        } else if (key == "linkpath") {
+            pax->linkPath = value;
+        } else if (key == "size") {
+            if (!decimal(value, &number) || number > quint64(std::numeric_limits<qint64>::max()))
+                return false;
+            pax->size = qint64(number);
+        } else if (key.startsWith("GNU.sparse.")) {
+            pax->sparse = true;
+            const QByteArray field = key.mid(11);
+            if (field == "name") {
+                pax->sparseName = value;
+            } else if (field == "major" || field == "minor") {
+                if (!decimal(value, &number))
+                    return false;
+                (field == "major" ? pax->major : pax->minor) = qint64(qMin<quint64>(number, 1 << 20));
+            } else if (field == "offset") {
+                if (!decimal(value, &number) || offset >= 0 || number > quint64(std::numeric_limits<qint64>::max()))
+                    return false;
+                offset = qint64(number);
+                pax->sparseMap = true;
+            } else if (field == "numbytes") {
+                if (!decimal(value, &number) || offset < 0
+                    || !addRegion(quint64(offset), number, block, &pax->regionRoom, &pax->regionData))
+                    return false;
+                offset = -1;
+            } else if (field == "map") {
+                pax->sparseMap = true;
+                const QList<QByteArray> numbers = value.isEmpty() ? QList<QByteArray>() : value.split(',');
+                if (numbers.size() % 2)
+                    return false;
+                for (qsizetype i = 0; i < numbers.size(); i += 2) {
+                    quint64 length = 0;
+                    if (!decimal(numbers.at(i), &number) || !decimal(numbers.at(i + 1), &length)
+                        || !addRegion(number, length, block, &pax->regionRoom, &pax->regionData))
+                        return false;
+                }
+            } else if (field == "size" || field == "realsize" || field == "numblocks") {
+                if (!decimal(value, &number))
+                    return false;
             }
         }
-        at += length;
     }
+    return offset < 0;
+}
+
+// Whether an extended header that holds for every member after it (a global one) says nothing that changes what
+// tar unpacks; GNU tar lays its records under every later member's own.
+bool globalPaxHarmless(const QByteArray &text, quint64 block)
+{
+    Pax pax;
+    return readPax(text, block, &pax) && pax.path.isEmpty() && pax.linkPath.isEmpty() && pax.size < 0 && !pax.sparse;
 }
 
 struct Totals
@@ -61,13 +158,12 @@ struct Totals
     quint64 nestedBytes = 0;
     quint64 inodes = 0;
     quint64 nestedInodes = 0;
+    quint64 nameBytes = 0;
+    quint64 nestedNameBytes = 0;
     quint64 limit = 0;
     quint64 inodeLimit = 0;
     bool passed = false;
-    // The members' names, when asked for, within their budget.
-    QList<QByteArray> *names = nullptr;
-    qint64 nameBudget = 0;
-    bool namesComplete = true;
+    QString unreadable;
     void add(bool nested, quint64 room, quint64 newInodes)
     {
         quint64 *counter = nested ? &nestedBytes : &bytes;
@@ -76,6 +172,14 @@ struct Totals
         *inodeCounter = saturatingAdd(*inodeCounter, newInodes);
         if (saturatingAdd(bytes, nestedBytes) > limit || saturatingAdd(inodes, nestedInodes) > inodeLimit)
             passed = true;
+    }
+    // What tar would unpack cannot be told from the headers: the archive fits nowhere.
+    void refuse(const QString &why)
+    {
+        if (unreadable.isEmpty())
+            unreadable = why;
+        bytes = std::numeric_limits<quint64>::max();
+        passed = true;
     }
 };
 
@@ -86,7 +190,8 @@ class TarWalker
 {
 public:
     TarWalker(Totals *totals, bool nested, quint64 blockSize, const QByteArray &nestedName)
-        : m_totals(totals), m_nestedCount(nested), m_blockSize(blockSize), m_count(blockSize), m_nestedName(nestedName)
+        : m_totals(totals), m_nestedCount(nested), m_blockSize(qMax<quint64>(blockSize, 1)), m_count(blockSize),
+          m_nestedName(nestedName)
     {
     }
     ~TarWalker();
@@ -96,8 +201,14 @@ public:
 private:
     enum class State { Header, Extension, Content };
     void header(const uchar *h);
+    // The entries of an old GNU sparse header (count of them at p); false once the archive is refused.
+    bool oldSparseEntries(const uchar *p, int count, bool extended);
+    void sparseMapByte(char c);
     void startContent(qint64 size, int capture);
     void contentEnded();
+    void refuse(const QString &why);
+    // What the count has grown by since the last time goes to the totals.
+    void pushCount();
 
     Totals *m_totals;
     const bool m_nestedCount; // this walker counts a root file system inside the archive
@@ -116,18 +227,28 @@ private:
     // The member whose content passes now: its bytes left, padding included, and of them the content's own.
     qint64 m_left = 0;
     qint64 m_contentLeft = 0;
-    char m_captureType = 0; // 'L', 'K' or 'x' while a long name, a long link target or an extended header is read
-    int m_captureCap = 0;
+    char m_captureType = 0; // 'L', 'K', 'x' or 'g' while a long name, a long link target or an extended header is read
     QByteArray m_capture;
     std::unique_ptr<Bz2Tree> m_nested;
-    qint64 m_extensionSize = 0; // a sparse member's content, once its extension headers have passed
 
-    // For the next member: a long name and link target, the path, link target and size of an extended header.
+    // A sparse member: its content, its real size (old GNU form) and the content its regions read so far.
+    qint64 m_sparseSize = 0;
+    quint64 m_sparseRealSize = 0;
+    quint64 m_sparseData = 0;
+    // The map at the start of a sparse member's content (the 1.0 form): the numbers still to come, the one being
+    // read and its digits, the offset of the region whose length comes next, and the map's bytes so far.
+    quint64 m_mapNumbers = 0;
+    bool m_mapCount = false; // the first number, the count of regions, is being read
+    quint64 m_mapValue = 0;
+    int m_mapDigits = 0;
+    qint64 m_mapOffset = -1;
+    qint64 m_mapBytes = 0;
+    bool m_inMap = false;
+
+    // For the next member: a long name and link target, and what its extended header says.
     QByteArray m_longName;
     QByteArray m_longLink;
-    QByteArray m_paxPath;
-    QByteArray m_paxLink;
-    qint64 m_paxSize = -1;
+    Pax m_pax;
 };
 
 // A bzip2 stream taken in pieces, its output walked as tar.
@@ -216,17 +337,37 @@ private:
 
 TarWalker::~TarWalker() = default;
 
+void TarWalker::refuse(const QString &why)
+{
+    m_totals->refuse(why);
+    m_ended = true;
+}
+
+void TarWalker::pushCount()
+{
+    const quint64 bytes = m_count.bytes();
+    const quint64 inodes = m_count.inodes();
+    m_totals->add(m_nestedCount, bytes - m_addedBytes, inodes - m_addedInodes);
+    m_addedBytes = bytes;
+    m_addedInodes = inodes;
+}
+
 bool TarWalker::feed(const char *data, size_t length)
 {
     const uchar *p = reinterpret_cast<const uchar *>(data);
     while (length > 0 && !m_ended && !m_totals->passed) {
         if (m_state == State::Content) {
             const size_t n = size_t(qMin<quint64>(quint64(m_left), quint64(length)));
-            const size_t own = size_t(qMin<qint64>(m_contentLeft, qint64(n)));
+            size_t own = size_t(qMin<qint64>(m_contentLeft, qint64(n)));
+            size_t mapped = 0;
+            while (m_inMap && mapped < own && !m_ended && !m_totals->passed)
+                sparseMapByte(char(p[mapped++]));
+            if (m_ended || m_totals->passed)
+                break;
             if (own > 0) {
-                if (m_captureType && m_capture.size() < m_captureCap)
+                if (m_captureType && m_capture.size() < PaxCap)
                     m_capture.append(reinterpret_cast<const char *>(p),
-                                     qMin<qsizetype>(qsizetype(own), m_captureCap - m_capture.size()));
+                                     qMin<qsizetype>(qsizetype(own), PaxCap - m_capture.size()));
                 if (m_nested && !m_nested->feed(reinterpret_cast<const char *>(p), own))
                     m_nested.reset();
                 m_contentLeft -= qint64(own);
@@ -248,13 +389,89 @@ bool TarWalker::feed(const char *data, size_t length)
         m_blockFill = 0;
         if (m_state == State::Extension) {
             // Sparse extension headers: the last one says so in its byte 504.
-            if (m_block[504] == 0)
-                startContent(m_extensionSize, 0);
+            if (!oldSparseEntries(m_block, 21, m_block[504] != 0))
+                break;
+            pushCount();
+            if (m_block[504] != 0)
+                continue;
+            if (m_sparseData > quint64(m_sparseSize)) {
+                refuse(QStringLiteral("a sparse member's regions hold more than its content"));
+                break;
+            }
+            startContent(m_sparseSize, 0);
             continue;
         }
         header(m_block);
     }
     return !m_ended && !m_totals->passed;
+}
+
+bool TarWalker::oldSparseEntries(const uchar *p, int count, bool extended)
+{
+    for (int i = 0; i < count; ++i) {
+        const uchar *entry = p + i * 24;
+        if (entry[12] == 0) {
+            // The list ends here; GNU tar then reads no extension header, whatever the flag says.
+            if (extended) {
+                refuse(QStringLiteral("a sparse member's map ends before its extension headers"));
+                return false;
+            }
+            return true;
+        }
+        qint64 offset = 0;
+        qint64 length = 0;
+        quint64 room = 0;
+        if (!headerNumber(entry, 12, &offset) || !headerNumber(entry + 12, 12, &length)
+            || !addRegion(quint64(offset), quint64(length), m_blockSize, &room, &m_sparseData)
+            || quint64(offset) + quint64(length) > m_sparseRealSize) {
+            refuse(QStringLiteral("a sparse member's map cannot be read"));
+            return false;
+        }
+        m_count.addRoom(room);
+    }
+    return true;
+}
+
+void TarWalker::sparseMapByte(char c)
+{
+    ++m_mapBytes;
+    if (c >= '0' && c <= '9') {
+        if (++m_mapDigits > 19 || m_mapValue > (std::numeric_limits<quint64>::max() - 9) / 10)
+            return refuse(QStringLiteral("a sparse member's map cannot be read"));
+        m_mapValue = m_mapValue * 10 + quint64(c - '0');
+        return;
+    }
+    if (c != '\n' || m_mapDigits == 0)
+        return refuse(QStringLiteral("a sparse member's map cannot be read"));
+    const quint64 value = m_mapValue;
+    m_mapValue = 0;
+    m_mapDigits = 0;
+    if (m_mapCount) {
+        m_mapCount = false;
+        if (value > std::numeric_limits<quint64>::max() / 2)
+            return refuse(QStringLiteral("a sparse member's map cannot be read"));
+        m_mapNumbers = value * 2;
+    } else if (m_mapOffset < 0) {
+        if (value > quint64(std::numeric_limits<qint64>::max()))
+            return refuse(QStringLiteral("a sparse member's map cannot be read"));
+        m_mapOffset = qint64(value);
+        --m_mapNumbers;
+    } else {
+        quint64 room = 0;
+        if (!addRegion(quint64(m_mapOffset), value, m_blockSize, &room, &m_sparseData))
+            return refuse(QStringLiteral("a sparse member's map cannot be read"));
+        m_mapOffset = -1;
+        --m_mapNumbers;
+        m_count.addRoom(room);
+        pushCount();
+    }
+    if (m_mapNumbers > 0)
+        return;
+    // The map ends with its block; the regions' data follows, and tar reads no more of it than the content holds.
+    m_inMap = false;
+    const qint64 mapRoom = (m_mapBytes + Block - 1) / Block * Block;
+    if (quint64(mapRoom) > quint64(m_sparseSize) || m_sparseData > quint64(m_sparseSize - mapRoom))
+        refuse(QStringLiteral("a sparse member's regions hold more than its content"));
 }
 
 void TarWalker::header(const uchar *h)
@@ -264,27 +481,24 @@ void TarWalker::header(const uchar *h)
         m_ended = true;
         return;
     }
+    // tar passes such a block over and looks for the next header, dropping the long names and extended header that
+    // waited for a member: what it makes of the rest is no longer the headers' word.
     if (!headerChecksumMatches(h))
-        return; // tar passes such a block over and looks for the next header
+        return refuse(QStringLiteral("a header that does not check"));
     qint64 size = 0;
-    if (!headerNumber(h + 124, 12, &size)) {
-        m_ended = true; // tar cannot go on past a member whose length it cannot read
-        return;
-    }
+    if (!headerNumber(h + 124, 12, &size))
+        return refuse(QStringLiteral("a member's length cannot be read"));
     const char type = char(h[156]);
     switch (type) {
     case 'L':
     case 'K':
-        m_captureType = type;
-        m_captureCap = LongNameCap;
-        startContent(size, LongNameCap);
-        return;
     case 'x':
-        m_captureType = 'x';
-        m_captureCap = PaxCap;
-        startContent(size, PaxCap);
-        return;
     case 'g':
+        if (size > (type == 'L' || type == 'K' ? LongNameCap : PaxCap))
+            return refuse(QStringLiteral("a long name or an extended header of %1 bytes").arg(size));
+        m_captureType = type;
+        startContent(size, 1);
+        return;
     case 'V':
         startContent(size, 0);
         return;
@@ -292,50 +506,87 @@ void TarWalker::header(const uchar *h)
         break;
     }
 
+    const Pax pax = std::exchange(m_pax, Pax());
     QByteArray name = headerName(h);
     if (!m_longName.isEmpty())
         name = m_longName;
-    if (!m_paxPath.isEmpty())
-        name = m_paxPath;
+    if (!pax.path.isEmpty())
+        name = pax.path;
+    if (!pax.sparseName.isEmpty())
+        name = pax.sparseName;
     QByteArray link = textField(h + 157, 100);
     if (!m_longLink.isEmpty())
         link = m_longLink;
-    if (!m_paxLink.isEmpty())
-        link = m_paxLink;
-    if (m_paxSize >= 0)
-        size = m_paxSize;
+    if (!pax.linkPath.isEmpty())
+        link = pax.linkPath;
+    if (pax.size >= 0)
+        size = pax.size;
     m_longName.clear();
     m_longLink.clear();
-    m_paxPath.clear();
-    m_paxLink.clear();
-    m_paxSize = -1;
 
-    if (m_totals->names && !m_nestedCount) {
-        if (name.size() <= m_totals->nameBudget) {
-            m_totals->names->append(name);
-            m_totals->nameBudget -= name.size() + 1;
-        } else {
-            m_totals->namesComplete = false;
-        }
+    const bool content = carriesContent(type);
+    const bool folder = type == '5' || type == 'D';
+    const bool sparse = type == 'S' || pax.sparse;
+    if (sparse) {
+        // GNU tar writes a sparse member's regions where they lie: a file takes what its regions touch, whatever
+        // its size. Only a file of one of GNU's forms can be weighed so.
+        const bool oldForm = type == 'S' && !pax.sparse;
+        const bool map0 = pax.sparse && pax.sparseMap && pax.major < 0 && pax.minor < 0;
+        const bool map1 = pax.sparse && !pax.sparseMap && pax.major == 1 && pax.minor <= 0;
+        if (!content || folder || (type == 'S' && pax.sparse) || !(oldForm || map0 || map1))
+            return refuse(QStringLiteral("a sparse member of a form that cannot be weighed"));
+        if (map0 && pax.regionData > quint64(size))
+            return refuse(QStringLiteral("a sparse member's regions hold more than its content"));
+        qint64 realSize = 0;
+        if (oldForm && !headerNumber(h + 483, 12, &realSize))
+            return refuse(QStringLiteral("a sparse member's size cannot be read"));
+        m_sparseRealSize = quint64(realSize);
     }
-    m_count.add(type, name, size, link);
-    const quint64 bytes = m_count.bytes();
-    const quint64 inodes = m_count.inodes();
-    m_totals->add(m_nestedCount, bytes - m_addedBytes, inodes - m_addedInodes);
-    m_addedBytes = bytes;
-    m_addedInodes = inodes;
+
+    quint64 *nameBytes = m_nestedCount ? &m_totals->nestedNameBytes : &m_totals->nameBytes;
+    *nameBytes = saturatingAdd(*nameBytes, quint64(name.size()) + 1);
+    m_count.add(sparse ? '0' : type, name, sparse ? 0 : size, link);
+    if (pax.sparse && pax.sparseMap)
+        m_count.addRoom(pax.regionRoom);
+    pushCount();
     if (m_totals->passed)
         return;
-    if (!carriesContent(type))
+    if (!content)
         return; // the next block is the next header, whatever the size field says
     while (name.endsWith('/'))
         name.chop(1);
     const bool isFile = type == '0' || type == '\0' || type == '7';
-    if (isFile && !m_nestedName.isEmpty() && name.mid(name.lastIndexOf('/') + 1) == m_nestedName)
+    const bool nestedArchive =
+        (isFile || sparse) && !m_nestedName.isEmpty() && name.mid(name.lastIndexOf('/') + 1) == m_nestedName;
+    if (nestedArchive && sparse)
+        return refuse(QStringLiteral("a sparse root file system inside the archive"));
+    if (nestedArchive)
         m_nested = std::make_unique<Bz2Tree>(m_totals, true, m_blockSize, QByteArray());
-    if (type == 'S' && h[482] != 0) {
-        m_extensionSize = size;
-        m_state = State::Extension;
+    m_sparseSize = size;
+    m_sparseData = 0;
+    if (type == 'S') {
+        if (!oldSparseEntries(h + 386, 4, h[482] != 0))
+            return;
+        pushCount();
+        if (h[482] != 0) {
+            m_state = State::Extension;
+            return;
+        }
+        if (m_sparseData > quint64(size))
+            return refuse(QStringLiteral("a sparse member's regions hold more than its content"));
+    }
+    if (sparse && pax.major == 1) {
+        // The 1.0 form: the map comes first in the content, in blocks of its own.
+        if (size == 0)
+            return refuse(QStringLiteral("a sparse member's map cannot be read"));
+        startContent(size, 0);
+        m_inMap = true;
+        m_mapCount = true;
+        m_mapNumbers = 1;
+        m_mapValue = 0;
+        m_mapDigits = 0;
+        m_mapOffset = -1;
+        m_mapBytes = 0;
         return;
     }
     startContent(size, 0);
@@ -346,6 +597,7 @@ void TarWalker::startContent(qint64 size, int capture)
     m_capture.clear();
     if (capture == 0)
         m_captureType = 0;
+    m_inMap = false;
     m_contentLeft = size;
     m_left = (size + Block - 1) / Block * Block;
     m_state = State::Content;
@@ -355,14 +607,26 @@ void TarWalker::startContent(qint64 size, int capture)
 
 void TarWalker::contentEnded()
 {
-    if (m_captureType == 'L') {
-        m_longName = textField(reinterpret_cast<const uchar *>(m_capture.constData()), int(m_capture.size()));
-    } else if (m_captureType == 'K') {
-        m_longLink = textField(reinterpret_cast<const uchar *>(m_capture.constData()), int(m_capture.size()));
-    } else if (m_captureType == 'x') {
-        readPax(m_capture, &m_paxPath, &m_paxLink, &m_paxSize);
+    if (m_inMap) {
+        // The content ended inside the map: tar would read the headers after it as the map's rest.
+        m_inMap = false;
+        refuse(QStringLiteral("a sparse member's map runs past its content"));
     }
+    const char captured = m_captureType;
     m_captureType = 0;
+    if (captured == 'L') {
+        m_longName = textField(reinterpret_cast<const uchar *>(m_capture.constData()), int(m_capture.size()));
+    } else if (captured == 'K') {
+        m_longLink = textField(reinterpret_cast<const uchar *>(m_capture.constData()), int(m_capture.size()));
+    } else if (captured == 'x') {
+        // GNU tar keeps only the last extended header before a member.
+        m_pax = Pax();
+        if (!readPax(m_capture, m_blockSize, &m_pax))
+            refuse(QStringLiteral("an extended header cannot be read"));
+    } else if (captured == 'g') {
+        if (!globalPaxHarmless(m_capture, m_blockSize))
+            refuse(QStringLiteral("a global extended header that changes what is unpacked"));
+    }
     m_capture.clear();
     m_nested.reset();
     m_state = State::Header;
@@ -539,6 +803,8 @@ bool Count::newFolder(quint64 digest, qsizetype nameLength)
     return true;
 }
 
+void Count::addRoom(quint64 bytes) { m_bytes = saturatingAdd(m_bytes, bytes); }
+
 void Count::add(char type, const QByteArray &name, qint64 size, const QByteArray &linkTarget)
 {
     // The name's parts as tar makes them: empty parts and "." name no folder of their own. Each part's digest
@@ -598,16 +864,11 @@ void Count::add(char type, const QByteArray &name, qint64 size, const QByteArray
 }
 
 Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint64 limit, const QByteArray &nestedName,
-                      quint64 inodeLimit, bool listNames)
+                      quint64 inodeLimit)
 {
     Totals totals;
     totals.limit = limit;
     totals.inodeLimit = inodeLimit;
-    QList<QByteArray> names;
-    if (listNames) {
-        totals.names = &names;
-        totals.nameBudget = NameBudget;
-    }
     Bz2Tree tree(&totals, false, blockSize, nestedName);
     // Fed in slices, so that the count can stop early without reading the rest.
     constexpr qint64 Slice = 1 << 20;
@@ -619,16 +880,19 @@ Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint
     out.bytes = totals.bytes;
     out.nestedBytes = totals.nestedBytes;
     out.inodes = totals.inodes;
-    out.names = names;
-    out.namesComplete = totals.namesComplete;
     out.nestedInodes = totals.nestedInodes;
+    out.nameBytes = totals.nameBytes;
+    out.nestedNameBytes = totals.nestedNameBytes;
     out.passedLimit = totals.passed;
+    out.unreadable = totals.unreadable;
     out.bzip2 = tree.sawBzip2();
+    if (!out.unreadable.isEmpty())
+        qCDebug(lcUpgrade).noquote() << "archive not weighed:" << out.unreadable;
     return out;
 }
 
 bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tree *tree, const QByteArray &nestedName,
-                      quint64 inodeLimit, bool listNames)
+                      quint64 inodeLimit)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -640,7 +904,7 @@ bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tre
     const uchar *data = f.map(0, f.size());
     if (!data)
         return false;
-    *tree = ofCompressedTree(data, f.size(), blockSize, limit, nestedName, inodeLimit, listNames);
+    *tree = ofCompressedTree(data, f.size(), blockSize, limit, nestedName, inodeLimit);
     f.unmap(const_cast<uchar *>(data));
     return true;
 }

@@ -55,6 +55,8 @@ public:
     Count &operator=(const Count &) = delete;
     ~Count();
     void add(char type, const QByteArray &name, qint64 size, const QByteArray &linkTarget);
+    // Blocks of a member that add() cannot tell from a size: the regions of a sparse file.
+    void addRoom(quint64 bytes);
     quint64 bytes() const;
     quint64 inodes() const { return m_inodes; }
 
@@ -72,33 +74,41 @@ private:
 };
 
 // What unpacking a bzip2-compressed tar archive takes, counted member by member from the headers as the stream is
-// decompressed (bzip2's concatenated streams too). The count follows tar: a header that does not check is passed
-// over block by block, as tar looks for the next one; the end blocks, the end of the bzip2 data or a data error end
-// it, where tar ends too. Bytes that are not bzip2 at all count nothing, since tar cannot unpack any of them.
-// Members whose name's last part is nestedName are root file systems inside the archive: each is counted again as
-// a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each member counts as Count counts it. Counting
-// stops once bytes and nestedBytes together pass limit, or the inodes together pass inodeLimit: the archive is then
-// known not to fit, and decompressing the rest would only cost time.
+// decompressed (bzip2's concatenated streams too). The count follows GNU tar: the first end block, the end of the bzip2
+// data or a data error end it, where tar ends too. Bytes that are not bzip2 at all count nothing, since tar cannot
+// unpack any of them. Members whose name's last part is nestedName are root file systems inside the archive: each is
+// counted again as a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each member counts as Count
+// counts it, under the name tar gives it (an extended header's path, GNU.sparse.name for a sparse member). A sparse
+// member (GNU's old form with its extension headers, and the pax forms 0.0, 0.1 and 1.0, whose map comes in the
+// content) takes every block that each of its regions touches, since tar writes the regions where they lie whatever the
+// real size says. Counting stops once bytes and nestedBytes together pass limit, or the inodes together pass
+// inodeLimit: the archive is then known not to fit, and decompressing the rest would only cost time.
+// What the headers do not tell makes the archive fit nowhere (unreadable set, bytes the largest value, passedLimit): a
+// header that does not check (tar passes it over, and drops what waited for a member), a length that cannot be read, an
+// extended header longer than 1 MiB or a long name or link longer than 64 KiB (tar reads them whole), an extended
+// header's record that cannot be read, a global extended header that changes a name, a link, a size or makes members
+// sparse, and a sparse member whose form or map cannot be read, whose regions read more than its content holds, or that
+// is a nested root file system.
 struct Tree
 {
     quint64 bytes = 0;
     quint64 nestedBytes = 0;
     quint64 inodes = 0;
     quint64 nestedInodes = 0;
+    // The members' names together, a byte more for each (those of the nested archives apart).
+    quint64 nameBytes = 0;
+    quint64 nestedNameBytes = 0;
     bool passedLimit = false;
     bool bzip2 = false; // the data started as bzip2
-    // When asked for: the members' names as their headers give them (not those of a nested archive), up to 16 MiB
-    // of names; namesComplete tells whether every member's name is there.
-    QList<QByteArray> names;
-    bool namesComplete = true;
+    QString unreadable; // why the archive cannot be weighed; empty when it can
 };
 Tree ofCompressedTree(const uchar *data, qint64 length, quint64 blockSize, quint64 limit,
                       const QByteArray &nestedName = QByteArray(),
-                      quint64 inodeLimit = std::numeric_limits<quint64>::max(), bool listNames = false);
+                      quint64 inodeLimit = std::numeric_limits<quint64>::max());
 // The same for a whole file, mapped; false when it cannot be read.
 bool ofCompressedFile(const QString &file, quint64 blockSize, quint64 limit, Tree *tree,
                       const QByteArray &nestedName = QByteArray(),
-                      quint64 inodeLimit = std::numeric_limits<quint64>::max(), bool listNames = false);
+                      quint64 inodeLimit = std::numeric_limits<quint64>::max());
 
 // The free bytes of the file system that holds path and its block size; false when they cannot be had.
 bool freeSpace(const QString &path, quint64 *freeBytes, quint64 *blockSize);

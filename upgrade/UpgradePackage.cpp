@@ -269,11 +269,17 @@ Listing listMembers(const uchar *data, qint64 length)
         at += Block + dataBlocks * Block;
 
         if (type == 'L') {
-            longName = UnpackRoom::textField(content, int(qMin<qint64>(size, 1 << 20)));
+            // tar reads a long name whole: one longer than this reader reads cannot be judged.
+            if (size > (1 << 20))
+                return refused(QStringLiteral("long name of %1 bytes").arg(size));
+            longName = UnpackRoom::textField(content, int(size));
             pending = true;
             continue;
         }
         if (type == 'x') {
+            // GNU tar keeps only the last extended header before a member: each one starts afresh.
+            paxPath.clear();
+            paxSize = -1;
             QString why;
             if (!readPax(QByteArray(reinterpret_cast<const char *>(content), size), &paxPath, &paxSize, &why))
                 return refused(why);
@@ -358,7 +364,7 @@ quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 block
             UnpackRoom::ofCompressedTree(archive + m.offset, m.size, blockSize, limit - room);
         qCDebug(lcUpgrade).noquote() << "root file system" << QString::fromUtf8(m.name) << "unpacks to"
                                      << (tree.passedLimit ? QStringLiteral("more than") : QString()) << tree.bytes
-                                     << "bytes";
+                                     << "bytes" << tree.unreadable;
         room = UnpackRoom::saturatingAdd(room, tree.bytes);
         inodeCount = UnpackRoom::saturatingAdd(inodeCount, tree.inodes);
     }

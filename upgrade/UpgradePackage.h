@@ -93,8 +93,8 @@ bool isRootFileSystem(const QByteArray &memberName);
 
 // What the whole installation unpacks into the app dir, on a file system of blockSize-byte blocks: every member in
 // whole blocks, and the tree of each root file system member, counted from its compressed headers (upgrade/
-// UnpackRoom.h). The count stops once it passes limit.
-// The inodes it makes go to inodes when given.
+// UnpackRoom.h). The count stops once it passes limit. A tree whose headers cannot be weighed counts as the largest
+// value, so that the package fits nowhere. The inodes it makes go to inodes when given.
 quint64 unpackedRoom(const uchar *archive, const Listing &listing, quint64 blockSize, quint64 limit,
                      quint64 *inodes = nullptr);
 

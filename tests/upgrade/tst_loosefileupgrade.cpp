@@ -14,6 +14,7 @@
 #include "platform/SeamJournal.h"
 #include "upgrade/LooseFileUpgrade.h"
 
+#include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -22,6 +23,18 @@ namespace {
 const QString StickFolder = QStringLiteral("/run/media/udisk11110");
 
 QByteArray bytes(int size, quint32 seed = 5) { return randomBytes(size, seed); }
+
+// What GNU tar lists of a compressed archive, as the flow asks it ("tar --quoting-style=escape -tjf").
+QByteArray listedByTar(const QByteArray &archive)
+{
+    QProcess tar;
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("--quoting-style=escape"), QStringLiteral("-tjf"), QStringLiteral("-")});
+    tar.write(archive);
+    tar.closeWriteChannel();
+    tar.waitForFinished(60000);
+    return tar.readAllStandardOutput();
+}
 } // namespace
 
 class TestLooseFileUpgrade : public QObject
@@ -148,7 +161,8 @@ private Q_SLOTS:
         QTest::newRow("root file system") << "rootfs-emmc.tar.bz2" << "time1.bin" << QStringList() << "是否进行文件系统升级？"
                                           << QStringList{"610 升级文件系统", "3 升级完成,准备重启"}
                                           << rootMount
-                                                 + QStringList{"run tar -jxvf %s -C %r/ (started)",
+                                                 + QStringList{"run tar --quoting-style=escape -tjf %s",
+                                                               "run tar -jxvf %s -C %r/ (started)",
                                                                "run bash %a/config/fileproce.sh (started)", "sleep 610000"}
                                                  + rootRelease;
         const QStringList systemStart = bootMount
@@ -165,7 +179,8 @@ private Q_SLOTS:
             << systemStart
                    + QStringList{"run mv %b/zImage-emmc %b/zImage", "run rm %b/VN_UPDATE.OTA", "sleep 3000", "sync"}
                    + rootMount
-                   + QStringList{"run tar -jxvf %b/rootfs-emmc.tar.bz2 -C %r/ (started)", "sleep 500000",
+                   + QStringList{"run tar --quoting-style=escape -tjf %b/rootfs-emmc.tar.bz2",
+                                 "run tar -jxvf %b/rootfs-emmc.tar.bz2 -C %r/ (started)", "sleep 500000",
                                  "run rm %b/rootfs-emmc.tar.bz2", "run umount %b/", "run umount %r", "run rmdir %b",
                                  "run rmdir %r", "sync"};
     }
@@ -311,35 +326,40 @@ private Q_SLOTS:
     }
 
     // The flow's unpacks are fenced. A root file system, or a system archive with the root file system inside it,
-    // whose tree does not fit the room that the app dir's partition has left past its reserve is refused before
-    // anything is copied or unpacked; an unpack that fails ends its item. Either way the item ends with its notice
-    // and without the reboot, and a system archive that did not unpack whole leaves nothing of it on the boot
-    // partition: no kernel image cut short is moved into place.
+    // whose tree does not fit the room that the app dir's partition has left past its reserve, or whose headers
+    // cannot be weighed, is refused before anything is copied or unpacked; an unpack that fails ends its item.
+    // Either way the item ends with its notice and without the reboot, and a system archive that did not unpack whole
+    // leaves nothing of it on the boot partition: no kernel image cut short is moved into place.
     void unpackFenced_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("tooLarge");    // else: its unpack fails
-        QTest::addColumn<bool>("links");       // the tree is GNU tar's archive of links with long targets
+        QTest::addColumn<QString>("tree");     // what the root file system holds
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QStringList>("work"); // every command, in order
         const QString room = QStringLiteral("儀器儲存空間不足，無法升級！");
         const QString failed = QStringLiteral("檢查未通過，壓縮文件錯誤！");
-        QTest::newRow("root file system larger than the room")
-            << "rootfs-emmc.tar.bz2" << true << false << room << QStringList();
-        QTest::newRow("root file system of long links larger than the room")
-            << "rootfs-emmc.tar.bz2" << true << true << room << QStringList();
+        const QStringList bootOnly = {"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
+        // zeros: 16 MiB of zeros; links: GNU tar's archive of links with long targets; sparse: GNU tar's archive
+        // of a sparse file whose regions take 40 MiB, 5 MiB of them archived; pax: an extended header longer than
+        // the count reads, whose records behind it make a hidden 16 MiB file of a member that says "decoy", size 0.
+        const char *trees[][2] = {{"zeros", "larger than the room"},
+                                  {"links", "of long links larger than the room"},
+                                  {"sparse gnu", "of a sparse file (gnu) larger than the room"},
+                                  {"sparse posix", "of a sparse file (posix 1.0) larger than the room"},
+                                  {"pax", "with an extended header past the count's reach"}};
+        for (const auto &t : trees) {
+            QTest::addRow("root file system %s", t[1])
+                << "rootfs-emmc.tar.bz2" << true << t[0] << room << QStringList();
+            QTest::addRow("system archive whose root file system is %s", t[1])
+                << "VN_UPDATE.OTA" << true << t[0] << room << bootOnly;
+        }
         QTest::newRow("root file system unpack fails")
-            << "rootfs-emmc.tar.bz2" << false << false << failed
-            << QStringList{"mkdir -p %r", "mount -t ext3 %R %r/", "tar -jxvf %s -C %r/", "bash %a/config/fileproce.sh",
-                           "umount %r/", "rmdir %r"};
-        QTest::newRow("system archive whose root file system is larger than the room")
-            << "VN_UPDATE.OTA" << true << false << room
-            << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
-        QTest::newRow("system archive whose root file system of long links is larger than the room")
-            << "VN_UPDATE.OTA" << true << true << room
-            << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
+            << "rootfs-emmc.tar.bz2" << false << "zeros" << failed
+            << QStringList{"mkdir -p %r", "mount -t ext3 %R %r/", "tar --quoting-style=escape -tjf %s",
+                           "tar -jxvf %s -C %r/", "bash %a/config/fileproce.sh", "umount %r/", "rmdir %r"};
         QTest::newRow("system archive unpack fails")
-            << "VN_UPDATE.OTA" << false << false << failed
+            << "VN_UPDATE.OTA" << false << "zeros" << failed
             << QStringList{"mkdir -p %b", "mount -t vfat %B %b", "cp %s %b", "tar -jxvf %b/VN_UPDATE.OTA -C %b",
                            "rm -f %b/zImage-emmc %b/rootfs-emmc.tar.bz2 %b/VN_UPDATE.OTA", "umount %b/", "rmdir %b"};
     }
@@ -347,24 +367,38 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(bool, tooLarge);
-        QFETCH(bool, links);
+        QFETCH(QString, tree);
         QFETCH(QString, notice);
         QFETCH(QStringList, work);
         const QString boot = Paths::resolve(QStringLiteral("/mnt/mmcblk1p1"));
         const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
         maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
-        if (links) {
+        QByteArray rootfs;
+        if (tree == QLatin1String("links")) {
             // 2100 links whose 200-byte targets take a block each: 8.6 MB unpacked, its headers' sizes all 0.
             QDir().mkpath(maker->stage(QStringLiteral("rootfs/lib")));
             for (int i = 0; i < 2100; ++i)
                 QVERIFY(QFile::link(QString(200, QLatin1Char('t')),
                                     maker->stage(QStringLiteral("rootfs/lib/l%1").arg(i))));
+        } else if (tree.startsWith(QLatin1String("sparse"))) {
+            // 80 MiB with a region of two pages every 16 KiB.
+            QVERIFY(maker->addSparse(QStringLiteral("rootfs/var/sparse"), 80 << 20, 16 << 10));
+            const QStringList form = tree.endsWith(QLatin1String("gnu"))
+                                         ? QStringList{QStringLiteral("--format=gnu")}
+                                         : QStringList{QStringLiteral("--format=posix"),
+                                                       QStringLiteral("--sparse-version=1.0")};
+            rootfs = maker->bzip2Archive(QStringLiteral("rootfs"),
+                                         QStringList{QStringLiteral("--sparse"), QStringLiteral("--hole-detection=raw")}
+                                             + form);
+        } else if (tree == QLatin1String("pax")) {
+            rootfs = bzip2(paxHeaderPastOneMiB("usr/lib/hidden", 16 << 20));
         } else {
             // A tree of 16 MiB of zeros: a few hundred bytes once compressed.
             maker->add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
         }
-        const QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
-        QVERIFY(rootfs.startsWith("BZh") && (links || rootfs.size() < 4096));
+        if (rootfs.isEmpty())
+            rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
+        QVERIFY(rootfs.startsWith("BZh") && (tree != QLatin1String("zeros") || rootfs.size() < 4096));
         if (file == QLatin1String("VN_UPDATE.OTA")) {
             maker->add(QStringLiteral("system/zImage-emmc"), "kernel image");
             maker->add(QStringLiteral("system/rootfs-emmc.tar.bz2"), rootfs);
@@ -382,7 +416,8 @@ private Q_SLOTS:
                 return true;
             });
         } else {
-            env->commands().setOutput(QStringLiteral("tar"), "tar: Unexpected EOF in archive", 2);
+            env->commands().setOutput(QStringLiteral("tar -jxvf"), "tar: Unexpected EOF in archive", 2);
+            env->commands().setOutput(QStringLiteral("tar --quoting-style=escape"), listedByTar(rootfs));
             // What a cut-short unpack of the system archive leaves on the boot partition.
             QDir().mkpath(boot);
             QFile image(boot + QStringLiteral("/zImage-emmc"));
@@ -430,6 +465,63 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var")));
             QCOMPARE(TestEnv::readFile(root + QStringLiteral("/etc/issue")), QByteArray("half"));
         }
+    }
+
+    // A root file system whose unpack failed has what tar made of it removed again by the names tar itself lists:
+    // a sparse member by its real name (not the stand-in its header names), names that tar prints quoted, and the
+    // folders they made. What was there before stays as the unpack left it, and nothing is removed through a link or
+    // outside the partition, whatever the listing names.
+    void cleanUpByTarsNames()
+    {
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        const QString outside = Paths::sys(QStringLiteral("/elsewhere"));
+        const QString escaped = Paths::resolve(QStringLiteral("/mnt/escaped")); // "../escaped" of the partition
+        maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
+        maker->add(QStringLiteral("rootfs/usr/share/odd\nname \\ \xc3\xa9"), "odd");
+        QVERIFY(maker->addSparse(QStringLiteral("rootfs/var/lib/sparse"), 1 << 20, 16 << 10));
+        const QByteArray rootfs = maker->bzip2Archive(
+            QStringLiteral("rootfs"), {QStringLiteral("--sparse"), QStringLiteral("--hole-detection=raw"),
+                                       QStringLiteral("--format=posix"), QStringLiteral("--sparse-version=1.0")});
+        QVERIFY(rootfs.startsWith("BZh"));
+        QByteArray listing = listedByTar(rootfs);
+        QVERIFY2(listing.contains("./var/lib/sparse\n") && listing.contains("odd\\nname \\\\ "), listing.constData());
+        // Names no unpack of this archive makes: through a link that stands on the partition, and out of it.
+        listing += "lnk/made\n../escaped\n";
+        putSigned(QStringLiteral("rootfs-emmc.tar.bz2"), rootfs);
+        // Before: a file the tree replaces, and a link to a folder elsewhere.
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/etc")) && QDir().mkpath(outside));
+        QFile before(root + QStringLiteral("/etc/issue"));
+        QVERIFY(before.open(QIODevice::WriteOnly) && before.write("old\n") == 4);
+        before.close();
+        QVERIFY(QFile::link(outside, root + QStringLiteral("/lnk")));
+        env->commands().setOutput(QStringLiteral("tar --quoting-style=escape"), listing);
+        env->commands().setOutput(QStringLiteral("tar -jxvf"), "tar: Unexpected EOF in archive", 2);
+        // The unpack: GNU tar itself makes the tree, then fails; what the listing names beyond it appears as well.
+        env->commands().onCall([root, outside, escaped](const RecordingCommandRunner::Call &call) {
+            if (call.program != QLatin1String("tar") || !call.args.contains(root + QLatin1Char('/')))
+                return;
+            QProcess tar;
+            tar.start(QStringLiteral("tar"), {QStringLiteral("-xjf"), call.args.at(1), QStringLiteral("-C"), root});
+            tar.waitForFinished(60000);
+            for (const QString &made : QStringList{outside + QStringLiteral("/made"), escaped}) {
+                QFile f(made);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("x");
+            }
+        });
+        LooseFileUpgrade flow;
+        runFlow(flow, {"是"});
+
+        QCOMPARE(dialogue, (QStringList{"question 是否进行文件系统升级？", "accepted",
+                                        "notice 檢查未通過，壓縮文件錯誤！", "finished"}));
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+                 (QStringList{"etc", "lnk"}));
+        QCOMPARE(QDir(root + QStringLiteral("/etc")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"issue"});
+        QCOMPARE(TestEnv::readFile(root + QStringLiteral("/etc/issue")), QByteArray("board\n"));
+        QVERIFY(QFileInfo(root + QStringLiteral("/lnk")).isSymLink());
+        QVERIFY(QFileInfo::exists(outside + QStringLiteral("/made")));
+        QVERIFY(QFileInfo::exists(escaped));
     }
 
     // A controller image is handed over staged, without its signature, from the flow's own thread, after its

@@ -61,52 +61,10 @@ quint64 entryBytes(QByteArray name)
 
 quint64 inBlocks(quint64 bytes, quint64 block) { return (bytes + block - 1) / block * block; }
 
-// A POSIX ustar header block with its checksum.
-QByteArray ustarHeader(const QByteArray &name, char type, qint64 size, const QByteArray &link = QByteArray())
-{
-    QByteArray h(512, '\0');
-    std::memcpy(h.data(), name.constData(), size_t(qMin<qsizetype>(name.size(), 100)));
-    std::memcpy(h.data() + 100, "0000644", 7);
-    std::memcpy(h.data() + 108, "0000000", 7);
-    std::memcpy(h.data() + 116, "0000000", 7);
-    const QByteArray octalSize = QByteArray::number(size, 8).rightJustified(11, '0');
-    std::memcpy(h.data() + 124, octalSize.constData(), 11);
-    std::memcpy(h.data() + 136, "00000000000", 11);
-    h[156] = type;
-    std::memcpy(h.data() + 157, link.constData(), size_t(qMin<qsizetype>(link.size(), 100)));
-    std::memcpy(h.data() + 257, "ustar\0" "00", 8);
-    std::memset(h.data() + 148, ' ', 8);
-    unsigned sum = 0;
-    for (const char c : std::as_const(h))
-        sum += uchar(c);
-    const QByteArray checksum = QByteArray::number(sum, 8).rightJustified(6, '0');
-    std::memcpy(h.data() + 148, checksum.constData(), 6);
-    h[154] = '\0';
-    return h;
-}
-
-// A member with its content, padded to whole blocks.
-QByteArray ustarMember(const QByteArray &name, const QByteArray &content)
-{
-    QByteArray m = ustarHeader(name, '0', content.size()) + content;
-    m.append(QByteArray((512 - content.size() % 512) % 512, '\0'));
-    return m;
-}
-
 bool putFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray bzip2(const QByteArray &data)
-{
-    QProcess zip;
-    zip.start(QStringLiteral("bzip2"), {QStringLiteral("-c")});
-    zip.write(data);
-    zip.closeWriteChannel();
-    zip.waitForFinished(60000);
-    return zip.readAllStandardOutput();
 }
 
 // What "tar -xjf" of the archive takes on an empty tmpfs, in a user and mount namespace of its own: the blocks in
@@ -339,6 +297,10 @@ private Q_SLOTS:
         QTest::newRow("symlink to a file outside") << "symlink" << "symbolic link";
         QTest::newRow("hard link") << "hard link" << "hard link";
         QTest::newRow("FIFO") << "fifo" << "FIFO";
+        // GNU tar reads only the last extended header before a member: the size of the one before it does not carry
+        // the member over the link behind it.
+        QTest::newRow("symlink behind a member whose first extended header is dropped")
+            << "dropped extended header" << "symbolic link";
     }
     // Validly signed packages whose members would reach outside the unpack folder, or are not plain files and
     // folders: refused before tar runs.
@@ -375,6 +337,13 @@ private Q_SLOTS:
                             QFile::encodeName(maker->stage(QStringLiteral("re8_rore_vid/Ambrel"))).constData()),
                      0);
             archive = maker->archive();
+        } else if (kind == QLatin1String("dropped extended header")) {
+            const QByteArray size = paxRecord("size", "512");
+            const QByteArray path = paxRecord("path", "re8_rore_vid/q");
+            archive = ustarMember("PaxHeaders/1", size, 'x') + ustarMember("PaxHeaders/2", path, 'x')
+                      + ustarHeader("re8_rore_vid/p", '0', 0)
+                      + ustarHeader("re8_rore_vid/evil", '2', 0, env->app(QStringLiteral("config")).toUtf8())
+                      + maker->archive();
         } else if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(maker->stage(QStringLiteral("re8_rore_vid/pipe"))).constData(), 0600),
                      0);
@@ -550,6 +519,49 @@ private Q_SLOTS:
         QCOMPARE(QDir(newFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // A root file system whose regions of a sparse file (GNU tar's own archives) take more than the room, though
+    // what the archive holds of them fits, and one whose headers cannot be weighed (an extended header longer than
+    // the count reads, hiding a large file behind a member of size 0), are refused as ones of room, nothing written.
+    void rootFileSystemRefused_data()
+    {
+        QTest::addColumn<QString>("form");
+        const QString sparse = QStringLiteral("--sparse --hole-detection=raw ");
+        QTest::newRow("sparse file (gnu)") << sparse + "--format=gnu";
+        QTest::newRow("sparse file (posix 1.0)") << sparse + "--format=posix --sparse-version=1.0";
+        QTest::newRow("extended header past the count's reach") << "pax";
+    }
+    void rootFileSystemRefused()
+    {
+        QFETCH(QString, form);
+        prepareFolders();
+        addComponents();
+        QByteArray rootfs;
+        if (form == QLatin1String("pax")) {
+            rootfs = bzip2(paxHeaderPastOneMiB("usr/lib/hidden", 16 << 20));
+        } else {
+            // 80 MiB, of which every 16 KiB a region of two pages: 40 MiB unpacked, 5 MiB archived.
+            QVERIFY(maker->addSparse(QStringLiteral("rootfs/var/sparse"), 80 << 20, 16 << 10));
+            rootfs = maker->bzip2Archive(QStringLiteral("rootfs"), form.split(QLatin1Char(' ')));
+        }
+        QVERIFY(rootfs.startsWith("BZh"));
+        maker->add(QStringLiteral("re8_rore_vid/rootfs_opt_v1.0.3"), rootfs);
+        QVERIFY(PackageBuilder::put(maker->sign(maker->archive())));
+        // The reserve and 8 MiB free.
+        TestAccess::setFileSystemQuery([](const QString &path, FileSystemStats &out) {
+            if (path != Paths::appDir())
+                return false;
+            out.blockSize = 4096;
+            out.blocks = 1 << 30;
+            out.blocksAvailable = (FileSystemStats::AppDirReserveBytes + (8 << 20)) / 4096;
+            return true;
+        });
+        QString why;
+        bool noRoom = false;
+        QVERIFY(!UpgradePackage::check(UpgradePackage::packageFile(), nullptr, &why, &noRoom));
+        QVERIFY2(noRoom, qPrintable(why));
+        QCOMPARE(QDir(newFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     // A tree far larger than the room is not decompressed to its end: the count stops at the first header that
     // passes the room, and what follows it is never reached.
     void treeCountStopsAtTheRoom()
@@ -583,21 +595,34 @@ private Q_SLOTS:
 
     // The count from the headers is never below what GNU tar itself takes unpacking the same archive onto a real
     // file system (a tmpfs of 4 KiB pages that counts its inodes), in blocks and in inodes, and above it by no more
-    // than what the board's ext4 takes and tmpfs does not (a block per folder, the folders' entries).
+    // than what the board's ext4 takes and tmpfs does not (a block per folder, the folders' entries). GNU tar's own
+    // sparse archives of a file whose regions each touch two pages count their regions' pages, not what the archive
+    // holds of them. An archive whose headers cannot be weighed (an extended header longer than the count reads,
+    // whose records behind give the member its name and size) is refused, whatever tar makes of it.
     void countIsNeverBelowARealUnpack_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<int>("slackBlocks");
-        QTest::newRow("links, a folder and a FIFO whose headers carry a size") << "sized" << 2;
-        QTest::newRow("long symbolic links (GNU tar)") << "links gnu" << 10;
-        QTest::newRow("long symbolic links (pax)") << "links pax" << 10;
-        QTest::newRow("folders only implied by names") << "implied" << 610;
-        QTest::newRow("a size from an extended header") << "pax size" << 2;
+        QTest::addColumn<bool>("weighed");
+        QTest::newRow("links, a folder and a FIFO whose headers carry a size") << "sized" << 2 << true;
+        QTest::newRow("long symbolic links (GNU tar)") << "links gnu" << 10 << true;
+        QTest::newRow("long symbolic links (pax)") << "links pax" << 10 << true;
+        QTest::newRow("folders only implied by names") << "implied" << 610 << true;
+        QTest::newRow("a size from an extended header") << "pax size" << 2 << true;
+        const QString sparse = QStringLiteral("sparse --sparse --hole-detection=raw ");
+        const QString posix = sparse + QStringLiteral("--format=posix --sparse-version=");
+        QTest::newRow("a sparse file (GNU tar, gnu format)") << sparse + "--format=gnu" << 2 << true;
+        QTest::newRow("a sparse file (GNU tar, posix 1.0)") << posix + "1.0" << 2 << true;
+        QTest::newRow("a sparse file (GNU tar, posix 0.1)") << posix + "0.1" << 2 << true;
+        QTest::newRow("a sparse file (GNU tar, posix 0.0)") << posix + "0.0" << 2 << true;
+        QTest::newRow("an extended header past the count's reach") << "pax past reach" << 0 << false;
+        QTest::newRow("a block that does not check, after an extended header") << "bad block" << 0 << false;
     }
     void countIsNeverBelowARealUnpack()
     {
         QFETCH(QString, form);
         QFETCH(int, slackBlocks);
+        QFETCH(bool, weighed);
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString archive = work.filePath(QStringLiteral("rootfs-emmc.tar.bz2"));
@@ -628,6 +653,21 @@ private Q_SLOTS:
                 args.prepend(QStringLiteral("--format=pax"));
             p.start(QStringLiteral("tar"), args);
             QVERIFY(p.waitForFinished(120000) && p.exitCode() == 0);
+        } else if (form.startsWith(QLatin1String("sparse"))) {
+            // 8 MiB of which every 16 KiB a region that touches two pages: 4 MiB unpacked, 512 KiB archived.
+            PackageBuilder stage;
+            QVERIFY(stage.addSparse(QStringLiteral("tree/var/sparse"), 8 << 20, 16 << 10));
+            QVERIFY(putFile(archive, stage.bzip2Archive(QStringLiteral("tree"), form.split(' ').mid(1))));
+        } else if (form == QLatin1String("bad block")) {
+            // tar passes the block over and drops the extended header that waited: the member says size 0, and
+            // the file its size would have covered is unpacked.
+            QByteArray bad = ustarHeader("junk", '0', 0);
+            bad[0] = 'J';
+            tar += ustarMember("PaxHeaders/p", paxRecord("size", "20480"), 'x') + bad + ustarHeader("p", '0', 0);
+            tar += ustarMember("hidden", QByteArray(20000, 'h')) + QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        } else if (form == QLatin1String("pax past reach")) {
+            QVERIFY(putFile(archive, bzip2(paxHeaderPastOneMiB("hidden/data", 20 << 20))));
         } else if (form == QLatin1String("implied")) {
             for (int i = 0; i < 300; ++i)
                 tar += ustarMember(QStringLiteral("d%1/e/f").arg(i, 3, 10, QLatin1Char('0')).toLatin1(), "0123456789");
@@ -643,6 +683,8 @@ private Q_SLOTS:
         }
         UnpackRoom::Tree counted;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &counted));
+        QCOMPARE(counted.unreadable.isEmpty(), weighed);
+        QCOMPARE(counted.passedLimit, !weighed);
         quint64 bytes = 0;
         quint64 inodes = 0;
         QString why;
@@ -652,6 +694,10 @@ private Q_SLOTS:
                  << "bytes," << inodes << "inodes";
         QVERIFY(bytes > 0);
         QVERIFY2(counted.bytes >= bytes, qPrintable(QStringLiteral("%1 < %2").arg(counted.bytes).arg(bytes)));
+        if (!weighed) {
+            QCOMPARE(counted.bytes, std::numeric_limits<quint64>::max());
+            return;
+        }
         QVERIFY2(counted.inodes >= inodes, qPrintable(QStringLiteral("%1 < %2").arg(counted.inodes).arg(inodes)));
         QVERIFY(counted.bytes <= bytes + quint64(slackBlocks) * 4096);
         QCOMPARE(counted.inodes, inodes);
