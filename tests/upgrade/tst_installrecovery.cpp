@@ -7,6 +7,7 @@
 #include "TestAccess.h"
 #include "PackageBuilder.h"
 #include "TestEnv.h"
+#include "TmpfsChild.h"
 
 #include "tests/datastore/DataSafetyRig.h"
 
@@ -290,24 +291,15 @@ private Q_SLOTS:
     // application and the timing file not). No start keeps a journal or the tree, and every result is stored.
     void failedUnpackFillsTheMedium()
     {
-        if (qEnvironmentVariableIsEmpty("VETPCR_SMALL_MEDIUM")) {
+        if (TmpfsChild::folder().isEmpty()) {
             // Runs again in a child of its own whose temporary folders (its app dir and sys root among them) lie on
             // a tmpfs with room for the package's check to pass, the app dir's reserve included, and little more.
-            QTemporaryDir mountPoint;
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QStringLiteral("unshare"),
-                        {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("mount -t tmpfs -o size=80m tmpfs \"$1\" || exit 90\n"
-                                        "VETPCR_SMALL_MEDIUM=1 TMPDIR=\"$1\" exec \"$2\" failedUnpackFillsTheMedium"),
-                         QStringLiteral("sh"), mountPoint.path(), QCoreApplication::applicationFilePath()});
-            QVERIFY(child.waitForFinished(800000));
-            const QByteArray output = child.readAll();
-            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() == 90 || output.contains("unshare:"))
+            const TmpfsChild::Result child = TmpfsChild::run(QStringLiteral("failedUnpackFillsTheMedium"), QStringLiteral("80m"),
+                                                             "TestInstallRecovery::failedUnpackFillsTheMedium()", true);
+            if (!child.mounted)
                 QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
-                                 + QString::fromLocal8Bit(output.left(200))));
-            QVERIFY2(child.exitCode() == 0 && output.contains("PASS   : TestInstallRecovery::failedUnpackFillsTheMedium()"),
-                     output.right(4000).constData());
+                                 + QString::fromLocal8Bit(child.output.left(200))));
+            QVERIFY2(child.passed, child.output.right(4000).constData());
             return;
         }
         seed(true);
@@ -322,7 +314,8 @@ private Q_SLOTS:
                 unpackStep = line.split(' ').value(1).toInt();
         QVERIFY(unpackStep > 0);
         int fullWithJournal = 0;
-        for (int step = unpackStep + 1;; ++step) {
+        int step = unpackStep + 1;
+        for (;; ++step) {
             QVERIFY2(step < unpackStep + 1000, "the installation never finished");
             replaceTree(env->appDir(), appBefore.path());
             replaceTree(env->sysRoot(), sysBefore.path());
@@ -350,6 +343,8 @@ private Q_SLOTS:
             if (!cut)
                 break;
         }
+        qInfo("%d power cuts after the failed unpack, %d of them on a full medium with the journal", step - unpackStep - 1,
+              fullWithJournal);
         // The cuts before the clean-up left a full medium and the journal, which the start had to settle.
         QVERIFY(fullWithJournal > 0);
     }
