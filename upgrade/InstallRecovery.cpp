@@ -158,14 +158,16 @@ bool writeRecord(const QMap<QString, QString> &versions)
 namespace {
 
 // Whether a root file system waits in the unpack folder for the updater: its flag is set, or a journal that reads
-// as one has taken its version (the tree was whole, and settling the journal sets a flag that a cut kept from being
-// set). A tree that no journal has taken, whatever state its journal is in, failed or was left half made.
+// as one gives it its version when settled (the tree was whole, and settling sets a flag that a cut kept from being
+// set). A tree that no journal takes, whatever state its journal is in, failed or was left half made.
 bool rootFileSystemWaits()
 {
     if (SystemConfig::GetInstance()->get_system_rootfs_update() == 1)
         return true;
+    const QString rootfs = QStringLiteral("ROOTFS_VERSION");
     InstallJournal::State s;
-    return InstallJournal::exists() && InstallJournal::read(&s) && s.versions.contains(QStringLiteral("ROOTFS_VERSION"));
+    return InstallJournal::exists() && InstallJournal::read(&s)
+           && (s.versions.contains(rootfs) || (s.step == InstallJournal::Step::Staged && s.component == rootfs));
 }
 
 // What an installation unpacked ("update/new": the package folder and the root file system's tree) goes unless a

@@ -483,6 +483,7 @@ private Q_SLOTS:
         QTest::newRow("left by an installation cut short") << "journal" << false;
         QTest::newRow("a root file system waiting for the updater") << "flag" << true;
         QTest::newRow("a root file system whose version the journal has taken") << "journal rootfs" << true;
+        QTest::newRow("a root file system the journal names as staged") << "journal staged rootfs" << true;
         QTest::newRow("links in the tree") << "links" << false;
         QTest::newRow("a link in the folder's place") << "folder link" << false;
     }
@@ -497,6 +498,14 @@ private Q_SLOTS:
             InstallJournal::State s;
             QVERIFY(InstallJournal::read(&s));
             s.versions.insert(QStringLiteral("ROOTFS_VERSION"), QStringLiteral("1.0.2"));
+            QVERIFY(InstallJournal::write(s));
+        } else if (form == QLatin1String("journal staged rootfs")) {
+            // Settling completes a staged component: its version and the flag follow.
+            InstallJournal::State s;
+            QVERIFY(InstallJournal::read(&s));
+            s.step = InstallJournal::Step::Staged;
+            s.component = QStringLiteral("ROOTFS_VERSION");
+            s.componentVersion = QStringLiteral("1.0.2");
             QVERIFY(InstallJournal::write(s));
         } else if (form == QLatin1String("flag")) {
             SystemConfig::GetInstance()->set_system_rootfs_update(1);
