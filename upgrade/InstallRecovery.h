@@ -5,8 +5,8 @@
 namespace InstallRecovery {
 
 // First, with or without a journal: what an installation left in the unpack folder ("update/new") is removed unless
-// a root file system waits there for the updater (its flag is set, or a journal that reads as one has taken its
-// version), so that the room a failed unpack took is back before anything below writes. Then, without a journal:
+// a root file system waits there for the updater (its flag is set, or settling a journal that reads as one records
+// its version), so that the room a failed unpack took is back before anything below writes. Then, without a journal:
 // nothing, false. With one: puts the set-aside database back unless the live file is the one the journal names;
 // completes the renames of a component whose files were all staged, or removes the temporary copies of one that was
 // still being copied; sets the root-file-system flag that a cut kept from being set; writes into the installed
