@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileOps {
@@ -42,6 +45,51 @@ bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
         return false;
     }
     return out.commit();
+}
+
+// Deletes everything in the folder open at dir (path names it for the hook) and closes dir. Every entry is looked
+// at without following it and a sub-folder is opened relative to dir, refusing a link: a name swapped for a link
+// meanwhile is deleted as a link or not at all, never followed. True when every entry went.
+bool emptyFolder(int dir, const QString &path)
+{
+    QList<QByteArray> names;
+    // The listing reads through a copy of the descriptor: closing the listing closes that copy only.
+    const int listed = ::dup(dir);
+    DIR *listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        ::close(dir);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(listing);
+    bool all = true;
+    for (const QByteArray &name : std::as_const(names)) {
+        const QString inner = path + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat st;
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            all = all && errno == ENOENT;
+            continue;
+        }
+        int flags = 0;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (sub < 0 || !emptyFolder(sub, inner)) {
+                all = false;
+                continue;
+            }
+            flags = AT_REMOVEDIR;
+        }
+        if (!allowed(Step::Remove, inner) || (::unlinkat(dir, name.constData(), flags) != 0 && errno != ENOENT))
+            all = false;
+    }
+    ::close(dir);
+    return all;
 }
 } // namespace
 
@@ -122,6 +170,21 @@ bool remove(const QString &path)
     if (::unlink(QFile::encodeName(path).constData()) == 0)
         return true;
     return errno == ENOENT;
+}
+
+bool removeTree(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    // A file, or a link whatever it leads to: the name only.
+    if (!S_ISDIR(st.st_mode))
+        return remove(path);
+    const int dir = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (dir < 0 || !emptyFolder(dir, path) || !allowed(Step::Remove, path))
+        return false;
+    return ::rmdir(native.constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace FileOps

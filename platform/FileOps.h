@@ -31,6 +31,11 @@ bool rename(const QString &src, const QString &dst);
 // Deletes a file; true when it is gone (also when it never existed).
 bool remove(const QString &path);
 
+// Deletes the folder at path with everything in it, never through a link: a link, at path or anywhere below it, is
+// deleted as a name and whatever it leads to stays. Each deletion is an operation of its own (Step::Remove, with
+// the path of what it deletes). True when nothing is left at path (also when nothing was there).
+bool removeTree(const QString &path);
+
 // The operations above, as a test sees them.
 enum class Step { Copy, Write, Rename, Remove };
 

@@ -157,20 +157,34 @@ bool writeRecord(const QMap<QString, QString> &versions)
 
 namespace {
 
+// Whether a root file system waits in the unpack folder for the updater: its flag is set, or a journal that reads
+// as one gives it its version when settled (the tree was whole, and settling sets a flag that a cut kept from being
+// set). A tree that no journal takes, whatever state its journal is in, failed or was left half made.
+bool rootFileSystemWaits()
+{
+    if (SystemConfig::GetInstance()->get_system_rootfs_update() == 1)
+        return true;
+    const QString rootfs = QStringLiteral("ROOTFS_VERSION");
+    InstallJournal::State s;
+    return InstallJournal::exists() && InstallJournal::read(&s)
+           && (s.versions.contains(rootfs) || (s.step == InstallJournal::Step::Staged && s.component == rootfs));
+}
+
 // What an installation unpacked ("update/new": the package folder and the root file system's tree) goes unless a
-// start is about to hand the tree to the updater: after a cut, a failed preparation or the updater's own run it
-// only takes the room the next upgrade and the database need.
+// root file system waits there for the updater: after a failed unpack, a cut, a failed preparation or the updater's
+// own run it only takes the room that settling the journal, the database and the next upgrade need. A failed unpack
+// may have filled the medium, so this comes before anything of the start writes. Nothing is followed through a link.
 void removeLeftoverUnpack()
 {
-    if (InstallJournal::exists() || SystemConfig::GetInstance()->get_system_rootfs_update() == 1)
+    const QString unpack = UpgradePackage::unpackFolder();
+    if (!QFileInfo::exists(unpack) && !QFileInfo(unpack).isSymLink())
         return;
-    QDir unpack(UpgradePackage::unpackFolder());
-    if (!unpack.exists())
+    if (rootFileSystemWaits())
         return;
-    if (unpack.removeRecursively())
+    if (FileOps::removeTree(unpack))
         qCDebug(lcUpgrade) << "unpack folder left by an earlier upgrade removed";
     else
-        qCWarning(lcUpgrade) << "unpack folder left by an earlier upgrade cannot be removed" << unpack.path();
+        qCWarning(lcUpgrade) << "unpack folder left by an earlier upgrade cannot be removed" << unpack;
     Syncer::sync();
 }
 
@@ -180,7 +194,9 @@ bool settle();
 
 bool settleAtStart()
 {
+    removeLeftoverUnpack();
     const bool journal = settle();
+    // Again once settled: a journal set aside as damaged holds no tree for the updater.
     removeLeftoverUnpack();
     return journal;
 }
@@ -227,7 +243,7 @@ bool settle()
         qCWarning(lcUpgrade) << "install journal: installed record not written; journal kept";
 
     FileOps::remove(UpgradePackage::packageFile());
-    QDir(Paths::app(QStringLiteral("update/Backup"))).removeRecursively();
+    FileOps::removeTree(Paths::app(QStringLiteral("update/Backup")));
     Syncer::sync();
     if (!databaseBack) {
         qCWarning(lcUpgrade) << "install journal: the set-aside database could not be put back; journal kept";

@@ -256,7 +256,7 @@ QString PackageInstaller::failureText()
         if (UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)
             && available < quint64(FileSystemStats::AppDirReserveBytes))
             m_failure = Failure::NoRoom;
-        if (!QDir(UpgradePackage::unpackFolder()).removeRecursively())
+        if (!FileOps::removeTree(UpgradePackage::unpackFolder()))
             qCDebug(lcUpgrade) << "清空解压文件夹失败" << UpgradePackage::unpackFolder();
         Syncer::sync();
     }
@@ -303,7 +303,7 @@ bool PackageInstaller::otaUpdateInit()
     QDir().mkpath(Paths::app(QLatin1String(WorkingFolder)));
     // A package folder left by an earlier upgrade must not mix with this package's files.
     QDir unpack(UpgradePackage::unpackFolder());
-    if (unpack.exists() && !unpack.removeRecursively()) {
+    if (!FileOps::removeTree(unpack.path())) {
         qCDebug(lcUpgrade) << "清空解压文件夹失败" << unpack.path();
         return true;
     }
@@ -605,7 +605,7 @@ void PackageInstaller::updateRecoverFiles()
     }
     syncTimes(3);
     wait(2000);
-    if (!QDir(Paths::app(QLatin1String(WorkingFolder))).removeRecursively())
+    if (!FileOps::removeTree(Paths::app(QLatin1String(WorkingFolder))))
         qCDebug(lcUpgrade) << "清除升级文件失败";
     Syncer::sync();
     // Last: until now a start after a cut would still have put the database back and written the record.

@@ -1,15 +1,14 @@
 #include "FileSizeLimit.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
+#include "TmpfsChild.h"
 
 #include "core/SystemConfig.h"
 #include "platform/Paths.h"
 #include "platform/Syncer.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QSettings>
 #include <QtTest>
 
@@ -165,24 +164,15 @@ private Q_SLOTS:
     void saveOnAFullMedium()
     {
         QFETCH(bool, tmpfs);
-        const QString tmpfsApp = qEnvironmentVariable("VETPCR_TMPFS_APP");
+        const QString tmpfsApp = TmpfsChild::folder();
         if (tmpfs && tmpfsApp.isEmpty()) {
             // This row runs again in a child of its own, with a 64 KiB tmpfs as its app dir.
-            QTemporaryDir mountPoint;
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QStringLiteral("unshare"),
-                        {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 90\n"
-                                        "VETPCR_TMPFS_APP=\"$1\" exec \"$2\" saveOnAFullMedium"),
-                         QStringLiteral("sh"), mountPoint.path(), QCoreApplication::applicationFilePath()});
-            QVERIFY(child.waitForFinished(60000));
-            const QByteArray output = child.readAll();
-            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() == 90 || output.contains("unshare:"))
+            const TmpfsChild::Result child = TmpfsChild::run(QStringLiteral("saveOnAFullMedium"), QStringLiteral("64k"),
+                                                             "TestSystemConfig::saveOnAFullMedium(full tmpfs)");
+            if (!child.mounted)
                 QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
-                                 + QString::fromLocal8Bit(output.left(200))));
-            QVERIFY2(child.exitCode() == 0 && output.contains("PASS   : TestSystemConfig::saveOnAFullMedium(full tmpfs)"),
-                     output.constData());
+                                 + QString::fromLocal8Bit(child.output.left(200))));
+            QVERIFY2(child.passed, child.output.constData());
             return;
         }
         if (!tmpfsApp.isEmpty()) {

@@ -32,6 +32,11 @@ inline std::function<void(const QString &)> &commandHook()
 class PartitionRunner : public CommandRunner
 {
 public:
+    // When set, the root file system's unpack ("tar -xjvf <archive> -C <folder>") makes a tree that takes every
+    // byte its medium has left (a file of at most 1 GiB) and fails as tar fails when the medium is full; otherwise
+    // it succeeds and does nothing, like every other program.
+    bool fillOnUnpack = false;
+
     Result run(const QString &program, const QStringList &args, int = 30000) override
     {
         if (commandHook())
@@ -53,8 +58,10 @@ public:
     }
 
 private:
-    static bool perform(const QString &program, const QStringList &args)
+    bool perform(const QString &program, const QStringList &args) const
     {
+        if (program == QLatin1String("tar") && fillOnUnpack && args.contains(QLatin1String("-xjvf")))
+            return fillTree(args.value(args.indexOf(QLatin1String("-C")) + 1));
         if (program == QLatin1String("cp") && args.size() == 2) {
             QFile::remove(args[1]);
             return QFile::copy(args[0], args[1]);
@@ -69,6 +76,24 @@ private:
         }
         if (program == QLatin1String("mkdir"))
             return QDir().mkpath(args.last());
+        return true;
+    }
+
+    // False once a write fell short: the medium is full.
+    static bool fillTree(const QString &folder)
+    {
+        QDir().mkpath(folder + QStringLiteral("/etc"));
+        QDir().mkpath(folder + QStringLiteral("/var"));
+        QFile issue(folder + QStringLiteral("/etc/issue"));
+        if (!issue.open(QIODevice::WriteOnly) || issue.write("root file system\n") != 17)
+            return false;
+        QFile fill(folder + QStringLiteral("/var/fill"));
+        if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(1 << 20, '\0');
+        for (int i = 0; i < 1024; ++i)
+            if (fill.write(block) != block.size())
+                return false;
         return true;
     }
 };

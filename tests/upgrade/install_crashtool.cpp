@@ -1,9 +1,10 @@
 // The child process of the installation's power-cut tests:
 //
-//   install_crashtool <app dir> <sys root> <step>
+//   install_crashtool <app dir> <sys root> <step> [fill]
 //       Opens the store as start-up does, then installs the package "update.tar" of the app dir through the device
 //       information screen, with a power cut (SIGKILL) at the given step (0: never); writes "S <n> <what>" before
-//       every step and "D" when the installation ran to its end.
+//       every step and "D" when the installation ran to its end. With "fill", the root file system's unpack fills
+//       its medium and fails (InstallCutRig::PartitionRunner::fillOnUnpack).
 
 #include "InstallCutRig.h"
 #include "TestAccess.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     static ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 1, 0)));
     Clock::setInstance(&clock);
     static InstallCutRig::PartitionRunner runner;
+    runner.fillOnUnpack = a.value(3) == QLatin1String("fill");
     CommandRunner::setInstance(&runner);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 

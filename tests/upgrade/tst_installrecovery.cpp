@@ -7,6 +7,7 @@
 #include "TestAccess.h"
 #include "PackageBuilder.h"
 #include "TestEnv.h"
+#include "TmpfsChild.h"
 
 #include "tests/datastore/DataSafetyRig.h"
 
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QtTest>
 
 namespace {
@@ -99,8 +101,9 @@ class TestInstallRecovery : public QObject
 
     // The instrument before the upgrade: rows committed with their backups and one committed after the last
     // backup (a restore from the backups would lose it), the old system on the partitions and its record, and a
-    // signed package of a new kernel with its device tree, application and timing file.
-    void seed()
+    // signed package of a new kernel with its device tree, application and timing file (and, when asked, a new root
+    // file system, which the installation unpacks between the kernel and the application).
+    void seed(bool rootFileSystem = false)
     {
         env->writeFile(QStringLiteral("config/SystemConfig.ini"), "[ISNConfig]\nISN=VET0001\n");
         DataSafetyRig::forgetTheStore();
@@ -120,7 +123,8 @@ class TestInstallRecovery : public QObject
                      QStringLiteral("backed2")};
 
         env->writeFile(QStringLiteral("update/old/info_kv93.ini"),
-                       "[VERSION]\nLINUX_VERSION=1.0.0\nAPPFS_VERSION=1.0.0\nTIMINGFS_VERSION=1.0.0\n");
+                       QByteArray("[VERSION]\nLINUX_VERSION=1.0.0\nAPPFS_VERSION=1.0.0\nTIMINGFS_VERSION=1.0.0\n")
+                           + (rootFileSystem ? "ROOTFS_VERSION=1.0.0\n" : ""));
         for (const Component &c : components()) {
             for (const QString &file : c.files) {
                 QDir().mkpath(QFileInfo(resolve(file)).absolutePath());
@@ -139,6 +143,11 @@ class TestInstallRecovery : public QObject
         add(QStringLiteral("board.dtb"), "new kernel and tree", "CHECKSUM/DTB_SHA1SUM");
         add(QStringLiteral("app_v1.0.2"), "new program", "CHECKSUM/APPFS_SHA1SUM");
         add(QStringLiteral("time1.bin"), "new timing", "CHECKSUM/TIMINGFS_SHA1SUM");
+        if (rootFileSystem) {
+            maker.add(QStringLiteral("rootfs/etc/issue"), "root file system");
+            add(QStringLiteral("rootfs_opt_v1.0.2"), maker.bzip2Archive(QStringLiteral("rootfs")), "CHECKSUM/ROOTFS_SHA1SUM");
+            record[QStringLiteral("VERSION/ROOTFS_VERSION")] = QStringLiteral("1.0.2");
+        }
         for (const char *key : {"LINUX_VERSION", "APPFS_VERSION", "TIMINGFS_VERSION"})
             record[QStringLiteral("VERSION/") + QLatin1String(key)] = QStringLiteral("1.0.2");
         {
@@ -149,17 +158,27 @@ class TestInstallRecovery : public QObject
         QVERIFY(PackageBuilder::put(maker.sign(maker.archive())));
     }
 
-    // Runs the installation in a child killed at the step; false when it ended before reaching it.
-    bool installCutAt(int step, QString *what, bool *finished)
+    // Runs the installation in a child killed at the step (0: never), the root file system's unpack filling its
+    // medium when asked; the child's lines.
+    QList<QByteArray> installLines(int step, bool fill = false)
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(environment);
-        child.start(QStringLiteral(INSTALL_CRASHTOOL), {env->appDir(), env->sysRoot(), QString::number(step)});
+        QStringList args{env->appDir(), env->sysRoot(), QString::number(step)};
+        if (fill)
+            args << QStringLiteral("fill");
+        child.start(QStringLiteral(INSTALL_CRASHTOOL), args);
         [&] { QVERIFY(child.waitForFinished(60000)); }();
+        return child.readAllStandardOutput().split('\n');
+    }
+
+    // Runs the installation in a child killed at the step; false when it ended before reaching it.
+    bool installCutAt(int step, QString *what, bool *finished, bool fill = false)
+    {
         const QByteArray mark = "S " + QByteArray::number(step) + ' ';
-        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        const QList<QByteArray> lines = installLines(step, fill);
         *finished = lines.contains("D") && !lines.contains("N");
         for (const QByteArray &line : lines) {
             if (line.startsWith(mark)) {
@@ -171,19 +190,26 @@ class TestInstallRecovery : public QObject
     }
 
     // The start-up's own steps up to the open database; checks what it finds. A start that puts the set-aside
-    // database back also backs it up, its row written after the last backup included.
-    void startAndCheck(const QString &state, bool mustBeNew)
+    // database back also backs it up, its row written after the last backup included. With a sample id, the start
+    // then stores a result under it, as the instrument goes on to do, and the next start must find it.
+    void startAndCheck(const QString &state, bool mustBeNew, const QString &result = QString())
     {
         const bool aside = !QFileInfo::exists(env->app(QStringLiteral("AppDatabase.db")));
+        const QStringList before = committed;
         DataSafetyRig::forgetTheStore();
         {
             Startup startup;
             startup.settleInterruptedInstall();
             QVERIFY2(startup.openDatabase(), qPrintable(state));
             QCOMPARE(DataSafetyRig::sampleIds(), committed);
+            if (!result.isEmpty()) {
+                QVERIFY2(DataSafetyRig::addRow(result, int(committed.size())), qPrintable(state + QStringLiteral(": result not stored")));
+                committed.append(result);
+                committed.sort();
+            }
         }
         if (aside)
-            QVERIFY2(DataSafetyRig::numberOneSampleIds(DbKey) == committed,
+            QVERIFY2(DataSafetyRig::numberOneSampleIds(DbKey) == before,
                      qPrintable(state + QStringLiteral(": the database put back has no backup")));
         DataSafetyRig::forgetTheStore();
         QVERIFY2(!InstallJournal::exists(), qPrintable(state + QStringLiteral(": journal left")));
@@ -256,6 +282,71 @@ private Q_SLOTS:
         }
         qInfo("%d power cuts", cuts);
         QVERIFY(cuts > 20);
+    }
+
+    // A root file system's unpack that fills the medium and fails, cut at every step from the failed unpack to the
+    // end of its clean-up, and the run that no cut reaches, each followed by two starts that store a result. The
+    // first start already has the room back, since it removes the failed tree before it writes anything: it settles
+    // the journal and writes the record (the kernel installed before the unpack recorded; the root file system, the
+    // application and the timing file not). No start keeps a journal or the tree, and every result is stored.
+    void failedUnpackFillsTheMedium()
+    {
+        if (TmpfsChild::folder().isEmpty()) {
+            // Runs again in a child of its own whose temporary folders (its app dir and sys root among them) lie on
+            // a tmpfs with room for the package's check to pass, the app dir's reserve included, and little more.
+            const TmpfsChild::Result child = TmpfsChild::run(QStringLiteral("failedUnpackFillsTheMedium"), QStringLiteral("80m"),
+                                                             "TestInstallRecovery::failedUnpackFillsTheMedium()", true);
+            if (!child.mounted)
+                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+                                 + QString::fromLocal8Bit(child.output.left(200))));
+            QVERIFY2(child.passed, child.output.right(4000).constData());
+            return;
+        }
+        seed(true);
+        QTemporaryDir appBefore;
+        QTemporaryDir sysBefore;
+        copyTree(env->appDir(), appBefore.path());
+        copyTree(env->sysRoot(), sysBefore.path());
+        const QStringList rows = committed;
+        int unpackStep = 0;
+        for (const QByteArray &line : installLines(0, true))
+            if (line.startsWith("S ") && line.contains(" run tar -xjvf "))
+                unpackStep = line.split(' ').value(1).toInt();
+        QVERIFY(unpackStep > 0);
+        int fullWithJournal = 0;
+        int step = unpackStep + 1;
+        for (;; ++step) {
+            QVERIFY2(step < unpackStep + 1000, "the installation never finished");
+            replaceTree(env->appDir(), appBefore.path());
+            replaceTree(env->sysRoot(), sysBefore.path());
+            committed = rows;
+            QString what;
+            bool finished = false;
+            const bool cut = installCutAt(step, &what, &finished, true);
+            const QString state = cut ? QStringLiteral("cut at step %1 (%2)").arg(step).arg(what) : QStringLiteral("no cut");
+            if (QStorageInfo(env->appDir()).bytesAvailable() < (64 << 10) && InstallJournal::exists())
+                ++fullWithJournal;
+            for (int start = 1; start <= 2; ++start) {
+                const QString which = state + QStringLiteral(", start %1").arg(start);
+                startAndCheck(which, false, QStringLiteral("result %1-%2").arg(step).arg(start));
+                if (QTest::currentTestFailed())
+                    return;
+                QVERIFY2(QStorageInfo(env->appDir()).bytesAvailable() > (32 << 20), qPrintable(which + QStringLiteral(": no room")));
+                const QSettings record(PackageCheck::installedRecord(), QSettings::IniFormat);
+                for (const char *key : {"LINUX_VERSION", "ROOTFS_VERSION", "APPFS_VERSION", "TIMINGFS_VERSION"})
+                    QVERIFY2(record.value(QStringLiteral("VERSION/") + QLatin1String(key)).toString()
+                                 == QLatin1String(qstrcmp(key, "LINUX_VERSION") == 0 ? "1.0.2" : "1.0.0"),
+                             qPrintable(which + QLatin1Char(' ') + QLatin1String(key)));
+                QCOMPARE(SystemConfig::GetInstance()->get_system_rootfs_update(), (unsigned char)0);
+                DataSafetyRig::forgetTheStore();
+            }
+            if (!cut)
+                break;
+        }
+        qInfo("%d power cuts after the failed unpack, %d of them on a full medium with the journal", step - unpackStep - 1,
+              fullWithJournal);
+        // The cuts before the clean-up left a full medium and the journal, which the start had to settle.
+        QVERIFY(fullWithJournal > 0);
     }
 
     // Journals that name anything but what the installer writes, or do not read as one: each is set aside with a
@@ -382,7 +473,8 @@ private Q_SLOTS:
     }
 
     // What an installation unpacked ("update/new") goes at a start, with or without a journal, unless a root file
-    // system waits there for the updater that this start hands over to.
+    // system waits there for the updater that this start hands over to (its flag, or a journal that has taken its
+    // version). Nothing is removed through a link, in the tree or in the folder's place: what it leads to stays.
     void leftoverUnpack_data()
     {
         QTest::addColumn<QString>("form");
@@ -390,18 +482,53 @@ private Q_SLOTS:
         QTest::newRow("left without a journal") << "no journal" << false;
         QTest::newRow("left by an installation cut short") << "journal" << false;
         QTest::newRow("a root file system waiting for the updater") << "flag" << true;
+        QTest::newRow("a root file system whose version the journal has taken") << "journal rootfs" << true;
+        QTest::newRow("a root file system the journal names as staged") << "journal staged rootfs" << true;
+        QTest::newRow("links in the tree") << "links" << false;
+        QTest::newRow("a link in the folder's place") << "folder link" << false;
     }
     void leftoverUnpack()
     {
         QFETCH(QString, form);
         QFETCH(bool, kept);
         seed();
-        if (form == QLatin1String("journal"))
+        if (form.startsWith(QLatin1String("journal")))
             QVERIFY(DbManage::setAsideForUpgrade());
-        else if (form == QLatin1String("flag"))
+        if (form == QLatin1String("journal rootfs")) {
+            InstallJournal::State s;
+            QVERIFY(InstallJournal::read(&s));
+            s.versions.insert(QStringLiteral("ROOTFS_VERSION"), QStringLiteral("1.0.2"));
+            QVERIFY(InstallJournal::write(s));
+        } else if (form == QLatin1String("journal staged rootfs")) {
+            // Settling completes a staged component: its version and the flag follow.
+            InstallJournal::State s;
+            QVERIFY(InstallJournal::read(&s));
+            s.step = InstallJournal::Step::Staged;
+            s.component = QStringLiteral("ROOTFS_VERSION");
+            s.componentVersion = QStringLiteral("1.0.2");
+            QVERIFY(InstallJournal::write(s));
+        } else if (form == QLatin1String("flag")) {
             SystemConfig::GetInstance()->set_system_rootfs_update(1);
-        env->writeFile(QStringLiteral("update/new/re8_rore_vid/rootfs-emmc.tar.bz2"), "compressed tree");
-        env->writeFile(QStringLiteral("update/new/rootfs/etc/issue"), "half a tree");
+        }
+        // What lies outside the app dir, where links of the tree lead.
+        const QString outside = env->sysRoot() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/rootfs/etc")));
+        const QString outsideFile = outside + QStringLiteral("/rootfs/etc/issue");
+        {
+            QFile f(outsideFile);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+        }
+        const QString unpack = env->app(QStringLiteral("update/new"));
+        if (form == QLatin1String("folder link")) {
+            QVERIFY(QFile::link(outside, unpack));
+        } else {
+            env->writeFile(QStringLiteral("update/new/re8_rore_vid/rootfs-emmc.tar.bz2"), "compressed tree");
+            env->writeFile(QStringLiteral("update/new/rootfs/etc/issue"), "half a tree");
+        }
+        if (form == QLatin1String("links")) {
+            QVERIFY(QFile::link(outside, unpack + QStringLiteral("/rootfs/lib")));
+            QVERIFY(QFile::link(outsideFile, unpack + QStringLiteral("/rootfs/etc/motd")));
+        }
         DataSafetyRig::forgetTheStore();
         {
             Startup startup;
@@ -411,9 +538,12 @@ private Q_SLOTS:
         }
         DataSafetyRig::forgetTheStore();
         QVERIFY(!InstallJournal::exists());
-        QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update/new"))), kept);
-        if (kept)
+        QCOMPARE(QFileInfo::exists(unpack) || QFileInfo(unpack).isSymLink(), kept);
+        if (kept) {
             QCOMPARE(TestEnv::readFile(env->app(QStringLiteral("update/new/rootfs/etc/issue"))), QByteArray("half a tree"));
+            QCOMPARE(SystemConfig::GetInstance()->get_system_rootfs_update(), (unsigned char)1);
+        }
+        QCOMPARE(TestEnv::readFile(outsideFile), QByteArray("kept"));
     }
 
     // The start writes the installed record on a medium with no room for it: the old record stays whole, never
