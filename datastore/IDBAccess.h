@@ -19,6 +19,17 @@ class IDBAccess : public QObject
 {
     Q_OBJECT
 public:
+    // The shape a column's values take from the instrument's own paths, which a row from outside (an import, a
+    // download) must have as well. Text: a text (or NULL) of at most maxBytes bytes of UTF-8. Number: an integer,
+    // a real, NULL, or the text of a number that is none ("nan", "inf", "-inf": at most maxBytes). Byte: an integer
+    // within what a one-byte field holds, or NULL.
+    struct ColumnShape
+    {
+        enum Kind { Text, Number, Byte };
+        Kind kind;
+        int maxBytes;
+    };
+
     explicit IDBAccess(QObject *parent = nullptr);
     ~IDBAccess() override = default;
 
