@@ -81,6 +81,9 @@ class BenchStoreBounds : public QObject
             QVERIFY(access.addModel(&m));
         });
         measure(QByteArray(QByteArray(what) + ": one run of 16").constData(), 8, [&] { storeRun(access); });
+        // The day's look-up alone, as every store makes it.
+        measure(QByteArray(QByteArray(what) + ": the day's next number").constData(), 32,
+                [&] { QVERIFY(access.getDateModelNum(QStringLiteral("20261216")) > 0); });
         std::printf("results before %d, after %d\n\n", before, SampleInfoAccess::rowCount());
     }
 
