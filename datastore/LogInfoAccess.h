@@ -22,7 +22,8 @@ public:
     static constexpr int MaxRows = 50000;
     // The widest value of each column the program writes, and so the most a row from outside may hold
     // (columnShape()): the key is the date and a four-digit number; the texts are a line of the log's template (the
-    // shipped ones hold at most 61 bytes) with at most two report titles of 50 characters filled in.
+    // shipped ones hold at most 51 bytes) with at most two report titles of 50 characters (150 bytes each in UTF-8)
+    // filled in, some 350 bytes.
     static constexpr int KeyBytes = 12;
     static constexpr int TextBytes = 512;
     static constexpr int DateBytes = 8; // "yyyyMMdd"
