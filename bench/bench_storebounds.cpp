@@ -1,7 +1,7 @@
 // Storing a result in files an import or a download may leave behind, against an empty table: a million rows that
 // are no results stored before 50,000 results (the row cap then removes a row at every store), 999 keys of the day
 // in another form, the widest file the import takes (100,000 keys of the longest form in the day's range, isDone of
-// every value), and a day whose every number is held. Each store should cost the same order of time in all.
+// every value taken), and a day whose every number is held. Each store should cost the same order of time in all.
 #include "BenchSampleRows.h"
 #include "TestEnv.h"
 
@@ -141,8 +141,8 @@ private Q_SLOTS:
 
     // The worst file the import takes: as many results as the row cap keeps and as many rows that are no results
     // as the instrument can come to hold, every key of the longest form taken (11 bytes) within the day's key range
-    // and none of the day's form, the results' isDone spread over every value of one byte but 0. The row cap
-    // removes a row at every store, and the day's numbers are looked up among them.
+    // and none of the day's form, isDone every value taken (1 and 2, 0 and NULL). The row cap removes a row at every
+    // store, and the day's numbers are looked up among them.
     void theWidestFileTheImportTakes()
     {
         // The date, then "1" to "8", one of 116 characters that are no digit, and one of 127: in the day's range,
@@ -151,9 +151,8 @@ private Q_SLOTS:
                               "|| CASE WHEN (x / 8) % 116 < 47 THEN char(1 + (x / 8) % 116) "
                               "ELSE char(58 + (x / 8) % 116 - 47) END || char(1 + (x / 928) % 127)";
         const int all = SampleInfoAccess::ModelMax + SampleInfoAccess::OtherRowsMax;
-        freshFile({numbered(all, QStringLiteral("SELECT %1, 'W', CASE WHEN x > %2 THEN 0 "
-                                                "WHEN x % 255 < 128 THEN x % 255 - 128 ELSE x % 255 - 127 END, "
-                                                "'20261216', '090000' FROM n")
+        freshFile({numbered(all, QStringLiteral("SELECT %1, 'W', CASE WHEN x <= %2 THEN 1 + x % 2 "
+                                                "WHEN x % 2 = 0 THEN 0 END, '20261216', '090000' FROM n")
                                      .arg(QLatin1String(offForm))
                                      .arg(SampleInfoAccess::ModelMax)
                                      .toLatin1()
@@ -171,7 +170,7 @@ private Q_SLOTS:
                 "AND length(Key) = 11 AND substr(Key, 9) GLOB '[0-9][0-9][0-9]' ORDER BY Key DESC LIMIT 1")));
             query.next();
         });
-        measureStores("50,000 results and 50,000 other rows, 11-byte keys in the day's range, isDone of every byte");
+        measureStores("50,000 results and 50,000 other rows, 11-byte keys in the day's range");
     }
 
     void aFullDay()

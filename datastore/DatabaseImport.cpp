@@ -92,9 +92,10 @@ bool hasShape(sqlite3_stmt *statement, int column, IDBAccess::ColumnShape shape,
             return true;
         break;
     case IDBAccess::ColumnShape::Byte:
+    case IDBAccess::ColumnShape::Channel:
         if (type == SQLITE_INTEGER) {
             const sqlite3_int64 value = sqlite3_column_int64(statement, column);
-            if (value >= -128 && value <= 127)
+            if (shape.kind == IDBAccess::ColumnShape::Byte ? value >= -128 && value <= 127 : value >= 0 && value <= 2)
                 return true;
         }
         break;

@@ -104,8 +104,8 @@ QVariantList headerValues(const SampleInfoModel *model)
 // insert, so their order is the storage order). Found in the isDone index, whose entries lie in isDone order and,
 // within one value, in row-id order: the values the table holds are stepped through one seek each (d), and for each
 // value but 0 the first entry below the bound is one seek more. So the look-up costs a few steps per distinct
-// value (a run writes 1 and 2; a row from outside holds a value of one byte at most), never one per row, whatever
-// rows lie before the first finished one or share its value. Rows that are no results (isDone 0 or NULL) are never
+// value (a run writes 1 and 2, and a row from outside holds no other), never one per row, whatever rows lie before
+// the first finished one or share its value, or whatever value a file from before held. Rows that are no results (isDone 0 or NULL) are never
 // walked. Bind the bound once (earliestStoredValues).
 QString earliestStoredKey()
 {
@@ -734,6 +734,7 @@ IDBAccess::ColumnShape SampleInfoAccess::columnShape(int column)
     case 6: // NoteInfo
         return {ColumnShape::Text, 0};
     case 7: // isDone
+        return {ColumnShape::Channel, 1};
     case 8: // Result
         return {ColumnShape::Byte, 1};
     case 9:
@@ -747,8 +748,12 @@ IDBAccess::ColumnShape SampleInfoAccess::columnShape(int column)
 
 bool SampleInfoAccess::hasOwnShape(const SampleInfoModel &model, QString *why)
 {
-    // isDone and Result are one byte in the record, the date and time are written in their forms, and a number
-    // becomes its six-digit text: only the texts can be wider than the instrument writes them.
+    // Result is one byte in the record, the date and time are written in their forms, and a number becomes its
+    // six-digit text: only the channel and the texts can be other than the instrument writes them.
+    if (model.m_isDone < 0 || model.m_isDone > 2) {
+        *why = QStringLiteral("its channel is %1, which the instrument never writes").arg(int(model.m_isDone));
+        return false;
+    }
     const struct
     {
         const char *column;

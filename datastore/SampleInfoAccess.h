@@ -47,7 +47,9 @@ public:
     static constexpr int DateBytes = 8;       // "yyyyMMdd", or empty
     static constexpr int TimeBytes = 6;       // "hhmmss", or empty
     static constexpr int NumberTextBytes = 4; // a curve value or Ct that is no number: "nan", "inf", "-inf"
-    // PatientId and NoteInfo: no screen fills them and a download leaves them empty, so they hold nothing.
+    // PatientId and NoteInfo: no screen fills them and a download leaves them empty, so they hold nothing. isDone is
+    // a channel: 1 or 2 from a run, and the lab server sends back the channels it was sent (0 for a row without a
+    // result).
     // The shape of the column at index (in fieldList() order).
     static ColumnShape columnShape(int column);
     // Whether a row from outside (a download) has the shape of a row the instrument writes itself; the reason

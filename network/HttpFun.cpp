@@ -991,7 +991,7 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
             }
             // Skipped like a row held already: a row under a number of a day the instrument numbers (it would
             // take that number from the instrument's own results, and make a later run remove them to find room),
-            // and a row wider than the instrument writes one (the server sends back only what it was sent).
+            // and a row of another shape than the instrument writes (the server sends back only what it was sent).
             // One debug line a page tells how many and why the first was.
             QString unlike;
             if (SampleInfoAccess::isNumberedKey(model.m_key, Clock::instance()->now().date()))

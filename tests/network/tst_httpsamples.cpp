@@ -496,21 +496,25 @@ private Q_SLOTS:
         QTest::newRow("hour 25") << QString() << QJsonArray{element(k1, "2024-01-05 25:00:00")} << 0 << 1
                                  << QStringList{k1} << d << QTime();
         // Rows the instrument would never hold from a download are skipped like rows held already: under a number
-        // of a day it numbers itself (the clock's day, 5 March 2024, or later), or wider than it writes a row.
+        // of a day it numbers itself (the clock's day, 5 March 2024, or later), or of another shape than it writes.
         QJsonObject wideId = element(k2), widestId = element(QStringLiteral("20240105003")),
-                    wideCurve = element(QStringLiteral("20240105004"));
+                    wideCurve = element(QStringLiteral("20240105004")), noChannel = element(QStringLiteral("20240105005")),
+                    noResult = element(QStringLiteral("20240105006"));
         wideId.insert(QStringLiteral("sample_id"), QString(SampleInfoAccess::SampleIdBytes + 1, QLatin1Char('s')));
         widestId.insert(QStringLiteral("sample_id"), QString(SampleInfoAccess::SampleIdBytes / 3, QChar(0x8C93)));
         wideCurve.insert(QStringLiteral("hole_num"), QStringLiteral("100"));
+        noChannel.insert(QStringLiteral("channel"), QStringLiteral("3"));
+        noResult.insert(QStringLiteral("channel"), QStringLiteral("0"));
         QTest::newRow("keys of a day the instrument numbers")
             << QString()
             << QJsonArray{element(QStringLiteral("20240305001")), element(QStringLiteral("20240306999")), element(k1),
                           element(QStringLiteral("20240304999"))}
             << 0 << 1 << QStringList{k1, QStringLiteral("20240304999")} << d << t;
-        QTest::newRow("rows wider than the instrument writes")
+        QTest::newRow("rows of other shapes than the instrument writes")
             << QString()
-            << QJsonArray{element(QStringLiteral("20240105001x")), wideId, wideCurve, widestId, element(k1)} << 0 << 1
-            << QStringList{k1, QStringLiteral("20240105003")} << d << t;
+            << QJsonArray{element(QStringLiteral("20240105001x")), wideId, wideCurve, noChannel, widestId, noResult,
+                          element(k1)}
+            << 0 << 1 << QStringList{k1, QStringLiteral("20240105003"), QStringLiteral("20240105006")} << d << t;
         QTest::newRow("numbers in sample") << QString() << QJsonArray{1, 2} << 1003 << 3 << QStringList{} << QDate() << QTime();
         QTest::newRow("null in sample") << QString() << QJsonArray{QJsonValue()} << 1003 << 3 << QStringList{} << QDate() << QTime();
     }

@@ -392,14 +392,14 @@ private Q_SLOTS:
                 QSqlDatabase db = DbConnection::open(QStringLiteral("bounds"), stickFile, key);
                 QSqlQuery query(db);
                 // The widest of each column the instrument writes: a curve index of two digits, no patient id
-                // or note, an isDone and a verdict at the ends of their byte, a Ct that is no number.
+                // or note, the HEX channel, a verdict at the end of its byte, a Ct that is no number.
                 QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET SBTId = ?, PIEId = ?, PatientId = ?, "
                                                      "NoteInfo = ?, isDone = ?, Result = ?, ctvalue = ?")));
                 query.addBindValue(QStringLiteral("15"));
                 query.addBindValue(QStringLiteral("15"));
                 query.addBindValue(QStringLiteral(""));
                 query.addBindValue(QStringLiteral(""));
-                query.addBindValue(-128);
+                query.addBindValue(2);
                 query.addBindValue(127);
                 query.addBindValue(QStringLiteral("-inf"));
                 QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
@@ -507,6 +507,8 @@ private Q_SLOTS:
         QTest::newRow("an isDone a fraction") << QStringList{"UPDATE SampleInfoTable SET isDone = 0.5 WHERE SampleId = 'STICK-2'"}
                                               << false << false;
         QTest::newRow("an isDone past its byte") << QStringList{"UPDATE SampleInfoTable SET isDone = 128 WHERE SampleId = 'STICK-2'"}
+                                                 << false << false;
+        QTest::newRow("an isDone of no channel") << QStringList{"UPDATE SampleInfoTable SET isDone = 3 WHERE SampleId = 'STICK-2'"}
                                                  << false << false;
         QTest::newRow("a trigger on the sample table")
             << QStringList{"CREATE TRIGGER t AFTER INSERT ON SampleInfoTable BEGIN "
@@ -638,7 +640,7 @@ private Q_SLOTS:
         QTest::newRow("as many, the last a result") << results - 1 << others << "1" << 0 << true;
         QTest::newRow("as many operation log rows as it keeps") << 0 << 0 << "1" << LogInfoAccess::MaxRows << true;
         QTest::newRow("one more result") << results << 0 << "2" << 0 << false;
-        QTest::newRow("one more result, among as many rows that are no results") << results << others << "-1" << 0
+        QTest::newRow("one more result, among as many rows that are no results") << results << others << "2" << 0
                                                                                  << false;
         QTest::newRow("one more row that is no result") << 0 << others << "0" << 0 << false;
         QTest::newRow("one more, its isDone NULL") << 0 << others << "NULL" << 0 << false;
