@@ -1,6 +1,7 @@
 // Storing a result in files an import or a download may leave behind, against an empty table: a million rows that
 // are no results stored before 50,000 results (the row cap then removes a row at every store), 999 keys of the day
-// in another form, and a day whose every number is held. Each store should cost the same order of time in all.
+// in another form, the widest file the import takes (100,000 keys of the longest form in the day's range, isDone of
+// every value taken), and a day whose every number is held. Each store should cost the same order of time in all.
 #include "BenchSampleRows.h"
 #include "TestEnv.h"
 
@@ -80,7 +81,19 @@ class BenchStoreBounds : public QObject
             QVERIFY(access.addModel(&m));
         });
         measure(QByteArray(QByteArray(what) + ": one run of 16").constData(), 8, [&] { storeRun(access); });
+        // The day's look-up alone, as every store makes it.
+        measure(QByteArray(QByteArray(what) + ": the day's next number").constData(), 32,
+                [&] { QVERIFY(access.getDateModelNum(QStringLiteral("20261216")) > 0); });
         std::printf("results before %d, after %d\n\n", before, SampleInfoAccess::rowCount());
+    }
+
+    static qlonglong scalar(const char *sql)
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery query(DbConnection::forThisThread());
+        if (!query.exec(QLatin1String(sql)) || !query.next())
+            return -1;
+        return query.value(0).toLongLong();
     }
 
     static QString numbered(int count, const char *select)
@@ -124,6 +137,40 @@ private Q_SLOTS:
     {
         freshFile({numbered(999, "SELECT printf('20261216%03d-00000', x), 'K', 1, '20261216', '090000' FROM n")});
         measureStores("999 keys of the day in another form");
+    }
+
+    // The worst file the import takes: as many results as the row cap keeps and as many rows that are no results
+    // as the instrument can come to hold, every key of the longest form taken (11 bytes) within the day's key range
+    // and none of the day's form, isDone every value taken (1 and 2, 0 and NULL). The row cap removes a row at every
+    // store, and the day's numbers are looked up among them.
+    void theWidestFileTheImportTakes()
+    {
+        // The date, then "1" to "8", one of 116 characters that are no digit, and one of 127: in the day's range,
+        // never of its form.
+        const char *offForm = "'20261216' || char(49 + x % 8) "
+                              "|| CASE WHEN (x / 8) % 116 < 47 THEN char(1 + (x / 8) % 116) "
+                              "ELSE char(58 + (x / 8) % 116 - 47) END || char(1 + (x / 928) % 127)";
+        const int all = SampleInfoAccess::ModelMax + SampleInfoAccess::OtherRowsMax;
+        freshFile({numbered(all, QStringLiteral("SELECT %1, 'W', CASE WHEN x <= %2 THEN 1 + x % 2 "
+                                                "WHEN x % 2 = 0 THEN 0 END, '20261216', '090000' FROM n")
+                                     .arg(QLatin1String(offForm))
+                                     .arg(SampleInfoAccess::ModelMax)
+                                     .toLatin1()
+                                     .constData())});
+        std::printf("rows %lld, distinct keys %lld, longest key %lld bytes, keys of the day's form %lld\n",
+                    scalar("SELECT COUNT(*) FROM SampleInfoTable"), scalar("SELECT COUNT(DISTINCT Key) FROM SampleInfoTable"),
+                    scalar("SELECT MAX(length(CAST(Key AS BLOB))) FROM SampleInfoTable"),
+                    scalar("SELECT COUNT(*) FROM SampleInfoTable WHERE Key GLOB '20261216[0-9][0-9][0-9]'"));
+        // What the day's look-up was: the day's whole key range, its keys of another form stepped over one by one.
+        measure("for comparison, the day's key range walked for its form", 8, [&] {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QSqlQuery query(DbConnection::forThisThread());
+            QVERIFY(query.exec(QStringLiteral(
+                "SELECT Key FROM SampleInfoTable WHERE Key >= '20261216001' AND Key <= '20261216999' "
+                "AND length(Key) = 11 AND substr(Key, 9) GLOB '[0-9][0-9][0-9]' ORDER BY Key DESC LIMIT 1")));
+            query.next();
+        });
+        measureStores("50,000 results and 50,000 other rows, 11-byte keys in the day's range");
     }
 
     void aFullDay()

@@ -1,5 +1,6 @@
 #include "DatabaseImport.h"
 
+#include "IDBAccess.h"
 #include "LogInfoAccess.h"
 #include "SampleInfoAccess.h"
 #include "cipher/CipherDb.h"
@@ -17,8 +18,8 @@ namespace DatabaseImport {
 
 namespace {
 
-// The largest row read from the foreign file at all: a row with every value at its bound fits well within it, and
-// a row or value that claims more is refused by SQLite before it is read into memory.
+// The largest row read from the foreign file at all: a row with every value of its column's shape fits well within
+// it, and a row or value that claims more is refused by SQLite before it is read into memory.
 constexpr int MaxRowBytes = 1 << 20;
 // How many of SQLite's instructions run between two looks at the step's time.
 constexpr int InstructionsPerLook = 1000;
@@ -28,8 +29,12 @@ struct Table
     QString name;
     QString fieldList;
     const QStringList *schema;
-    // How many rows the table may hold, finished or not: what the instrument keeps of it.
+    // What the instrument can come to hold of the table: maxRows rows, or where the table has results (doneColumn
+    // is isDone's index), maxRows results and maxOtherRows rows that are no results (isDone 0 or NULL).
     qint64 maxRows;
+    int doneColumn;
+    qint64 maxOtherRows;
+    IDBAccess::ColumnShape (*shape)(int column);
 };
 
 // The tables an import takes, with what the program makes them from. The sample table must be there.
@@ -37,9 +42,9 @@ const QList<Table> &tables()
 {
     static const QList<Table> list = {
         {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
-         SampleInfoAccess::ModelMax},
+         SampleInfoAccess::ModelMax, 7, SampleInfoAccess::OtherRowsMax, &SampleInfoAccess::columnShape},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
-         &LogInfoAccess::schema(), LogInfoAccess::MaxRows},
+         &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape},
     };
     return list;
 }
@@ -69,11 +74,47 @@ QList<Column> columnsOf(const QString &fieldList)
     return columns;
 }
 
-int boundOf(const QString &column)
+// Whether a value has its column's shape (IDBAccess::ColumnShape); what it holds instead when not.
+bool hasShape(sqlite3_stmt *statement, int column, IDBAccess::ColumnShape shape, QString *what)
 {
-    static const QStringList ids = {QStringLiteral("Key"), QStringLiteral("SampleId"), QStringLiteral("SBTId"),
-                                    QStringLiteral("PIEId"), QStringLiteral("PatientId"), QStringLiteral("ID")};
-    return ids.contains(column, Qt::CaseInsensitive) ? MaxIdBytes : MaxTextBytes;
+    const int type = sqlite3_column_type(statement, column);
+    if (type == SQLITE_NULL)
+        return true;
+    // Bytes, not characters: a text's length in characters ends at its first NUL.
+    const int bytes = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(statement, column) : 0;
+    switch (shape.kind) {
+    case IDBAccess::ColumnShape::Text:
+        if (type == SQLITE_TEXT && bytes <= shape.maxBytes)
+            return true;
+        break;
+    case IDBAccess::ColumnShape::Number:
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT || (type == SQLITE_TEXT && bytes <= shape.maxBytes))
+            return true;
+        break;
+    case IDBAccess::ColumnShape::Byte:
+    case IDBAccess::ColumnShape::Channel:
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(statement, column);
+            if (shape.kind == IDBAccess::ColumnShape::Byte ? value >= -128 && value <= 127 : value >= 0 && value <= 2)
+                return true;
+        }
+        break;
+    }
+    switch (type) {
+    case SQLITE_INTEGER:
+        *what = QStringLiteral("the integer %1").arg(sqlite3_column_int64(statement, column));
+        break;
+    case SQLITE_FLOAT:
+        *what = QStringLiteral("a fraction");
+        break;
+    case SQLITE_TEXT:
+        *what = QStringLiteral("a text of %1 bytes").arg(bytes);
+        break;
+    default:
+        *what = QStringLiteral("a blob of %1 bytes").arg(bytes);
+        break;
+    }
+    return false;
 }
 
 // A name from the foreign file as a debug line may show it: printable, and short.
@@ -318,18 +359,18 @@ bool run(Connection &target, const QString &sql, QString *why)
     return false;
 }
 
-// Every row of the table, value by value, each within its column's bound. The foreign table is walked itself
+// Every row of the table, value by value, each of its column's shape. The foreign table is walked itself
 // (NOT INDEXED): none of its indexes is read.
 bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString *why)
 {
     const QList<Column> columns = columnsOf(table.fieldList);
     QStringList names;
     QStringList marks;
-    QList<int> bounds;
-    for (const Column &column : columns) {
-        names << quoted(column.name);
+    QList<IDBAccess::ColumnShape> shapes;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << quoted(columns.at(i).name);
         marks << QStringLiteral("?");
-        bounds << boundOf(column.name);
+        shapes << table.shape(i);
     }
     Statement read;
     if (!foreign.prepare(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED").arg(names.join(QLatin1Char(',')), quoted(table.name)),
@@ -341,28 +382,31 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
         *why = QStringLiteral("the new database cannot be written: ") + target.error();
         return false;
     }
-    // Every row counts, a result or not: rows that are no results cost the store as much (each later insert
-    // steps over them). Counted as the rows go by, so a file of too many costs no walk of its own and is refused at
-    // the first row past the bound.
+    // Counted as the rows go by, so a file of too many costs no walk of its own and is refused at the first row
+    // past the bound: results against the results the instrument keeps, and rows that are no results against what
+    // it can come to hold of them (whatever it can hold, its own export included, comes back).
     qint64 rows = 0;
+    qint64 others = 0;
     int rc = SQLITE_ROW;
     while ((rc = foreign.step(&read)) == SQLITE_ROW) {
-        if (++rows > table.maxRows) {
-            *why = QStringLiteral("%1 holds more than %2 rows, the most the instrument keeps")
-                       .arg(table.name)
-                       .arg(table.maxRows);
-            return false;
-        }
         for (int i = 0; i < columns.size(); ++i) {
-            const int type = sqlite3_column_type(read.s, i);
-            // Bytes, not characters: a text's length in characters ends at its first NUL.
-            if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && sqlite3_column_bytes(read.s, i) > bounds.at(i)) {
-                *why = QStringLiteral("a row of %1 holds a %2 longer than %3 bytes")
-                           .arg(table.name, columns.at(i).name)
-                           .arg(bounds.at(i));
+            QString what;
+            if (!hasShape(read.s, i, shapes.at(i), &what)) {
+                *why = QStringLiteral("a row of %1 holds %2 in %3, which the instrument never writes there")
+                           .arg(table.name, what, columns.at(i).name);
                 return false;
             }
             sqlite3_bind_value(write.s, i + 1, sqlite3_column_value(read.s, i));
+        }
+        const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;
+        if (other ? ++others > table.maxOtherRows : ++rows > table.maxRows) {
+            *why = QStringLiteral("%1 holds more than %2 %3, the most the instrument keeps")
+                       .arg(table.name)
+                       .arg(other ? table.maxOtherRows : table.maxRows)
+                       .arg(table.doneColumn < 0 ? QStringLiteral("rows")
+                            : other              ? QStringLiteral("rows that are no results")
+                                                 : QStringLiteral("results"));
+            return false;
         }
         if (sqlite3_step(write.s) != SQLITE_DONE) {
             *why = QStringLiteral("a row of %1 cannot be stored: ").arg(table.name) + target.error();

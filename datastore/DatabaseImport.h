@@ -14,11 +14,6 @@
 // by anything else.
 namespace DatabaseImport {
 
-// The longest value a copied row may hold, in bytes (of text as UTF-8, or of a blob): keys and ids, and any other
-// column. No row the instrument writes comes near; a longer value would only stall the screens that show it.
-constexpr int MaxIdBytes = 256;
-constexpr int MaxTextBytes = 4096;
-
 // The longest any one step on the foreign file may take (its schema read, a row): past it the import is refused.
 // A file of the instrument's own tables takes a few milliseconds a step, its largest row included.
 constexpr qint64 StepBoundMs = 5000;
@@ -26,9 +21,13 @@ constexpr qint64 StepBoundMs = 5000;
 // Reads the file at foreign under key and writes target, a new file under the same key, with the sample table and
 // the operation-log table made from the program's own schema and every row of the foreign file's tables of those
 // names. Refused (false, with the reason in *why, and no target left) when the file cannot be read under the key,
-// its schema holds anything else, the sample table has no row, a table holds more rows than the instrument keeps
-// of it (SampleInfoAccess::ModelMax, LogInfoAccess::MaxRows; every row counts, a result or not, as the rows are
-// copied), a value is over its bound, a step over its time, or target would grow past maxBytes. Both files are in the app dir; target must not exist.
+// its schema holds anything else, the sample table has no row, a table holds more rows than the instrument can
+// come to hold of it (SampleInfoAccess::ModelMax results and SampleInfoAccess::OtherRowsMax rows that are no
+// results; LogInfoAccess::MaxRows log rows; counted as the rows are copied), a value is not of the shape the
+// instrument writes into its column (SampleInfoAccess::columnShape, LogInfoAccess::columnShape: no text wider, a
+// key no longer, an isDone that is a channel 0, 1 or 2), a step takes over its time, or target would grow
+// past maxBytes. So every file the instrument's own export can produce is taken, and no row taken costs a later
+// store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

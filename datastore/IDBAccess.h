@@ -19,6 +19,18 @@ class IDBAccess : public QObject
 {
     Q_OBJECT
 public:
+    // The shape a column's values take from the instrument's own paths, which a row from outside (an import, a
+    // download) must have as well. Text: a text (or NULL) of at most maxBytes bytes of UTF-8. Number: an integer,
+    // a real, NULL, or the text of a number that is none ("nan", "inf", "-inf": at most maxBytes). Byte: an integer
+    // within what a one-byte field holds, or NULL. Channel: a detection channel as a run or the lab server writes
+    // it, 0 (no result), 1 (FAM) or 2 (HEX), or NULL.
+    struct ColumnShape
+    {
+        enum Kind { Text, Number, Byte, Channel };
+        Kind kind;
+        int maxBytes;
+    };
+
     explicit IDBAccess(QObject *parent = nullptr);
     ~IDBAccess() override = default;
 

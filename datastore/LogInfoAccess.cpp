@@ -61,6 +61,22 @@ int LogInfoAccess::rowCount()
     return m_count;
 }
 
+IDBAccess::ColumnShape LogInfoAccess::columnShape(int column)
+{
+    switch (column) {
+    case 0:
+        return {ColumnShape::Text, KeyBytes};
+    case 1: // ID
+        return {ColumnShape::Number, 0};
+    case 4:
+        return {ColumnShape::Text, DateBytes};
+    case 5:
+        return {ColumnShape::Text, TimeBytes};
+    default: // Outline, Daily
+        return {ColumnShape::Text, TextBytes};
+    }
+}
+
 const QStringList &LogInfoAccess::schema()
 {
     static const QStringList statements = {QStringLiteral("CREATE TABLE %1(%2)").arg(Table, QLatin1String(FieldList))};

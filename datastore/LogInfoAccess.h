@@ -20,6 +20,16 @@ public:
     static constexpr const char *FieldList =
         "Key TEXT PRIMARY KEY NOT NULL,ID INT,Outline TEXT,Daily TEXT,Date TEXT,Time TEXT";
     static constexpr int MaxRows = 50000;
+    // The widest value of each column the program writes, and so the most a row from outside may hold
+    // (columnShape()): the key is the date and a four-digit number; the texts are a line of the log's template (the
+    // shipped ones hold at most 51 bytes) with at most two report titles of 50 characters (150 bytes each in UTF-8)
+    // filled in, some 350 bytes.
+    static constexpr int KeyBytes = 12;
+    static constexpr int TextBytes = 512;
+    static constexpr int DateBytes = 8; // "yyyyMMdd"
+    static constexpr int TimeBytes = 6; // "hhmmss"
+    // The shape of the column at index (in FieldList order).
+    static ColumnShape columnShape(int column);
     // What makes the table in a database that has none.
     static const QStringList &schema();
 

@@ -102,21 +102,19 @@ QVariantList headerValues(const SampleInfoModel *model)
 
 // The key of the earliest stored finished row among those stored before the row id bound (row ids grow with every
 // insert, so their order is the storage order). Found in the isDone index, whose entries lie in isDone order and,
-// within one value, in row-id order: one step each for the two values a run writes (1 FAM, 2 HEX), and for any
-// other finished value (a file from elsewhere may hold any) a walk over the rows of such values alone. Rows that are
-// no results (isDone 0 or NULL) are never walked, however many lie before the first finished one. ("+rowid" keeps
-// the planner on the isDone index for the ranges.) Bind the bound six times (earliestStoredValues).
+// within one value, in row-id order: the values the table holds are stepped through one seek each (d), and for each
+// value but 0 the first entry below the bound is one seek more. So the look-up costs a few steps per distinct
+// value (a run writes 1 and 2, and a row from outside holds no other), never one per row, whatever rows lie before
+// the first finished one or share its value, or whatever value a file from before held. Rows that are no results (isDone 0 or NULL) are never
+// walked. Bind the bound once (earliestStoredValues).
 QString earliestStoredKey()
 {
-    return statement("SELECT Key FROM %1 WHERE rowid = (SELECT MIN(r) FROM ("
-                     "SELECT MIN(rowid) AS r FROM %1 WHERE isDone = 1 AND rowid < ? "
-                     "UNION ALL SELECT MIN(rowid) FROM %1 WHERE isDone = 2 AND rowid < ? "
-                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone < 0 AND +rowid < ? "
-                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone > 0 AND isDone < 1 AND +rowid < ? "
-                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone > 1 AND isDone < 2 AND +rowid < ? "
-                     "UNION ALL SELECT MIN(+rowid) FROM %1 WHERE isDone > 2 AND +rowid < ?))");
+    return statement("WITH RECURSIVE d(v) AS (SELECT (SELECT MIN(isDone) FROM %1) "
+                     "UNION ALL SELECT (SELECT MIN(isDone) FROM %1 WHERE isDone > d.v) FROM d WHERE d.v IS NOT NULL) "
+                     "SELECT Key FROM %1 WHERE rowid = (SELECT MIN((SELECT MIN(rowid) FROM %1 "
+                     "WHERE isDone = d.v AND rowid < ?1)) FROM d WHERE d.v IS NOT NULL AND d.v != 0)");
 }
-QVariantList earliestStoredValues(qint64 before) { return QVariantList(6, QVariant(before)); }
+QVariantList earliestStoredValues(qint64 before) { return {QVariant(before)}; }
 
 // No row id bound: every stored row lies below it.
 constexpr qint64 AnyRow = std::numeric_limits<qint64>::max();
@@ -163,14 +161,18 @@ void rememberPage(Page &page, const QList<SampleInfoModel *> &rows, int offset, 
 
 QString dayKey(const QString &date, int number) { return date + QString::asprintf("%03d", number); }
 
-// The day's keys in the key index: every text between the day's lowest and highest key begins with the date, and
-// the condition keeps those of the day's form alone (the date and three digits). A key of another form within the
-// range (an imported file may hold any text) is stepped over in the index; none is looked up one by one. Bind the
-// date's lowest and highest key, the form's length and where its digits begin (dayKeyValues).
-const char *const DayKeys = "Key >= ? AND Key <= ? AND length(Key) = ? AND substr(Key, ?) GLOB '[0-9][0-9][0-9]'";
+// The day's keys in the key index, sought in the form alone: the day's numbers in a hundred blocks of ten (b), each
+// block the range of the date, the block's two digits and one more character from "0" to "9". A key of at most
+// KeyBytes bytes in such a range is one of the block's ten keys, so a key of another form (within the day's whole
+// range, such as "<date>0:0", or any other) is never stepped over: each block costs one seek, however many rows
+// hold keys around the day's. (A longer key, which no row from outside may hold any more, is still stepped over
+// by the form's test.) Bind the date, the form's length and where its digits begin (dayKeyValues).
+const char *const DayBlocks = "WITH RECURSIVE b(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM b WHERE n < 99) ";
+const char *const DayBlockKeys = "Key >= ?1 || printf('%02d0', b.n) AND Key <= ?1 || printf('%02d9', b.n) "
+                                 "AND length(Key) = ?2 AND substr(Key, ?3) GLOB '[0-9][0-9][0-9]'";
 QVariantList dayKeyValues(const QString &date)
 {
-    return {dayKey(date, 1), dayKey(date, SampleInfoAccess::DayMax), int(date.size()) + 3, int(date.size()) + 1};
+    return {date, int(date.size()) + 3, int(date.size()) + 1};
 }
 int numberOf(const QString &date, const QString &key) { return key.mid(date.size()).toInt(); }
 
@@ -179,9 +181,11 @@ int numberOf(const QString &date, const QString &key) { return key.mid(date.size
 int largestHeldNumber(const QString &date)
 {
     QSqlQuery query(DbConnection::forThisThread());
-    if (!run(query, statement("SELECT Key FROM %1 WHERE %2 ORDER BY Key DESC LIMIT 1").arg(QLatin1String(DayKeys)),
+    if (!run(query,
+             statement("%2SELECT MAX((SELECT Key FROM %1 WHERE %3 ORDER BY Key DESC LIMIT 1)) FROM b")
+                 .arg(QLatin1String(DayBlocks), QLatin1String(DayBlockKeys)),
              dayKeyValues(date))
-        || !query.next())
+        || !query.next() || query.value(0).isNull())
         return 0;
     return numberOf(date, query.value(0).toString());
 }
@@ -198,7 +202,8 @@ void readDayRows(const QString &date, DayRows *day)
 {
     QSqlQuery query(DbConnection::forThisThread());
     if (!run(query,
-             statement("SELECT Key, IFNULL(isDone != 0, 0), rowid FROM %1 WHERE %2").arg(QLatin1String(DayKeys)),
+             statement("%2SELECT Key, IFNULL(isDone != 0, 0), %1.rowid FROM b CROSS JOIN %1 WHERE %3")
+                 .arg(QLatin1String(DayBlocks), QLatin1String(DayBlockKeys)),
              dayKeyValues(date)))
         return;
     while (query.next()) {
@@ -711,6 +716,77 @@ void SampleInfoAccess::ensureFinishedIndex()
         if (!runPlain(index))
             DB_INFO << "an index could not be created:" << index;
     }
+}
+
+// --- rows from outside ---
+
+IDBAccess::ColumnShape SampleInfoAccess::columnShape(int column)
+{
+    switch (column) {
+    case 0:
+        return {ColumnShape::Text, KeyBytes};
+    case 2:
+        return {ColumnShape::Text, SampleIdBytes};
+    case 3:
+    case 4:
+        return {ColumnShape::Text, CurveIndexBytes};
+    case 5: // PatientId
+    case 6: // NoteInfo
+        return {ColumnShape::Text, 0};
+    case 7: // isDone
+        return {ColumnShape::Channel, 1};
+    case 8: // Result
+        return {ColumnShape::Byte, 1};
+    case 9:
+        return {ColumnShape::Text, DateBytes};
+    case 10:
+        return {ColumnShape::Text, TimeBytes};
+    default: // PanelType, the curves and the Ct
+        return {ColumnShape::Number, NumberTextBytes};
+    }
+}
+
+bool SampleInfoAccess::hasOwnShape(const SampleInfoModel &model, QString *why)
+{
+    // Result is one byte in the record, the date and time are written in their forms, and a number becomes its
+    // six-digit text: only the channel and the texts can be other than the instrument writes them.
+    if (model.m_isDone < 0 || model.m_isDone > 2) {
+        *why = QStringLiteral("its channel is %1, which the instrument never writes").arg(int(model.m_isDone));
+        return false;
+    }
+    const struct
+    {
+        const char *column;
+        const QString &text;
+        int bound;
+    } texts[] = {{"Key", model.m_key, KeyBytes},
+                 {"SampleId", model.m_sampleId, SampleIdBytes},
+                 {"SBTId", model.m_sbtId, CurveIndexBytes},
+                 {"PIEId", model.m_pieId, CurveIndexBytes},
+                 {"PatientId", model.m_patientId, 0},
+                 {"NoteInfo", model.m_noteInfo, 0}};
+    for (const auto &t : texts) {
+        const qsizetype bytes = t.text.toUtf8().size();
+        if (bytes > t.bound) {
+            *why = QStringLiteral("its %1 holds %2 bytes, more than the %3 the instrument writes")
+                       .arg(QLatin1String(t.column))
+                       .arg(bytes)
+                       .arg(t.bound);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SampleInfoAccess::isNumberedKey(const QString &key, const QDate &today)
+{
+    if (key.size() != KeyBytes)
+        return false;
+    for (const QChar c : key)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    // Eight digits compare as text as the dates they spell do.
+    return QStringView(key).left(KeyBytes - 3) >= SampleInfoModel::dateToColumn(today);
 }
 
 // --- writes ---

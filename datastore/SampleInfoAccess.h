@@ -34,6 +34,31 @@ public:
 
     static constexpr int ModelMax = 50000; // finished rows kept; the oldest goes when a new one would exceed it
     static constexpr int DayMax = 999;     // numbers of a date's keys; a row of the date goes only when all are held
+    // Rows that are no results the table can come to hold besides its results: no run stores one; they come only
+    // by a download, which stores none once the table holds ModelMax rows of any kind, and by an import, which
+    // takes no more than this many. So the table holds at most ModelMax results and OtherRowsMax other rows.
+    static constexpr int OtherRowsMax = ModelMax;
+
+    // The widest value of each column that the instrument's own paths write (a run, a download of what it
+    // uploaded), and so the most a row from outside may hold (columnShape()):
+    static constexpr int KeyBytes = 11;       // "yyyyMMdd" and the day's number in three digits
+    static constexpr int SampleIdBytes = 60;  // the sample editor's 20 characters, at most 3 bytes each in UTF-8
+    static constexpr int CurveIndexBytes = 2; // SBTId, PIEId: the curve index, 0 to 15
+    static constexpr int DateBytes = 8;       // "yyyyMMdd", or empty
+    static constexpr int TimeBytes = 6;       // "hhmmss", or empty
+    static constexpr int NumberTextBytes = 4; // a curve value or Ct that is no number: "nan", "inf", "-inf"
+    // PatientId and NoteInfo: no screen fills them and a download leaves them empty, so they hold nothing. isDone is
+    // a channel: 1 or 2 from a run, and the lab server sends back the channels it was sent (0 for a row without a
+    // result).
+    // The shape of the column at index (in fieldList() order).
+    static ColumnShape columnShape(int column);
+    // Whether a row from outside (a download) has the shape of a row the instrument writes itself; the reason
+    // when not.
+    static bool hasOwnShape(const SampleInfoModel &model, QString *why);
+    // Whether a key is one the instrument hands out still or will: its own form (the date "yyyyMMdd" and three
+    // digits) with a date of today or later. A row from outside under such a key would take a number of a day
+    // the instrument numbers.
+    static bool isNumberedKey(const QString &key, const QDate &today);
 
     explicit SampleInfoAccess(QObject *parent = nullptr);
     ~SampleInfoAccess() override;

@@ -16,6 +16,7 @@
 #include "core/CommandEventTypes.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QNetworkAccessManager>
 #include <QUrl>
 #include <QUrlQuery>
@@ -969,6 +970,13 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
         // The rows the table holds are counted once a page, when its first new row comes; the page's own rows are
         // added as they are stored.
         qint64 held = -1;
+        int skipped = 0;
+        QString firstSkipped;
+        const auto logSkipped = qScopeGuard([&] {
+            if (skipped > 0)
+                qCDebug(lcNetwork).noquote()
+                    << QStringLiteral("sample download: %1 rows of the page skipped, the first %2").arg(skipped).arg(firstSkipped);
+        });
         for (Json::ArrayIndex i = 0; i < samples->size(); ++i) {
             const Json::Value &element = (*samples)[i];
             if (!SampleJson::isComplete(element)) {
@@ -980,6 +988,20 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
             if (!SampleJson::fill(element, &model)) {
                 retryOrFinish(res, clientParseDataErr);
                 return 1;
+            }
+            // Skipped like a row held already: a row under a number of a day the instrument numbers (it would
+            // take that number from the instrument's own results, and make a later run remove them to find room),
+            // and a row of another shape than the instrument writes (the server sends back only what it was sent).
+            // One debug line a page tells how many and why the first was.
+            QString unlike;
+            if (SampleInfoAccess::isNumberedKey(model.m_key, Clock::instance()->now().date()))
+                unlike = QStringLiteral("its key is a number of a day the instrument numbers itself");
+            else if (!SampleInfoAccess::hasOwnShape(model, &unlike))
+                unlike.prepend(QStringLiteral("not a row the instrument writes: "));
+            if (!unlike.isEmpty()) {
+                if (skipped++ == 0)
+                    firstSkipped = QStringLiteral("%1 (%2)").arg(forLog(model.m_key), unlike);
+                continue;
             }
             // A download takes no more than the instrument keeps, counting what it holds already, and never makes
             // room: the instrument's own results stay.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datastore/LogInfoAccess.h"
+#include "datastore/SampleInfoAccess.h"
 #include "platform/FileSystemStats.h"
 
 #include <QString>
@@ -16,10 +18,19 @@ QString mountDir();
 QString stickDatabase();
 QString stickScript();
 
-// The largest database taken from the stick, and the room an import leaves free in the app dir. The import keeps
-// ImportCopies files there at a time, each within the bound the stick's file is taken up to: the copy of the
-// stick's file and the database built from its rows, then that database (the live one by then) and its backup.
-constexpr qint64 MaxDatabaseBytes = qint64(1) << 30;
+// The largest database taken from the stick: the largest the instrument's own can come to be. At its fullest the
+// instrument holds SampleInfoAccess::ModelMax results, SampleInfoAccess::OtherRowsMax rows that are no results and
+// LogInfoAccess::MaxRows log rows, each value as wide as the instrument writes it: a sample row then fills a page
+// of 1 KiB and a log row an overflow page, 181 MiB in all with the indexes when the rows lie in key order (the
+// data-management screen's test builds it). Two pages a row leave room for indexes that inserts out of key order
+// leave half full and for pages that deletes leave free: 293 MiB.
+constexpr qint64 DatabasePageBytes = 1024;
+constexpr qint64 MaxDatabaseBytes =
+    2 * DatabasePageBytes
+    * (qint64(SampleInfoAccess::ModelMax) + SampleInfoAccess::OtherRowsMax + LogInfoAccess::MaxRows);
+// The room an import leaves free in the app dir. The import keeps ImportCopies files there at a time, each within
+// the bound the stick's file is taken up to: the copy of the stick's file and the database built from its rows,
+// then that database (the live one by then) and its backup.
 constexpr qint64 AppDirReserveBytes = FileSystemStats::AppDirReserveBytes;
 constexpr int ImportCopies = 2;
 

@@ -81,6 +81,12 @@ private Q_SLOTS:
                            QStringLiteral("2024030599"), QStringLiteral("202403055\u00e9"),
                            QStringLiteral("-20240305abc"), QStringLiteral("20240305004\u0001")}
             << key(4);
+        // Keys of the longest form a row from outside may hold, lying between the day's numbers (the day's look-up
+        // seeks its numbers in blocks of ten, which such keys lie between).
+        QTest::newRow("keys of the longest form between the day's numbers")
+            << QStringList{key(7), QStringLiteral("2024030500:"), QStringLiteral("202403050:0"),
+                           QStringLiteral("2024030599~"), QStringLiteral("-2024030512/"), QStringLiteral("202403059")}
+            << key(8);
     }
     void nextDailyKey()
     {
@@ -259,6 +265,10 @@ private Q_SLOTS:
         QTest::newRow("a text") << QStringList{"a:0", "t:'done'", "d:1"} << "t";
         QTest::newRow("a fraction") << QStringList{"f:0.5", "e:2"} << "f";
         QTest::newRow("a negative value") << QStringList{"n:-1", "e:2"} << "n";
+        QTest::newRow("the ends of the byte, then the run's values")
+            << QStringList{"a:0", "m:-128", "x:127", "d:1", "e:2"} << "m";
+        QTest::newRow("values of every byte, the earliest stored in the middle of them")
+            << QStringList{"p:127", "q:-5", "b:3", "n:-128", "d:1"} << "p";
         QTest::newRow("the result of an earlier run, then the run") << QStringList{"a:0", "d:1", "r:run"} << "d";
         QTest::newRow("the run, then a result stored since") << QStringList{"r:run", "d:1", "e:2"} << "";
     }

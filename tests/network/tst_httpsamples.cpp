@@ -495,6 +495,26 @@ private Q_SLOTS:
                                   << QStringList{k1} << QDate() << t;
         QTest::newRow("hour 25") << QString() << QJsonArray{element(k1, "2024-01-05 25:00:00")} << 0 << 1
                                  << QStringList{k1} << d << QTime();
+        // Rows the instrument would never hold from a download are skipped like rows held already: under a number
+        // of a day it numbers itself (the clock's day, 5 March 2024, or later), or of another shape than it writes.
+        QJsonObject wideId = element(k2), widestId = element(QStringLiteral("20240105003")),
+                    wideCurve = element(QStringLiteral("20240105004")), noChannel = element(QStringLiteral("20240105005")),
+                    noResult = element(QStringLiteral("20240105006"));
+        wideId.insert(QStringLiteral("sample_id"), QString(SampleInfoAccess::SampleIdBytes + 1, QLatin1Char('s')));
+        widestId.insert(QStringLiteral("sample_id"), QString(SampleInfoAccess::SampleIdBytes / 3, QChar(0x8C93)));
+        wideCurve.insert(QStringLiteral("hole_num"), QStringLiteral("100"));
+        noChannel.insert(QStringLiteral("channel"), QStringLiteral("3"));
+        noResult.insert(QStringLiteral("channel"), QStringLiteral("0"));
+        QTest::newRow("keys of a day the instrument numbers")
+            << QString()
+            << QJsonArray{element(QStringLiteral("20240305001")), element(QStringLiteral("20240306999")), element(k1),
+                          element(QStringLiteral("20240304999"))}
+            << 0 << 1 << QStringList{k1, QStringLiteral("20240304999")} << d << t;
+        QTest::newRow("rows of other shapes than the instrument writes")
+            << QString()
+            << QJsonArray{element(QStringLiteral("20240105001x")), wideId, wideCurve, noChannel, widestId, noResult,
+                          element(k1)}
+            << 0 << 1 << QStringList{k1, QStringLiteral("20240105003"), QStringLiteral("20240105006")} << d << t;
         QTest::newRow("numbers in sample") << QString() << QJsonArray{1, 2} << 1003 << 3 << QStringList{} << QDate() << QTime();
         QTest::newRow("null in sample") << QString() << QJsonArray{QJsonValue()} << 1003 << 3 << QStringList{} << QDate() << QTime();
     }
@@ -526,6 +546,39 @@ private Q_SLOTS:
             QCOMPARE(access.m_modelLIst.value(0)->m_date, date);
             QCOMPARE(access.m_modelLIst.value(0)->m_time, time);
         }
+    }
+
+    // A server that sends back rows under the day's own numbers, finished ones, as many as the day has: the download
+    // takes none of them, so the day keeps its numbers for the instrument, and the run that follows stores all of
+    // its rows without removing one of the morning's results.
+    void downloadLeavesTheDaysNumbers()
+    {
+        db->storeRun(16);
+        const QStringList morning = SampleInfoFixture::storedKeys();
+        QCOMPARE(morning.size(), 16);
+        const QString day = today().toString(QStringLiteral("yyyyMMdd"));
+        QJsonArray samples;
+        for (int i = 1; i <= SampleInfoAccess::DayMax; ++i) {
+            QJsonObject e = element(day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                                    today().toString(QStringLiteral("yyyy-MM-dd 08:00:00")));
+            e.insert(QStringLiteral("channel"), i % 2 ? QStringLiteral("1") : QStringLiteral("2"));
+            samples << e;
+        }
+        peer->answerJson(CountPath, countAnswer(QStringLiteral("20")));
+        peer->answerJson(PagePath, page(samples));
+        http->slot_sendHttpRequest(Cmd_sampleInfoDownload, today().toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(waitEvents(1));
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{result(Cmd_sampleDownload, 0)}));
+        QCOMPARE(SampleInfoFixture::storedKeys(), morning);
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("sample download: %1 rows of the page skipped")
+                                              .arg(SampleInfoAccess::DayMax - 16)));
+
+        db->storeRun(16);
+        const QStringList after = SampleInfoFixture::storedKeys();
+        QCOMPARE(after.size(), 32);
+        for (const QString &key : morning)
+            QVERIFY2(after.contains(key), qPrintable(key));
+        QCOMPARE(after.last(), day + QStringLiteral("032"));
     }
 
     // A key held by a row with channel 0 is found by the existence test like any other: the element is skipped and

@@ -42,6 +42,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -390,9 +391,17 @@ private Q_SLOTS:
             {
                 QSqlDatabase db = DbConnection::open(QStringLiteral("bounds"), stickFile, key);
                 QSqlQuery query(db);
-                QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET PatientId = ?, NoteInfo = ?")));
-                query.addBindValue(QString(DatabaseImport::MaxIdBytes, QLatin1Char('p')));
-                query.addBindValue(QString(DatabaseImport::MaxTextBytes, QLatin1Char('n')));
+                // The widest of each column the instrument writes: a curve index of two digits, no patient id
+                // or note, the HEX channel, a verdict at the end of its byte, a Ct that is no number.
+                QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET SBTId = ?, PIEId = ?, PatientId = ?, "
+                                                     "NoteInfo = ?, isDone = ?, Result = ?, ctvalue = ?")));
+                query.addBindValue(QStringLiteral("15"));
+                query.addBindValue(QStringLiteral("15"));
+                query.addBindValue(QStringLiteral(""));
+                query.addBindValue(QStringLiteral(""));
+                query.addBindValue(2);
+                query.addBindValue(127);
+                query.addBindValue(QStringLiteral("-inf"));
                 QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("bounds"));
@@ -452,8 +461,9 @@ private Q_SLOTS:
     // Stick files under the device key that a sound export becomes by a few statements of its maker's. Only the
     // rows of the instrument's own tables are ever taken, into a database of the program's own schema: whatever
     // else a file holds (SQL that runs on a write or a read, columns other than the program's, a value that hides
-    // its length, more rows than the instrument keeps, a step that never ends) refuses it, the live rows staying as they were. The screen answers all
-    // along; after an import, rows stored as a run stores them stay through two starts.
+    // its length, a key or an isDone of a shape the instrument never writes, more rows than the instrument keeps, a
+    // step that never ends) refuses it, the live rows staying as they were. The screen answers all along; after an
+    // import, a run's row takes the day's first number and, stored as a run stores it, stays through two starts.
     void importTakesRowsOnly_data()
     {
         QTest::addColumn<QStringList>("craft"); // statements run on a sound export of three rows and a log line
@@ -471,6 +481,35 @@ private Q_SLOTS:
             << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
                            "INSERT INTO SampleInfoTable(Key, SampleId, isDone) SELECT printf('m%07d', x), 'M', 0 FROM n"}
             << false << false;
+        // Keys and an isDone only in the shapes the instrument writes, so that no store steps over them. Keys of the
+        // longest form within the day's range but not of the day's form (the clock's day is 5 March 2024) are taken:
+        // the day's look-up seeks its own form alone, and a run of the day still starts at 001.
+        QTest::newRow("keys of the longest form in the day's range, none of the day's")
+            << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId, isDone, date) SELECT '20240305' "
+                           "|| char(49 + x % 8) || char(58 + (x / 8) % 69) || char(33 + (x / 552) % 94), 'K', "
+                           "1 + x % 2, '20240305' FROM n"}
+            << false << true;
+        QTest::newRow("a key of 12 bytes in the day's range")
+            << QStringList{"INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('20240305998-', 'LONG', 1)"}
+            << false << false;
+        QTest::newRow("keys of 256 bytes in the day's range")
+            << QStringList{"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100) "
+                           "INSERT INTO SampleInfoTable(Key, SampleId, isDone) "
+                           "SELECT '20240305998-' || printf('%0244d', x), 'LONG', 1 FROM n"}
+            << false << false;
+        QTest::newRow("an isDone of a 2,000-byte text")
+            << QStringList{"UPDATE SampleInfoTable SET isDone = replace(hex(zeroblob(1000)), '0', 'x') "
+                           "WHERE SampleId = 'STICK-2'"}
+            << false << false;
+        QTest::newRow("an isDone a text") << QStringList{"UPDATE SampleInfoTable SET isDone = 'done' WHERE SampleId = 'STICK-2'"}
+                                          << false << false;
+        QTest::newRow("an isDone a fraction") << QStringList{"UPDATE SampleInfoTable SET isDone = 0.5 WHERE SampleId = 'STICK-2'"}
+                                              << false << false;
+        QTest::newRow("an isDone past its byte") << QStringList{"UPDATE SampleInfoTable SET isDone = 128 WHERE SampleId = 'STICK-2'"}
+                                                 << false << false;
+        QTest::newRow("an isDone of no channel") << QStringList{"UPDATE SampleInfoTable SET isDone = 3 WHERE SampleId = 'STICK-2'"}
+                                                 << false << false;
         QTest::newRow("a trigger on the sample table")
             << QStringList{"CREATE TRIGGER t AFTER INSERT ON SampleInfoTable BEGIN "
                            "DELETE FROM SampleInfoTable WHERE Key = NEW.Key; END"}
@@ -571,6 +610,7 @@ private Q_SLOTS:
         // A run's row and a log line after the import, then two starts, each with its power-on line.
         auto after = SampleInfoFixture::result(QStringLiteral("AFTER"));
         QVERIFY(SampleInfoAccess().addModel(after.get()));
+        QCOMPARE(after->m_key, QStringLiteral("20240305001"));
         for (int start = 1; start <= 2; ++start) {
             f->db->closeDb();
             QCOMPARE(f->db->openDb(), 2);
@@ -581,9 +621,10 @@ private Q_SLOTS:
         }
     }
 
-    // A file of more rows than the instrument keeps (none it writes itself holds more) is refused, counted as its
-    // rows are taken, whatever else it holds besides; the live rows stay. Every row counts, a result or not: rows
-    // that are no results cost every later store as much.
+    // A file of more rows than the instrument can come to hold is refused, counted as its rows are taken, whatever
+    // else it holds besides; the live rows stay. Results count against the row cap, rows that are no results (isDone
+    // 0 or NULL) against what a download or an import can bring of them, each up to its own bound: the most an
+    // instrument holds comes back whole.
     void importHoldsNoMoreThanTheInstrumentKeeps_data()
     {
         QTest::addColumn<int>("finished");   // finished rows added to a sound export of three
@@ -591,15 +632,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("last");   // the isDone of one more row, after the row "none" (isDone 0)
         QTest::addColumn<int>("logRows");    // rows of an operation log beside them
         QTest::addColumn<bool>("imported");
-        const int room = SampleInfoAccess::ModelMax - 3 - 2;
-        QTest::newRow("as many as the instrument keeps, rows that are no results among them")
-            << room - 1000 << 1000 << "0" << 0 << true;
-        QTest::newRow("as many, the last one's isDone NULL") << room << 0 << "NULL" << 0 << true;
-        QTest::newRow("one more result") << room + 1 << 0 << "2" << 0 << false;
-        QTest::newRow("one more, its isDone a text") << room + 1 << 0 << "'done'" << 0 << false;
-        QTest::newRow("one more, its isDone a fraction") << room + 1 << 0 << "0.5" << 0 << false;
-        QTest::newRow("one more, a row that is no result") << room << 1 << "0" << 0 << false;
-        QTest::newRow("one more, its isDone NULL") << room + 1 << 0 << "NULL" << 0 << false;
+        const int results = SampleInfoAccess::ModelMax - 3;  // room for results besides the export's three
+        const int others = SampleInfoAccess::OtherRowsMax - 1; // and for other rows besides "none"
+        QTest::newRow("as many results and rows that are no results as the instrument can hold")
+            << results << others - 1 << "0" << 0 << true;
+        QTest::newRow("as many, the last one's isDone NULL") << results << others - 1 << "NULL" << 0 << true;
+        QTest::newRow("as many, the last a result") << results - 1 << others << "1" << 0 << true;
+        QTest::newRow("as many operation log rows as it keeps") << 0 << 0 << "1" << LogInfoAccess::MaxRows << true;
+        QTest::newRow("one more result") << results << 0 << "2" << 0 << false;
+        QTest::newRow("one more result, among as many rows that are no results") << results << others << "2" << 0
+                                                                                 << false;
+        QTest::newRow("one more row that is no result") << 0 << others << "0" << 0 << false;
+        QTest::newRow("one more, its isDone NULL") << 0 << others << "NULL" << 0 << false;
         QTest::newRow("1,000 results and 60,000 rows that are no results") << 1000 << 60000 << "1" << 0 << false;
         QTest::newRow("an operation log of one more row than it keeps")
             << 0 << 0 << "1" << LogInfoAccess::MaxRows + 1 << false;
@@ -653,7 +697,7 @@ private Q_SLOTS:
                                         imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
         QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
         if (!imported) {
-            QCOMPARE(EveryDebugLine::all().filter(QStringLiteral("rows, the most the instrument keeps")).size(), 1);
+            QCOMPARE(EveryDebugLine::all().filter(QStringLiteral(", the most the instrument keeps")).size(), 1);
             QVERIFY(!f->sentCommand(Cmd_reopenDatabase));
             QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
             QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
@@ -662,7 +706,93 @@ private Q_SLOTS:
         const int results = 3 + finished + (last == QLatin1String("0") || last == QLatin1String("NULL") ? 0 : 1);
         QCOMPARE(count(QStringLiteral("isDone != 0")), results);
         QCOMPARE(SampleInfoAccess::rowCount(), results);
-        QCOMPARE(count(QString()), SampleInfoAccess::ModelMax);
+        QCOMPARE(count(QString()), 3 + finished + unfinished + 2);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT count(*) FROM LogInfoTable")).toInt(), logRows);
+    }
+
+    // The instrument at the largest it can come to be: as many results as the row cap keeps, as many rows that are
+    // no results as a download or an import can bring, as long an operation log as it keeps, every value as wide as
+    // the instrument writes it (sample ids of 20 three-byte characters, curve values that are fractions, log texts
+    // at their bound). What its export writes comes back whole through its own import, within the import's byte
+    // bound, and a run stores after it as ever.
+    void exportOfTheLargestStateComesBack()
+    {
+        QStringList numbers;
+        for (int i = 1; i <= SampleInfoModel::CurvePoints; ++i)
+            numbers << QStringLiteral("x % 9000 + %1.125").arg(i);
+        const QString curves = numbers.join(QLatin1Char(','));
+        // n rows from day `from` on, 999 numbers a day, the day's numbers and dates in the instrument's forms. (Put
+        // together without arg(): printf's and strftime's formats hold what arg() reads as its own.)
+        const auto upTo = [](int n) -> QString {
+            return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ")
+                   + QString::number(n) + QStringLiteral(") ");
+        };
+        const auto rows = [&](int n, const QString &from, const QString &isDone) -> QString {
+            return upTo(n) + QStringLiteral(", d(x, day) AS (SELECT x, strftime('%Y%m%d', '") + from
+                   + QStringLiteral("', '+' || ((x - 1) / 999) || ' days') FROM n) "
+                                    "INSERT INTO SampleInfoTable SELECT day || printf('%03d', (x - 1) % 999 + 1), x % 40, "
+                                    "replace(printf('%20s', ''), ' ', '貓'), 10 + x % 6, 10 + x % 6, '', '', ")
+                   + isDone + QStringLiteral(", x % 2, day, '235959', ") + curves + QStringLiteral(", x % 40 + 0.25, ")
+                   + curves + QStringLiteral(" FROM d");
+        };
+        const QString logText = QStringLiteral("replace(printf('%") + QString::number(LogInfoAccess::TextBytes)
+                                + QStringLiteral("s', ''), ' ', 'o')");
+        const QStringList statements = {
+            rows(SampleInfoAccess::OtherRowsMax, QStringLiteral("2021-01-01"), QStringLiteral("0")),
+            rows(SampleInfoAccess::ModelMax, QStringLiteral("2023-01-01"), QStringLiteral("1 + x % 2")),
+            upTo(LogInfoAccess::MaxRows) + QStringLiteral("INSERT INTO LogInfoTable SELECT printf('2023%08d', x), "
+                                                           "x % 1000, ")
+                  + logText + QStringLiteral(", ") + logText + QStringLiteral(", '20230101', '100000' FROM n")};
+        // The log as long as the instrument keeps it, not a row more: the lines of this start go first.
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("BEGIN")));
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("DELETE FROM LogInfoTable")));
+        for (const QString &statement : statements)
+            QVERIFY2(SampleInfoFixture::exec(statement), qPrintable(statement));
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("COMMIT")));
+        SampleInfoAccess::resetRowCount();
+        LogInfoAccess::resetRowCount();
+        const auto digest = [] {
+            return SampleInfoFixture::column(
+                QStringLiteral("SELECT count(*) || ' ' || total(isDone != 0) || ' ' || total(length(CAST(SampleId AS BLOB))) "
+                               "|| ' ' || max(length(CAST(Key AS BLOB))) || ' ' || total(data1) || ' ' || total(prodata40) "
+                               "|| ' ' || min(Key) || ' ' || max(Key) FROM SampleInfoTable "
+                               "UNION ALL SELECT count(*) || ' ' || total(length(Outline) + length(Daily)) FROM LogInfoTable"));
+        };
+        const QVariantList held = digest();
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+        QCOMPARE(count(QStringLiteral("isDone = 0")), qint64(SampleInfoAccess::OtherRowsMax));
+        f->mountStick();
+        f->open();
+
+        f->answer({"saveBtn"});
+        f->press("btn_Export");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
+        const QString exported = DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db"));
+        const qint64 size = QFileInfo(exported).size();
+        std::fprintf(stderr, "the export of the largest state: %lld bytes, the import's bound %lld\n", size,
+                     UsbDataTransfer::MaxDatabaseBytes);
+        QVERIFY(size <= UsbDataTransfer::MaxDatabaseBytes);
+        QVERIFY(QFile::rename(exported, DataScreenFixture::stick(QStringLiteral("AppDatabase.db"))));
+
+        f->shown.clear();
+        EveryDebugLine::clear();
+        f->answer({"saveBtn"});
+        f->press("btn_Importing");
+        f->flushDeletes();
+        const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+        QVERIFY(f->sentCommand(Cmd_reopenDatabase));
+        QCOMPARE(digest(), held);
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+
+        // A run's row then takes the day's first number, the row cap making room as ever.
+        auto after = SampleInfoFixture::result(QStringLiteral("AFTER"));
+        QVERIFY(SampleInfoAccess().addModel(after.get()));
+        QCOMPARE(after->m_key, QStringLiteral("20240305001"));
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+        QCOMPARE(count(QString()), qint64(SampleInfoAccess::ModelMax + SampleInfoAccess::OtherRowsMax));
     }
 
     // ---- hostile entries on the stick ----
@@ -681,17 +811,21 @@ private Q_SLOTS:
         QTest::newRow("database is a FIFO") << "btn_Importing" << "db fifo" << importRefused;
         QTest::newRow("database is a special file") << "btn_Importing" << "db special" << importRefused;
         QTest::newRow("database is a folder") << "btn_Importing" << "db folder" << importRefused;
-        QTest::newRow("database over 1 GiB") << "btn_Importing" << "db over 1 GiB" << importRefused;
+        QTest::newRow("database over the largest the instrument writes") << "btn_Importing" << "db over the largest"
+                                                                         << importRefused;
         QTest::newRow("database over the free space") << "btn_Importing" << "db over free" << importRefused;
         QTest::newRow("database without its header") << "btn_Importing" << "db garbage" << importRefused;
         QTest::newRow("database grows while copied") << "btn_Importing" << "db grows" << importRefused;
         QTest::newRow("padded database with its backup over the free space") << "btn_Importing" << "db padded"
                                                                              << importRefused;
-        QTest::newRow("sample id over 256 bytes") << "btn_Importing" << "row SampleId" << importRefused;
-        QTest::newRow("key over 256 bytes") << "btn_Importing" << "row Key" << importRefused;
-        QTest::newRow("note over 4 KiB") << "btn_Importing" << "row NoteInfo" << importRefused;
-        QTest::newRow("curve value of 4 KiB of text") << "btn_Importing" << "row data1" << importRefused;
-        QTest::newRow("operation log text over 4 KiB") << "btn_Importing" << "row Outline" << importRefused;
+        // One byte over what the instrument writes into the column.
+        QTest::newRow("sample id over its bound") << "btn_Importing" << "row SampleId" << importRefused;
+        QTest::newRow("key over 11 bytes") << "btn_Importing" << "row Key" << importRefused;
+        QTest::newRow("curve index over 2 bytes") << "btn_Importing" << "row SBTId" << importRefused;
+        QTest::newRow("a note, which no screen writes") << "btn_Importing" << "row NoteInfo" << importRefused;
+        QTest::newRow("a date over 8 bytes") << "btn_Importing" << "row date" << importRefused;
+        QTest::newRow("curve value a text over 4 bytes") << "btn_Importing" << "row data1" << importRefused;
+        QTest::newRow("operation log text over its bound") << "btn_Importing" << "row Outline" << importRefused;
         QTest::newRow("script is a FIFO") << "btn_Importing_2" << "script fifo" << scriptRefused;
         QTest::newRow("script links outside") << "btn_Importing_2" << "script -> outside" << scriptRefused;
         QTest::newRow("signature is a FIFO") << "btn_Importing_2" << "signature fifo" << scriptRefused;
@@ -762,7 +896,7 @@ private Q_SLOTS:
             QVERIFY(makeSpecialFile(db));
         else if (entry == "db folder")
             QVERIFY(QDir().mkpath(db));
-        else if (entry == "db over 1 GiB")
+        else if (entry == "db over the largest")
             sparse(db, UsbDataTransfer::MaxDatabaseBytes + 4096);
         else if (entry == "db over free") {
             freeBytes = UsbDataTransfer::AppDirReserveBytes + (1 << 20);
@@ -782,9 +916,15 @@ private Q_SLOTS:
             // A sound database whose one row holds a value over its column's bound.
             DataScreenFixture::makeDatabase(db, key, {"STICK-1"});
             const QString column = entry.mid(4);
-            const int bound = column == "SampleId" || column == "Key" ? DatabaseImport::MaxIdBytes
-                                                                     : DatabaseImport::MaxTextBytes;
-            const QString value(bound + 1, QLatin1Char('v'));
+            const QHash<QString, int> bounds = {{"SampleId", SampleInfoAccess::SampleIdBytes},
+                                                {"Key", SampleInfoAccess::KeyBytes},
+                                                {"SBTId", SampleInfoAccess::CurveIndexBytes},
+                                                {"NoteInfo", 0},
+                                                {"date", SampleInfoAccess::DateBytes},
+                                                {"data1", SampleInfoAccess::NumberTextBytes},
+                                                {"Outline", LogInfoAccess::TextBytes}};
+            QVERIFY(bounds.contains(column));
+            const QString value(bounds.value(column) + 1, QLatin1Char('v'));
             {
                 QSqlDatabase file = DbConnection::open(QStringLiteral("hostile-row"), db, key);
                 QSqlQuery query(file);
@@ -792,7 +932,7 @@ private Q_SLOTS:
                     QVERIFY(query.exec(QStringLiteral("CREATE TABLE LogInfoTable(Key TEXT PRIMARY KEY NOT NULL,ID INT,"
                                                       "Outline TEXT,Daily TEXT,Date TEXT,Time TEXT)")));
                     QVERIFY(query.prepare(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001',4,?,'',"
-                                                         "'2024-03-01','10:00:00')")));
+                                                         "'20240301','100000')")));
                 } else {
                     QVERIFY(query.prepare(QStringLiteral("UPDATE SampleInfoTable SET \"%1\" = ?").arg(column)));
                 }
@@ -1162,13 +1302,14 @@ private Q_SLOTS:
         QVERIFY(peer.port() > 0);
         SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
         QVERIFY(SampleInfoFixture::exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240305010' "
+            "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240304010' "
             "BEGIN SELECT RAISE(ABORT, 'no room'); END")));
         QJsonArray samples;
         for (int i = 1; i <= 20; ++i) {
-            QJsonObject e{{"data_key", QStringLiteral("20240305%1").arg(i, 3, 10, QLatin1Char('0'))},
+            // Rows of the day before: a day the instrument numbers no more.
+            QJsonObject e{{"data_key", QStringLiteral("20240304%1").arg(i, 3, 10, QLatin1Char('0'))},
                           {"test_type", "3"}, {"sample_id", "S"}, {"hole_num", "1"}, {"channel", "1"},
-                          {"result", "0"}, {"ct", "30"}, {"test_time", "2024-03-05 10:00:00"},
+                          {"result", "0"}, {"ct", "30"}, {"test_time", "2024-03-04 10:00:00"},
                           {"upload_time", "2024-03-06 10:00:00"}};
             for (int j = 1; j <= 40; ++j) {
                 e.insert(QStringLiteral("data%1").arg(j), "1");
