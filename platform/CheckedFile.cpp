@@ -1,7 +1,5 @@
-// The stick's file system is read here with the C library's own calls (readdir, fstat, fstatat). On a 32-bit board
-// their plain forms fail with EOVERFLOW on a file of 2 GiB or more, or an inode number past 32 bits (as an emulated
-// board sees on a host's file system): the 64-bit forms, before any header is read.
-#define _FILE_OFFSET_BITS 64
+// The stick's file system is read here with the C library's own calls (readdir, fstat, fstatat), in their 64-bit
+// forms on every processor (the build sets _FILE_OFFSET_BITS).
 
 #include "CheckedFile.h"
 

@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Every file call here must be able to name any file of any file system the program meets (see the build's
+// _FILE_OFFSET_BITS): a 32-bit listing that stops at an inode number past 32 bits would leave a tree in place.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "the C library's 64-bit file calls");
+
 namespace FileOps {
 
 namespace {
@@ -62,13 +66,20 @@ bool emptyFolder(int dir, const QString &path)
         ::close(dir);
         return false;
     }
-    while (const dirent *entry = ::readdir(listing)) {
+    // A listing that stops on an error is no listing: what it did not name would stay behind.
+    bool all = true;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(listing);
+        if (!entry) {
+            all = errno == 0;
+            break;
+        }
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
             names.append(name);
     }
     ::closedir(listing);
-    bool all = true;
     for (const QByteArray &name : std::as_const(names)) {
         const QString inner = path + QLatin1Char('/') + QFile::decodeName(name);
         struct stat st;
