@@ -36,8 +36,7 @@ struct Table
     qint64 maxOtherRows;
     IDBAccess::ColumnShape (*shape)(int column);
     // Whether a row, its values each of their column's shape, is of the form the instrument writes as a whole (a
-    // key that must match its own Date); none where the shapes say it all.
-    // What the row holds instead goes into *what.
+    // key that must match its own Date), with what it holds instead in *what; none where the shapes say it all.
     bool (*ownRow)(sqlite3_stmt *row, QString *what);
 };
 
