@@ -35,16 +35,34 @@ struct Table
     int doneColumn;
     qint64 maxOtherRows;
     IDBAccess::ColumnShape (*shape)(int column);
+    // Whether a row, its values each of their column's shape, is of the form the instrument writes as a whole (a
+    // key that must match its own Date), with what it holds instead in *what; none where the shapes say it all.
+    bool (*ownRow)(sqlite3_stmt *row, QString *what);
 };
+
+QString text(sqlite3_stmt *statement, int column);
+QString shown(const QString &name);
+
+// A log row as the instrument writes it: the key its Date and a counter, Date and Time in their forms.
+bool ownLogRow(sqlite3_stmt *row, QString *what)
+{
+    const QString key = text(row, 0);
+    const QString date = text(row, 4);
+    const QString time = text(row, 5);
+    if (LogInfoAccess::isOwnForm(key, date, time))
+        return true;
+    *what = QStringLiteral("the key %1 with the Date %2 and the Time %3").arg(shown(key), shown(date), shown(time));
+    return false;
+}
 
 // The tables an import takes, with what the program makes them from. The sample table must be there.
 const QList<Table> &tables()
 {
     static const QList<Table> list = {
         {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
-         SampleInfoAccess::ModelMax, 7, SampleInfoAccess::OtherRowsMax, &SampleInfoAccess::columnShape},
+         SampleInfoAccess::ModelMax, 7, SampleInfoAccess::OtherRowsMax, &SampleInfoAccess::columnShape, nullptr},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
-         &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape},
+         &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape, &ownLogRow},
     };
     return list;
 }
@@ -397,6 +415,11 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
                 return false;
             }
             sqlite3_bind_value(write.s, i + 1, sqlite3_column_value(read.s, i));
+        }
+        QString held;
+        if (table.ownRow && !table.ownRow(read.s, &held)) {
+            *why = QStringLiteral("a row of %1 holds %2, which the instrument never writes").arg(table.name, held);
+            return false;
         }
         const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;
         if (other ? ++others > table.maxOtherRows : ++rows > table.maxRows) {

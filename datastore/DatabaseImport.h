@@ -25,9 +25,11 @@ constexpr qint64 StepBoundMs = 5000;
 // come to hold of it (SampleInfoAccess::ModelMax results and SampleInfoAccess::OtherRowsMax rows that are no
 // results; LogInfoAccess::MaxRows log rows; counted as the rows are copied), a value is not of the shape the
 // instrument writes into its column (SampleInfoAccess::columnShape, LogInfoAccess::columnShape: no text wider, a
-// key no longer, an isDone that is a channel 0, 1 or 2), a step takes over its time, or target would grow
-// past maxBytes. So every file the instrument's own export can produce is taken, and no row taken costs a later
-// store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
+// key no longer, an isDone that is a channel 0, 1 or 2), a log row is not of the form the instrument writes as a
+// whole (LogInfoAccess::isOwnForm: the key its own Date followed by a counter 0001 to 9999, Date and Time in their
+// forms), a step takes over its time, or target would grow past maxBytes. So every file the instrument's own export
+// can produce is taken, and no row taken costs a later store or reader more than the instrument's own rows do. Both
+// files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

@@ -20,6 +20,22 @@ bool run(QSqlQuery &query, const QString &statement, const QVariantList &values 
         query.addBindValue(v);
     return query.exec();
 }
+
+// The day's keys of its own form (the date text and four digits), as a condition that the key's index answers by a
+// range, with its values (dayKeyValues): no key of another form is ever taken for one of the day's.
+const QString DayKeys =
+    QStringLiteral("Key >= ? AND Key <= ? AND length(Key) = ? AND substr(Key, ?) GLOB '[0-9][0-9][0-9][0-9]'");
+
+QVariantList dayKeyValues(const QString &dateText)
+{
+    return {QString(dateText + QStringLiteral("0001")), QString(dateText + QString::number(LogInfoAccess::LastCounter)),
+            int(dateText.size()) + 4, int(dateText.size()) + 1};
+}
+
+QString keyOf(const QString &dateText, int counter)
+{
+    return dateText + QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
+}
 } // namespace
 
 int LogInfoAccess::m_count = -1;
@@ -77,6 +93,24 @@ IDBAccess::ColumnShape LogInfoAccess::columnShape(int column)
     }
 }
 
+bool LogInfoAccess::isOwnForm(const QString &key, const QString &dateText, const QString &timeText)
+{
+    const auto digits = [](const QString &text, int size) {
+        if (text.size() != size)
+            return false;
+        for (const QChar c : text)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    if (!digits(key, KeyBytes) || !digits(timeText, TimeBytes) || dateText.size() != DateBytes
+        || !key.startsWith(dateText))
+        return false;
+    const int counter = key.mid(DateBytes).toInt();
+    return counter >= 1 && counter <= LastCounter && QDate::fromString(dateText, DateFormat).isValid()
+           && QTime::fromString(timeText, TimeFormat).isValid();
+}
+
 const QStringList &LogInfoAccess::schema()
 {
     static const QStringList statements = {QStringLiteral("CREATE TABLE %1(%2)").arg(Table, QLatin1String(FieldList))};
@@ -104,11 +138,14 @@ bool LogInfoAccess::addModel(LogInfoModel *model)
         return false;
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    if (m_count > MaxRows - 1)
-        delFirstModel();
     const QString dateText = model->m_date.toString(DateFormat);
     const QString timeText = model->m_time.toString(TimeFormat);
+    // The key before the cap's room: a day with every counter held stores nothing and deletes nothing.
     model->m_key = getKeyValue(dateText);
+    if (model->m_key.isEmpty())
+        return false;
+    if (m_count > MaxRows - 1)
+        delFirstModel();
 
     QSqlQuery query(DbConnection::forThisThread());
     const bool ran = run(query,
@@ -153,15 +190,17 @@ bool LogInfoAccess::delModel(QString key)
 int LogInfoAccess::delFirstModel()
 {
     DbConnection::Locker locker(&DbConnection::lock());
-    QString first;
-    {
-        QSqlQuery query(DbConnection::forThisThread());
-        if (run(query, QStringLiteral("SELECT Key FROM %1 ORDER BY Key ASC LIMIT 1").arg(Table)) && query.next())
-            first = query.value(0).toString();
-        else
-            return -1;
-    }
-    return delModel(first) ? 1 : 0;
+    ensureRowCount();
+    QSqlQuery query(DbConnection::forThisThread());
+    // The row itself, by its row id: whatever its key holds (an empty one included), one row goes and no other.
+    if (!run(query, QStringLiteral("SELECT rowid FROM %1 ORDER BY Key ASC LIMIT 1").arg(Table)) || !query.next())
+        return -1;
+    const qint64 row = query.value(0).toLongLong();
+    query.finish();
+    if (!run(query, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(Table), {row}) || query.numRowsAffected() != 1)
+        return 0;
+    --m_count;
+    return 1;
 }
 
 bool LogInfoAccess::exist(QString key)
@@ -182,20 +221,35 @@ QString LogInfoAccess::getMaxKey(QString dateText)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     QSqlQuery query(DbConnection::forThisThread());
-    if (run(query, QStringLiteral("SELECT MAX(Key) FROM %1 WHERE Date = ?").arg(Table), {dateText}) && query.next())
+    // Found among the keys themselves, from the top of the day's range down: a key of the day never rests on a
+    // row's Date.
+    if (run(query, QStringLiteral("SELECT Key FROM %1 WHERE %2 ORDER BY Key DESC LIMIT 1").arg(Table, DayKeys),
+            dayKeyValues(dateText))
+        && query.next())
         return query.value(0).toString();
     return QString();
 }
 
 QString LogInfoAccess::getKeyValue(QString dateText)
 {
+    DbConnection::Locker locker(&DbConnection::lock());
     const QString maxKey = getMaxKey(dateText);
-    int counter = 1;
-    if (!maxKey.isEmpty()) {
-        const int last = maxKey.mid(8).toInt(); // 0 when it is no number
-        counter = last < 9999 ? last + 1 : 1;
-    }
-    return dateText + QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
+    if (maxKey.isEmpty())
+        return keyOf(dateText, 1);
+    const int last = maxKey.mid(dateText.size()).toInt();
+    if (last < LastCounter)
+        return keyOf(dateText, last + 1);
+    // Past the last counter: the first one the day has free, its keys walked in order (a day of that many lines
+    // only).
+    QSqlQuery query(DbConnection::forThisThread());
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT Key FROM %1 WHERE %2 ORDER BY Key ASC").arg(Table, DayKeys),
+             dayKeyValues(dateText)))
+        return QString();
+    int next = 1;
+    while (query.next() && query.value(0).toString().mid(dateText.size()).toInt() == next)
+        ++next;
+    return next <= LastCounter ? keyOf(dateText, next) : QString();
 }
 
 int LogInfoAccess::_getModel(QString &statement, const QVariantList &values)

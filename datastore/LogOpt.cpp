@@ -67,7 +67,11 @@ void LogOpt::store(int id, const QString &outline, const QString &daily)
     model.m_date = now.date();
     model.m_time = now.time();
     LogInfoAccess access;
-    access.addModel(&model);
+    if (!access.addModel(&model))
+        qCWarning(lcDatastore).noquote() << "operation log: the line of id" << id << "of"
+                                         << now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "not stored,"
+                                         << (model.m_key.isEmpty() ? QStringLiteral("every number of its day is held")
+                                                                   : QStringLiteral("under ") + model.m_key);
 }
 
 bool LogOpt::addLog(int id, QStringList args)

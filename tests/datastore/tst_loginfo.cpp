@@ -38,6 +38,17 @@ class TestLogInfo : public QObject
             return QStringLiteral("failed ") + model.m_key;
         return model.m_key;
     }
+    // Every key of the table, sorted as the key's index sorts them.
+    static QStringList tableKeys()
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery q(DbConnection::forThisThread());
+        QStringList out;
+        if (q.exec(QStringLiteral("SELECT Key FROM LogInfoTable ORDER BY Key")))
+            while (q.next())
+                out << q.value(0).toString();
+        return out;
+    }
     static QStringList keys(const QList<LogInfoModel *> &list)
     {
         QStringList out;
@@ -102,16 +113,105 @@ private Q_SLOTS:
         QCOMPARE(LogInfoAccess::rowCount(), 4);
     }
 
+    // Past the last counter a day takes the first counter it has free, never one a row holds.
     void counterWrapsAfter9999()
     {
         QVERIFY(exec("INSERT INTO LogInfoTable VALUES('202403059999', 1, 'a', 'b', '20240305', '090000')"));
         QVERIFY(exec("INSERT INTO LogInfoTable VALUES('202403050001', 1, 'a', 'b', '20240305', '090000')"));
         openAndCreate();
         LogInfoAccess access;
-        QCOMPARE(access.getKeyValue(QStringLiteral("20240305")), QStringLiteral("202403050001"));
-        // The key is taken: the entry is lost and the count stays.
-        QCOMPARE(add(access, march5), QStringLiteral("failed 202403050001"));
-        QCOMPARE(LogInfoAccess::rowCount(), 2);
+        QCOMPARE(access.getKeyValue(QStringLiteral("20240305")), QStringLiteral("202403050002"));
+        QCOMPARE(add(access, march5), QStringLiteral("202403050002"));
+        QCOMPARE(add(access, march5), QStringLiteral("202403050003"));
+        QCOMPARE(LogInfoAccess::rowCount(), 4);
+    }
+
+    // A day whose every counter is held stores nothing, and the cap deletes nothing for it; the next day stores
+    // as ever.
+    void aFullDayStoresNothing()
+    {
+        QVERIFY(exec("INSERT INTO LogInfoTable VALUES('202403040001', 1, 'a', 'b', '20240304', '090000')"));
+        QVERIFY(exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 9999) "
+                     "INSERT INTO LogInfoTable SELECT '20240305' || printf('%04d', x), 1, 'a', 'b', '20240305', "
+                     "'090000' FROM n"));
+        openAndCreate();
+        TestAccess::setLogRowCount(LogInfoAccess::MaxRows);
+        LogInfoAccess access;
+        QCOMPARE(access.getKeyValue(QStringLiteral("20240305")), QString());
+        QCOMPARE(add(access, march5), QStringLiteral("failed "));
+        QCOMPARE(rowsInTable(), 10000);
+        QVERIFY(access.exist(QStringLiteral("202403040001")));
+        QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
+
+        QCOMPARE(add(access, march6), QStringLiteral("202403060001"));
+        QVERIFY(!access.exist(QStringLiteral("202403040001")));
+        QCOMPARE(rowsInTable(), 10000);
+    }
+
+    // Rows that the instrument never writes, as an import of a stick's file once took them, with the table at its
+    // cap: every line of the day is stored under a key no row holds (the day's largest counter is read from the
+    // keys, not from the Date column), and each line deletes exactly one row, the one with the smallest key, an
+    // empty key included.
+    void foreignRowsNeitherWipeNorSilence_data()
+    {
+        QTest::addColumn<QStringList>("rows");     // "key date" of each row
+        QTest::addColumn<QStringList>("expected"); // the keys of three lines of 5 March
+        const QStringList first3 = {"202403050001", "202403050002", "202403050003"};
+        QTest::newRow("an empty key") << QStringList{" 20240305"} << first3;
+        QTest::newRow("the day's first keys under another date")
+            << QStringList{"202403050001 20240101", "202403050002 20240101"}
+            << QStringList{"202403050003", "202403050004", "202403050005"};
+        QTest::newRow("the day's last key and its first under another date")
+            << QStringList{"202403059999 20240101", "202403050001 20240101"}
+            << QStringList{"202403050002", "202403050003", "202403050004"};
+        QTest::newRow("keys of other forms in the day's range under its date")
+            << QStringList{"20240305999 20240305", "20240305123: 20240305", "2024030599 20240305",
+                           "202403050:01 20240305", "2024030500001 20240305"}
+            << first3;
+        QTest::newRow("an empty key and the day's first under another date")
+            << QStringList{" 20240101", "202403050001 20240101"}
+            << QStringList{"202403050002", "202403050003", "202403050004"};
+    }
+    void foreignRowsNeitherWipeNorSilence()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, expected);
+        // Rows of earlier days in the instrument's own form fill the table up to its cap.
+        const QString fill = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ")
+                             + QString::number(LogInfoAccess::MaxRows - rows.size())
+                             + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '2023-01-01', '+' || "
+                                              "((x - 1) / 9999) || ' days') FROM n) INSERT INTO LogInfoTable SELECT "
+                                              "day || printf('%04d', (x - 1) % 9999 + 1), 4, 'on', '', day, '090000' "
+                                              "FROM d");
+        QVERIFY(exec(fill));
+        for (const QString &row : rows) {
+            const QStringList keyAndDate = row.split(QLatin1Char(' '));
+            QVERIFY(exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('%1', 1, 'a', 'b', '%2', '090000')")
+                             .arg(keyAndDate.at(0), keyAndDate.at(1))));
+        }
+        openAndCreate();
+        QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
+
+        LogInfoAccess access;
+        QStringList before = tableKeys();
+        for (const QString &key : expected) {
+            QVERIFY(!before.contains(key));
+            QCOMPARE(add(access, march5), key);
+            QStringList after = tableKeys();
+            QCOMPARE(after.size(), LogInfoAccess::MaxRows);
+            QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
+            // Exactly the smallest key went, and the new line came.
+            before.removeFirst();
+            before.append(key);
+            before.sort();
+            QCOMPARE(after, before);
+        }
+        // Of the rows the instrument never writes only an empty key went, the smallest of all.
+        const QStringList kept = tableKeys();
+        for (const QString &row : rows) {
+            const QString key = row.section(QLatin1Char(' '), 0, 0);
+            QVERIFY2(kept.contains(key) == !key.isEmpty(), qPrintable(key));
+        }
     }
 
     void capDeletesTheSmallestKey()

@@ -1,3 +1,4 @@
+#include "EveryDebugLine.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
 
@@ -12,6 +13,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestLogOpt : public QObject
@@ -34,6 +36,21 @@ class TestLogOpt : public QObject
             const LogInfoModel *m = access.m_logModelList.at(i);
             out << Entry{m->m_id, m->m_outline, m->m_daily};
         }
+        return out;
+    }
+    static bool exec(const QString &statement)
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        return QSqlQuery(DbConnection::forThisThread()).exec(statement);
+    }
+    static QStringList column(const QString &statement)
+    {
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery q(DbConnection::forThisThread());
+        QStringList out;
+        if (q.exec(statement))
+            while (q.next())
+                out << q.value(0).toString();
         return out;
     }
     void installTemplates()
@@ -197,6 +214,61 @@ private Q_SLOTS:
         notices.clear();
         QVERIFY(!log->exportLog());
         QCOMPARE(notices, QStringList(QStringLiteral("保存数据失败!")));
+    }
+
+    // A log that an import of a stick's file once filled up to its cap, with a row under the empty key and rows
+    // under the first keys of this day and the next two with another Date: three starts on three days, each with
+    // its two lines, store every line under a new key, each line deleting one row; the empty key goes alone, first.
+    // A day whose every number is held then stores nothing, and the debug log says so.
+    void foreignRowsOverThreeStarts()
+    {
+        QStringList crafted = {QStringLiteral("'', 4, 'on', '', '20240305', '090000'")};
+        for (const char *day : {"20240305", "20240306", "20240307"})
+            for (const char *number : {"0001", "0002"})
+                crafted << QStringLiteral("'%1%2', 4, 'on', '', '20240101', '090000'").arg(QLatin1String(day),
+                                                                                          QLatin1String(number));
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ")
+                     + QString::number(LogInfoAccess::MaxRows - crafted.size())
+                     + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '2023-01-01', '+' || "
+                                      "((x - 1) / 9999) || ' days') FROM n) INSERT INTO LogInfoTable SELECT "
+                                      "day || printf('%04d', (x - 1) % 9999 + 1), 4, 'on', '', day, '090000' FROM d")));
+        for (const QString &row : std::as_const(crafted))
+            QVERIFY(exec(QStringLiteral("INSERT INTO LogInfoTable VALUES(") + row + QLatin1Char(')')));
+        const QString oldest = QStringLiteral("SELECT Key FROM LogInfoTable ORDER BY Key LIMIT 7");
+        const QStringList goFirst = column(oldest);
+        QCOMPARE(goFirst.first(), QString());
+
+        EveryDebugLine lines;
+        LogOpt *log = LogOpt::GetInstance();
+        for (int start = 0; start < 3; ++start) {
+            LogInfoAccess::resetRowCount(); // a start counts the table anew
+            QVERIFY(log->addLog(LogOpt::Log_PowerOnAfterPowerLoss));
+            QVERIFY(log->addLog(LogOpt::Log_PowerOn));
+            QCOMPARE(column(QStringLiteral("SELECT count(*) FROM LogInfoTable")).value(0).toInt(), LogInfoAccess::MaxRows);
+            env->clock().advance(24LL * 3600 * 1000);
+        }
+        QCOMPARE(column(QStringLiteral("SELECT Key || ' ' || ID || ' ' || Date FROM LogInfoTable ORDER BY rowid DESC "
+                                       "LIMIT 6")),
+                 (QStringList{"202403070004 4 20240307", "202403070003 6 20240307", "202403060004 4 20240306",
+                              "202403060003 6 20240306", "202403050004 4 20240305", "202403050003 6 20240305"}));
+        // Six lines, six rows gone: the smallest keys, the empty one first; the rows under another Date stay.
+        const QStringList after = column(oldest);
+        QVERIFY(!after.contains(QString()));
+        QCOMPARE(after.first(), goFirst.at(6));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM LogInfoTable WHERE Date = '20240101'")).value(0).toInt(), 6);
+        QCOMPARE(lines.all().filter(QStringLiteral("not stored")), QStringList());
+
+        // Today, 8 March, with every number held.
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 9999) "
+                                    "INSERT INTO LogInfoTable SELECT '20240308' || printf('%04d', x), 4, 'on', '', "
+                                    "'20240308', '090000' FROM n")));
+        LogInfoAccess::resetRowCount();
+        QVERIFY(log->addLog(LogOpt::Log_PowerOn));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM LogInfoTable")).value(0).toInt(),
+                 LogInfoAccess::MaxRows + 9999);
+        const QStringList said = lines.all().filter(QStringLiteral("not stored"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("id 4 of 2024-03-08")), qPrintable(said.first()));
     }
 
     void shippedTemplatesCoverEveryId()

@@ -105,6 +105,17 @@ QStringList schemaOf(const QString &path)
     return out;
 }
 
+// n operation-log lines from 1 January 2023 on, 9999 a day, each under the key, Date and Time the instrument writes;
+// id, outline and daily are SQL expressions (of the line's number x). (Put together without arg(): printf's and
+// strftime's formats hold what arg() reads as its own.)
+QString logLines(int n, const QString &id, const QString &outline, const QString &daily)
+{
+    return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") + QString::number(n)
+           + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '2023-01-01', '+' || ((x - 1) / 9999) || "
+                            "' days') FROM n) INSERT INTO LogInfoTable SELECT day || printf('%04d', (x - 1) % 9999 + 1), ")
+           + id + QStringLiteral(", ") + outline + QStringLiteral(", ") + daily + QStringLiteral(", day, '100000' FROM d");
+}
+
 // How many rows of the current database's sample table meet the condition (all when it is empty).
 qint64 count(const QString &condition)
 {
@@ -461,9 +472,10 @@ private Q_SLOTS:
     // Stick files under the device key that a sound export becomes by a few statements of its maker's. Only the
     // rows of the instrument's own tables are ever taken, into a database of the program's own schema: whatever
     // else a file holds (SQL that runs on a write or a read, columns other than the program's, a value that hides
-    // its length, a key or an isDone of a shape the instrument never writes, more rows than the instrument keeps, a
-    // step that never ends) refuses it, the live rows staying as they were. The screen answers all along; after an
-    // import, a run's row takes the day's first number and, stored as a run stores it, stays through two starts.
+    // its length, a key or an isDone of a shape the instrument never writes, a log line not of its form, more rows
+    // than the instrument keeps, a step that never ends) refuses it, the live rows staying as they were. The screen
+    // answers all along; after an import, a run's row takes the day's first number and, stored as a run stores it,
+    // stays through two starts, each of which stores its log line.
     void importTakesRowsOnly_data()
     {
         QTest::addColumn<QStringList>("craft"); // statements run on a sound export of three rows and a log line
@@ -510,6 +522,36 @@ private Q_SLOTS:
                                                  << false << false;
         QTest::newRow("an isDone of no channel") << QStringList{"UPDATE SampleInfoTable SET isDone = 3 WHERE SampleId = 'STICK-2'"}
                                                  << false << false;
+        // Log lines only in the form the instrument writes them: the key its own Date followed by a counter 0001 to
+        // 9999, Date and Time in their forms. A line under the empty key would be the first the log's cap deletes,
+        // and lines under the day's keys with another Date would have the day's lines take keys already held.
+        const auto logLine = [](const char *values) {
+            return QStringList{QStringLiteral("INSERT INTO LogInfoTable VALUES(") + QLatin1String(values)
+                               + QStringLiteral(")")};
+        };
+        QTest::newRow("log lines of the day's last number and its first, a leap day, midnight and its last second")
+            << QStringList{"INSERT INTO LogInfoTable VALUES('202403059999', 4, 'on', '', '20240305', '235959'), "
+                           "('202403050001', 6, 'on', '', '20240305', '000000'), "
+                           "('202402290001', 4, 'on', '', '20240229', '120000')"}
+            << false << true;
+        QTest::newRow("a log line under the empty key") << logLine("'', 4, 'on', '', '20240305', '100000'") << false
+                                                        << false;
+        QTest::newRow("a log key of the day under another date")
+            << logLine("'202403050001', 4, 'on', '', '20240101', '100000'") << false << false;
+        QTest::newRow("a log key of the day's number 0000")
+            << logLine("'202403050000', 4, 'on', '', '20240305', '100000'") << false << false;
+        QTest::newRow("a log key of 11 bytes") << logLine("'20240305001', 4, 'on', '', '20240305', '100000'") << false
+                                               << false;
+        QTest::newRow("a log key with a letter in its number")
+            << logLine("'20240305000a', 4, 'on', '', '20240305', '100000'") << false << false;
+        QTest::newRow("a log date that is no day") << logLine("'202402300001', 4, 'on', '', '20240230', '100000'")
+                                                   << false << false;
+        QTest::newRow("a log date NULL") << logLine("'202403050001', 4, 'on', '', NULL, '100000'") << false << false;
+        QTest::newRow("a log time that is no time") << logLine("'202403050001', 4, 'on', '', '20240305', '240000'")
+                                                    << false << false;
+        QTest::newRow("a log time of 5 bytes") << logLine("'202403050001', 4, 'on', '', '20240305', '10000'") << false
+                                               << false;
+        QTest::newRow("a log time NULL") << logLine("'202403050001', 4, 'on', '', '20240305', NULL") << false << false;
         QTest::newRow("a trigger on the sample table")
             << QStringList{"CREATE TRIGGER t AFTER INSERT ON SampleInfoTable BEGIN "
                            "DELETE FROM SampleInfoTable WHERE Key = NEW.Key; END"}
@@ -611,6 +653,10 @@ private Q_SLOTS:
         auto after = SampleInfoFixture::result(QStringLiteral("AFTER"));
         QVERIFY(SampleInfoAccess().addModel(after.get()));
         QCOMPARE(after->m_key, QStringLiteral("20240305001"));
+        const auto logCount = [] {
+            return SampleInfoFixture::scalar(QStringLiteral("SELECT count(*) FROM LogInfoTable")).toInt();
+        };
+        const int logBefore = logCount();
         for (int start = 1; start <= 2; ++start) {
             f->db->closeDb();
             QCOMPARE(f->db->openDb(), 2);
@@ -618,6 +664,7 @@ private Q_SLOTS:
             LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOn);
             QCOMPARE(count(QStringLiteral("SampleId = 'AFTER'")), 1);
             QCOMPARE(count(QString()), rows + 1);
+            QCOMPARE(logCount(), logBefore + start);
         }
     }
 
@@ -671,10 +718,7 @@ private Q_SLOTS:
             QStringList statements;
             if (logRows > 0)
                 statements << LogInfoAccess::schema().first()
-                           << QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                                             "INSERT INTO LogInfoTable SELECT printf('2023%08d', x), 4, 'on', '', "
-                                             "'20230101', '100000' FROM n")
-                                  .arg(logRows);
+                           << logLines(logRows, QStringLiteral("4"), QStringLiteral("'on'"), QStringLiteral("''"));
             if (unfinished > 0)
                 statements << craft.arg(unfinished).arg(QStringLiteral("2022")).arg(QStringLiteral("0"));
             if (finished > 0)
@@ -740,9 +784,7 @@ private Q_SLOTS:
         const QStringList statements = {
             rows(SampleInfoAccess::OtherRowsMax, QStringLiteral("2021-01-01"), QStringLiteral("0")),
             rows(SampleInfoAccess::ModelMax, QStringLiteral("2023-01-01"), QStringLiteral("1 + x % 2")),
-            upTo(LogInfoAccess::MaxRows) + QStringLiteral("INSERT INTO LogInfoTable SELECT printf('2023%08d', x), "
-                                                           "x % 1000, ")
-                  + logText + QStringLiteral(", ") + logText + QStringLiteral(", '20230101', '100000' FROM n")};
+            logLines(LogInfoAccess::MaxRows, QStringLiteral("x % 1000"), logText, logText)};
         // The log as long as the instrument keeps it, not a row more: the lines of this start go first.
         QVERIFY(SampleInfoFixture::exec(QStringLiteral("BEGIN")));
         QVERIFY(SampleInfoFixture::exec(QStringLiteral("DELETE FROM LogInfoTable")));
