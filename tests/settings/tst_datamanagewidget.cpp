@@ -1386,19 +1386,33 @@ private Q_SLOTS:
     }
 
     // Against a real HTTP server, a download whose rows the store cannot all take (a refusing store stands in for
-    // a full disk): the screen's notice says the download failed and how many rows it stored, which stay.
+    // a full disk): the screen's notice says the download failed and how many rows it stored, which stay. A
+    // download that did not take rows (under the day's own numbers) is no "下載成功": its notice says how many.
+    void serverDownloadNotStored_data()
+    {
+        QTest::addColumn<bool>("refusing"); // else every other row under a number of today
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("a store that refuses a row") << true << "下載失敗：數據無法儲存，已儲存9條。" << 9;
+        QTest::newRow("rows under the day's own numbers") << false << "下載完成：10條數據未儲存，已儲存10條。" << 10;
+    }
     void serverDownloadNotStored()
     {
+        QFETCH(bool, refusing);
+        QFETCH(QString, notice);
+        QFETCH(int, stored);
         HttpPeer peer;
         QVERIFY(peer.port() > 0);
         SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
-        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240304010' "
-            "BEGIN SELECT RAISE(ABORT, 'no room'); END")));
+        if (refusing)
+            QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240304010' "
+                "BEGIN SELECT RAISE(ABORT, 'no room'); END")));
         QJsonArray samples;
         for (int i = 1; i <= 20; ++i) {
-            // Rows of the day before: a day the instrument numbers no more.
-            QJsonObject e{{"data_key", QStringLiteral("20240304%1").arg(i, 3, 10, QLatin1Char('0'))},
+            // Rows of the day before: a day the instrument numbers no more; or of today, every other one.
+            const QString day = !refusing && i % 2 ? QStringLiteral("20240305") : QStringLiteral("20240304");
+            QJsonObject e{{"data_key", QString(day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')))},
                           {"test_type", "3"}, {"sample_id", "S"}, {"hole_num", "1"}, {"channel", "1"},
                           {"result", "0"}, {"ct", "30"}, {"test_time", "2024-03-04 10:00:00"},
                           {"upload_time", "2024-03-06 10:00:00"}};
@@ -1422,9 +1436,9 @@ private Q_SLOTS:
         f->answer({"saveBtn"});
         f->press("downloadDatabtn");
         QTRY_COMPARE_WITH_TIMEOUT(f->shown.size(), 2, 30000);
-        QCOMPARE(f->shown, (QStringList{"是否下載數據？", "下載失敗：數據無法儲存，已儲存9條。"}));
+        QCOMPARE(f->shown, (QStringList{"是否下載數據？", notice}));
         QVERIFY(f->bar()->isHidden());
-        QCOMPARE(SampleInfoFixture::storedKeys().size(), 9);
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), stored);
     }
 
     // A ping that fails leaves upload and download off.
