@@ -175,8 +175,23 @@ private Q_SLOTS:
 
     void aFullDay()
     {
+        freshFile({numbered(999, "SELECT printf('20261216%03d', x), 'D', 0, '20261216', '090000' FROM n")});
+        measureStores("every number of the day held by rows that are no results (one goes at every store)");
+    }
+
+    // A day whose every number a result holds: no result goes for another, and a store is refused.
+    void aFullDayOfResults()
+    {
         freshFile({numbered(999, "SELECT printf('20261216%03d', x), 'D', 1, '20261216', '090000' FROM n")});
-        measureStores("every number of the day held by an earlier run (a row goes at every store)");
+        SampleInfoAccess access;
+        SampleInfoModel m;
+        measure("every number of the day held by a result: one refused store (addModel)", 32, [&] {
+            fillResult(m, 0, 0);
+            m.m_date = Today;
+            m.m_time = QTime(13, 0, 0);
+            QVERIFY(!access.addModel(&m));
+        });
+        QCOMPARE(SampleInfoAccess::rowCount(), 999);
     }
 };
 

@@ -100,19 +100,20 @@ QVariantList headerValues(const SampleInfoModel *model)
             SampleInfoModel::timeToColumn(model->m_time)};
 }
 
-// The key of the earliest stored finished row among those stored before the row id bound (row ids grow with every
+// The row id of the earliest stored finished row among those stored before the row id bound (row ids grow with every
 // insert, so their order is the storage order). Found in the isDone index, whose entries lie in isDone order and,
 // within one value, in row-id order: the values the table holds are stepped through one seek each (d), and for each
 // value but 0 the first entry below the bound is one seek more. So the look-up costs a few steps per distinct
 // value (a run writes 1 and 2, and a row from outside holds no other), never one per row, whatever rows lie before
 // the first finished one or share its value, or whatever value a file from before held. Rows that are no results (isDone 0 or NULL) are never
-// walked. Bind the bound once (earliestStoredValues).
-QString earliestStoredKey()
+// walked. Bind the bound once (earliestStoredValues). The row found is then deleted by its row id, which names it
+// alone: its key, read into a text and bound again, might not (a key from outside need not be valid UTF-8).
+QString earliestStoredRow()
 {
     return statement("WITH RECURSIVE d(v) AS (SELECT (SELECT MIN(isDone) FROM %1) "
                      "UNION ALL SELECT (SELECT MIN(isDone) FROM %1 WHERE isDone > d.v) FROM d WHERE d.v IS NOT NULL) "
-                     "SELECT Key FROM %1 WHERE rowid = (SELECT MIN((SELECT MIN(rowid) FROM %1 "
-                     "WHERE isDone = d.v AND rowid < ?1)) FROM d WHERE d.v IS NOT NULL AND d.v != 0)");
+                     "SELECT MIN((SELECT MIN(rowid) FROM %1 WHERE isDone = d.v AND rowid < ?1)) FROM d "
+                     "WHERE d.v IS NOT NULL AND d.v != 0");
 }
 QVariantList earliestStoredValues(qint64 before) { return {QVariant(before)}; }
 
@@ -227,34 +228,28 @@ int firstFreeNumber(const DayRows &day, int after)
     return 0;
 }
 
-// The number whose row makes room in a day whose every number is held: a row that is no result first (the one
-// with the smallest number), else the result stored first; only rows stored before the row id bound. 0 when no
-// row may go.
+// The number whose row makes room in a day whose every number is held: a row that is no result (the one with the
+// smallest number) stored before the row id bound. A result never goes to make room for another: 0 when no row
+// that is none is left.
 int numberToFree(const DayRows &day, qint64 before)
 {
-    int result = 0;
     for (int number = 1; number <= SampleInfoAccess::DayMax; ++number) {
-        if (day.rowid[number] >= before)
-            continue;
-        if (day.holder[number] == DayRows::Other)
+        if (day.holder[number] == DayRows::Other && day.rowid[number] < before)
             return number;
-        if (day.holder[number] == DayRows::Result && (!result || day.rowid[number] < day.rowid[result]))
-            result = number;
     }
-    return result;
+    return 0;
 }
 
-// Where the run of a new row began to be stored: the row id of its first stored row, every row of a run carrying
-// the run's one date and time; AnyRow when none of its rows is stored yet (or the look-up failed). The rows from
-// there on (the run's own, and any stored between them) are never removed to make room for it.
-qint64 runStart(const SampleInfoModel *model)
+// The row id the next row stored gets at the least: one past the largest held (SQLite gives a new row that, while
+// the largest is below the greatest row id, which no file of the instrument's comes near: an import numbers its
+// rows anew). 0 when it cannot be read: then no row is taken for stored before it.
+qint64 nextRowId()
 {
     QSqlQuery query(DbConnection::forThisThread());
-    if (!run(query, statement("SELECT MIN(rowid) FROM %1 WHERE date = ? AND time = ?"),
-             {SampleInfoModel::dateToColumn(model->m_date), SampleInfoModel::timeToColumn(model->m_time)})
-        || !query.next() || query.value(0).isNull())
-        return AnyRow;
-    return query.value(0).toLongLong();
+    if (!run(query, statement("SELECT IFNULL(MAX(rowid), 0) FROM %1"), {}) || !query.next())
+        return 0;
+    const qint64 largest = query.value(0).toLongLong();
+    return largest < AnyRow ? largest + 1 : AnyRow;
 }
 
 // A cap deletion and the insert it makes room for commit together. A savepoint rather than BEGIN, so that it
@@ -836,17 +831,16 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         return false;
 
     const QString date = SampleInfoModel::dateToColumn(model->m_date);
+    // A row of another date and time than the last one this object stored (or of another file) begins a run: the
+    // rows stored from then on are never removed to make room for a row of it. Known from the run itself, so no
+    // row from outside, whatever date and time it carries, is taken for one of the run's.
+    const QString time = SampleInfoModel::timeToColumn(model->m_time);
+    if (m_run.from < 0 || m_run.generation != DbConnection::generation() || m_run.date != date
+        || m_run.time != time)
+        m_run = RunRows{date, time, DbConnection::generation(), nextRowId()};
     int removed = 0;
-    // Nothing stored since the new row's run began to be stored is removed to make room for it; looked up only when
-    // a row has to go.
-    qint64 before = -1;
-    const auto runBegan = [&] {
-        if (before < 0)
-            before = runStart(model);
-        return before;
-    };
     if (m_count > ModelMax - 1)
-        removed += qMax(0, deleteFirstKey(earliestStoredKey(), earliestStoredValues(runBegan())));
+        removed += qMax(0, deleteFirstRow(earliestStoredRow(), earliestStoredValues(m_run.from)));
     // A row that could not be stored was still uploaded under its key: the next key follows the last one handed
     // out of this file as well as the largest one stored, so no later row takes it.
     if (s_handedGeneration != DbConnection::generation()) {
@@ -856,21 +850,23 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     // The next number after every key of the date that a row holds, so the key is no row's.
     const int handed = s_handedOut.value(date);
     int number = qMax(largestHeldNumber(date), handed) + 1;
+    bool dayFull = false;
     if (number > DayMax) {
         // Past the day's last number: the first number no row holds, from the one after the last handed out on.
-        // Only when every number is held does a row of the date make room: one that is no result first, else the
-        // result stored first, never one stored since this row's run began. (When none may go, or the numbers
-        // cannot be read, the insert under the key it gets fails.)
+        // Only when every number is held does a row of the date make room, and only one that is no result, stored
+        // before this row's run began. When every number is held by a result (or none may go), the row is not
+        // stored: no result is removed for another. (When the numbers cannot be read, the insert under the key it
+        // gets fails.)
         DayRows day;
         readDayRows(date, &day);
         number = firstFreeNumber(day, qBound(0, handed, DayMax));
         if (number == 0) {
-            const int freed = numberToFree(day, runBegan());
-            if (freed && deleteKey(dayKey(date, freed)) == 1) {
-                removed += day.holder[freed] == DayRows::Result ? 1 : 0;
+            const int freed = numberToFree(day, m_run.from);
+            if (freed && deleteRow(day.rowid[freed]) == 1) {
                 number = freed;
             } else {
                 number = qBound(0, handed, DayMax) % DayMax + 1;
+                dayFull = true;
             }
         }
     }
@@ -878,17 +874,24 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     model->m_key = key;
     s_handedOut.insert(date, number);
 
-    // A removed row may have been the last finished one of its run.
-    bool runStored = true;
-    const bool followRuns =
-        removed == 0 && runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
-    if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
-        m_count += (model->m_isDone != 0 ? 1 : 0) - removed;
-        if (!followRuns)
-            s_runs = -1;
-        else if (!runStored)
-            ++s_runs;
-        return true;
+    if (dayFull) {
+        qCDebug(lcDatastore).noquote()
+            << QStringLiteral("no number of the date %1 is free, and no row that is no result makes room: the row "
+                              "is not stored, and no result removed")
+                   .arg(date);
+    } else {
+        // A removed row may have been the last finished one of its run.
+        bool runStored = true;
+        const bool followRuns =
+            removed == 0 && runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
+        if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
+            m_count += (model->m_isDone != 0 ? 1 : 0) - removed;
+            if (!followRuns)
+                s_runs = -1;
+            else if (!runStored)
+                ++s_runs;
+            return true;
+        }
     }
     // Nothing of this call stays: the row a cap removed comes back.
     runPlain(QString::fromLatin1(AddRollback));
@@ -967,19 +970,19 @@ bool SampleInfoAccess::delModel(QString sampleId)
     return true;
 }
 
-int SampleInfoAccess::deleteFirstKey(const QString &select, const QVariantList &values)
+int SampleInfoAccess::deleteFirstRow(const QString &select, const QVariantList &values)
 {
-    QString key;
+    qint64 rowid = 0;
     {
         QSqlQuery query(DbConnection::forThisThread());
-        if (!run(query, select, values) || !query.next())
+        if (!run(query, select, values) || !query.next() || query.value(0).isNull())
             return -1;
-        key = query.value(0).toString();
+        rowid = query.value(0).toLongLong();
     }
-    return deleteKey(key);
+    return deleteRow(rowid);
 }
 
-int SampleInfoAccess::deleteKey(const QString &key)
+int SampleInfoAccess::deleteRow(qint64 rowid)
 {
     QSqlQuery query(DbConnection::forThisThread());
     s_runs = -1;
@@ -987,14 +990,17 @@ int SampleInfoAccess::deleteKey(const QString &key)
     // The ids of rows deleted since they were read only cost a look-up; too many of them, and they are read anew.
     if (++g_ids.deleted > qsizetype(g_ids.rowids.size() / 2) + 1000)
         forgetIds();
-    return run(query, statement("DELETE FROM %1 WHERE Key = ?"), {key}) ? 1 : 0;
+    // Counted as deleted only when the row went: a delete that found nothing removed nothing.
+    return run(query, statement("DELETE FROM %1 WHERE rowid = ?"), {QVariant(rowid)}) && query.numRowsAffected() == 1
+               ? 1
+               : 0;
 }
 
 int SampleInfoAccess::delFirstModel()
 {
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    const int result = deleteFirstKey(earliestStoredKey(), earliestStoredValues(AnyRow));
+    const int result = deleteFirstRow(earliestStoredRow(), earliestStoredValues(AnyRow));
     if (result == 1)
         --m_count;
     return result;
@@ -1004,8 +1010,8 @@ int SampleInfoAccess::delDataFirstModel(QString date)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    const int result = deleteFirstKey(
-        statement("SELECT Key FROM %1 WHERE ISDONE != 0 AND date = ? ORDER BY Key ASC LIMIT 1"),
+    const int result = deleteFirstRow(
+        statement("SELECT rowid FROM %1 WHERE ISDONE != 0 AND date = ? ORDER BY Key ASC LIMIT 1"),
         {SampleInfoModel::textToColumn(date)});
     if (result == 1)
         --m_count;

@@ -33,7 +33,8 @@ public:
     static const QStringList &schema();
 
     static constexpr int ModelMax = 50000; // finished rows kept; the oldest goes when a new one would exceed it
-    static constexpr int DayMax = 999;     // numbers of a date's keys; a row of the date goes only when all are held
+    // Numbers of a date's keys; a row of the date goes only when all are held, and only one that is no result.
+    static constexpr int DayMax = 999;
     // Rows that are no results the table can come to hold besides its results: no run stores one; they come only
     // by a download, which stores none once the table holds ModelMax rows of any kind, and by an import, which
     // takes no more than this many. So the table holds at most ModelMax results and OtherRowsMax other rows.
@@ -71,10 +72,12 @@ public:
     // imported) and the last key handed out since the file was opened, so it is never a key a row holds, and a row
     // that could not be stored keeps a key of its own. Past DayMax the new row takes the first number of the date
     // no row holds, and nothing is removed while there is one. Only when every number is held does a row of the
-    // date make room: one that is no result first, else the result stored first; never a row stored since the new
-    // row's run began to be stored (the run's rows share its date and time), so a run never loses a row it stored.
-    // The row cap likewise removes the earliest stored finished row stored before that. A cap deletion and the
-    // insert commit together, before it returns, or not at all.
+    // date make room, and only one that is no result: when every number is held by a result, the row is not stored
+    // (false, the key it was given in the record) and nothing is removed. A run stores its rows through one object,
+    // all with its one date and time: a row of another date and time than the object's last begins a run, whose
+    // start is the row id its first row is stored from. Nothing stored since is removed to make room for a row of
+    // the run, so a run never loses a row it stored; the row cap removes the earliest stored finished row stored
+    // before that. A cap deletion and the insert commit together, before it returns, or not at all.
     bool addModel(SampleInfoModel *model);
     // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
     bool insertModel(SampleInfoModel *model);
@@ -165,8 +168,9 @@ private:
     int countOf(const QString &statement, const QVariantList &values, const char *label);
     int runsOf(const Condition &condition);
     QVariant maxKeyOf(const QString &date);
-    int deleteFirstKey(const QString &statement, const QVariantList &values);
-    int deleteKey(const QString &key); // 1 deleted, 0 the delete failed
+    // Deletes the row whose row id the statement finds first: 1 deleted, 0 the delete removed nothing, -1 none found.
+    int deleteFirstRow(const QString &statement, const QVariantList &values);
+    int deleteRow(qint64 rowid); // 1 deleted, 0 the delete failed or found no row
     bool existFinished(const QString &key); // a finished row with this key exists
     bool insertRow(SampleInfoModel *model, const QString &key);
     static void ensureRowCount();
@@ -198,6 +202,18 @@ private:
     static quint64 s_handedGeneration;
 
     Condition m_sqlQueryStr;
+
+    // The run whose rows addModel() stored last through this object (a run stores its rows through one object, all
+    // with the run's one date and time): its date and time, the file, and the row id its first row was stored from
+    // at the least (the largest row id then, and one), -1 before any. Rows from there on are the run's own and
+    // those stored between them; none of them is removed to make room for a row of the run.
+    struct RunRows
+    {
+        QString date, time;
+        quint64 generation = 0;
+        qint64 from = -1;
+    };
+    RunRows m_run;
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history
     // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was

@@ -91,6 +91,9 @@ enum HttpResult : int {
     // their own among the prompts.
     dbStoreDataErr = 1016,
     dbStoreFullErr = 1017,
+    // A sample download that ended with rows it did not take, which the table did not hold already: its text
+    // carries how many, and how many it stored.
+    dbRowsNotTakenErr = 1018,
 };
 
 const int UploadPageSize = 16;
@@ -247,6 +250,7 @@ void HttpFun::slot_sendHttpRequest(int cmd, QVariant value)
         qCDebug(lcNetwork) << "Cmd_sampleDownload";
         m_sampleDownloadStartId = 0;
         m_sampleDownloadStored = 0;
+        m_sampleDownloadNotTaken = 0;
         m_sampleDownloadNum = value.toUInt();
         qCDebug(lcNetwork) << "m_sampleDownloadNum:" << m_sampleDownloadNum;
         sendPost(res, QStringLiteral("/sample/download_sample"),
@@ -965,12 +969,13 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
         retryOrFinish(res, clientRecvDataErr);
         return 1;
     }
+    // The rows of this page not taken count once the page is done: a page asked for again is read again whole.
+    int skipped = 0;
     if (samples->isArray()) {
         SampleInfoModel model;
         // The rows the table holds are counted once a page, when its first new row comes; the page's own rows are
         // added as they are stored.
         qint64 held = -1;
-        int skipped = 0;
         QString firstSkipped;
         const auto logSkipped = qScopeGuard([&] {
             if (skipped > 0)
@@ -989,10 +994,10 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
                 retryOrFinish(res, clientParseDataErr);
                 return 1;
             }
-            // Skipped like a row held already: a row under a number of a day the instrument numbers (it would
-            // take that number from the instrument's own results, and make a later run remove them to find room),
-            // and a row of another shape than the instrument writes (the server sends back only what it was sent).
-            // One debug line a page tells how many and why the first was.
+            // Not taken: a row under a number of a day the instrument numbers (it would take that number from the
+            // instrument's own results), and a row of another shape than the instrument writes (the server sends
+            // back only what it was sent). One debug line a page tells how many and why the first was, and the
+            // download's end how many in all.
             QString unlike;
             if (SampleInfoAccess::isNumberedKey(model.m_key, Clock::instance()->now().date()))
                 unlike = QStringLiteral("its key is a number of a day the instrument numbers itself");
@@ -1035,10 +1040,22 @@ int HttpFun::downloadSampleDataParseDeal(const QByteArray &answer, HttpFunRes *r
         }
     }
 
+    m_sampleDownloadNotTaken += skipped;
     const qint64 start = m_sampleDownloadStartId;
     const qint64 total = m_sampleDownloadNum;
     if (start + DownloadPageSize >= total) {
-        qCDebug(lcNetwork) << "sample download: done," << m_sampleDownloadStored << "rows stored";
+        qCDebug(lcNetwork) << "sample download: done," << m_sampleDownloadStored << "rows stored,"
+                           << m_sampleDownloadNotTaken << "not taken";
+        // "下載成功" only when every row was stored or held already.
+        if (m_sampleDownloadNotTaken > 0 && res) {
+            const int cmd = res->cmd;
+            deleteHttpRequestRes(res);
+            emit signal_sendHttpEvent(cmd, QVariantList{int(dbRowsNotTakenErr),
+                                                        tr("下載完成：%1條數據未儲存，已儲存%2條。")
+                                                            .arg(m_sampleDownloadNotTaken)
+                                                            .arg(m_sampleDownloadStored)});
+            return 1;
+        }
         sendResultInfo(0, res);
         return 1;
     }

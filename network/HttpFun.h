@@ -167,6 +167,10 @@ private:
     int m_sampleDownloadStartId = 0;
     unsigned int m_sampleDownloadNum = 0;
     int m_sampleDownloadStored = 0;   // rows the download in progress has stored, every page so far
+    // Rows of the pages done that the download did not take and no row held under their key (a number of a day the
+    // instrument numbers, another shape than it writes): a download that leaves any ends with a notice saying how
+    // many, not "下載成功".
+    qint64 m_sampleDownloadNotTaken = 0;
     QString m_sampleDownloadDate;
     QFile m_otaFile;
     quint64 m_otaRecvSize = 0;

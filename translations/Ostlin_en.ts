@@ -2239,6 +2239,10 @@ Test Procedure:
         <source>下載失敗：數據無法儲存，已儲存%1條。</source>
         <translation>Download failed: the data could not be saved (%1 saved).</translation>
     </message>
+    <message>
+        <source>下載完成：%1條數據未儲存，已儲存%2條。</source>
+        <translation>Download finished: %1 records not saved (%2 saved).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

@@ -2231,6 +2231,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>下載失敗：數據無法儲存，已儲存%1條。</source>
         <translation>受信失敗: データを保存できませんでした(保存済み %1 件)。</translation>
     </message>
+    <message>
+        <source>下載完成：%1條數據未儲存，已儲存%2條。</source>
+        <translation>受信完了: %1 件は保存されませんでした(保存済み %2 件)。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

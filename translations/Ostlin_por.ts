@@ -2239,6 +2239,10 @@ Procedimento de teste:
         <source>下載失敗：數據無法儲存，已儲存%1條。</source>
         <translation>Falha no download: não foi possível salvar os dados (%1 salvos).</translation>
     </message>
+    <message>
+        <source>下載完成：%1條數據未儲存，已儲存%2條。</source>
+        <translation>Download concluído: %1 registros não salvos (%2 salvos).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

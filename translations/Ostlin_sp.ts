@@ -2241,6 +2241,10 @@ Procedimiento de Prueba:
         <source>下載失敗：數據無法儲存，已儲存%1條。</source>
         <translation>Descarga fallida: no se pudieron guardar los datos (%1 guardados).</translation>
     </message>
+    <message>
+        <source>下載完成：%1條數據未儲存，已儲存%2條。</source>
+        <translation>Descarga terminada: %1 registros no guardados (%2 guardados).</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

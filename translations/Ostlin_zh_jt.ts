@@ -2232,6 +2232,10 @@ Test Procedure:
         <source>下載失敗：數據無法儲存，已儲存%1條。</source>
         <translation>下载失败：数据无法保存，已保存%1条。</translation>
     </message>
+    <message>
+        <source>下載完成：%1條數據未儲存，已儲存%2條。</source>
+        <translation>下载完成：%1条数据未保存，已保存%2条。</translation>
+    </message>
 </context>
 <context>
     <name>ISNSetWidget</name>

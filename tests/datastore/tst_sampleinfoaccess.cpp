@@ -138,43 +138,53 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
     }
 
-    // With every number of the day held, the run keeps every row it stored: a row that is no result makes room
-    // first, then the results stored first, all of earlier runs; never a row stored since the run began to be stored
-    // (its rows carry its one date and time). When no row may go, the store fails and nothing is removed.
-    void aFullDayMakesRoomFromEarlierRunsOnly_data()
+    // With every number of the day held, a run takes only the numbers of rows that are no results, stored before it
+    // began (whatever date and time they carry: only what the run stored itself is its own); no result goes for
+    // another. When no such row is left the store fails and says so, nothing removed, every row stored before still
+    // there under its key.
+    void aFullDayMakesRoomFromRowsThatAreNoResultsOnly_data()
     {
         QTest::addColumn<QString>("unfinished"); // the numbers x held by rows that are no results
         QTest::addColumn<QTime>("earlierTime");  // the time of the rows that fill the day
-        QTest::addColumn<QList<int>>("runNumbers"); // empty: nothing stored
-        QTest::addColumn<int>("resultsRemoved");
-        QTest::newRow("results of an earlier run, stored from 500 on")
-            << "0" << QTime(10, 0, 0) << numbers(500, 515) << 16;
+        QTest::addColumn<QList<int>>("runNumbers"); // the run's rows stored, up to its first that was not
+        QTest::newRow("results of an earlier run, stored from 500 on") << "0" << QTime(10, 0, 0) << QList<int>();
         QTest::newRow("rows that are no results go first")
-            << "x IN (700, 3)" << QTime(10, 0, 0) << (QList<int>{3, 700} + numbers(500, 513)) << 14;
-        QTest::newRow("every row stored since the run began") << "0" << QTime(14, 7, 9) << QList<int>() << 0;
+            << "x IN (700, 3)" << QTime(10, 0, 0) << QList<int>{3, 700};
+        QTest::newRow("results carrying the run's date and time") << "0" << QTime(14, 7, 9) << QList<int>();
+        QTest::newRow("rows that are no results carrying the run's date and time")
+            << "x IN (700, 3)" << QTime(14, 7, 9) << QList<int>{3, 700};
     }
-    void aFullDayMakesRoomFromEarlierRunsOnly()
+    void aFullDayMakesRoomFromRowsThatAreNoResultsOnly()
     {
         QFETCH(QString, unfinished);
         QFETCH(QTime, earlierTime);
         QFETCH(QList<int>, runNumbers);
-        QFETCH(int, resultsRemoved);
         holdDay(QStringLiteral("1"), unfinished, 500);
         QVERIFY(SampleInfoFixture::exec(QStringLiteral("UPDATE SampleInfoTable SET time = '%1'")
                                             .arg(earlierTime.toString(QStringLiteral("hhmmss")))));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), day().addDays(-1)));
+        const QVariantList results = SampleInfoFixture::column(
+            QStringLiteral("SELECT Key FROM SampleInfoTable WHERE isDone != 0 ORDER BY Key"));
         const int before = SampleInfoAccess::rowCount();
+        QCOMPARE(before, results.size());
 
         const QStringList keys = storeRunOfTheDay();
         QCOMPARE(keys, keysOf(runNumbers));
-        QCOMPARE(SampleInfoFixture::storedKeys().size(), 1000);
-        // Every row of the run is there, under the key it was given.
+        // Every result of before is there, and every row of the run that was stored, under the key it was given.
+        QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable WHERE isDone != 0 AND "
+                                                          "SampleId != 'RUN' ORDER BY Key")),
+                 results);
         QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable WHERE SampleId = 'RUN' "
                                                           "ORDER BY rowid")),
                  QVariantList(keys.cbegin(), keys.cend()));
-        QCOMPARE(SampleInfoAccess::rowCount(), before + int(runNumbers.size()) - resultsRemoved);
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), 1000);
+        QCOMPARE(SampleInfoAccess::rowCount(), before + int(runNumbers.size()));
         QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
-        QVERIFY(SampleInfoAccess().exist(QStringLiteral("20240304001")));
+        // The next row failed, and the log says why.
+        QVERIFY(SampleInfoFixture::logged(QStringLiteral("no number of the date 20240305 is free")));
+        auto next = SampleInfoFixture::result(QStringLiteral("RUN"));
+        QVERIFY(!SampleInfoAccess().addModel(next.get()));
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), 1000);
     }
     // Rows that hold keys of the day before a run (imported, downloaded, unfinished, or of another form) never make
     // a result of the run fail on its key, and never cost a result stored before: at the day's limit a row that is
@@ -255,10 +265,13 @@ private Q_SLOTS:
     }
 
     // The row cap removes the earliest stored result, whatever value marks it finished, found without walking the
-    // rows that are no results; never a row of the run being stored, nor one stored since its first row.
+    // rows that are no results; never a row of the run being stored, nor one stored since its first row. The run is
+    // what its object stored: a row from outside carrying the run's date and time is no row of it.
     void theRowCapTakesTheEarliestResultOfAnEarlierRun_data()
     {
-        QTest::addColumn<QStringList>("rows"); // in storage order: "key:isDone", "key:run" a result of the run
+        // In storage order: "key:isDone"; "key:run" a result the run stored before (its key the run's); "key:stamp"
+        // and "key:stamp0" a result and a row that is no result from outside with the run's date and time.
+        QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("removed");  // empty: none
         QTest::newRow("rows that are no results first, then an odd value")
             << QStringList{"a:0", "b:NULL", "c:7", "d:1", "e:2"} << "c";
@@ -271,32 +284,79 @@ private Q_SLOTS:
             << QStringList{"p:127", "q:-5", "b:3", "n:-128", "d:1"} << "p";
         QTest::newRow("the result of an earlier run, then the run") << QStringList{"a:0", "d:1", "r:run"} << "d";
         QTest::newRow("the run, then a result stored since") << QStringList{"r:run", "d:1", "e:2"} << "";
+        QTest::newRow("a result from outside with the run's date and time, then results")
+            << QStringList{"s:stamp", "d:1", "e:2"} << "s";
+        QTest::newRow("a row that is no result with the run's date and time, then results")
+            << QStringList{"s:stamp0", "d:1", "e:2"} << "d";
+        QTest::newRow("a result with the run's date and time, the run, then a result")
+            << QStringList{"s:stamp", "r:run", "d:1"} << "s";
     }
     void theRowCapTakesTheEarliestResultOfAnEarlierRun()
     {
         QFETCH(QStringList, rows);
         QFETCH(QString, removed);
+        SampleInfoAccess access;
+        int runRows = 0;
         for (const QString &row : std::as_const(rows)) {
             const QString name = row.section(QLatin1Char(':'), 0, 0);
             const QString value = row.section(QLatin1Char(':'), 1);
-            const bool ofRun = value == QLatin1String("run");
+            if (value == QLatin1String("run")) {
+                auto m = SampleInfoFixture::result(QStringLiteral("RUN"));
+                QVERIFY(access.addModel(m.get()));
+                QCOMPARE(m->m_key, key(++runRows));
+                continue;
+            }
+            const bool stamped = value.startsWith(QLatin1String("stamp"));
             QVERIFY(SampleInfoFixture::exec(QStringLiteral("INSERT INTO SampleInfoTable(Key, isDone, date, time) "
                                                            "VALUES('%1', %2, '%3', '%4')")
-                                                .arg(name, ofRun ? QStringLiteral("1") : value,
-                                                     ofRun ? QStringLiteral("20240305") : QStringLiteral("20240301"),
-                                                     ofRun ? QStringLiteral("140709") : QStringLiteral("100000"))));
+                                                .arg(name, stamped ? (value == QLatin1String("stamp") ? "1" : "0") : value,
+                                                     stamped ? QStringLiteral("20240305") : QStringLiteral("20240301"),
+                                                     stamped ? QStringLiteral("140709") : QStringLiteral("100000"))));
         }
         QStringList expected = SampleInfoFixture::storedKeys();
-        SampleInfoAccess access;
         TestAccess::setSampleRowCount(SampleInfoAccess::ModelMax);
         auto m = SampleInfoFixture::result();
         QVERIFY(access.addModel(m.get()));
-        QCOMPARE(m->m_key, key(1));
+        QCOMPARE(m->m_key, key(runRows + 1));
         expected.removeOne(removed);
-        expected << key(1);
+        expected << m->m_key;
         expected.sort();
         QCOMPARE(SampleInfoFixture::storedKeys(), expected);
         QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax + (removed.isEmpty() ? 1 : 0));
+    }
+
+    // The row cap deletes the very row its look-up found, and counts it only when it went: the earliest result under
+    // a key that no text names (its bytes are no UTF-8, as an imported file may hold them) goes like any other.
+    void theRowCapDeletesTheRowItFound_data()
+    {
+        QTest::addColumn<bool>("store"); // through a new result at the cap, else delFirstModel()
+        QTest::newRow("a new result at the cap") << true;
+        QTest::newRow("delFirstModel") << false;
+    }
+    void theRowCapDeletesTheRowItFound()
+    {
+        QFETCH(bool, store);
+        const QString odd = QStringLiteral("CAST(x'3230323430333031ff3031' AS TEXT)");
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("INSERT INTO SampleInfoTable(Key, isDone, date, time) "
+                                                       "VALUES(%1, 1, '20240301', '100000')")
+                                            .arg(odd)));
+        QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240302001"), QDate(2024, 3, 2)));
+        SampleInfoAccess::resetRowCount();
+        QCOMPARE(SampleInfoAccess::rowCount(), 2);
+        TestAccess::setSampleRowCount(SampleInfoAccess::ModelMax);
+        SampleInfoAccess access;
+        if (store) {
+            auto m = SampleInfoFixture::result();
+            QVERIFY(access.addModel(m.get()));
+        } else {
+            QCOMPARE(access.delFirstModel(), 1);
+        }
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE Key = %1").arg(odd))
+                     .toInt(),
+                 0);
+        QCOMPARE(SampleInfoFixture::storedKeys(),
+                 store ? QStringList({QStringLiteral("20240302001"), key(1)}) : QStringList{QStringLiteral("20240302001")});
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax - (store ? 0 : 1));
     }
 
     // A cap makes room only for an insert that then succeeds: if the insert fails, the deleted row comes back.
@@ -313,11 +373,11 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::exec(QStringLiteral(
             "CREATE TEMP TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.SampleId = 'refused' "
             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        // The daily cap: every number of the day held by a result of an earlier run.
+        // The daily cap: every number of the day held by an earlier run, the first by a row that is no result.
         if (rowCap)
             QVERIFY(SampleInfoFixture::insert(key(1), day()));
         else
-            holdDay(QStringLiteral("1"));
+            holdDay(QStringLiteral("1"), QStringLiteral("x = 1"));
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240304001"), QDate(2024, 3, 4)));
         const QStringList before = SampleInfoFixture::storedKeys();
         SampleInfoAccess access;

@@ -108,6 +108,12 @@ class TestHttpSamples : public QObject
         return qMakePair(cmd, QVariant(QVariantList{code, HttpFun::getPrompString(code)}));
     }
     static QPair<int, QVariant> progressEvent(int event, int percent) { return qMakePair(event, QVariant(percent)); }
+    // The end of a download that left rows it did not take, which no row held.
+    static QPair<int, QVariant> notTaken(int rows, int stored)
+    {
+        return qMakePair(int(Cmd_sampleDownload),
+                         QVariant(QVariantList{1018, QStringLiteral("下載完成：%1條數據未儲存，已儲存%2條。").arg(rows).arg(stored)}));
+    }
     QDate today() const { return db->clock().now().date(); }
     QString nowStamp() const { return db->clock().now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
@@ -474,6 +480,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");     // stored afterwards
         QTest::addColumn<QDate>("date");           // of the row "20240105001" when stored
         QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("notTaken");         // rows skipped that no row held: the end says how many
         const QString k1 = QStringLiteral("20240105001"), k2 = QStringLiteral("20240105002");
         QJsonObject noUpload = element(k2);
         noUpload.remove(QStringLiteral("upload_time"));
@@ -482,21 +489,22 @@ private Q_SLOTS:
         const QDate d(2024, 1, 5);
         const QTime t(10, 0, 0);
         QTest::newRow("stored key skipped") << k2 << QJsonArray{element(k1), element(k2)} << 0 << 1
-                                            << QStringList{k1, k2} << d << t;
+                                            << QStringList{k1, k2} << d << t << 0;
         QTest::newRow("missing member on a stored key") << k2 << QJsonArray{element(k1), noUpload} << 1003 << 3
-                                                        << QStringList{k1, k2} << d << t;
+                                                        << QStringList{k1, k2} << d << t << 0;
         QTest::newRow("member not a string") << QString() << QJsonArray{element(k1), numberCt} << 1003 << 3
-                                             << QStringList{k1} << d << t;
+                                             << QStringList{k1} << d << t << 0;
         QTest::newRow("T in test_time") << QString() << QJsonArray{element(k1, "2024-01-05T10:00:00")} << 1003 << 3
-                                        << QStringList{} << QDate() << QTime();
+                                        << QStringList{} << QDate() << QTime() << 0;
         QTest::newRow("two spaces") << QString() << QJsonArray{element(k1, "2024-01-05  10:00:00")} << 1003 << 3
-                                    << QStringList{} << QDate() << QTime();
+                                    << QStringList{} << QDate() << QTime() << 0;
         QTest::newRow("month 13") << QString() << QJsonArray{element(k1, "2024-13-05 10:00:00")} << 0 << 1
-                                  << QStringList{k1} << QDate() << t;
+                                  << QStringList{k1} << QDate() << t << 0;
         QTest::newRow("hour 25") << QString() << QJsonArray{element(k1, "2024-01-05 25:00:00")} << 0 << 1
-                                 << QStringList{k1} << d << QTime();
-        // Rows the instrument would never hold from a download are skipped like rows held already: under a number
-        // of a day it numbers itself (the clock's day, 5 March 2024, or later), or of another shape than it writes.
+                                 << QStringList{k1} << d << QTime() << 0;
+        // Rows the instrument would never hold from a download are not taken, and the end says how many: under a
+        // number of a day it numbers itself (the clock's day, 5 March 2024, or later), or of another shape than it
+        // writes.
         QJsonObject wideId = element(k2), widestId = element(QStringLiteral("20240105003")),
                     wideCurve = element(QStringLiteral("20240105004")), noChannel = element(QStringLiteral("20240105005")),
                     noResult = element(QStringLiteral("20240105006"));
@@ -509,14 +517,14 @@ private Q_SLOTS:
             << QString()
             << QJsonArray{element(QStringLiteral("20240305001")), element(QStringLiteral("20240306999")), element(k1),
                           element(QStringLiteral("20240304999"))}
-            << 0 << 1 << QStringList{k1, QStringLiteral("20240304999")} << d << t;
+            << 1018 << 1 << QStringList{k1, QStringLiteral("20240304999")} << d << t << 2;
         QTest::newRow("rows of other shapes than the instrument writes")
             << QString()
             << QJsonArray{element(QStringLiteral("20240105001x")), wideId, wideCurve, noChannel, widestId, noResult,
                           element(k1)}
-            << 0 << 1 << QStringList{k1, QStringLiteral("20240105003"), QStringLiteral("20240105006")} << d << t;
-        QTest::newRow("numbers in sample") << QString() << QJsonArray{1, 2} << 1003 << 3 << QStringList{} << QDate() << QTime();
-        QTest::newRow("null in sample") << QString() << QJsonArray{QJsonValue()} << 1003 << 3 << QStringList{} << QDate() << QTime();
+            << 1018 << 1 << QStringList{k1, QStringLiteral("20240105003"), QStringLiteral("20240105006")} << d << t << 4;
+        QTest::newRow("numbers in sample") << QString() << QJsonArray{1, 2} << 1003 << 3 << QStringList{} << QDate() << QTime() << 0;
+        QTest::newRow("null in sample") << QString() << QJsonArray{QJsonValue()} << 1003 << 3 << QStringList{} << QDate() << QTime() << 0;
     }
     void downloadElements()
     {
@@ -527,13 +535,16 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QDate, date);
         QFETCH(QTime, time);
+        QFETCH(int, notTaken);
         if (!storedKey.isEmpty())
             QVERIFY(SampleInfoFixture::insert(storedKey, QDate(2020, 2, 2), 1, QStringLiteral("before")));
         peer->answerJson(CountPath, countAnswer(QStringLiteral("1")));
         peer->answerJson(PagePath, page(samples), 3);
         http->slot_sendHttpRequest(Cmd_sampleInfoDownload, QStringLiteral("2024-01-05"));
         QVERIFY(waitEvents(1));
-        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{result(Cmd_sampleDownload, code)}));
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{
+                                  code == 1018 ? this->notTaken(notTaken, int(keys.size()))
+                                               : result(Cmd_sampleDownload, code)}));
         QCOMPARE(peer->requests().size(), 1 + pages);
         QCOMPARE(SampleInfoFixture::storedKeys(), keys);
         if (!storedKey.isEmpty())
@@ -549,8 +560,9 @@ private Q_SLOTS:
     }
 
     // A server that sends back rows under the day's own numbers, finished ones, as many as the day has: the download
-    // takes none of them, so the day keeps its numbers for the instrument, and the run that follows stores all of
-    // its rows without removing one of the morning's results.
+    // takes none of them, so the day keeps its numbers for the instrument, and says how many it did not take (the
+    // morning's own rows, held already, are not among them); the run that follows stores all of its rows without
+    // removing one of the morning's results.
     void downloadLeavesTheDaysNumbers()
     {
         db->storeRun(16);
@@ -568,7 +580,7 @@ private Q_SLOTS:
         peer->answerJson(PagePath, page(samples));
         http->slot_sendHttpRequest(Cmd_sampleInfoDownload, today().toString(QStringLiteral("yyyy-MM-dd")));
         QVERIFY(waitEvents(1));
-        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{result(Cmd_sampleDownload, 0)}));
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{notTaken(SampleInfoAccess::DayMax - 16, 0)}));
         QCOMPARE(SampleInfoFixture::storedKeys(), morning);
         QVERIFY(SampleInfoFixture::logged(QStringLiteral("sample download: %1 rows of the page skipped")
                                               .arg(SampleInfoAccess::DayMax - 16)));
@@ -579,6 +591,129 @@ private Q_SLOTS:
         for (const QString &key : morning)
             QVERIFY2(after.contains(key), qPrintable(key));
         QCOMPARE(after.last(), day + QStringLiteral("032"));
+    }
+
+    // "下載成功" only when every row was stored or held already: rows not taken (the instrument's own uploads of
+    // today fetched back after its table was emptied, rows of another shape), on any page, are counted once each,
+    // a page asked for again included, and the end says how many, and how many were stored.
+    void downloadSaysWhatItDidNotTake_data()
+    {
+        QTest::addColumn<int>("ownOfToday");  // today's own rows the page holds (their keys the day's first numbers)
+        QTest::addColumn<int>("held");        // of them, held by the table
+        QTest::addColumn<bool>("otherShape"); // one more page: a row of another shape and a row of the day before
+        QTest::addColumn<bool>("askedAgain"); // the first page answered first with an element cut short
+        QTest::addColumn<int>("notTakenRows"); // 0: "下載成功"
+        QTest::addColumn<int>("stored");
+        QTest::newRow("today's own uploads, every row skipped") << 16 << 0 << false << false << 16 << 0;
+        QTest::newRow("today's own uploads, all held") << 16 << 16 << false << false << 0 << 0;
+        QTest::newRow("some held, over two pages") << 16 << 10 << true << false << 7 << 1;
+        QTest::newRow("a page asked for again") << 16 << 0 << false << true << 16 << 0;
+        QTest::newRow("rows stored and held only") << 0 << 0 << true << false << 1 << 1;
+    }
+    void downloadSaysWhatItDidNotTake()
+    {
+        QFETCH(int, ownOfToday);
+        QFETCH(int, held);
+        QFETCH(bool, otherShape);
+        QFETCH(bool, askedAgain);
+        QFETCH(int, notTakenRows);
+        QFETCH(int, stored);
+        const QString day = today().toString(QStringLiteral("yyyyMMdd"));
+        const auto ownKey = [&](int i) { return day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
+        for (int i = 1; i <= held; ++i)
+            QVERIFY(SampleInfoFixture::insert(ownKey(i), today(), 1, QStringLiteral("own")));
+        QJsonArray first, second;
+        for (int i = 1; i <= ownOfToday; ++i)
+            first << element(ownKey(i), nowStamp());
+        if (otherShape) {
+            QJsonObject wide = element(downloadKey(2));
+            wide.insert(QStringLiteral("hole_num"), QStringLiteral("100"));
+            second << wide << element(downloadKey(1));
+        }
+        const int pages = otherShape ? 2 : 1;
+        peer->answerJson(CountPath, countAnswer(QString::number(pages == 2 ? 40 : 20)));
+        if (askedAgain) {
+            QJsonArray cut = first;
+            QJsonObject last = cut.last().toObject();
+            last.remove(QStringLiteral("ct"));
+            cut.append(last);
+            peer->answerJson(PagePath, page(cut));
+        }
+        peer->answerJson(PagePath, page(first));
+        if (pages == 2)
+            peer->answerJson(PagePath, page(second));
+        http->slot_sendHttpRequest(Cmd_sampleInfoDownload, today().toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(waitEvents(pages));
+        const auto end = notTakenRows > 0 ? notTaken(notTakenRows, stored) : result(Cmd_sampleDownload, 0);
+        QCOMPARE(eventList().last(), end);
+        QCOMPARE(peer->requests().size(), 1 + pages + (askedAgain ? 1 : 0));
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE SampleId = 'own'")).toInt(),
+                 held);
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), held + stored);
+        QVERIFY(TestAccess::pending(*http).isEmpty());
+    }
+
+    // A past day's rows downloaded (the instrument's own uploads of that day and more, as many as the day has
+    // numbers), then the clock back to that day (the date screen, a time server's answer), and a run: no result
+    // goes to make room for it. Rows that are no results make room; when none is left, the run's rows are not
+    // stored (the run says so) and every result of the day stays, the instrument's own first.
+    void aPastDayDownloadedThenTheClockBack_data()
+    {
+        QTest::addColumn<int>("noResults"); // downloaded rows of channel 0 among the day's
+        QTest::newRow("every row a result") << 0;
+        QTest::newRow("five rows that are no results") << 5;
+    }
+    void aPastDayDownloadedThenTheClockBack()
+    {
+        QFETCH(int, noResults);
+        const QDateTime then = db->clock().now();
+        const QString day = then.date().toString(QStringLiteral("yyyyMMdd"));
+        db->storeRun(16, QStringLiteral("OWN"));
+        const QVariantList own = SampleInfoFixture::column(
+            QStringLiteral("SELECT Key || ' ' || isDone || ' ' || ctvalue FROM SampleInfoTable ORDER BY Key"));
+        QCOMPARE(own.size(), 16);
+
+        // The next day, the server sends back the day's rows: the own ones are held, the rest stored.
+        db->clock().setNow(then.addDays(1));
+        QJsonArray samples;
+        for (int i = 1; i <= SampleInfoAccess::DayMax; ++i) {
+            QJsonObject e = element(day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')),
+                                    then.toString(QStringLiteral("yyyy-MM-dd 08:00:00")));
+            e.insert(QStringLiteral("channel"), i > SampleInfoAccess::DayMax - noResults ? QStringLiteral("0")
+                                                : i % 2                                 ? QStringLiteral("1")
+                                                                                        : QStringLiteral("2"));
+            samples << e;
+        }
+        peer->answerJson(CountPath, countAnswer(QStringLiteral("20")));
+        peer->answerJson(PagePath, page(samples));
+        http->slot_sendHttpRequest(Cmd_sampleInfoDownload, then.toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(waitEvents(1));
+        QCOMPARE(eventList(), (QList<QPair<int, QVariant>>{result(Cmd_sampleDownload, 0)}));
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), SampleInfoAccess::DayMax);
+        const int results = SampleInfoAccess::DayMax - noResults;
+        QCOMPARE(SampleInfoAccess::rowCount(), results);
+
+        // The clock back to that day, and a run of 16 stored as the run stores it.
+        db->clock().setNow(then.addSecs(3600));
+        SampleInfoAccess run;
+        QStringList keys;
+        for (int curve = 0; curve < 16; ++curve) {
+            auto m = SampleInfoFixture::result(QStringLiteral("RUN"), curve, curve < 8 ? 1 : 2);
+            if (run.addModel(m.get()))
+                keys << m->m_key;
+        }
+        QCOMPARE(keys.size(), noResults);
+        if (noResults < 16)
+            QVERIFY(SampleInfoFixture::logged(QStringLiteral("no number of the date %1 is free").arg(day)));
+        // Every own result as it was, and every downloaded result.
+        QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key || ' ' || isDone || ' ' || ctvalue FROM "
+                                                          "SampleInfoTable WHERE SampleId = 'OWN' ORDER BY Key")),
+                 own);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE isDone != 0 "
+                                                          "AND SampleId != 'RUN'")).toInt(),
+                 results);
+        QCOMPARE(SampleInfoAccess::rowCount(), results + noResults);
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), SampleInfoAccess::DayMax);
     }
 
     // A key held by a row with channel 0 is found by the existence test like any other: the element is skipped and

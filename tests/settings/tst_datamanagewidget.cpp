@@ -837,6 +837,97 @@ private Q_SLOTS:
         QCOMPARE(count(QString()), qint64(SampleInfoAccess::ModelMax + SampleInfoAccess::OtherRowsMax));
     }
 
+    // Stick files the import takes whose rows once kept the row cap from making room for a run: rows that are no
+    // results carrying the date and time of the runs that follow, stored first (taken for rows of those runs, they
+    // sheltered every result after them), or the earliest result under a key whose bytes are no UTF-8 (a delete by
+    // its text found nothing, and the row was counted as gone). Runs past the cap then keep the table at what the
+    // instrument keeps, each row removing the earliest result, and the instrument's own export comes back through its
+    // own import.
+    void runsAfterAnImportKeepTheRowCap_data()
+    {
+        QTest::addColumn<bool>("stamped"); // else the key that is no UTF-8
+        QTest::newRow("rows carrying the runs' date and time") << true;
+        QTest::newRow("the earliest result under a key that is no UTF-8") << false;
+    }
+    void runsAfterAnImportKeepTheRowCap()
+    {
+        QFETCH(bool, stamped);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        f->mountStick();
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        DataScreenFixture::makeDatabase(stickFile, key, {});
+        const QString odd = QStringLiteral("CAST(x'3230323330313031ff3031' AS TEXT)");
+        {
+            QSqlDatabase file = DbConnection::open(QStringLiteral("crafted"), stickFile, key);
+            QSqlQuery query(file);
+            const QString upTo = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) ");
+            QStringList statements;
+            // Every second of the hour the runs are stamped in, the first rows of the file.
+            if (stamped)
+                statements << upTo.arg(3600)
+                                  + QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT "
+                                                   "printf('S%06d', x), 'STAMPED', 0, '20240305', "
+                                                   "printf('12%02d%02d', (x - 1) / 60, (x - 1) % 60) FROM n");
+            else
+                statements << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) "
+                                             "VALUES(%1, 'ODD', 1, '20230101', '100000')")
+                                  .arg(odd);
+            statements << upTo.arg(SampleInfoAccess::ModelMax - (stamped ? 0 : 1))
+                              + QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT "
+                                               "printf('2023%07d', x), 'MANY', 1 + x % 2, '20230102', '100000' FROM n");
+            for (const QString &statement : std::as_const(statements))
+                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("crafted"));
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Importing");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+
+        // Three runs in that hour, each stored as a run stores it.
+        for (int run = 1; run <= 3; ++run) {
+            SampleInfoFixture::Run stored;
+            stored.time = QTime(12, 10 * run, 0);
+            stored.sampleIds = QStringList(8, QStringLiteral("RUN"));
+            QCOMPARE(SampleInfoFixture::addRun(stored).size(), 16);
+        }
+        QCOMPARE(count(QStringLiteral("SampleId = 'RUN'")), 48);
+        QCOMPARE(count(QStringLiteral("isDone != 0")), qint64(SampleInfoAccess::ModelMax));
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+        // The earliest results went, the rows that are no results stayed.
+        QCOMPARE(count(QStringLiteral("SampleId = 'STAMPED'")), stamped ? 3600 : 0);
+        QCOMPARE(count(QStringLiteral("Key = %1").arg(odd)), 0);
+        QCOMPARE(count(QStringLiteral("SampleId = 'MANY'")), qint64(SampleInfoAccess::ModelMax - 48));
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT min(Key) FROM SampleInfoTable WHERE SampleId = 'MANY'"))
+                     .toString(),
+                 stamped ? QStringLiteral("20230000049") : QStringLiteral("20230000048"));
+
+        const auto digest = [] {
+            return SampleInfoFixture::column(QStringLiteral(
+                "SELECT count(*) || ' ' || total(isDone != 0) || ' ' || min(Key) || ' ' || max(Key) FROM SampleInfoTable"));
+        };
+        const QVariantList held = digest();
+        f->shown.clear();
+        f->answer({"saveBtn"});
+        f->press("btn_Export");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
+        QVERIFY(QFile::remove(stickFile));
+        QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")), stickFile));
+        f->shown.clear();
+        EveryDebugLine::clear();
+        f->answer({"saveBtn"});
+        f->press("btn_Importing");
+        f->flushDeletes();
+        const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+        QCOMPARE(digest(), held);
+        QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+    }
+
     // ---- hostile entries on the stick ----
 
     void hostileStick_data()
@@ -1337,19 +1428,33 @@ private Q_SLOTS:
     }
 
     // Against a real HTTP server, a download whose rows the store cannot all take (a refusing store stands in for
-    // a full disk): the screen's notice says the download failed and how many rows it stored, which stay.
+    // a full disk): the screen's notice says the download failed and how many rows it stored, which stay. A
+    // download that did not take rows (under the day's own numbers) is no "下載成功": its notice says how many.
+    void serverDownloadNotStored_data()
+    {
+        QTest::addColumn<bool>("refusing"); // else every other row under a number of today
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("a store that refuses a row") << true << "下載失敗：數據無法儲存，已儲存9條。" << 9;
+        QTest::newRow("rows under the day's own numbers") << false << "下載完成：10條數據未儲存，已儲存10條。" << 10;
+    }
     void serverDownloadNotStored()
     {
+        QFETCH(bool, refusing);
+        QFETCH(QString, notice);
+        QFETCH(int, stored);
         HttpPeer peer;
         QVERIFY(peer.port() > 0);
         SystemConfig::GetInstance()->setServerAddress(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
-        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240304010' "
-            "BEGIN SELECT RAISE(ABORT, 'no room'); END")));
+        if (refusing)
+            QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON SampleInfoTable WHEN NEW.Key = '20240304010' "
+                "BEGIN SELECT RAISE(ABORT, 'no room'); END")));
         QJsonArray samples;
         for (int i = 1; i <= 20; ++i) {
-            // Rows of the day before: a day the instrument numbers no more.
-            QJsonObject e{{"data_key", QStringLiteral("20240304%1").arg(i, 3, 10, QLatin1Char('0'))},
+            // Rows of the day before: a day the instrument numbers no more; or of today, every other one.
+            const QString day = !refusing && i % 2 ? QStringLiteral("20240305") : QStringLiteral("20240304");
+            QJsonObject e{{"data_key", QString(day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')))},
                           {"test_type", "3"}, {"sample_id", "S"}, {"hole_num", "1"}, {"channel", "1"},
                           {"result", "0"}, {"ct", "30"}, {"test_time", "2024-03-04 10:00:00"},
                           {"upload_time", "2024-03-06 10:00:00"}};
@@ -1373,9 +1478,9 @@ private Q_SLOTS:
         f->answer({"saveBtn"});
         f->press("downloadDatabtn");
         QTRY_COMPARE_WITH_TIMEOUT(f->shown.size(), 2, 30000);
-        QCOMPARE(f->shown, (QStringList{"是否下載數據？", "下載失敗：數據無法儲存，已儲存9條。"}));
+        QCOMPARE(f->shown, (QStringList{"是否下載數據？", notice}));
         QVERIFY(f->bar()->isHidden());
-        QCOMPARE(SampleInfoFixture::storedKeys().size(), 9);
+        QCOMPARE(SampleInfoFixture::storedKeys().size(), stored);
     }
 
     // A ping that fails leaves upload and download off.
