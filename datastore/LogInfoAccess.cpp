@@ -192,8 +192,11 @@ int LogInfoAccess::delFirstModel()
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
     QSqlQuery query(DbConnection::forThisThread());
-    // The row itself, by its row id: whatever its key holds (an empty one included), one row goes and no other.
-    if (!run(query, QStringLiteral("SELECT rowid FROM %1 ORDER BY Key ASC LIMIT 1").arg(Table)) || !query.next())
+    // The row stored first, by its row id (row ids grow with every insert, and an import numbers its rows anew in
+    // the file's order): whatever its key holds (an empty one included), one row goes and no other. Not the smallest
+    // key: rows of a later date than the clock's, from a stick or a clock set back, would make each new line delete
+    // the one before it.
+    if (!run(query, QStringLiteral("SELECT MIN(rowid) FROM %1").arg(Table)) || !query.next() || query.value(0).isNull())
         return -1;
     const qint64 row = query.value(0).toLongLong();
     query.finish();

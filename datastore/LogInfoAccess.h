@@ -9,7 +9,7 @@
 #include <QVariantList>
 
 // The operation-log table. Keys are the entry's date "yyyyMMdd" followed by a four-digit daily counter; the table
-// keeps at most 50,000 rows, the smallest key going first, one row for each new one. Every operation holds the
+// keeps at most 50,000 rows, the row stored first going first, one row for each new one. Every operation holds the
 // process-wide database lock from start to end, counter included, and runs on the calling thread's connection. An
 // object lives for one use; the records of its last read belong to it.
 class LogInfoAccess : public IDBAccess
@@ -50,7 +50,7 @@ public:
     bool setModel(LogInfoModel *model);
     // An empty key deletes every row.
     bool delModel(QString key);
-    // Deletes the row with the smallest key, that row alone whatever its key: 1 done, 0 failed, -1 no row.
+    // Deletes the row stored first, that row alone whatever its key: 1 done, 0 failed, -1 no row.
     int delFirstModel();
     bool exist(QString key);
     bool isEmpty();

@@ -38,13 +38,13 @@ class TestLogInfo : public QObject
             return QStringLiteral("failed ") + model.m_key;
         return model.m_key;
     }
-    // Every key of the table, sorted as the key's index sorts them.
+    // Every key of the table, in the order the rows were stored.
     static QStringList tableKeys()
     {
         DbConnection::Locker locker(&DbConnection::lock());
         QSqlQuery q(DbConnection::forThisThread());
         QStringList out;
-        if (q.exec(QStringLiteral("SELECT Key FROM LogInfoTable ORDER BY Key")))
+        if (q.exec(QStringLiteral("SELECT Key FROM LogInfoTable ORDER BY rowid")))
             while (q.next())
                 out << q.value(0).toString();
         return out;
@@ -148,10 +148,10 @@ private Q_SLOTS:
         QCOMPARE(rowsInTable(), 10000);
     }
 
-    // Rows that the instrument never writes, as an import of a stick's file once took them, with the table at its
-    // cap: every line of the day is stored under a key no row holds (the day's largest counter is read from the
-    // keys, not from the Date column), and each line deletes exactly one row, the one with the smallest key, an
-    // empty key included.
+    // Rows that the instrument never writes, as an import of a stick's file once took them, and rows of a later date
+    // than the clock's, stored first with the table at its cap: every line of the day is stored under a key no row
+    // holds (the day's largest counter is read from the keys, not from the Date column), and each line deletes
+    // exactly one row, the one stored first, an empty key included; the lines themselves stay.
     void foreignRowsNeitherWipeNorSilence_data()
     {
         QTest::addColumn<QStringList>("rows");     // "key date" of each row
@@ -171,11 +171,18 @@ private Q_SLOTS:
         QTest::newRow("an empty key and the day's first under another date")
             << QStringList{" 20240101", "202403050001 20240101"}
             << QStringList{"202403050002", "202403050003", "202403050004"};
+        QTest::newRow("rows of later days in the instrument's form")
+            << QStringList{"209912310001 20991231", "209912310002 20991231", "203001010001 20300101"} << first3;
     }
     void foreignRowsNeitherWipeNorSilence()
     {
         QFETCH(QStringList, rows);
         QFETCH(QStringList, expected);
+        for (const QString &row : rows) {
+            const QStringList keyAndDate = row.split(QLatin1Char(' '));
+            QVERIFY(exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('%1', 1, 'a', 'b', '%2', '090000')")
+                             .arg(keyAndDate.at(0), keyAndDate.at(1))));
+        }
         // Rows of earlier days in the instrument's own form fill the table up to its cap.
         const QString fill = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ")
                              + QString::number(LogInfoAccess::MaxRows - rows.size())
@@ -184,11 +191,6 @@ private Q_SLOTS:
                                               "day || printf('%04d', (x - 1) % 9999 + 1), 4, 'on', '', day, '090000' "
                                               "FROM d");
         QVERIFY(exec(fill));
-        for (const QString &row : rows) {
-            const QStringList keyAndDate = row.split(QLatin1Char(' '));
-            QVERIFY(exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('%1', 1, 'a', 'b', '%2', '090000')")
-                             .arg(keyAndDate.at(0), keyAndDate.at(1))));
-        }
         openAndCreate();
         QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
 
@@ -197,24 +199,27 @@ private Q_SLOTS:
         for (const QString &key : expected) {
             QVERIFY(!before.contains(key));
             QCOMPARE(add(access, march5), key);
-            QStringList after = tableKeys();
+            const QStringList after = tableKeys();
             QCOMPARE(after.size(), LogInfoAccess::MaxRows);
             QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
-            // Exactly the smallest key went, and the new line came.
+            // Exactly the row stored first went, and the new line came.
             before.removeFirst();
             before.append(key);
-            before.sort();
             QCOMPARE(after, before);
         }
-        // Of the rows the instrument never writes only an empty key went, the smallest of all.
+        // The crafted rows went one a line, in the order they were stored; every line stayed.
         const QStringList kept = tableKeys();
-        for (const QString &row : rows) {
-            const QString key = row.section(QLatin1Char(' '), 0, 0);
-            QVERIFY2(kept.contains(key) == !key.isEmpty(), qPrintable(key));
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString key = rows.at(i).section(QLatin1Char(' '), 0, 0);
+            QVERIFY2(kept.contains(key) == (i >= expected.size()), qPrintable(key));
         }
+        for (const QString &key : expected)
+            QVERIFY(kept.contains(key));
     }
 
-    void capDeletesTheSmallestKey()
+    // The cap deletes the row stored first, not the smallest key: after the clock was set back, a line of an earlier
+    // day must not make the next line delete it.
+    void capDeletesTheRowStoredFirst()
     {
         LogInfoAccess access;
         add(access, march6, QStringLiteral("later day"));
@@ -222,9 +227,11 @@ private Q_SLOTS:
         TestAccess::setLogRowCount(LogInfoAccess::MaxRows);
         QCOMPARE(add(access, march7), QStringLiteral("202403070001"));
         QCOMPARE(LogInfoAccess::rowCount(), LogInfoAccess::MaxRows);
-        QVERIFY(!access.exist(QStringLiteral("202403050001")));
-        QVERIFY(access.exist(QStringLiteral("202403060001")));
+        QVERIFY(!access.exist(QStringLiteral("202403060001")));
+        QVERIFY(access.exist(QStringLiteral("202403050001")));
         QCOMPARE(rowsInTable(), 2);
+        QCOMPARE(add(access, march5), QStringLiteral("202403050002"));
+        QCOMPARE(tableKeys(), QStringList({"202403070001", "202403050002"}));
 
         // Below the cap nothing is deleted.
         TestAccess::setLogRowCount(LogInfoAccess::MaxRows - 1);
@@ -263,7 +270,7 @@ private Q_SLOTS:
         add(access, march5);
         add(access, march5);
         QCOMPARE(access.delFirstModel(), 1);
-        QVERIFY(!access.exist(QStringLiteral("202403050001")));
+        QVERIFY(!access.exist(QStringLiteral("202403060001")));
         QCOMPARE(LogInfoAccess::rowCount(), 2);
 
         // An absent key deletes nothing and must not lower the count.
@@ -271,6 +278,7 @@ private Q_SLOTS:
         QCOMPARE(LogInfoAccess::rowCount(), 2);
         QVERIFY(access.delModel(QStringLiteral("202403050002")));
         QCOMPARE(LogInfoAccess::rowCount(), 1);
+        QVERIFY(access.exist(QStringLiteral("202403050001")));
 
         add(access, march7);
         QVERIFY(access.delModel(QString()));

@@ -218,7 +218,8 @@ private Q_SLOTS:
 
     // A log that an import of a stick's file once filled up to its cap, with a row under the empty key and rows
     // under the first keys of this day and the next two with another Date: three starts on three days, each with
-    // its two lines, store every line under a new key, each line deleting one row; the empty key goes alone, first.
+    // its two lines, store every line under a new key, each line deleting one row, the one stored first; the empty
+    // key wipes nothing.
     // A day whose every number is held then stores nothing, and the debug log says so.
     void foreignRowsOverThreeStarts()
     {
@@ -234,9 +235,8 @@ private Q_SLOTS:
                                       "day || printf('%04d', (x - 1) % 9999 + 1), 4, 'on', '', day, '090000' FROM d")));
         for (const QString &row : std::as_const(crafted))
             QVERIFY(exec(QStringLiteral("INSERT INTO LogInfoTable VALUES(") + row + QLatin1Char(')')));
-        const QString oldest = QStringLiteral("SELECT Key FROM LogInfoTable ORDER BY Key LIMIT 7");
+        const QString oldest = QStringLiteral("SELECT Key FROM LogInfoTable ORDER BY rowid LIMIT 7");
         const QStringList goFirst = column(oldest);
-        QCOMPARE(goFirst.first(), QString());
 
         EveryDebugLine lines;
         LogOpt *log = LogOpt::GetInstance();
@@ -251,10 +251,10 @@ private Q_SLOTS:
                                        "LIMIT 6")),
                  (QStringList{"202403070004 4 20240307", "202403070003 6 20240307", "202403060004 4 20240306",
                               "202403060003 6 20240306", "202403050004 4 20240305", "202403050003 6 20240305"}));
-        // Six lines, six rows gone: the smallest keys, the empty one first; the rows under another Date stay.
+        // Six lines, six rows gone: those stored first; the crafted rows, the empty key among them, stay.
         const QStringList after = column(oldest);
-        QVERIFY(!after.contains(QString()));
         QCOMPARE(after.first(), goFirst.at(6));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM LogInfoTable WHERE Key = ''")).value(0).toInt(), 1);
         QCOMPARE(column(QStringLiteral("SELECT count(*) FROM LogInfoTable WHERE Date = '20240101'")).value(0).toInt(), 6);
         QCOMPARE(lines.all().filter(QStringLiteral("not stored")), QStringList());
 
