@@ -865,21 +865,23 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
             if (freed && deleteRow(day.rowid[freed]) == 1) {
                 number = freed;
             } else {
-                number = qBound(0, handed, DayMax) % DayMax + 1;
                 dayFull = true;
             }
         }
     }
-    const QString key = dayKey(date, number);
-    model->m_key = key;
-    s_handedOut.insert(date, number);
 
     if (dayFull) {
+        // No key: every number of the day is a result's, and a row sent on under one of them would take that
+        // result's place wherever the key names it (the lab server's copy).
+        model->m_key.clear();
         qCDebug(lcDatastore).noquote()
             << QStringLiteral("no number of the date %1 is free, and no row that is no result makes room: the row "
                               "is not stored, and no result removed")
                    .arg(date);
     } else {
+        const QString key = dayKey(date, number);
+        model->m_key = key;
+        s_handedOut.insert(date, number);
         // A removed row may have been the last finished one of its run.
         bool runStored = true;
         const bool followRuns =

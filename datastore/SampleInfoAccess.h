@@ -73,7 +73,7 @@ public:
     // that could not be stored keeps a key of its own. Past DayMax the new row takes the first number of the date
     // no row holds, and nothing is removed while there is one. Only when every number is held does a row of the
     // date make room, and only one that is no result: when every number is held by a result, the row is not stored
-    // (false, the key it was given in the record) and nothing is removed. A run stores its rows through one object,
+    // (false, the record's key empty: every key of the day is a result's) and nothing is removed. A run stores its rows through one object,
     // all with its one date and time: a row of another date and time than the object's last begins a run, whose
     // start is the row id its first row is stored from. Nothing stored since is removed to make room for a row of
     // the run, so a run never loses a row it stored; the row cap removes the earliest stored finished row stored

@@ -359,14 +359,23 @@ bool Run::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess
     record->m_ctValue = curve.ct;
 
     // A row that cannot be stored is still uploaded and shown: the upload may be its only copy. The key is the
-    // one this insert tried, never the previous row's.
+    // one this insert tried, never the previous row's. A row that got no key (its day's every number a result's)
+    // is shown only: under another result's key it would take that result's place on the lab server.
     row.m_key.clear();
     const bool ok = access.addModel(&row);
     if (!ok) {
-        qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i << "was not stored under the key" << row.m_key;
+        if (row.m_key.isEmpty())
+            qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i
+                                            << "was not stored: every number of its day is held by a result; it is not "
+                                               "uploaded";
+        else
+            qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i << "was not stored under the key"
+                                            << row.m_key;
         failed << row.m_key;
     }
     emit rowStored(curve, ok);
+    if (row.m_key.isEmpty())
+        return ok;
 
     auto *copy = new SampleInfoModel;
     *copy = row;

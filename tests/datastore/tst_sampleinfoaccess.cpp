@@ -184,6 +184,8 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::logged(QStringLiteral("no number of the date 20240305 is free")));
         auto next = SampleInfoFixture::result(QStringLiteral("RUN"));
         QVERIFY(!SampleInfoAccess().addModel(next.get()));
+        // No key: every one of the day is a result's.
+        QCOMPARE(next->m_key, QString());
         QCOMPARE(SampleInfoFixture::storedKeys().size(), 1000);
     }
     // Rows that hold keys of the day before a run (imported, downloaded, unfinished, or of another form) never make

@@ -421,6 +421,47 @@ private Q_SLOTS:
         QCOMPARE(later.m_key, QStringLiteral("20260305004"));
     }
 
+    // A day whose every number is a result's: the run's rows are not stored, none of the day's results goes for
+    // them, and none is uploaded, since under another result's key it would take that result's place on the lab
+    // server; each is logged, and the notice tells the user.
+    void aFullDayOfResults()
+    {
+        MeasureScreenFixture f;
+        const auto sql = [](const QString &statement) {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QSqlQuery q(DbConnection::forThisThread());
+            return q.exec(statement);
+        };
+        QVERIFY(sql(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) "
+                                   "INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT "
+                                   "printf('20260305%03d', x), 'BEFORE', 1, '20260305', '080000' FROM n")));
+        f.start({{1, QStringLiteral("A"), 13}, {2, QStringLiteral("B"), 1}});
+        f.clock->setNow(runAt);
+        SentCommands sent(f.screen);
+        CriticalLines critical;
+        feed(f, standardRun, 0, 40);
+
+        QStringList expected;
+        for (int curve : {1, 8, 0})
+            expected << QStringLiteral("ERR: the result of curve %1 was not stored: every number of its day is held "
+                                       "by a result; it is not uploaded")
+                            .arg(curve);
+        QCOMPARE(critical.lines(), expected);
+        QCOMPARE(f.shown, QStringList{"部分結果儲存失敗！"});
+        QVERIFY(!sent.numbers.contains(39));
+        QVERIFY(sent.uploads.isEmpty());
+        DbConnection::Locker locker(&DbConnection::lock());
+        QSqlQuery q(DbConnection::forThisThread());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*), min(Key), max(Key) FROM SampleInfoTable WHERE SampleId = "
+                                      "'BEFORE' AND isDone = 1")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 999);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("20260305001"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("20260305999"));
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 999);
+    }
+
     // ---- plot ----
 
     void yScale_data()
