@@ -3,9 +3,10 @@
 #include "core/SystemConfig.h"
 #include "ui/MessageDialog.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
-
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 
 namespace ServiceForm {
@@ -36,6 +37,28 @@ bool settingSaved(bool saved)
     if (!saved)
         notice(QCoreApplication::translate("ServiceForm", "保存失敗！"));
     return saved;
+}
+
+bool settingSavedFrom(QWidget *control)
+{
+    const bool saved = SystemConfig::lastWriteSaved();
+    if (!saved)
+        endPress(control);
+    return settingSaved(saved);
+}
+
+void endPress(QWidget *control)
+{
+    if (!control)
+        return;
+    // A button let up first takes the release below as the end of a press that left it: no click.
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setDown(false);
+    // The release the control's own press handling expects; the point lies outside every control.
+    const QPointF outside(-1, -1);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, control->mapToGlobal(outside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &release);
 }
 
 } // namespace ServiceForm
