@@ -119,7 +119,7 @@ void SystemSetWidget::on_ScreenBar_valueChanged(int level)
     if (m_showingStored || ServiceForm::settingSavedFrom(ui->ScreenBar))
         return;
     // A level the file refused would be lost at the next start: the stored one is shown and applied again. The bar's
-    // press has ended with the notice, so no repeat of it moves the bar on.
+    // press ends with the refusal, so no repeat of it moves the bar on.
     const int stored = config->getBacklight();
     const QSignalBlocker quiet(ui->ScreenBar);
     ui->ScreenBar->setValue(stored);

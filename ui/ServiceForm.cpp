@@ -5,8 +5,10 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QToolButton>
 
 namespace ServiceForm {
@@ -41,10 +43,30 @@ bool settingSaved(bool saved)
 
 bool settingSavedFrom(QWidget *control)
 {
-    const bool saved = SystemConfig::lastWriteSaved();
-    if (!saved)
+    if (SystemConfig::lastWriteSaved())
+        return true;
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        // No finger down; a press the control still holds is one whose lifting a box took before.
         endPress(control);
-    return settingSaved(saved);
+        return settingSaved(false);
+    }
+    // A finger down: the notice's loop would run inside the control's handling of the press or of its repeat, and a
+    // control may start its repeat only after the step that saved (a slider's groove does), where an end of the
+    // press within that step would find nothing to end. So the press is ended and the notice said once that handling
+    // is over, once for all the steps refused until then.
+    static bool noticeDue = false;
+    if (!noticeDue) {
+        noticeDue = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pressed = QPointer<QWidget>(control)] {
+                noticeDue = false;
+                endPress(pressed);
+                settingSaved(false);
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void endPress(QWidget *control)

@@ -301,7 +301,7 @@ private Q_SLOTS:
         };
         QTest::mousePress(window, Qt::LeftButton, {}, spot);
         if (refused) {
-            QCOMPARE(answers.shown, QStringList{QStringLiteral("保存失敗！")});
+            QTRY_COMPARE(answers.shown, QStringList{QStringLiteral("保存失敗！")});
             refusing.reset();
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(bar->value(), level, 5000);
