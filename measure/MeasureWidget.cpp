@@ -473,9 +473,25 @@ void MeasureWidget::updateTempValue()
     ui->lidLabel->setText(QStringLiteral("lid:") + QString::number(m_lidTemp, 'f', 1));
 }
 
-void MeasureWidget::showNotice(const QString &text)
+void MeasureWidget::showNotice(const QString &text, std::function<void()> confirmed)
 {
-    (new MessageDialog(text, MsgStyle_Notice, true))->exec();
+    m_notices.append({text, std::move(confirmed)});
+    // The open notice's loop comes back here once it is confirmed, and shows what was said meanwhile.
+    if (m_noticeOpen)
+        return;
+    m_noticeOpen = true;
+    const QPointer<MeasureWidget> alive(this);
+    while (!m_notices.isEmpty()) {
+        const Notice notice = m_notices.takeFirst();
+        (new MessageDialog(notice.text, MsgStyle_Notice, true))->exec();
+        if (!alive)
+            return;
+        if (notice.confirmed)
+            notice.confirmed();
+        if (!alive)
+            return;
+    }
+    m_noticeOpen = false;
 }
 
 void MeasureWidget::showRunState(Run::State state)
@@ -574,10 +590,11 @@ void MeasureWidget::showFinished()
     ui->progressWater->setValue(0);
     ui->progressWater->stop();
 
-    showNotice(tr("實驗完成！"));
-    if (m_countdownTimer->isActive())
-        m_countdownTimer->stop();
-    showLegend();
+    showNotice(tr("實驗完成！"), [this] {
+        if (m_countdownTimer->isActive())
+            m_countdownTimer->stop();
+        showLegend();
+    });
 }
 
 
@@ -607,10 +624,11 @@ void MeasureWidget::serialEventHandle(int event, QVariant value)
         if (result == 1) {
             qCDebug(lcMeasure) << "WS_TIMESEQ_DONE";
             m_runState = RunState::Finished;
-            showNotice(tr("實驗完成！"));
-            emit sendCmd(Cmd_setBackBtnVisible, true);
-            emit sendCmd(Cmd_setHomeBtnEnabled, true);
-            emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
+            showNotice(tr("實驗完成！"), [this] {
+                emit sendCmd(Cmd_setBackBtnVisible, true);
+                emit sendCmd(Cmd_setHomeBtnEnabled, true);
+                emit switchFunctionWidget(IFunWidget::WGT_MAINMENU, -1);
+            });
         } else if (result == 2) {
             qCDebug(lcMeasure) << "timefile err";
             m_runState = RunState::TimeFileRejected;

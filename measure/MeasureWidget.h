@@ -10,7 +10,9 @@
 // Threads. The screen, its run and both of the screen's timers live in the GUI thread; the run's signals reach the
 // screen directly. The engine's stop runs in the run's stop thread; the GUI thread never waits for the engine while
 // a run can still end. Message boxes run nested event loops, so temperatures and fault codes that arrive while one
-// is open are handled at once; the run reports only the first rule that ends it, so an ending shows one box.
+// is open are handled at once; the run reports only the first rule that ends it, so an ending shows one box. The
+// screen's notices open one at a time, in the order they were said: the failure to store a run's rows, said at
+// its analysis, is read before the run's end that follows it.
 //
 // Run objects. A run is kept until the next start, which releases it. A start while the earlier run still stops
 // (its heaters' stop sequence takes 5 s) waits for that stop behind a busy box, handling events meanwhile, so the
@@ -29,6 +31,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVector>
+#include <functional>
 
 class ClockTimer;
 class Instrument;
@@ -131,7 +134,10 @@ private:
     // At each cycle's reading the time left becomes the cycles still to come at the pace of the last one, plus the
     // engine's end: the estimate of the start does not know how fast the block ramps.
     void recountRemaining();
-    void showNotice(const QString &text);
+    // A notice of the run page, with the shield; `confirmed` runs once the user has confirmed it. A notice said while
+    // another one of the screen is open waits for that one to be confirmed: the first said is the first read, and
+    // no later notice opens over it (the run's end that comes while its rows' failure is open does not hide it).
+    void showNotice(const QString &text, std::function<void()> confirmed = {});
     // What the run reports: its state, and the rule that ended it (shown as its message).
     void showRunState(Run::State state);
     void showHalt(Run::Cause cause);
@@ -193,6 +199,13 @@ private:
     unsigned short m_channelMask = 0;
     Run *m_run = nullptr;
     Instrument *m_instrument = nullptr;
+    // The notices said while one of them is open, in the order they were said.
+    struct Notice {
+        QString text;
+        std::function<void()> confirmed;
+    };
+    QList<Notice> m_notices;
+    bool m_noticeOpen = false;
     QButtonGroup *m_wellGroup = nullptr;
     QButtonGroup *m_curveGroup = nullptr;
 

@@ -116,9 +116,10 @@ void SystemSetWidget::on_ScreenBar_valueChanged(int level)
     writeBacklightLevel(level);
     SystemConfig *config = SystemConfig::GetInstance();
     config->setBacklight(level);
-    if (m_showingStored || ServiceForm::settingSaved())
+    if (m_showingStored || ServiceForm::settingSavedFrom(ui->ScreenBar))
         return;
-    // A level the file refused would be lost at the next start: the stored one is shown and applied again.
+    // A level the file refused would be lost at the next start: the stored one is shown and applied again. The bar's
+    // press ends with the refusal, so no repeat of it moves the bar on.
     const int stored = config->getBacklight();
     const QSignalBlocker quiet(ui->ScreenBar);
     ui->ScreenBar->setValue(stored);

@@ -31,5 +31,16 @@ void notice(const QString &text);
 // the user is told "保存失敗！" before this returns, and the caller acts on nothing of what it tried to save.
 bool settingSaved();
 bool settingSaved(bool saved);
+// settingSaved() for a value that a control saves while it may be pressed (a scroll bar, slider or spin box that saves
+// as it moves, a button that repeats while held). A modal box opened during a press takes the lifting of the finger
+// for itself, so the control would go on repeating behind the notice and after it, each step another refused save
+// and another notice, and each step stored once the file takes writes again. So a refused value ends the control's
+// press (endPress) and is said once: at once when no press is under way, else as soon as the control's handling of
+// the press is over, for all the steps refused until then. Either way the caller acts on nothing it tried to save.
+bool settingSavedFrom(QWidget *control);
+// Ends a press under way on the control as the lifting of the finger does, without a click: a scroll bar or slider
+// stops its repeat and lets go of its handle, a spin box stops stepping, a button comes up and stops its repeat.
+// A control that is not pressed is left as it is.
+void endPress(QWidget *control);
 
 } // namespace ServiceForm

@@ -5,6 +5,7 @@
 
 #include "datastore/DbConnection.h"
 #include "measure/CurveAnalysis.h"
+#include "ui/MessageDialog.h"
 #include "ui/ShieldWidget.h"
 
 #include <QFrame>
@@ -109,6 +110,16 @@ bool sameCurve(const double *stored, const int *expected)
         if (stored[j] != expected[j])
             return false;
     return true;
+}
+
+// The texts of the message boxes on display.
+QStringList visibleMessageBoxTexts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
+            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+    return texts;
 }
 
 // The database backups, by file name.
@@ -460,6 +471,55 @@ private Q_SLOTS:
         QCOMPARE(q.value(2).toString(), QStringLiteral("20260305999"));
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && q.next());
         QCOMPARE(q.value(0).toInt(), 999);
+    }
+
+    void theFailureToStoreIsReadFirst_data()
+    {
+        QTest::addColumn<bool>("endWhileOpen");
+        QTest::newRow("the end comes while the failure is open") << true;
+        QTest::newRow("the end comes after it") << false;
+    }
+    // A run whose rows could not be stored (a full medium) ends with that failure read first. The engine's end that
+    // comes while the failure's notice is open (its loop handles what the engine sends) opens "實驗完成！" only once
+    // the failure is confirmed, never over it; the end's look follows that confirmation.
+    void theFailureToStoreIsReadFirst()
+    {
+        QFETCH(bool, endWhileOpen);
+        const QString failure = QStringLiteral("部分結果儲存失敗！");
+        const QString done = QStringLiteral("實驗完成！");
+        MeasureScreenFixture f;
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            QVERIFY(QSqlQuery(DbConnection::forThisThread())
+                        .exec(QStringLiteral("CREATE TRIGGER refuseAll BEFORE INSERT ON SampleInfoTable "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        }
+        f.start({{2, QStringLiteral("B"), 1}});
+        // For each notice, the notices open when it showed; and the notices in the order they were confirmed.
+        QList<QStringList> openWith;
+        QStringList confirmed;
+        f.onBox = [&](QDialog *box) {
+            openWith << visibleMessageBoxTexts();
+            const QString text = box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+            if (text == failure && endWhileOpen) {
+                f.screen->run()->takeEnd(true);
+                QVERIFY(f.screenLabel(QStringLiteral("SameInfoLabel"))->isHidden());
+            }
+            confirmed << text;
+        };
+        feed(f, standardRun, 0, 40);
+        if (!endWhileOpen) {
+            QCOMPARE(confirmed, QStringList{failure});
+            f.screen->run()->takeEnd(true);
+        }
+
+        QCOMPARE(confirmed, (QStringList{failure, done}));
+        QCOMPARE(openWith, (QList<QStringList>{{failure}, {done}}));
+        QCOMPARE(f.screen->runState(), MeasureWidget::RunState::Finished);
+        QVERIFY(f.screenLabel(QStringLiteral("SameInfoLabel"))->isVisible());
+        QVERIFY(f.ruler()->isHidden());
+        QVERIFY(f.screenButton(QStringLiteral("btnRunStop_2"))->isVisible());
+        QVERIFY(visibleMessageBoxTexts().isEmpty());
     }
 
     // ---- plot ----

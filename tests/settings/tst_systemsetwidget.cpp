@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -241,6 +243,85 @@ private Q_SLOTS:
             QCOMPARE(readSys(panel), QStringLiteral("4"));
         }
         QCOMPARE(SystemConfig::GetInstance()->getBacklight(), 4);
+    }
+
+    void pressOnTheBrightnessBar_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("level");
+        QTest::newRow("arrow, stored") << int(QStyle::SC_ScrollBarAddLine) << false << 7;
+        QTest::newRow("arrow, refused") << int(QStyle::SC_ScrollBarAddLine) << true << 4;
+        QTest::newRow("groove, stored") << int(QStyle::SC_ScrollBarSubPage) << false << 1;
+        QTest::newRow("groove, refused") << int(QStyle::SC_ScrollBarSubPage) << true << 4;
+    }
+    // A finger held on the bar's arrow or groove, through the window as the touch panel delivers it: the bar steps
+    // at the press and repeats while the finger stays, storing each level. A level the file refused ends the press
+    // with its one notice, while the finger is still down: the finger's lifting, which the open notice takes for
+    // itself, never reaches the bar. The bar shows the stored level, no repeat brings another notice or, once the
+    // file takes writes again, stores a level nobody chose, and the back arrow leaves the screen.
+    void pressOnTheBrightnessBar()
+    {
+        QFETCH(int, part);
+        QFETCH(bool, refused);
+        QFETCH(int, level);
+        const QString panel = QStringLiteral("/sys/class/backlight/backlight.9/brightness");
+        SystemConfig::GetInstance()->setBacklight(4);
+        auto refusing = refused ? std::make_unique<RefusedSettingsFile>() : nullptr;
+        SystemSetWidget *screen = openScreen();
+        auto *bar = child<QScrollBar>(screen, "ScreenBar");
+        QCOMPARE(bar->value(), 4);
+
+        QWindow *window = f->window->windowHandle();
+        QVERIFY(window);
+        // The bar's own option, as it paints and hit-tests itself.
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect area = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SubControl(part), bar);
+        QVERIFY(!area.isEmpty());
+        const QPoint spot = bar->mapTo(f->window, area.center());
+        QCOMPARE(f->window->childAt(spot), bar);
+        // Long enough for the bar's first repeat (half a second after the press) and many after it (every 50 ms).
+        const int repeatsMs = 1500;
+
+        ScriptedAnswers answers;
+        answers.answer();
+        answers.onBox = [&](QDialog *) {
+            if (answers.shown.size() > 1)
+                return;
+            QTest::qWait(repeatsMs);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, spot);
+        };
+        QTest::mousePress(window, Qt::LeftButton, {}, spot);
+        if (refused) {
+            QTRY_COMPARE(answers.shown, QStringList{QStringLiteral("保存失敗！")});
+            refusing.reset();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(bar->value(), level, 5000);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, spot);
+        }
+        QTest::qWait(repeatsMs);
+
+        QCOMPARE(answers.shown, refused ? QStringList{QStringLiteral("保存失敗！")} : QStringList());
+        QCOMPARE(bar->value(), level);
+        QCOMPARE(child<QLabel>(screen, "label")->text(), QString::number(level));
+        QCOMPARE(readSys(panel), QString::number(level));
+        QCOMPARE(SystemConfig::GetInstance()->getBacklight(), level);
+        QCOMPARE(QSettings(SystemConfig::settingsPath(), QSettings::IniFormat).value("BackLight/lightValue").toInt(),
+                 level);
+
+        QToolButton *back = f->button("backBtn");
+        QTest::mouseClick(window, Qt::LeftButton, {}, back->mapTo(f->window, back->rect().center()));
+        f->flushDeletes();
+        QVERIFY(f->window->currentFunWidgetId() != IFunWidget::WGT_SYSTEM_SET);
+        QCOMPARE(answers.shown.size(), refused ? 1 : 0);
     }
 
     void emptyNameFallsBackToSerialNumber()
