@@ -294,6 +294,52 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
     }
 
+    // A stick file is staged only when its copy, in whole blocks, leaves the app dir the reserve that every unpack
+    // leaves: with one block less than that the file is refused before anything is copied (the stick's file is
+    // never opened) and is not offered.
+    void stagingKeepsTheReserve_data()
+    {
+        QTest::addColumn<qint64>("spare"); // bytes the app dir has beyond the staged copy's blocks and the reserve
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the reserve left whole") << qint64(0) << true;
+        QTest::newRow("a block within the reserve") << qint64(-4096) << false;
+    }
+    void stagingKeepsTheReserve()
+    {
+        QFETCH(qint64, spare);
+        QFETCH(bool, offered);
+        putSigned(QStringLiteral("Ambrel"), bytes(10000));
+        const qint64 copyBlocks = (QFileInfo(stick(QStringLiteral("Ambrel"))).size() + 4095) / 4096 * 4096;
+        const QString appDir = env->appDir();
+        const quint64 free = quint64(copyBlocks + FileSystemStats::AppDirReserveBytes + spare);
+        TestAccess::setFileSystemQuery([appDir, free](const QString &path, FileSystemStats &out) {
+            out.blockSize = 4096;
+            out.blocks = 1 << 30;
+            out.blocksAvailable = path == appDir ? free / 4096 : 1 << 20;
+            return true;
+        });
+        QStringList opened;
+        QMutex openedLock;
+        TestAccess::setCheckedFileHook([&](const QString &path) {
+            QMutexLocker l(&openedLock);
+            opened << path;
+        });
+        bool stagedFolderAtQuestion = false;
+        LooseFileUpgrade flow;
+        connect(&flow, &LooseFileUpgrade::question, this,
+                [&] { stagedFolderAtQuestion = QFileInfo::exists(LooseFileUpgrade::staged(QStringLiteral("Ambrel"))); });
+        runFlow(flow, {"否"});
+        TestAccess::setCheckedFileHook({});
+        if (offered) {
+            QCOMPARE(dialogue, (QStringList{"question 是否进行APP升级？", "finished"}));
+            QVERIFY(stagedFolderAtQuestion);
+        } else {
+            QCOMPARE(dialogue, QStringList{"finished"});
+            QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QLatin1Char(' '))));
+        }
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+    }
+
     // Declined questions install nothing; the flow goes on to the next item in its order, and the second
     // controller's image is offered only when the main one's is not.
     void declined()
