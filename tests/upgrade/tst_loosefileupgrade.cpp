@@ -257,6 +257,7 @@ private Q_SLOTS:
         QTest::newRow("larger than the app dir's room") << "large" << QStringList();
         QTest::newRow("copy fails") << "copyfails" << QStringList();
         QTest::newRow("controller image unsigned") << "mcu" << QStringList{"notice MCU固件文件錯誤！"};
+        QTest::newRow("a link in the staging folder's place") << "staging link" << QStringList();
     }
     void notOffered()
     {
@@ -280,6 +281,14 @@ private Q_SLOTS:
                 out.blocksAvailable = 4;
                 return true;
             });
+        } else if (form == QLatin1String("staging link")) {
+            // What the link leads to is no staging folder: it stays whole, while the flow stages nothing into it.
+            putOnStick(name, bytes(9000));
+            QVERIFY(QDir().mkpath(Paths::sys(QStringLiteral("/elsewhere"))));
+            QFile kept(Paths::sys(QStringLiteral("/elsewhere/kept")));
+            QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+            QVERIFY(QDir().mkpath(QFileInfo(LooseFileUpgrade::stagingFolder()).path()));
+            QVERIFY(QFile::link(Paths::sys(QStringLiteral("/elsewhere")), LooseFileUpgrade::stagingFolder()));
         } else if (form == QLatin1String("copyfails")) {
             putSigned(name, bytes(200000));
             // A full medium: the staged copy cannot be written whole.
@@ -292,6 +301,9 @@ private Q_SLOTS:
         QVERIFY(captions.isEmpty());
         QVERIFY2(env->commands().calls().isEmpty(), qPrintable(env->commands().callTexts().join(", ")));
         QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+        if (form == QLatin1String("staging link"))
+            QCOMPARE(QDir(Paths::sys(QStringLiteral("/elsewhere"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("kept")});
     }
 
     // A stick file is staged only when its copy, in whole blocks, leaves the app dir the reserve that every unpack
