@@ -35,9 +35,9 @@ const int MaxResends = 2;
 
 // What an answer may hold. A server's JSON answer is a few kilobytes at most: anything near the bound is a fault
 // or an attack, and reading it whole would take the instrument's memory and its debug log. The package goes to its
-// file, which must leave the app dir room for the database and the logs.
+// file, which must leave the app dir room for the database and the logs: the reserve every large write there keeps.
 const quint64 JsonAnswerBound = 4 * 1024 * 1024;
-const quint64 PackageSpareBytes = 64 * 1024 * 1024;
+const quint64 PackageSpareBytes = quint64(FileSystemStats::AppDirReserveBytes);
 // Qt keeps no more than this of an answer before it is read here.
 const qint64 ReplyBufferBytes = 64 * 1024;
 // No debug line carries more of an answer than this.

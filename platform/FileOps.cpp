@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 // Every file call here must be able to name any file of any file system the program meets (see the build's
 // _FILE_OFFSET_BITS): a 32-bit listing that stops at an inode number past 32 bits would leave a tree in place.
 static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8, "the C library's 64-bit file calls");
@@ -51,10 +53,24 @@ bool commitReplacing(QSaveFile &out, QFileDevice::Permissions permissions)
     return out.commit();
 }
 
-// Deletes everything in the folder open at dir (path names it for the hook) and closes dir. Every entry is looked
-// at without following it and a sub-folder is opened relative to dir, refusing a link: a name swapped for a link
-// meanwhile is deleted as a link or not at all, never followed. True when every entry went.
-bool emptyFolder(int dir, const QString &path)
+// One folder on the way down the tree being removed: its name in the folder above, its device and inode (what the
+// walk must find again when it climbs back into it), the length of its path for the hook, and the names of its
+// sub-folders still to be emptied.
+struct Level
+{
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qsizetype pathLength = 0;
+    QList<QByteArray> folders;
+};
+
+const int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// Reads the names in the folder open at dir (path names it for the hook), deletes every entry that is not a folder
+// and hands the sub-folders' names to folders. Every entry is looked at without following it, so a link is deleted
+// as a name. True when the listing was read to its end and every entry but the sub-folders went.
+bool emptyOfFiles(int dir, const QString &path, QList<QByteArray> *folders)
 {
     QList<QByteArray> names;
     // The listing reads through a copy of the descriptor: closing the listing closes that copy only.
@@ -63,7 +79,6 @@ bool emptyFolder(int dir, const QString &path)
     if (!listing) {
         if (listed >= 0)
             ::close(listed);
-        ::close(dir);
         return false;
     }
     // A listing that stops on an error is no listing: what it did not name would stay behind.
@@ -81,22 +96,83 @@ bool emptyFolder(int dir, const QString &path)
     }
     ::closedir(listing);
     for (const QByteArray &name : std::as_const(names)) {
-        const QString inner = path + QLatin1Char('/') + QFile::decodeName(name);
         struct stat st;
         if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             all = all && errno == ENOENT;
             continue;
         }
-        int flags = 0;
         if (S_ISDIR(st.st_mode)) {
-            const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (sub < 0 || !emptyFolder(sub, inner)) {
+            folders->append(name);
+            continue;
+        }
+        if (!allowed(Step::Remove, path + QLatin1Char('/') + QFile::decodeName(name))
+            || (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT))
+            all = false;
+    }
+    return all;
+}
+
+// Deletes everything in the folder open at top (path names it) and closes top. The walk holds one folder open at a
+// time, whatever the depth: it goes down by opening a sub-folder relative to the folder it is in, refusing a link,
+// and climbs back through "..", which must be the very folder it came down from (device and inode); a name swapped
+// for a link meanwhile is deleted as a link or not at all, never followed, and a folder moved elsewhere meanwhile
+// ends the walk, so that nothing outside the tree is deleted. True when every entry went.
+bool emptyFolder(int top, const QString &path)
+{
+    struct stat st;
+    if (::fstat(top, &st) != 0) {
+        ::close(top);
+        return false;
+    }
+    int dir = top;
+    QString here = path;
+    std::vector<Level> levels(1);
+    levels.back().device = st.st_dev;
+    levels.back().inode = st.st_ino;
+    levels.back().pathLength = here.size();
+    bool all = emptyOfFiles(dir, here, &levels.back().folders);
+    for (;;) {
+        if (!levels.back().folders.isEmpty()) {
+            const QByteArray name = levels.back().folders.takeLast();
+            const int sub = ::openat(dir, name.constData(), FolderFlags);
+            if (sub < 0) {
+                all = all && errno == ENOENT;
+                continue;
+            }
+            if (::fstat(sub, &st) != 0) {
+                ::close(sub);
                 all = false;
                 continue;
             }
-            flags = AT_REMOVEDIR;
+            ::close(dir);
+            dir = sub;
+            here += QLatin1Char('/') + QFile::decodeName(name);
+            Level down;
+            down.name = name;
+            down.device = st.st_dev;
+            down.inode = st.st_ino;
+            down.pathLength = here.size();
+            levels.push_back(std::move(down));
+            all = emptyOfFiles(dir, here, &levels.back().folders) && all;
+            continue;
         }
-        if (!allowed(Step::Remove, inner) || (::unlinkat(dir, name.constData(), flags) != 0 && errno != ENOENT))
+        if (levels.size() == 1)
+            break;
+        const Level &above = levels.at(levels.size() - 2);
+        const int up = ::openat(dir, "..", FolderFlags);
+        if (up < 0 || ::fstat(up, &st) != 0 || st.st_dev != above.device || st.st_ino != above.inode) {
+            if (up >= 0)
+                ::close(up);
+            ::close(dir);
+            return false;
+        }
+        ::close(dir);
+        dir = up;
+        const QString emptied = here;
+        const QByteArray name = levels.back().name;
+        levels.pop_back();
+        here.truncate(levels.back().pathLength);
+        if (!allowed(Step::Remove, emptied) || (::unlinkat(dir, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT))
             all = false;
     }
     ::close(dir);
@@ -192,7 +268,7 @@ bool removeTree(const QString &path)
     // A file, or a link whatever it leads to: the name only.
     if (!S_ISDIR(st.st_mode))
         return remove(path);
-    const int dir = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int dir = ::open(native.constData(), FolderFlags);
     if (dir < 0 || !emptyFolder(dir, path) || !allowed(Step::Remove, path))
         return false;
     return ::rmdir(native.constData()) == 0 || errno == ENOENT;

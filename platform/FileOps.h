@@ -32,8 +32,10 @@ bool rename(const QString &src, const QString &dst);
 bool remove(const QString &path);
 
 // Deletes the folder at path with everything in it, never through a link: a link, at path or anywhere below it, is
-// deleted as a name and whatever it leads to stays. Each deletion is an operation of its own (Step::Remove, with
-// the path of what it deletes). True when nothing is left at path (also when nothing was there).
+// deleted as a name and whatever it leads to stays. A tree of any depth goes, with a few descriptors open at a time
+// (one folder of the walk, never one per level), and a folder of the tree moved elsewhere while it is walked ends
+// the removal there. Each deletion is an operation of its own (Step::Remove, with the path of what it deletes).
+// True when nothing is left at path (also when nothing was there).
 bool removeTree(const QString &path);
 
 // The operations above, as a test sees them.

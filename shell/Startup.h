@@ -65,8 +65,9 @@ public:
     // A clear of the instrument's data cut short by a power cut: finished before anything opens or restores a
     // database, or puts one back (DbManage::finishInterruptedClear()).
     static void finishInterruptedClear();
-    // An upgrade's installation cut short by a power cut: its database back in place, its half-swapped files
-    // completed or dropped, its record written, before anything opens the database (upgrade/InstallRecovery.h).
+    // An upgrade's installation cut short by a power cut: first what an upgrade left staged or unpacked removed for
+    // the room, then its database back in place, its half-swapped files completed or dropped, its record written,
+    // before anything opens the database (upgrade/InstallRecovery.h).
     static void settleInterruptedInstall();
     // Opens the database and creates the missing tables, then removes a copy left by an import cut short; false
     // when no database is open.

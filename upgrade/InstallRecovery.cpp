@@ -1,6 +1,7 @@
 #include "InstallRecovery.h"
 
 #include "InstallFiles.h"
+#include "LooseFileUpgrade.h"
 #include "PackageCheck.h"
 #include "Partitions.h"
 #include "PolledCommand.h"
@@ -188,12 +189,29 @@ void removeLeftoverUnpack()
     Syncer::sync();
 }
 
+// What the older flow staged ("update/staged": the stick's files copied in to be checked and installed) goes at every
+// start: no journal takes anything of it, and a flow cut short (a question waiting, an item's steps under way) begins
+// again from the stick, so after a cut the copies only take the room that settling, the database and the next
+// upgrade need. Beside the unpack's removal, before anything of the start writes; nothing is followed through a link.
+void removeStagedCopies()
+{
+    const QString staged = LooseFileUpgrade::stagingFolder();
+    if (!QFileInfo::exists(staged) && !QFileInfo(staged).isSymLink())
+        return;
+    if (FileOps::removeTree(staged))
+        qCDebug(lcUpgrade) << "staged copies left by the older upgrade flow removed";
+    else
+        qCWarning(lcUpgrade) << "staged copies left by the older upgrade flow cannot be removed" << staged;
+    Syncer::sync();
+}
+
 bool settle();
 
 } // namespace
 
 bool settleAtStart()
 {
+    removeStagedCopies();
     removeLeftoverUnpack();
     const bool journal = settle();
     // Again once settled: a journal set aside as damaged holds no tree for the updater.

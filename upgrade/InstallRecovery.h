@@ -4,9 +4,11 @@
 // journal (core/InstallJournal.h) says, before anything opens the database.
 namespace InstallRecovery {
 
-// First, with or without a journal: what an installation left in the unpack folder ("update/new") is removed unless
-// a root file system waits there for the updater (its flag is set, or settling a journal that reads as one records
-// its version), so that the room a failed unpack took is back before anything below writes. Then, without a journal:
+// First, with or without a journal: what the older flow staged ("update/staged") is removed, and what an installation
+// left in the unpack folder ("update/new") unless a root file system waits there for the updater (its flag is set,
+// or settling a journal that reads as one records its version), so that the room a failed unpack or copies staged
+// before a cut took is back before anything below writes. Neither is followed through a link, and a tree of any
+// depth goes. Then, without a journal:
 // nothing, false. With one: puts the set-aside database back unless the live file is the one the journal names;
 // completes the renames of a component whose files were all staged, or removes the temporary copies of one that was
 // still being copied; sets the root-file-system flag that a cut kept from being set; writes into the installed

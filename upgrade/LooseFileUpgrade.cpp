@@ -386,7 +386,8 @@ void LooseFileUpgrade::next()
 void LooseFileUpgrade::finish()
 {
     // Everything offered has been installed or declined, and a controller image is held in memory.
-    QDir(stagingFolder()).removeRecursively();
+    if (!FileOps::removeTree(stagingFolder()))
+        qCWarning(lcUpgrade) << "staging folder cannot be removed" << stagingFolder();
     m_state = State::Idle;
     emit finished();
 }
@@ -399,7 +400,8 @@ void LooseFileUpgrade::stageStick()
         return;
     }
     // Leftovers of an earlier visit must not stand in for files the stick no longer holds.
-    QDir(stagingFolder()).removeRecursively();
+    if (!FileOps::removeTree(stagingFolder()))
+        qCWarning(lcUpgrade) << "staging folder cannot be removed" << stagingFolder();
     bool offered[ItemCount] = {};
     for (int i = 0; i < ItemCount; ++i) {
         const QString file = folder + QLatin1Char('/') + QLatin1String(Items[i].file);
@@ -425,6 +427,7 @@ QString LooseFileUpgrade::stageSigned(const QString &stickFile)
     if (source.isSymLink() || !source.isFile())
         return QString();
     const QString target = staged(source.fileName());
+    // Before anything is copied: the copy must leave the app dir's reserve free, as every unpack does.
     if (!UpgradePackage::fitsAppDir(source.size(), target)) {
         qCDebug(lcUpgrade) << "not staged, too large for the app dir:" << stickFile;
         return QString();

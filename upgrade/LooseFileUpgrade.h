@@ -15,7 +15,9 @@ class QThread;
 // Every file is taken only when it carries the maker's signature in the upgrade package's format (see
 // upgrade/UpgradePackage.h). It is copied into the staging folder first and its signature checked there, and only
 // the staged copy, with the signature cut off, is used: the stick cannot change a file between the check and the
-// install. Mounts, unmounts, copies and unpacks onto the partitions, the device script and the reboot go through the
+// install. A file whose copy would not leave the app dir's reserve free is not copied (UpgradePackage::fitsAppDir).
+// The flow's end removes the staging folder, and so does every start (upgrade/InstallRecovery.h): after a cut the
+// flow begins again from the stick, and no staged copy keeps the app dir's room. Mounts, unmounts, copies and unpacks onto the partitions, the device script and the reboot go through the
 // command seam as argument lists; a command that a step starts in the background is polled until it ends, and its
 // step's wait is the least time given to it.
 //
@@ -58,7 +60,7 @@ public:
     // second controller over; 7 and others do nothing). Works and waits in the calling thread.
     void barWithShow(int step);
 
-    // The staging folder in the app dir and a staged file's path in it.
+    // The staging folder in the app dir ("update/staged") and a staged file's path in it.
     static QString stagingFolder();
     static QString staged(const QString &name);
     // The stick's file copied into the staging folder and its signature checked there: the staged payload

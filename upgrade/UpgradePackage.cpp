@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <functional>
 
 namespace UpgradePackage {
 
@@ -135,33 +136,43 @@ QString packageFolder() { return Paths::app(QStringLiteral("update/new/re8_rore_
 
 namespace {
 
-// Whether needed bytes fit into the app dir's free space, with the room of the file replaced.
-bool fitsWith(quint64 needed, const QString &replaced)
+// Whether what a copy needs, on the app dir's file system of its block size, fits into the app dir's free space
+// with the room of the file replaced.
+bool fitsWith(const std::function<quint64(quint64 blockSize)> &needed, const QString &replaced)
 {
-    FileSystemStats stats;
-    if (!FileSystemStats::query(Paths::appDir(), stats)) {
+    quint64 available = 0;
+    quint64 blockSize = 1;
+    if (!UnpackRoom::freeSpace(Paths::appDir(), &available, &blockSize)) {
         qCDebug(lcUpgrade) << "free space of the app dir unknown; copying";
         return true;
     }
-    quint64 available = stats.blocksAvailable * stats.blockSize;
     // The copy replaces the file of an earlier attempt, whose room it gets back.
     const QFileInfo previous(replaced);
     if (previous.isFile() && !previous.isSymLink())
-        available += quint64(previous.size());
-    return needed <= available;
+        available = UnpackRoom::saturatingAdd(available, UnpackRoom::ofMember('0', previous.size(), blockSize));
+    return needed(blockSize) <= available;
 }
 
 } // namespace
 
 bool fitsAppDir(qint64 size, const QString &replaced)
 {
-    // A copy that would take the last free byte is refused too: the database and the settings live there.
-    return fitsWith(quint64(qMax<qint64>(size, 0)) + 1, replaced);
+    // The file as an unpack lands it, and the reserve every unpack leaves: the database and the settings live there.
+    return fitsWith(
+        [size](quint64 blockSize) {
+            return UnpackRoom::saturatingAdd(UnpackRoom::ofMember('0', size, blockSize),
+                                             quint64(FileSystemStats::AppDirReserveBytes));
+        },
+        replaced);
 }
 
 bool packageFitsAppDir(qint64 size, const QString &replaced)
 {
-    return fitsWith(2 * quint64(qMax<qint64>(size, 0)) + quint64(FileSystemStats::AppDirReserveBytes), replaced);
+    return fitsWith(
+        [size](quint64) {
+            return 2 * quint64(qMax<qint64>(size, 0)) + quint64(FileSystemStats::AppDirReserveBytes);
+        },
+        replaced);
 }
 
 Layout layoutOf(const QString &package)

@@ -39,8 +39,8 @@ QString packageFolder();
 constexpr char PackageFolderName[] = "re8_rore_vid";
 
 // True when a file of size bytes may be copied into the app dir in place of the file replaced (whose room the copy
-// gets back): it must leave at least one byte free, as the database and the settings live there. True too when the
-// free space cannot be had.
+// gets back): the file in whole blocks must leave FileSystemStats::AppDirReserveBytes free, the reserve every unpack
+// keeps, as the database and the settings live there. True too when the free space cannot be had.
 bool fitsAppDir(qint64 size, const QString &replaced);
 // The same for a package on its way in, a first bound before its copy: the package and its members (at most its
 // own size again) must leave FileSystemStats::AppDirReserveBytes free, as the database import does. What the

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "TestAccess.h"
 #include "TestEnv.h"
 
 #include "platform/FileOps.h"
@@ -86,6 +87,42 @@ private Q_SLOTS:
         QCOMPARE(TestEnv::readFile(env.app(QStringLiteral("b"))), QByteArray("old"));
         QCOMPARE(QDir(env.appDir()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    }
+
+    // A removal stays inside the tree it was given: when a folder of the tree is moved elsewhere while the walk is in
+    // it, the walk stops as it climbs back, so the folder it then stands in is never taken for the tree's own (what
+    // lies there stays, under the tree's names too); the rest of the tree goes at the next call.
+    void removeTreeStaysInsideTheTree()
+    {
+        TestEnv env;
+        const QString tree = env.app(QStringLiteral("tree"));
+        const QString outside = Paths::sys(QStringLiteral("/outside"));
+        for (const QString &name : {QStringLiteral("x"), QStringLiteral("y")}) {
+            env.writeFile(QStringLiteral("tree/b/%1/f").arg(name), "tree");
+            QVERIFY(QDir().mkpath(outside + QLatin1Char('/') + name));
+            QFile precious(outside + QLatin1Char('/') + name + QStringLiteral("/precious"));
+            QVERIFY(precious.open(QIODevice::WriteOnly) && precious.write("kept") == 4);
+        }
+        QString moved;
+        TestAccess::setFileOpsHook([&moved, outside](FileOps::Step step, const QString &path) {
+            if (moved.isEmpty() && step == FileOps::Step::Remove && path.endsWith(QLatin1String("/f"))) {
+                moved = QFileInfo(path).path();
+                QDir().rename(moved, outside + QStringLiteral("/moved"));
+            }
+            return true;
+        });
+        const bool removed = FileOps::removeTree(tree);
+        TestAccess::setFileOpsHook({});
+        QVERIFY(!moved.isEmpty());
+        QCOMPARE(removed, !QFileInfo::exists(tree));
+        for (const char *name : {"/x/precious", "/y/precious"})
+            QCOMPARE(TestEnv::readFile(outside + QLatin1String(name)), QByteArray("kept"));
+        QVERIFY(FileOps::removeTree(tree));
+        QVERIFY(!QFileInfo::exists(tree));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("moved"), QStringLiteral("x"), QStringLiteral("y")}));
+        for (const char *name : {"/x/precious", "/y/precious"})
+            QCOMPARE(TestEnv::readFile(outside + QLatin1String(name)), QByteArray("kept"));
     }
 };
 

@@ -15,11 +15,17 @@ namespace TmpfsChild {
 // The tmpfs's folder in such a child; empty in any other process.
 inline QString folder() { return qEnvironmentVariable("VETPCR_TMPFS"); }
 
+// The line the child's shell prints once the tmpfs is mounted, before the test executable takes its place.
+constexpr char MountedLine[] = "TmpfsChild: tmpfs mounted\n";
+
 struct Result
 {
-    // False where no tmpfs can be mounted in a user and mount namespace (the output says why): the caller skips.
+    // False only where the tmpfs could not be had: unshare cannot be started or refuses a user and mount namespace,
+    // or the mount fails (the shell's exit 90); the output says why, and the caller skips. Once the tmpfs is mounted
+    // whatever the child does counts: a child that fails, aborts, is killed by a signal or never ends is mounted
+    // and has not passed.
     bool mounted = false;
-    // The child ended well and printed the PASS line it was to pass.
+    // The child ended well (exit code 0, no signal) and printed the PASS line it was to pass.
     bool passed = false;
     QByteArray output;
 };
@@ -34,20 +40,25 @@ inline Result run(const QString &function, const QString &size, const QByteArray
     child.start(QStringLiteral("unshare"),
                 {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
                  QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit 90\n"
-                                "VETPCR_TMPFS=\"$1\" %2exec \"$2\" \"$3\"")
-                     .arg(size, temporaryFolders ? QStringLiteral("TMPDIR=\"$1\" ") : QString()),
+                                "printf '%s' '%2'\n"
+                                "VETPCR_TMPFS=\"$1\" %3exec \"$2\" \"$3\"")
+                     .arg(size, QString::fromLatin1(MountedLine),
+                          temporaryFolders ? QStringLiteral("TMPDIR=\"$1\" ") : QString()),
                  QStringLiteral("sh"), mountPoint.path(), QCoreApplication::applicationFilePath(), function});
     Result result;
+    if (!child.waitForStarted()) {
+        result.output = "unshare cannot be started: " + child.errorString().toLocal8Bit();
+        return result;
+    }
     const bool ended = child.waitForFinished(15 * 60 * 1000);
     if (!ended) {
         child.kill();
         child.waitForFinished();
     }
     result.output = child.readAll();
-    result.mounted = !ended
-                     || !(child.exitStatus() != QProcess::NormalExit || child.exitCode() == 90
-                          || result.output.contains("unshare:"));
-    result.passed = ended && result.mounted && child.exitCode() == 0 && result.output.contains(QByteArray(QByteArray("PASS   : ") + passLine));
+    result.mounted = result.output.contains(MountedLine);
+    result.passed = ended && result.mounted && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                    && result.output.contains(QByteArray(QByteArray("PASS   : ") + passLine));
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "TmpfsChild.h"
 
 #include "platform/Paths.h"
 
@@ -6,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 // What the environment held before the application object was made.
@@ -79,6 +83,46 @@ private Q_SLOTS:
         QVERIFY2(appDir.hasMatch(), qPrintable(output));
         QVERIFY(appDir.captured(1).startsWith(QDir::tempPath() + QLatin1Char('/')));
         QVERIFY(appDir.captured(1) != g_appDirAtStart);
+    }
+
+    // A test function run again on a tmpfs of its own passes only when its child passes: a child that fails, aborts
+    // or crashes is a failure of the test, never a skip. Only a tmpfs that cannot be had skips, which the passing
+    // child shows first.
+    void tmpfsChildEnds_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("passes") << "pass";
+        QTest::newRow("fails") << "fail";
+        QTest::newRow("aborts") << "abort";
+        QTest::newRow("crashes") << "crash";
+    }
+    void tmpfsChildEnds()
+    {
+        QFETCH(QString, end);
+        if (!TmpfsChild::folder().isEmpty()) {
+            QVERIFY(QFileInfo(TmpfsChild::folder()).isDir());
+            if (end == QLatin1String("fail"))
+                QFAIL("the child fails");
+            if (end == QLatin1String("abort"))
+                std::abort();
+            if (end == QLatin1String("crash"))
+                std::raise(SIGSEGV);
+            return;
+        }
+        const auto runChild = [](const QByteArray &tag) {
+            return TmpfsChild::run(QStringLiteral("tmpfsChildEnds:") + QString::fromLatin1(tag), QStringLiteral("64k"),
+                                   "TestTestHarness::tmpfsChildEnds(" + tag + ')');
+        };
+        const TmpfsChild::Result passing = runChild("passes");
+        if (!passing.mounted)
+            QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+                             + QString::fromLocal8Bit(passing.output.left(200))));
+        QVERIFY2(passing.passed, passing.output.constData());
+        if (end == QLatin1String("pass"))
+            return;
+        const TmpfsChild::Result child = runChild(QTest::currentDataTag());
+        QVERIFY2(child.mounted, child.output.constData());
+        QVERIFY2(!child.passed, child.output.constData());
     }
 };
 

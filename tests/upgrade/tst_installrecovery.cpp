@@ -1,3 +1,4 @@
+#include "DescriptorLimit.h"
 #include "FileSizeLimit.h"
 // The start after an installation that a power cut interrupted: whatever step the cut hit, the next start finds
 // every committed row, the installed system wholly old or wholly new component by component (a record that names
@@ -15,6 +16,7 @@
 #include "core/SystemConfig.h"
 #include "shell/Startup.h"
 #include "upgrade/InstallRecovery.h"
+#include "upgrade/LooseFileUpgrade.h"
 #include "upgrade/PackageCheck.h"
 
 #include <QDirIterator>
@@ -23,6 +25,10 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -544,6 +550,121 @@ private Q_SLOTS:
             QCOMPARE(SystemConfig::GetInstance()->get_system_rootfs_update(), (unsigned char)1);
         }
         QCOMPARE(TestEnv::readFile(outsideFile), QByteArray("kept"));
+    }
+
+    // What the older flow staged before a cut ("update/staged": whole copies of signed stick files, a copy cut short)
+    // goes at every start, beside the unpack's removal and before the database opens, whatever else the start finds:
+    // no journal, an installation's journal, a root file system waiting for the updater (whose tree stays). Nothing is
+    // removed through a link, in the folder or in its place.
+    void leftoverStaging_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("left by a flow cut short") << "flow";
+        QTest::newRow("beside an installation's journal") << "journal";
+        QTest::newRow("beside a root file system waiting for the updater") << "flag";
+        QTest::newRow("links in the folder") << "links";
+        QTest::newRow("a link in the folder's place") << "folder link";
+    }
+    void leftoverStaging()
+    {
+        QFETCH(QString, form);
+        seed();
+        const QString staged = LooseFileUpgrade::stagingFolder();
+        const QString outside = env->sysRoot() + QStringLiteral("/outside");
+        const QString outsideFile = outside + QStringLiteral("/issue");
+        env->writeFile(QStringLiteral("update/new/rootfs/etc/issue"), "tree");
+        QVERIFY(QDir().mkpath(outside));
+        {
+            QFile f(outsideFile);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+        }
+        if (form == QLatin1String("folder link")) {
+            QVERIFY(QDir().mkpath(QFileInfo(staged).path()));
+            QVERIFY(QFile::link(outside, staged));
+        } else {
+            // The flow's own staging of a signed stick file, and a copy that the cut stopped halfway.
+            const QString stick = Paths::sys(QStringLiteral("/run/media/udisk11110"));
+            QVERIFY(QDir().mkpath(stick));
+            QFile signedFile(stick + QStringLiteral("/Ambrel"));
+            const QByteArray program = maker.sign(randomBytes(100000, 3));
+            QVERIFY(signedFile.open(QIODevice::WriteOnly) && signedFile.write(program) == program.size());
+            signedFile.close();
+            QCOMPARE(LooseFileUpgrade::stageSigned(signedFile.fileName()), LooseFileUpgrade::staged(QStringLiteral("Ambrel")));
+            env->writeFile(QStringLiteral("update/staged/rootfs-emmc.tar.bz2.Xq3kLm"), randomBytes(50000, 4));
+        }
+        if (form == QLatin1String("links")) {
+            QVERIFY(QFile::link(outside, staged + QStringLiteral("/lib")));
+            QVERIFY(QFile::link(outsideFile, staged + QStringLiteral("/motd")));
+        } else if (form == QLatin1String("journal")) {
+            QVERIFY(DbManage::setAsideForUpgrade());
+        } else if (form == QLatin1String("flag")) {
+            SystemConfig::GetInstance()->set_system_rootfs_update(1);
+        }
+        DataSafetyRig::forgetTheStore();
+        {
+            Startup startup;
+            startup.settleInterruptedInstall();
+            QVERIFY(!QFileInfo::exists(staged) && !QFileInfo(staged).isSymLink());
+            QVERIFY(startup.openDatabase());
+            QCOMPARE(DataSafetyRig::sampleIds(), committed);
+            QVERIFY(DataSafetyRig::addRow(QStringLiteral("after the start"), 10));
+        }
+        DataSafetyRig::forgetTheStore();
+        QVERIFY(!InstallJournal::exists());
+        QCOMPARE(QFileInfo::exists(env->app(QStringLiteral("update/new"))), form == QLatin1String("flag"));
+        QCOMPARE(TestEnv::readFile(outsideFile), QByteArray("kept"));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("issue")});
+    }
+
+    // An unpack that failed or was cut may leave a tree deeper than the descriptors the program may hold: 1,500
+    // levels of "update/new" under a limit of 1,024 go at the start all the same, with the files along the way and
+    // the links at the bottom, removed as links (the file and the folder outside that they lead to stay); the
+    // database opens and takes a result.
+    void deepTreeRemovedAtTheStart()
+    {
+        seed();
+        const QString outside = env->sysRoot() + QStringLiteral("/outside");
+        const QString outsideFile = outside + QStringLiteral("/issue");
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/lib")));
+        {
+            QFile f(outsideFile);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("kept") == 4);
+        }
+        const QString unpack = env->app(QStringLiteral("update/new"));
+        QVERIFY(QDir().mkpath(unpack));
+        // Made a level at a time through descriptors, one open at a time, as tar makes it.
+        int dir = ::open(QFile::encodeName(unpack).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(dir >= 0);
+        const int depth = 1500;
+        for (int level = 1; level <= depth; ++level) {
+            QCOMPARE(::mkdirat(dir, "d", 0755), 0);
+            if (level % 100 == 0) {
+                const int file = ::openat(dir, "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                QVERIFY(file >= 0 && ::write(file, "x", 1) == 1);
+                ::close(file);
+            }
+            const int sub = ::openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(dir);
+            dir = sub;
+            QVERIFY(dir >= 0);
+        }
+        QCOMPARE(::symlinkat(QFile::encodeName(outsideFile).constData(), dir, "motd"), 0);
+        QCOMPARE(::symlinkat(QFile::encodeName(outside).constData(), dir, "lib"), 0);
+        ::close(dir);
+        DataSafetyRig::forgetTheStore();
+        {
+            const DescriptorLimit limit(1024);
+            QVERIFY(limit.isSet());
+            Startup startup;
+            startup.settleInterruptedInstall();
+            QVERIFY(!QFileInfo::exists(unpack));
+            QVERIFY(startup.openDatabase());
+            QCOMPARE(DataSafetyRig::sampleIds(), committed);
+            QVERIFY(DataSafetyRig::addRow(QStringLiteral("after the start"), 10));
+        }
+        DataSafetyRig::forgetTheStore();
+        QCOMPARE(TestEnv::readFile(outsideFile), QByteArray("kept"));
+        QVERIFY(QFileInfo(outside + QStringLiteral("/lib")).isDir());
     }
 
     // The start writes the installed record on a medium with no room for it: the old record stays whole, never

@@ -257,6 +257,7 @@ private Q_SLOTS:
         QTest::newRow("larger than the app dir's room") << "large" << QStringList();
         QTest::newRow("copy fails") << "copyfails" << QStringList();
         QTest::newRow("controller image unsigned") << "mcu" << QStringList{"notice MCU固件文件錯誤！"};
+        QTest::newRow("a link in the staging folder's place") << "staging link" << QStringList();
     }
     void notOffered()
     {
@@ -280,6 +281,14 @@ private Q_SLOTS:
                 out.blocksAvailable = 4;
                 return true;
             });
+        } else if (form == QLatin1String("staging link")) {
+            // What the link leads to is no staging folder: it stays whole, while the flow stages nothing into it.
+            putOnStick(name, bytes(9000));
+            QVERIFY(QDir().mkpath(Paths::sys(QStringLiteral("/elsewhere"))));
+            QFile kept(Paths::sys(QStringLiteral("/elsewhere/kept")));
+            QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+            QVERIFY(QDir().mkpath(QFileInfo(LooseFileUpgrade::stagingFolder()).path()));
+            QVERIFY(QFile::link(Paths::sys(QStringLiteral("/elsewhere")), LooseFileUpgrade::stagingFolder()));
         } else if (form == QLatin1String("copyfails")) {
             putSigned(name, bytes(200000));
             // A full medium: the staged copy cannot be written whole.
@@ -291,6 +300,55 @@ private Q_SLOTS:
         QCOMPARE(dialogue, said + QStringList{"finished"});
         QVERIFY(captions.isEmpty());
         QVERIFY2(env->commands().calls().isEmpty(), qPrintable(env->commands().callTexts().join(", ")));
+        QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
+        if (form == QLatin1String("staging link"))
+            QCOMPARE(QDir(Paths::sys(QStringLiteral("/elsewhere"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("kept")});
+    }
+
+    // A stick file is staged only when its copy, in whole blocks, leaves the app dir the reserve that every unpack
+    // leaves: with one block less than that the file is refused before anything is copied (the stick's file is
+    // never opened) and is not offered.
+    void stagingKeepsTheReserve_data()
+    {
+        QTest::addColumn<qint64>("spare"); // bytes the app dir has beyond the staged copy's blocks and the reserve
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the reserve left whole") << qint64(0) << true;
+        QTest::newRow("a block within the reserve") << qint64(-4096) << false;
+    }
+    void stagingKeepsTheReserve()
+    {
+        QFETCH(qint64, spare);
+        QFETCH(bool, offered);
+        putSigned(QStringLiteral("Ambrel"), bytes(10000));
+        const qint64 copyBlocks = (QFileInfo(stick(QStringLiteral("Ambrel"))).size() + 4095) / 4096 * 4096;
+        const QString appDir = env->appDir();
+        const quint64 free = quint64(copyBlocks + FileSystemStats::AppDirReserveBytes + spare);
+        TestAccess::setFileSystemQuery([appDir, free](const QString &path, FileSystemStats &out) {
+            out.blockSize = 4096;
+            out.blocks = 1 << 30;
+            out.blocksAvailable = path == appDir ? free / 4096 : 1 << 20;
+            return true;
+        });
+        QStringList opened;
+        QMutex openedLock;
+        TestAccess::setCheckedFileHook([&](const QString &path) {
+            QMutexLocker l(&openedLock);
+            opened << path;
+        });
+        bool stagedFolderAtQuestion = false;
+        LooseFileUpgrade flow;
+        connect(&flow, &LooseFileUpgrade::question, this,
+                [&] { stagedFolderAtQuestion = QFileInfo::exists(LooseFileUpgrade::staged(QStringLiteral("Ambrel"))); });
+        runFlow(flow, {"否"});
+        TestAccess::setCheckedFileHook({});
+        if (offered) {
+            QCOMPARE(dialogue, (QStringList{"question 是否进行APP升级？", "finished"}));
+            QVERIFY(stagedFolderAtQuestion);
+        } else {
+            QCOMPARE(dialogue, QStringList{"finished"});
+            QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QLatin1Char(' '))));
+        }
         QVERIFY(!QFileInfo::exists(LooseFileUpgrade::stagingFolder()));
     }
 
