@@ -342,12 +342,18 @@ private Q_SLOTS:
         const QStringList bootOnly = {"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
         // zeros: 16 MiB of zeros; links: GNU tar's archive of links with long targets; sparse: GNU tar's archive
         // of a sparse file whose regions take 40 MiB, 5 MiB of them archived; pax: an extended header longer than
-        // the count reads, whose records behind it make a hidden 16 MiB file of a member that says "decoy", size 0.
+        // the count reads, whose records behind it make a hidden 16 MiB file of a member that says "decoy", size 0;
+        // solaris: Solaris's extended header giving a member that says size 0 its 16 MiB; label: an extended header
+        // giving a volume label no size, so that tar unpacks the 16 MiB file the label's own size covers; unknown: a
+        // kind of header the count does not weigh (tar unpacks it as a file).
         const char *trees[][2] = {{"zeros", "larger than the room"},
                                   {"links", "of long links larger than the room"},
                                   {"sparse gnu", "of a sparse file (gnu) larger than the room"},
                                   {"sparse posix", "of a sparse file (posix 1.0) larger than the room"},
-                                  {"pax", "with an extended header past the count's reach"}};
+                                  {"pax", "with an extended header past the count's reach"},
+                                  {"solaris", "with a Solaris extended header, larger than the room"},
+                                  {"label", "with an extended header before a volume label, larger than the room"},
+                                  {"unknown", "with a kind of header the count does not weigh"}};
         for (const auto &t : trees) {
             QTest::addRow("root file system %s", t[1])
                 << "rootfs-emmc.tar.bz2" << true << t[0] << room << QStringList();
@@ -392,6 +398,16 @@ private Q_SLOTS:
                                              + form);
         } else if (tree == QLatin1String("pax")) {
             rootfs = bzip2(paxHeaderPastOneMiB("usr/lib/hidden", 16 << 20));
+        } else if (tree == QLatin1String("solaris")) {
+            rootfs = bzip2(ustarMember("PaxHeaders/hidden", paxRecord("size", QByteArray::number(16 << 20)), 'X')
+                           + ustarHeader("usr/lib/hidden", '0', 0) + QByteArray(16 << 20, '\0')
+                           + QByteArray(1024, '\0'));
+        } else if (tree == QLatin1String("label")) {
+            const QByteArray hidden = ustarHeader("usr/lib/hidden", '0', 16 << 20) + QByteArray(16 << 20, '\0');
+            rootfs = bzip2(ustarMember("PaxHeaders/label", paxRecord("size", "0"), 'x')
+                           + ustarHeader("label", 'V', hidden.size()) + hidden + QByteArray(1024, '\0'));
+        } else if (tree == QLatin1String("unknown")) {
+            rootfs = bzip2(ustarMember("usr/lib/odd", "odd", 'Z') + QByteArray(1024, '\0'));
         } else {
             // A tree of 16 MiB of zeros: a few hundred bytes once compressed.
             maker->add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
