@@ -2,6 +2,7 @@
 // each offered by a question answered here, its steps' commands through the recording runner and its waits on the
 // stepped clock, in a temporary app dir and sys root. Nothing is run for real: no sh, no reboot.
 
+#include "EveryDebugLine.h"
 #include "FileSizeLimit.h"
 #include "PackageBuilder.h"
 #include "RecordingCommandRunner.h"
@@ -538,6 +539,47 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(root + QStringLiteral("/lnk")).isSymLink());
         QVERIFY(QFileInfo::exists(outside + QStringLiteral("/made")));
         QVERIFY(QFileInfo::exists(escaped));
+    }
+
+    // tar's listing of the root file system is read up to a bound of its own, what the count's names take quoted and
+    // a margin: a listing past it (names tar lists that the count did not read) is stopped there. After a failed
+    // unpack what the names before the bound made is removed; the rest stays, and the clean-up says so.
+    void listingPastItsBound()
+    {
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
+        const QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
+        QByteArray listing = listedByTar(rootfs);
+        QVERIFY2(listing.contains("./etc/issue\n"), listing.constData());
+        // Its three names take a few dozen bytes, the margin 64 KiB.
+        for (int i = 0; listing.size() < 200 << 10; ++i)
+            listing += "./more" + QByteArray::number(i) + '\n';
+        listing += "./beyond\n";
+        putSigned(QStringLiteral("rootfs-emmc.tar.bz2"), rootfs);
+        env->commands().setOutput(QStringLiteral("tar --quoting-style=escape"), listing);
+        env->commands().setOutput(QStringLiteral("tar -jxvf"), "tar: Unexpected EOF in archive", 2);
+        env->commands().onCall([root](const RecordingCommandRunner::Call &call) {
+            if (call.program != QLatin1String("tar") || !call.args.contains(root + QLatin1Char('/')))
+                return;
+            QDir().mkpath(root + QStringLiteral("/etc"));
+            for (const char *name : {"/etc/issue", "/beyond"}) {
+                QFile f(root + QLatin1String(name));
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("half");
+            }
+        });
+        EveryDebugLine lines; // the steps log on the flow's worker thread
+        LooseFileUpgrade flow;
+        runFlow(flow, {"是"});
+
+        QCOMPARE(dialogue, (QStringList{"question 是否进行文件系统升级？", "accepted",
+                                        "notice 檢查未通過，壓縮文件錯誤！", "finished"}));
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/etc")));
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/beyond")));
+        const QStringList logged = EveryDebugLine::all();
+        QVERIFY2(!logged.filter(QStringLiteral("passed its bound")).isEmpty(), qPrintable(logged.join('\n')));
+        QVERIFY2(!logged.filter(QStringLiteral("what it made of the others stays")).isEmpty(),
+                 qPrintable(logged.join('\n')));
     }
 
     // A controller image is handed over staged, without its signature, from the flow's own thread, after its
