@@ -5,6 +5,7 @@
 #include "SeamJournal.h"
 #include "platform/Logging.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +169,64 @@ CommandRunner::Result CommandRunner::runRedirected(const QString &program, const
     return r;
 }
 
+CommandRunner::Result CommandRunner::runBounded(const QString &program, const QStringList &args, qint64 outputLimit,
+                                                int timeoutMs)
+{
+    Result r = run(program, args, timeoutMs);
+    r.errorOutput.clear();
+    if (r.output.size() > outputLimit) {
+        r.output.truncate(qMax<qint64>(outputLimit, 0));
+        r.outputCut = true;
+        r.exitCode = -1;
+    }
+    return r;
+}
+
+CommandRunner::Result ProcessCommandRunner::runBounded(const QString &program, const QStringList &args,
+                                                       qint64 outputLimit, int timeoutMs)
+{
+    SeamJournal::record(journalText(program, args, false));
+    Result r;
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForStarted())
+        return r;
+    r.started = true;
+    p.closeWriteChannel();
+    const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                  : QDeadlineTimer(timeoutMs);
+    bool ended = false;
+    for (;;) {
+        // Each wait takes in what the pipe holds; the program waits for the pipe to be read before it writes more.
+        r.output += p.readAllStandardOutput();
+        if (r.output.size() > outputLimit) {
+            r.output.truncate(qMax<qint64>(outputLimit, 0));
+            r.outputCut = true;
+            break;
+        }
+        if (ended || deadline.hasExpired())
+            break;
+        const int wait = deadline.isForever() ? -1 : int(qMax<qint64>(deadline.remainingTime(), 0));
+        if (!p.waitForReadyRead(wait)) {
+            // No more output: the program ended (what it printed last is read above), closed its output, or the
+            // time ran out.
+            if (p.state() != QProcess::NotRunning)
+                p.waitForFinished(wait);
+            ended = p.state() == QProcess::NotRunning;
+            if (!ended)
+                break;
+        }
+    }
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
 CommandRunner::Result ProcessCommandRunner::runRedirected(const QString &program, const QStringList &args,
                                                           const Redirect &redirect, int timeoutMs)
 {
@@ -229,6 +288,15 @@ CommandRunner::Result HostCommandRunner::runRedirected(const QString &program, c
         return ProcessCommandRunner::runRedirected(program, args, redirect, timeoutMs);
     // Answered as run() answers it, without running: the output file stays empty.
     return CommandRunner::runRedirected(program, args, redirect, timeoutMs);
+}
+
+CommandRunner::Result HostCommandRunner::runBounded(const QString &program, const QStringList &args,
+                                                    qint64 outputLimit, int timeoutMs)
+{
+    if (!changesHost(program) && !writesPartition(program, args))
+        return ProcessCommandRunner::runBounded(program, args, outputLimit, timeoutMs);
+    // Answered as run() answers it, without running.
+    return CommandRunner::runBounded(program, args, outputLimit, timeoutMs);
 }
 
 bool HostCommandRunner::startDetached(const QString &program, const QStringList &args)

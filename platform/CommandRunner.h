@@ -68,6 +68,7 @@ public:
         QByteArray output;       // standard output
         QByteArray errorOutput;  // standard error
         bool started = false;
+        bool outputCut = false;  // runBounded(): the program printed more than its bound, and was stopped there
     };
 
     virtual ~CommandRunner() = default;
@@ -93,6 +94,12 @@ public:
     virtual Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
                                  int timeoutMs = 30000);
 
+    // Runs the program as run() does, keeping at most outputLimit bytes of its standard output: a program that prints
+    // more is stopped once it passed the bound, and the result says so (outputCut set, the output cut at the bound,
+    // exit code -1). Its standard error is not kept. The base form runs it through run() and cuts what it printed.
+    virtual Result runBounded(const QString &program, const QStringList &args, qint64 outputLimit,
+                              int timeoutMs = 30000);
+
     // The process-wide runner: the board's or the host's, unless a test installed its own. The runner set is
     // not owned by the seam.
     static CommandRunner *instance();
@@ -114,6 +121,10 @@ public:
     Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
     Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
                          int timeoutMs = 30000) override;
+    // Reads the output as it comes, a pipe's worth at a time, so that no more than the bound and a pipe's worth is
+    // ever held; its standard error goes nowhere.
+    Result runBounded(const QString &program, const QStringList &args, qint64 outputLimit,
+                      int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
     std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
 };
@@ -125,6 +136,8 @@ public:
     Result run(const QString &program, const QStringList &args, int timeoutMs = 30000) override;
     Result runRedirected(const QString &program, const QStringList &args, const Redirect &redirect,
                          int timeoutMs = 30000) override;
+    Result runBounded(const QString &program, const QStringList &args, qint64 outputLimit,
+                      int timeoutMs = 30000) override;
     bool startDetached(const QString &program, const QStringList &args) override;
     std::shared_ptr<StartedProcess> start(const QString &program, const QStringList &args) override;
 

@@ -242,10 +242,15 @@ QByteArray unquoted(const QByteArray &line)
 // What the listings of an archive may hold in all: its names as the count read them (tar's quoting takes at most
 // four bytes for one of a name).
 constexpr quint64 NameBudget = quint64(16) << 20;
+// What tar's listing may print beyond the names the count read, each byte of them quoted in four and a line's end
+// for each: were tar to list a name the count did not read, the listing would still end within this.
+constexpr quint64 ListingMargin = quint64(64) << 10;
 
 // The names an unpack of the compressed tar archive makes, as tar itself lists them ("tar -tjf"), for what
-// removeUnpacked() may take back. complete is false when tar could not list the archive to its end, or when the
-// names (nameBytes as the count found them) would pass the budget and were not listed at all.
+// removeUnpacked() may take back. The listing is read up to its own bound, what the count's names (nameBytes) take
+// quoted and a margin: a listing that passes it is stopped there, and its whole lines are the names. complete is
+// false when tar could not list the archive to its end, when the listing passed its bound, or when the names would
+// pass the budget and were not listed at all.
 QList<QByteArray> tarListing(const QString &archive, quint64 nameBytes, bool *complete)
 {
     *complete = false;
@@ -253,13 +258,20 @@ QList<QByteArray> tarListing(const QString &archive, quint64 nameBytes, bool *co
         qCDebug(lcUpgrade) << "not listed:" << archive << "names" << nameBytes << "bytes";
         return {};
     }
-    const CommandRunner::Result listed = CommandRunner::instance()->run(
-        QStringLiteral("tar"), {QStringLiteral("--quoting-style=escape"), QStringLiteral("-tjf"), archive}, -1);
+    const qint64 bound = qint64(4 * nameBytes + ListingMargin);
+    const CommandRunner::Result listed = CommandRunner::instance()->runBounded(
+        QStringLiteral("tar"), {QStringLiteral("--quoting-style=escape"), QStringLiteral("-tjf"), archive}, bound, -1);
+    QByteArray output = listed.output;
+    if (listed.outputCut) {
+        output.truncate(output.lastIndexOf('\n') + 1);
+        qCWarning(lcUpgrade) << "tar's listing of" << archive << "passed its bound of" << bound
+                             << "bytes and was stopped there";
+    }
     QList<QByteArray> names;
-    for (const QByteArray &line : listed.output.split('\n'))
+    for (const QByteArray &line : output.split('\n'))
         if (!line.isEmpty())
             names << unquoted(line);
-    *complete = listed.exitCode == 0;
+    *complete = listed.exitCode == 0 && !listed.outputCut;
     qCDebug(lcUpgrade) << "tar lists" << names.size() << "names in" << archive << "exit code:" << listed.exitCode;
     return names;
 }

@@ -34,7 +34,8 @@ class QThread;
 // archive that did not unpack whole leaves nothing of it on the boot partition, so that no kernel image cut short
 // is moved into place, and a root file system that did not unpack whole has what it made of the paths that were not
 // there before removed again, by the names tar itself lists of the archive before the unpack (what it replaced stays
-// as the unpack left it).
+// as the unpack left it). The listing is read up to a bound that the count's names set; what a longer one names past
+// it stays, and the debug log says so.
 class LooseFileUpgrade : public QObject
 {
     Q_OBJECT

@@ -10,7 +10,9 @@
 
 #include <bzlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -26,9 +28,88 @@ constexpr int LongNameCap = 64 * 1024;
 constexpr int PaxCap = 1024 * 1024;
 constexpr size_t OutputChunk = 64 * 1024;
 
+quint64 blocksOf(quint64 count, quint64 block)
+{
+    return count > std::numeric_limits<quint64>::max() / block ? std::numeric_limits<quint64>::max() : count * block;
+}
+
+// The blocks a file system without extents (ext2 and ext3, as the board's root partition is made) takes to map a
+// file's blocks, beside the blocks themselves. The inode maps the first 12 blocks; an indirect block of P four-byte
+// numbers (P = block / 4) the next P; a double indirect block over P indirect ones the next P * P; a triple indirect
+// block over P double ones the next P * P * P. Only the index blocks over blocks that are written are made, so
+// regions far apart (4 MiB on 4 KiB blocks, or 4 GiB) each pay their own. The regions of a file come one after
+// the other; an index block the region just before already counted is not counted again, so regions in the order
+// tar writes them count what ext3 takes, and any other order only more. ext4 and tmpfs map with less: the same
+// bound holds for them.
+class BlockMap
+{
+public:
+    explicit BlockMap(quint64 blockSize)
+        : m_block(qBound<quint64>(MinBlock, blockSize, MaxBlock)), m_per(m_block / 4),
+          m_doubleStart(Direct + m_per), m_tripleStart(m_doubleStart + m_per * m_per)
+    {
+    }
+
+    // The index blocks, in bytes, that the region's blocks add to those of the regions before.
+    quint64 add(quint64 offset, quint64 length)
+    {
+        if (length == 0)
+            return 0;
+        const quint64 first = offset / m_block;
+        const quint64 last = (offset + length - 1) / m_block;
+        quint64 blocks = 0;
+        if (last >= Direct && first < m_doubleStart && !m_single) {
+            m_single = true;
+            ++blocks;
+        }
+        if (last >= m_doubleStart && first < m_tripleStart) {
+            const quint64 a = qMax(first, m_doubleStart) - m_doubleStart;
+            const quint64 b = qMin(last, m_tripleStart - 1) - m_doubleStart;
+            blocks += root(&m_double) + level(a / m_per, b / m_per, &m_lastDouble);
+        }
+        if (last >= m_tripleStart) {
+            // Past what the triple indirect block maps, ext3 writes nothing (the write fails): counted as if it
+            // went on, which only adds.
+            const quint64 a = qMax(first, m_tripleStart) - m_tripleStart;
+            const quint64 b = last - m_tripleStart;
+            blocks += root(&m_triple) + level(a / (m_per * m_per), b / (m_per * m_per), &m_lastTripleMiddle)
+                      + level(a / m_per, b / m_per, &m_lastTripleLeaf);
+        }
+        return blocksOf(blocks, m_block);
+    }
+
+private:
+    // ext2's smallest block; past the largest a file system is no ext2 or ext3.
+    static constexpr quint64 MinBlock = 1024;
+    static constexpr quint64 MaxBlock = 64 * 1024;
+    static constexpr quint64 Direct = 12;
+    static constexpr quint64 None = std::numeric_limits<quint64>::max();
+
+    static quint64 root(bool *counted) { return std::exchange(*counted, true) ? 0 : 1; }
+    // Index blocks first to last of one level, the last one counted before left out.
+    static quint64 level(quint64 first, quint64 last, quint64 *lastCounted)
+    {
+        const quint64 blocks = last - first + 1 - (first == *lastCounted ? 1 : 0);
+        *lastCounted = last;
+        return blocks;
+    }
+
+    quint64 m_block;
+    quint64 m_per;
+    quint64 m_doubleStart;
+    quint64 m_tripleStart;
+    bool m_single = false;
+    bool m_double = false;
+    bool m_triple = false;
+    quint64 m_lastDouble = None;
+    quint64 m_lastTripleMiddle = None;
+    quint64 m_lastTripleLeaf = None;
+};
+
 // The blocks that a region of a sparse file takes once written: every block it touches, counted for each region
-// (two regions that share a block count it twice, which only adds). False when the region's end does not fit.
-bool addRegion(quint64 offset, quint64 length, quint64 block, quint64 *room, quint64 *data)
+// (two regions that share a block count it twice, which only adds), and the index blocks that map them. False when
+// the region's end does not fit.
+bool addRegion(quint64 offset, quint64 length, quint64 block, BlockMap *map, quint64 *room, quint64 *data)
 {
     if (offset > std::numeric_limits<quint64>::max() - length)
         return false;
@@ -37,10 +118,7 @@ bool addRegion(quint64 offset, quint64 length, quint64 block, quint64 *room, qui
         return true; // tar only truncates there
     const quint64 first = offset / block;
     const quint64 last = (offset + length - 1) / block;
-    const quint64 blocks = last - first + 1;
-    *room = saturatingAdd(*room, blocks > std::numeric_limits<quint64>::max() / block
-                                     ? std::numeric_limits<quint64>::max()
-                                     : blocks * block);
+    *room = saturatingAdd(*room, saturatingAdd(blocksOf(last - first + 1, block), map->add(offset, length)));
     return true;
 }
 
@@ -80,6 +158,7 @@ struct Pax
 bool readPax(const QByteArray &text, quint64 block, Pax *pax)
 {
     qint64 offset = -1; // a GNU.sparse.offset waiting for its GNU.sparse.numbytes
+    BlockMap map(block);
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype blank = text.indexOf(' ', at);
@@ -121,7 +200,7 @@ bool readPax(const QByteArray &text, quint64 block, Pax *pax)
                 pax->sparseMap = true;
             } else if (field == "numbytes") {
                 if (!decimal(value, &number) || offset < 0
-                    || !addRegion(quint64(offset), number, block, &pax->regionRoom, &pax->regionData))
+                    || !addRegion(quint64(offset), number, block, &map, &pax->regionRoom, &pax->regionData))
                     return false;
                 offset = -1;
             } else if (field == "map") {
@@ -132,7 +211,7 @@ bool readPax(const QByteArray &text, quint64 block, Pax *pax)
                 for (qsizetype i = 0; i < numbers.size(); i += 2) {
                     quint64 length = 0;
                     if (!decimal(numbers.at(i), &number) || !decimal(numbers.at(i + 1), &length)
-                        || !addRegion(number, length, block, &pax->regionRoom, &pax->regionData))
+                        || !addRegion(number, length, block, &map, &pax->regionRoom, &pax->regionData))
                         return false;
                 }
             } else if (field == "size" || field == "realsize" || field == "numblocks") {
@@ -227,7 +306,8 @@ private:
     // The member whose content passes now: its bytes left, padding included, and of them the content's own.
     qint64 m_left = 0;
     qint64 m_contentLeft = 0;
-    char m_captureType = 0; // 'L', 'K', 'x' or 'g' while a long name, a long link target or an extended header is read
+    // 'L', 'K', 'x' (for an 'X' too) or 'g' while a long name, a long link target or an extended header is read
+    char m_captureType = 0;
     QByteArray m_capture;
     std::unique_ptr<Bz2Tree> m_nested;
 
@@ -235,6 +315,8 @@ private:
     qint64 m_sparseSize = 0;
     quint64 m_sparseRealSize = 0;
     quint64 m_sparseData = 0;
+    // The index blocks its regions' blocks take so far.
+    BlockMap m_map{1};
     // The map at the start of a sparse member's content (the 1.0 form): the numbers still to come, the one being
     // read and its digits, the offset of the region whose length comes next, and the map's bytes so far.
     quint64 m_mapNumbers = 0;
@@ -422,7 +504,7 @@ bool TarWalker::oldSparseEntries(const uchar *p, int count, bool extended)
         qint64 length = 0;
         quint64 room = 0;
         if (!headerNumber(entry, 12, &offset) || !headerNumber(entry + 12, 12, &length)
-            || !addRegion(quint64(offset), quint64(length), m_blockSize, &room, &m_sparseData)
+            || !addRegion(quint64(offset), quint64(length), m_blockSize, &m_map, &room, &m_sparseData)
             || quint64(offset) + quint64(length) > m_sparseRealSize) {
             refuse(QStringLiteral("a sparse member's map cannot be read"));
             return false;
@@ -458,7 +540,7 @@ void TarWalker::sparseMapByte(char c)
         --m_mapNumbers;
     } else {
         quint64 room = 0;
-        if (!addRegion(quint64(m_mapOffset), value, m_blockSize, &room, &m_sparseData))
+        if (!addRegion(quint64(m_mapOffset), value, m_blockSize, &m_map, &room, &m_sparseData))
             return refuse(QStringLiteral("a sparse member's map cannot be read"));
         m_mapOffset = -1;
         --m_mapNumbers;
@@ -472,6 +554,16 @@ void TarWalker::sparseMapByte(char c)
     const qint64 mapRoom = (m_mapBytes + Block - 1) / Block * Block;
     if (quint64(mapRoom) > quint64(m_sparseSize) || m_sparseData > quint64(m_sparseSize - mapRoom))
         refuse(QStringLiteral("a sparse member's regions hold more than its content"));
+}
+
+// The kinds of member header the count weighs, besides the long names and the extended headers it reads: files
+// (GNU tar's contiguous kind '7' and the old form's NUL among them), links, devices, FIFOs, folders (GNU's dump
+// folder 'D' too), GNU's old sparse form and volume labels. tar unpacks a kind it does not know as a file, and some
+// it refuses after it unpacked what came before: an archive that holds any other kind fits nowhere.
+bool weighed(char type)
+{
+    static constexpr char Kinds[] = {'0', '\0', '7', '1', '2', '3', '4', '5', '6', 'D', 'S', 'V'};
+    return std::find(std::begin(Kinds), std::end(Kinds), type) != std::end(Kinds);
 }
 
 void TarWalker::header(const uchar *h)
@@ -488,24 +580,26 @@ void TarWalker::header(const uchar *h)
     qint64 size = 0;
     if (!headerNumber(h + 124, 12, &size))
         return refuse(QStringLiteral("a member's length cannot be read"));
-    const char type = char(h[156]);
+    char type = char(h[156]);
     switch (type) {
     case 'L':
     case 'K':
     case 'x':
+    case 'X':
     case 'g':
         if (size > (type == 'L' || type == 'K' ? LongNameCap : PaxCap))
             return refuse(QStringLiteral("a long name or an extended header of %1 bytes").arg(size));
-        m_captureType = type;
+        // GNU tar reads Solaris's extended header exactly as the POSIX one.
+        m_captureType = type == 'X' ? 'x' : type;
         startContent(size, 1);
-        return;
-    case 'V':
-        startContent(size, 0);
         return;
     default:
         break;
     }
+    if (!weighed(type))
+        return refuse(QStringLiteral("a header of kind '%1' that is not weighed").arg(QLatin1Char(type)));
 
+    // What waited goes to this header, whatever it is: tar gives it to a volume's label as to a member.
     const Pax pax = std::exchange(m_pax, Pax());
     QByteArray name = headerName(h);
     if (!m_longName.isEmpty())
@@ -524,9 +618,26 @@ void TarWalker::header(const uchar *h)
     m_longName.clear();
     m_longLink.clear();
 
+    quint64 *nameBytes = m_nestedCount ? &m_totals->nestedNameBytes : &m_totals->nameBytes;
+    if (type == 'V') {
+        // A volume's label: tar makes nothing of it and passes over the content its size says; it lists its name.
+        // Sparse records would make it a file tar unpacks.
+        if (pax.sparse)
+            return refuse(QStringLiteral("a volume label with sparse records"));
+        *nameBytes = saturatingAdd(*nameBytes, quint64(name.size()) + 1);
+        startContent(size, 0);
+        return;
+    }
+    const bool sparse = type == 'S' || pax.sparse;
+    if (!sparse && (type == '0' || type == '\0' || type == '7') && name.endsWith('/')) {
+        // tar makes a folder of a file whose name ends in a slash, and reads what its size covers as headers, while
+        // its listing passes over them: what follows such a member cannot be told.
+        if (size > 0)
+            return refuse(QStringLiteral("a folder named as a file that carries content"));
+        type = '5';
+    }
     const bool content = carriesContent(type);
     const bool folder = type == '5' || type == 'D';
-    const bool sparse = type == 'S' || pax.sparse;
     if (sparse) {
         // GNU tar writes a sparse member's regions where they lie: a file takes what its regions touch, whatever
         // its size. Only a file of one of GNU's forms can be weighed so.
@@ -543,8 +654,9 @@ void TarWalker::header(const uchar *h)
         m_sparseRealSize = quint64(realSize);
     }
 
-    quint64 *nameBytes = m_nestedCount ? &m_totals->nestedNameBytes : &m_totals->nameBytes;
     *nameBytes = saturatingAdd(*nameBytes, quint64(name.size()) + 1);
+    if (sparse)
+        m_map = BlockMap(m_blockSize);
     m_count.add(sparse ? '0' : type, name, sparse ? 0 : size, link);
     if (pax.sparse && pax.sparseMap)
         m_count.addRoom(pax.regionRoom);
@@ -859,6 +971,7 @@ void Count::add(char type, const QByteArray &name, qint64 size, const QByteArray
     default:
         m_inodes = saturatingAdd(m_inodes, 1);
         m_bytes = saturatingAdd(m_bytes, ofMember('0', size, m_block));
+        m_bytes = saturatingAdd(m_bytes, BlockMap(m_block).add(0, quint64(qMax<qint64>(size, 0))));
         return;
     }
 }

@@ -38,7 +38,9 @@ quint64 ofMember(char type, qint64 size, quint64 blockSize);
 bool carriesContent(char type);
 
 // The room an unpack takes, counted member by member as tar makes them on a file system of blockSize-byte blocks:
-// - a file: its content in whole blocks and an inode;
+// - a file: its content in whole blocks, the index blocks that map them where no extents do (ext2 and ext3, the
+//   board's root partition: an indirect block past the first 12 blocks, double and triple indirect ones further out;
+//   an upper bound for ext4 and tmpfs), and an inode;
 // - a folder, named or implied by a member's name ("a/b/c" makes "a" and "a/b"): one block and an inode, once;
 // - a symbolic link: an inode, and a block when its target is too long to live in the inode (60 bytes and more on
 //   ext4; tmpfs keeps even longer ones inline);
@@ -55,7 +57,7 @@ public:
     Count &operator=(const Count &) = delete;
     ~Count();
     void add(char type, const QByteArray &name, qint64 size, const QByteArray &linkTarget);
-    // Blocks of a member that add() cannot tell from a size: the regions of a sparse file.
+    // Blocks of a member that add() cannot tell from a size: the regions of a sparse file, each with its index blocks.
     void addRoom(quint64 bytes);
     quint64 bytes() const;
     quint64 inodes() const { return m_inodes; }
@@ -77,25 +79,33 @@ private:
 // decompressed (bzip2's concatenated streams too). The count follows GNU tar: the first end block, the end of the bzip2
 // data or a data error end it, where tar ends too. Bytes that are not bzip2 at all count nothing, since tar cannot
 // unpack any of them. Members whose name's last part is nestedName are root file systems inside the archive: each is
-// counted again as a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each member counts as Count
-// counts it, under the name tar gives it (an extended header's path, GNU.sparse.name for a sparse member). A sparse
-// member (GNU's old form with its extension headers, and the pax forms 0.0, 0.1 and 1.0, whose map comes in the
-// content) takes every block that each of its regions touches, since tar writes the regions where they lie whatever the
-// real size says. Counting stops once bytes and nestedBytes together pass limit, or the inodes together pass
-// inodeLimit: the archive is then known not to fit, and decompressing the rest would only cost time.
+// counted again as a bzip2 tar archive of its own, into nestedBytes and nestedInodes. Each header is read as GNU tar
+// reads it: Solaris's extended header ('X') as a POSIX one ('x'); the long names, long link targets and extended
+// header that wait go to the next header that is neither, a volume label ('V') too, whose name tar lists and whose
+// content (as long as its size says) it passes over; a file whose name ends in a slash is a folder. Each member counts
+// as Count counts it, under the name tar gives it (an extended header's path, GNU.sparse.name for a sparse member). A
+// sparse member (GNU's old form with its extension headers, and the pax forms 0.0, 0.1 and 1.0, whose map comes in the
+// content) takes every block that each of its regions touches and the index blocks that map them, since tar writes the
+// regions where they lie whatever the real size says. Counting stops once bytes and nestedBytes together pass limit, or
+// the inodes together pass inodeLimit: the archive is then known not to fit, and decompressing the rest would only
+// cost time.
 // What the headers do not tell makes the archive fit nowhere (unreadable set, bytes the largest value, passedLimit): a
-// header that does not check (tar passes it over, and drops what waited for a member), a length that cannot be read, an
-// extended header longer than 1 MiB or a long name or link longer than 64 KiB (tar reads them whole), an extended
-// header's record that cannot be read, a global extended header that changes a name, a link, a size or makes members
-// sparse, and a sparse member whose form or map cannot be read, whose regions read more than its content holds, or that
-// is a nested root file system.
+// header of a kind the count does not weigh (it weighs files, links, devices, FIFOs, folders, GNU's dump folders, old
+// sparse members and volume labels; tar unpacks a kind it does not know as a file), a header that does not check (tar
+// passes it over, and drops what waited for a member), a length that cannot be read, an extended header longer than
+// 1 MiB or a long name or link longer than 64 KiB (tar reads them whole), an extended header's record that cannot be
+// read, a global extended header that changes a name, a link, a size or makes members sparse, a file whose name ends
+// in a slash and that carries content (tar makes a folder of it and reads that content as headers, which its listing
+// passes over), a volume label with sparse records (tar unpacks it as a file), and a sparse member whose form or map
+// cannot be read, whose regions read more than its content holds, or that is a nested root file system.
 struct Tree
 {
     quint64 bytes = 0;
     quint64 nestedBytes = 0;
     quint64 inodes = 0;
     quint64 nestedInodes = 0;
-    // The members' names together, a byte more for each (those of the nested archives apart).
+    // The names tar lists of the archive (its members' and its volume labels') together, a byte more for each (those
+    // of the nested archives apart).
     quint64 nameBytes = 0;
     quint64 nestedNameBytes = 0;
     bool passedLimit = false;

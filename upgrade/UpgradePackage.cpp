@@ -322,13 +322,16 @@ Listing listMembers(const uchar *data, qint64 length)
         if (!safeName(name, &why))
             return refused(why);
         const QString shown = QString::fromUtf8(name);
-        if (type == '5') {
+        // tar makes a folder of a file whose name ends in a slash, and reads what its size covers as headers.
+        const bool file = type == '0' || type == '\0' || type == '7';
+        const char kind = file && name.endsWith('/') ? '5' : type;
+        if (kind == '5') {
             if (size != 0)
                 return refused(QStringLiteral("folder %1 carries content").arg(shown));
-        } else if (type != '0' && type != '\0' && type != '7') {
+        } else if (!file) {
             return refused(kindRefused(type, shown));
         }
-        listing.members.append(Member{name, type == '\0' || type == '7' ? '0' : type, size, qint64(content - data)});
+        listing.members.append(Member{name, kind == '5' ? '5' : '0', size, qint64(content - data)});
         listing.totalSize += size;
     }
     listing.ok = true;

@@ -68,15 +68,16 @@ bool verify(const QString &package, qint64 *archiveSize = nullptr, QString *why 
 struct Member
 {
     QByteArray name;   // the full name (long-name and pax records applied)
-    char type = '0';   // the header's type flag ('0' file, '5' folder, ...)
+    char type = '0';   // '0' a file, '5' a folder (a file's header whose name ends in a slash is one for tar)
     qint64 size = 0;   // bytes of content
     qint64 offset = 0; // where the content starts in the archive
 };
 
 // The members of the first `length` bytes of the file, read from their headers. ok false (and why set) when the
 // bytes are not a tar archive this reader fully understands, or when a member would be unsafe to unpack: an
-// absolute name, a ".." component, a hard or symbolic link, a character or block device, a FIFO, or any other
-// kind than a file or a folder.
+// absolute name, a ".." component, a hard or symbolic link, a character or block device, a FIFO, any other kind
+// than a file or a folder, or a folder that carries content (tar would read that content as headers). The long names
+// ('L') and extended headers ('x') it reads; every other kind of header is refused.
 struct Listing
 {
     bool ok = false;

@@ -70,6 +70,56 @@ private Q_SLOTS:
         QVERIFY(!processExists(droppedPid));
     }
 
+    // A bounded run keeps the output up to its bound: a program that prints past it is stopped there and has no exit
+    // code, whatever its standard error held; one that stays within it ends as run() ends it, its standard error
+    // left out. The host (for a program it does not run) and the recorder cut what run() answers the same way.
+    void boundedRunStopsAtItsBound_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("within its bound") << "printf 'a\\nb\\n'; head -c 300000 /dev/zero >&2; exit 3"
+                                          << qint64(4) << QByteArray("a\nb\n") << false << 3;
+        QTest::newRow("a byte past its bound") << "printf 'a\\nbc'" << qint64(3) << QByteArray("a\nb") << true << -1;
+        QTest::newRow("without an end") << "yes line" << qint64(1 << 20) << QByteArray() << true << -1;
+        QTest::newRow("closes its output and runs on") << "exec >&-; sleep 0.3; exit 4" << qint64(10) << QByteArray()
+                                                       << false << 4;
+    }
+    void boundedRunStopsAtItsBound()
+    {
+        QFETCH(QString, script);
+        QFETCH(qint64, bound);
+        QFETCH(QByteArray, output);
+        QFETCH(bool, cut);
+        QFETCH(int, exitCode);
+        ProcessCommandRunner board;
+        const CommandRunner::Result r =
+            board.runBounded(QStringLiteral("sh"), {QStringLiteral("-c"), script}, bound, 20000);
+        QVERIFY(r.started);
+        QCOMPARE(r.outputCut, cut);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(r.errorOutput.isEmpty());
+        if (output.isEmpty() && cut) {
+            QCOMPARE(r.output.size(), bound);
+            QVERIFY(r.output.startsWith("line\nline\n"));
+        } else {
+            QCOMPARE(r.output, output);
+        }
+    }
+    void boundedRunOfTheHostAndTheRecorder()
+    {
+        RecordingCommandRunner recorder;
+        recorder.setOutput(QStringLiteral("tar"), QByteArray(100, 'n'));
+        const CommandRunner::Result recorded = recorder.runBounded(QStringLiteral("tar"), {}, 99);
+        QVERIFY(recorded.outputCut && recorded.exitCode == -1 && recorded.output == QByteArray(99, 'n'));
+        QCOMPARE(recorder.callTexts(), QStringList{QStringLiteral("tar")});
+        HostCommandRunner host;
+        const CommandRunner::Result hostTar = host.runBounded(QStringLiteral("tar"), {QStringLiteral("-tf")}, 10);
+        QVERIFY(hostTar.started && !hostTar.outputCut && hostTar.exitCode == 0 && hostTar.output.isEmpty());
+    }
+
     void programThatCannotStart()
     {
         ProcessCommandRunner board;

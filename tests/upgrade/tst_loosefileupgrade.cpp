@@ -2,6 +2,7 @@
 // each offered by a question answered here, its steps' commands through the recording runner and its waits on the
 // stepped clock, in a temporary app dir and sys root. Nothing is run for real: no sh, no reboot.
 
+#include "EveryDebugLine.h"
 #include "FileSizeLimit.h"
 #include "PackageBuilder.h"
 #include "RecordingCommandRunner.h"
@@ -400,12 +401,18 @@ private Q_SLOTS:
         const QStringList bootOnly = {"mkdir -p %b", "mount -t vfat %B %b", "umount %b/", "rmdir %b"};
         // zeros: 16 MiB of zeros; links: GNU tar's archive of links with long targets; sparse: GNU tar's archive
         // of a sparse file whose regions take 40 MiB, 5 MiB of them archived; pax: an extended header longer than
-        // the count reads, whose records behind it make a hidden 16 MiB file of a member that says "decoy", size 0.
+        // the count reads, whose records behind it make a hidden 16 MiB file of a member that says "decoy", size 0;
+        // solaris: Solaris's extended header giving a member that says size 0 its 16 MiB; label: an extended header
+        // giving a volume label no size, so that tar unpacks the 16 MiB file the label's own size covers; unknown: a
+        // kind of header the count does not weigh (tar unpacks it as a file).
         const char *trees[][2] = {{"zeros", "larger than the room"},
                                   {"links", "of long links larger than the room"},
                                   {"sparse gnu", "of a sparse file (gnu) larger than the room"},
                                   {"sparse posix", "of a sparse file (posix 1.0) larger than the room"},
-                                  {"pax", "with an extended header past the count's reach"}};
+                                  {"pax", "with an extended header past the count's reach"},
+                                  {"solaris", "with a Solaris extended header, larger than the room"},
+                                  {"label", "with an extended header before a volume label, larger than the room"},
+                                  {"unknown", "with a kind of header the count does not weigh"}};
         for (const auto &t : trees) {
             QTest::addRow("root file system %s", t[1])
                 << "rootfs-emmc.tar.bz2" << true << t[0] << room << QStringList();
@@ -450,6 +457,16 @@ private Q_SLOTS:
                                              + form);
         } else if (tree == QLatin1String("pax")) {
             rootfs = bzip2(paxHeaderPastOneMiB("usr/lib/hidden", 16 << 20));
+        } else if (tree == QLatin1String("solaris")) {
+            rootfs = bzip2(ustarMember("PaxHeaders/hidden", paxRecord("size", QByteArray::number(16 << 20)), 'X')
+                           + ustarHeader("usr/lib/hidden", '0', 0) + QByteArray(16 << 20, '\0')
+                           + QByteArray(1024, '\0'));
+        } else if (tree == QLatin1String("label")) {
+            const QByteArray hidden = ustarHeader("usr/lib/hidden", '0', 16 << 20) + QByteArray(16 << 20, '\0');
+            rootfs = bzip2(ustarMember("PaxHeaders/label", paxRecord("size", "0"), 'x')
+                           + ustarHeader("label", 'V', hidden.size()) + hidden + QByteArray(1024, '\0'));
+        } else if (tree == QLatin1String("unknown")) {
+            rootfs = bzip2(ustarMember("usr/lib/odd", "odd", 'Z') + QByteArray(1024, '\0'));
         } else {
             // A tree of 16 MiB of zeros: a few hundred bytes once compressed.
             maker->add(QStringLiteral("rootfs/var/fill"), QByteArray(16 << 20, '\0'));
@@ -580,6 +597,47 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(root + QStringLiteral("/lnk")).isSymLink());
         QVERIFY(QFileInfo::exists(outside + QStringLiteral("/made")));
         QVERIFY(QFileInfo::exists(escaped));
+    }
+
+    // tar's listing of the root file system is read up to a bound of its own, what the count's names take quoted and
+    // a margin: a listing past it (names tar lists that the count did not read) is stopped there. After a failed
+    // unpack what the names before the bound made is removed; the rest stays, and the clean-up says so.
+    void listingPastItsBound()
+    {
+        const QString root = Paths::resolve(QStringLiteral("/mnt/mmcblk1p2"));
+        maker->add(QStringLiteral("rootfs/etc/issue"), "board\n");
+        const QByteArray rootfs = maker->bzip2Archive(QStringLiteral("rootfs"));
+        QByteArray listing = listedByTar(rootfs);
+        QVERIFY2(listing.contains("./etc/issue\n"), listing.constData());
+        // Its three names take a few dozen bytes, the margin 64 KiB.
+        for (int i = 0; listing.size() < 200 << 10; ++i)
+            listing += "./more" + QByteArray::number(i) + '\n';
+        listing += "./beyond\n";
+        putSigned(QStringLiteral("rootfs-emmc.tar.bz2"), rootfs);
+        env->commands().setOutput(QStringLiteral("tar --quoting-style=escape"), listing);
+        env->commands().setOutput(QStringLiteral("tar -jxvf"), "tar: Unexpected EOF in archive", 2);
+        env->commands().onCall([root](const RecordingCommandRunner::Call &call) {
+            if (call.program != QLatin1String("tar") || !call.args.contains(root + QLatin1Char('/')))
+                return;
+            QDir().mkpath(root + QStringLiteral("/etc"));
+            for (const char *name : {"/etc/issue", "/beyond"}) {
+                QFile f(root + QLatin1String(name));
+                if (f.open(QIODevice::WriteOnly))
+                    f.write("half");
+            }
+        });
+        EveryDebugLine lines; // the steps log on the flow's worker thread
+        LooseFileUpgrade flow;
+        runFlow(flow, {"是"});
+
+        QCOMPARE(dialogue, (QStringList{"question 是否进行文件系统升级？", "accepted",
+                                        "notice 檢查未通過，壓縮文件錯誤！", "finished"}));
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/etc")));
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/beyond")));
+        const QStringList logged = EveryDebugLine::all();
+        QVERIFY2(!logged.filter(QStringLiteral("passed its bound")).isEmpty(), qPrintable(logged.join('\n')));
+        QVERIFY2(!logged.filter(QStringLiteral("what it made of the others stays")).isEmpty(),
+                 qPrintable(logged.join('\n')));
     }
 
     // A controller image is handed over staged, without its signature, from the flow's own thread, after its

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <algorithm>
@@ -61,6 +62,20 @@ quint64 entryBytes(QByteArray name)
 
 quint64 inBlocks(quint64 bytes, quint64 block) { return (bytes + block - 1) / block * block; }
 
+// What ext3 takes to map the blocks of a file of size bytes written whole, in blocks of at least 1 KiB (for files of
+// fewer than 12 + P + P * P blocks, P a block's four-byte numbers): an indirect block past the first 12 blocks, then a
+// double indirect block and one below it for every P blocks more.
+quint64 indexBytes(quint64 size, quint64 block)
+{
+    const quint64 b = qMax<quint64>(block, 1024);
+    const quint64 p = b / 4;
+    const quint64 n = (size + b - 1) / b;
+    quint64 index = n > 12 ? 1 : 0;
+    if (n > 12 + p)
+        index += 1 + (n - 12 - p + p - 1) / p;
+    return index * b;
+}
+
 bool putFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
@@ -92,6 +107,57 @@ bool unpackedOnTmpfs(const QString &archive, quint64 *bytes, quint64 *inodes, QS
     }
     *bytes = (f[1].toULongLong() - f[3].toULongLong()) * f[0].toULongLong();
     *inodes = f[2].toULongLong() - f[4].toULongLong();
+    return true;
+}
+
+// mke2fs and dumpe2fs of e2fsprogs, where they are installed (empty where not).
+QString e2fsTool(const QString &name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return path;
+}
+
+// What "tar -xjf" of the archive makes, as an ext3 file system of blockSize-byte blocks holds it: the tree unpacked
+// by GNU tar on an empty tmpfs (in a user and mount namespace of its own), an ext3 image of imageBytes made of it by
+// "mke2fs -t ext3 -d" (no mount needed), and the blocks in bytes and the inodes it uses beyond an image of the same
+// size made of an empty folder. False, with the reason, where that cannot be had.
+bool unpackedOnExt3(const QString &archive, quint64 blockSize, quint64 imageBytes, quint64 *bytes, quint64 *inodes,
+                    QString *why)
+{
+    const QString mke2fs = e2fsTool(QStringLiteral("mke2fs"));
+    const QString dumpe2fs = e2fsTool(QStringLiteral("dumpe2fs"));
+    if (mke2fs.isEmpty() || dumpe2fs.isEmpty()) {
+        *why = QStringLiteral("no mke2fs or dumpe2fs here (e2fsprogs)");
+        return false;
+    }
+    QTemporaryDir work;
+    const QString script = QStringLiteral(
+        "mkdir \"$1/tree\" \"$1/empty\" && mount -t tmpfs -o size=512m tmpfs \"$1/tree\" || exit 90\n"
+        "tar -xjf \"$2\" -C \"$1/tree\" 2>/dev/null\n"
+        "for t in tree empty; do\n"
+        "  \"$3\" -q -F -t ext3 -b \"$5\" -d \"$1/$t\" \"$1/$t.img\" \"$6\"k >/dev/null || exit 91\n"
+        "  \"$4\" -h \"$1/$t.img\" 2>/dev/null | sed -n 's/^\\(Free blocks\\|Free inodes\\):  *//p'\n"
+        "done\n");
+    QProcess p;
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+             work.path(), archive, mke2fs, dumpe2fs, QString::number(blockSize),
+             QString::number((imageBytes + 1023) / 1024)});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *why = QStringLiteral("no ext3 image of the unpacked tree here (unshare -rm, mke2fs -d): exit %1 %2")
+                   .arg(p.exitCode())
+                   .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return false;
+    }
+    const QList<QByteArray> f = p.readAllStandardOutput().simplified().split(' ');
+    if (f.size() != 4) {
+        *why = QStringLiteral("unexpected figures of the ext3 images");
+        return false;
+    }
+    *bytes = (f[2].toULongLong() - f[0].toULongLong()) * blockSize;
+    *inodes = f[3].toULongLong() - f[1].toULongLong();
     return true;
 }
 
@@ -301,6 +367,8 @@ private Q_SLOTS:
         // the member over the link behind it.
         QTest::newRow("symlink behind a member whose first extended header is dropped")
             << "dropped extended header" << "symbolic link";
+        // tar makes a folder of the member and unpacks the headers its content holds.
+        QTest::newRow("symlink inside a file named as a folder") << "slash file" << "carries content";
     }
     // Validly signed packages whose members would reach outside the unpack folder, or are not plain files and
     // folders: refused before tar runs.
@@ -344,6 +412,10 @@ private Q_SLOTS:
                       + ustarHeader("re8_rore_vid/p", '0', 0)
                       + ustarHeader("re8_rore_vid/evil", '2', 0, env->app(QStringLiteral("config")).toUtf8())
                       + maker->archive();
+        } else if (kind == QLatin1String("slash file")) {
+            const QByteArray inner =
+                ustarHeader("re8_rore_vid/evil", '2', 0, env->app(QStringLiteral("config")).toUtf8());
+            archive = ustarHeader("re8_rore_vid/x/", '0', inner.size()) + inner + maker->archive();
         } else if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(maker->stage(QStringLiteral("re8_rore_vid/pipe"))).constData(), 0600),
                      0);
@@ -409,8 +481,8 @@ private Q_SLOTS:
     }
 
     // What a package unpacks to counts its root file system's tree too, read from the compressed archive's
-    // headers: every file in whole blocks of the app dir's file system, every folder a block, a short link nothing
-    // but its entry, and the entries in whole blocks. The
+    // headers: every file in whole blocks of the app dir's file system and the index blocks ext3 maps them with,
+    // every folder a block, a short link nothing but its entry, and the entries in whole blocks. The
     // count equals what the staged tree holds, for bzip2's concatenated streams and long names as well; bytes that
     // are not bzip2 count only as themselves, and a tree that passes the room is refused as one of room before
     // anything is written.
@@ -448,7 +520,9 @@ private Q_SLOTS:
             const QFileInfo entry(it.next());
             treeEntries += entryBytes(QFile::encodeName(entry.fileName()));
             if (!entry.isSymLink())
-                tree += entry.isDir() ? block : inBlocks(quint64(entry.size()), block);
+                tree += entry.isDir()
+                            ? block
+                            : inBlocks(quint64(entry.size()), block) + indexBytes(quint64(entry.size()), block);
         }
         tree += inBlocks(treeEntries, block);
         QString name = QStringLiteral("rootfs_opt_v1.0.3");
@@ -490,7 +564,7 @@ private Q_SLOTS:
         quint64 members = 0;
         quint64 memberEntries = 0;
         for (const UpgradePackage::Member &m : listing.members) {
-            members += m.type == '5' ? block : inBlocks(quint64(m.size), block);
+            members += m.type == '5' ? block : inBlocks(quint64(m.size), block) + indexBytes(quint64(m.size), block);
             memberEntries += entryBytes(m.name);
         }
         members += inBlocks(memberEntries, block);
@@ -585,44 +659,67 @@ private Q_SLOTS:
         UnpackRoom::Tree whole;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &whole));
         QVERIFY(whole.bzip2 && !whole.passedLimit);
-        // Each file in whole blocks, and their two entries in one block.
-        QCOMPARE(whole.bytes, (quint64(64) << 20) + 4096 + 4096);
+        // Each file in whole blocks with the index blocks that map them, and their two entries in one block.
+        const quint64 zeros = (quint64(64) << 20) + indexBytes(quint64(64) << 20, 4096);
+        QCOMPARE(whole.bytes, zeros + 4096 + 4096);
         UnpackRoom::Tree stopped;
         QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, 1 << 20, &stopped));
         QVERIFY(stopped.passedLimit);
-        QCOMPARE(stopped.bytes, (quint64(64) << 20) + 4096);
+        QCOMPARE(stopped.bytes, zeros + 4096);
     }
 
     // The count from the headers is never below what GNU tar itself takes unpacking the same archive onto a real
     // file system (a tmpfs of 4 KiB pages that counts its inodes), in blocks and in inodes, and above it by no more
-    // than what the board's ext4 takes and tmpfs does not (a block per folder, the folders' entries). GNU tar's own
-    // sparse archives of a file whose regions each touch two pages count their regions' pages, not what the archive
-    // holds of them. An archive whose headers cannot be weighed (an extended header longer than the count reads,
-    // whose records behind give the member its name and size) is refused, whatever tar makes of it.
+    // than what the board's file system takes and tmpfs does not (a block per folder, the folders' entries, the index
+    // blocks that map a file's blocks on ext3). GNU tar's own sparse archives of a file whose regions each touch two
+    // pages count their regions' pages, not what the archive holds of them. Headers count as GNU tar reads them:
+    // Solaris's extended header as a POSIX one, and what waits before a volume label goes to the label, not to the
+    // member after it. An archive whose headers cannot be weighed (an extended header longer than the count reads,
+    // whose records behind give the member its name and size; a kind of header the count does not weigh, which tar
+    // unpacks as a file; a file named as a folder that carries content, which tar reads as headers) is refused,
+    // whatever tar makes of it. Against ext3 (ext3Block, the board's root partition, without extents): the tree tar
+    // unpacked, made into an ext3 image by mke2fs, with the indirect, double and triple indirect blocks its files
+    // take, GNU tar's own sparse archives of data 4 MiB and 4 GiB apart among them.
     void countIsNeverBelowARealUnpack_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<int>("slackBlocks");
         QTest::addColumn<bool>("weighed");
-        QTest::newRow("links, a folder and a FIFO whose headers carry a size") << "sized" << 2 << true;
-        QTest::newRow("long symbolic links (GNU tar)") << "links gnu" << 10 << true;
-        QTest::newRow("long symbolic links (pax)") << "links pax" << 10 << true;
-        QTest::newRow("folders only implied by names") << "implied" << 610 << true;
-        QTest::newRow("a size from an extended header") << "pax size" << 2 << true;
+        QTest::addColumn<int>("ext3Block"); // 0: a tmpfs
+        QTest::newRow("links, a folder and a FIFO whose headers carry a size") << "sized" << 2 << true << 0;
+        QTest::newRow("long symbolic links (GNU tar)") << "links gnu" << 10 << true << 0;
+        QTest::newRow("long symbolic links (pax)") << "links pax" << 10 << true << 0;
+        QTest::newRow("folders only implied by names") << "implied" << 610 << true << 0;
+        QTest::newRow("a size from an extended header") << "pax size" << 2 << true << 0;
+        QTest::newRow("a size from a Solaris extended header ('X')") << "solaris size" << 2 << true << 0;
+        QTest::newRow("an extended header before a volume label") << "label size" << 2 << true << 0;
+        QTest::newRow("a long name before a volume label") << "label name" << 5 << true << 0;
         const QString sparse = QStringLiteral("sparse --sparse --hole-detection=raw ");
         const QString posix = sparse + QStringLiteral("--format=posix --sparse-version=");
-        QTest::newRow("a sparse file (GNU tar, gnu format)") << sparse + "--format=gnu" << 2 << true;
-        QTest::newRow("a sparse file (GNU tar, posix 1.0)") << posix + "1.0" << 2 << true;
-        QTest::newRow("a sparse file (GNU tar, posix 0.1)") << posix + "0.1" << 2 << true;
-        QTest::newRow("a sparse file (GNU tar, posix 0.0)") << posix + "0.0" << 2 << true;
-        QTest::newRow("an extended header past the count's reach") << "pax past reach" << 0 << false;
-        QTest::newRow("a block that does not check, after an extended header") << "bad block" << 0 << false;
+        // The file's 2048 pages take an indirect block, a double indirect one and one below it on ext3.
+        QTest::newRow("a sparse file (GNU tar, gnu format)") << sparse + "--format=gnu" << 5 << true << 0;
+        QTest::newRow("a sparse file (GNU tar, posix 1.0)") << posix + "1.0" << 5 << true << 0;
+        QTest::newRow("a sparse file (GNU tar, posix 0.1)") << posix + "0.1" << 5 << true << 0;
+        QTest::newRow("a sparse file (GNU tar, posix 0.0)") << posix + "0.0" << 5 << true << 0;
+        QTest::newRow("an extended header past the count's reach") << "pax past reach" << 0 << false << 0;
+        QTest::newRow("a block that does not check, after an extended header") << "bad block" << 0 << false << 0;
+        QTest::newRow("a kind of header the count does not weigh") << "unknown kind" << 0 << false << 0;
+        QTest::newRow("a file named as a folder, carrying content") << "slash file" << 0 << false << 0;
+        for (const int block : {1024, 4096}) {
+            QTest::addRow("ext3 of %d-byte blocks: a file of 20 MiB", block) << "dense" << 4 << true << block;
+            QTest::addRow("ext3 of %d-byte blocks: GNU tar's sparse file, data 4 MiB apart", block)
+                << "apart 4" << 4 << true << block;
+            QTest::addRow("ext3 of %d-byte blocks: GNU tar's sparse file, data 4 GiB apart", block)
+                << "apart 4096" << 4 << true << block;
+        }
     }
     void countIsNeverBelowARealUnpack()
     {
         QFETCH(QString, form);
         QFETCH(int, slackBlocks);
         QFETCH(bool, weighed);
+        QFETCH(int, ext3Block);
+        const quint64 block = ext3Block ? quint64(ext3Block) : 4096;
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const QString archive = work.filePath(QStringLiteral("rootfs-emmc.tar.bz2"));
@@ -658,6 +755,23 @@ private Q_SLOTS:
             PackageBuilder stage;
             QVERIFY(stage.addSparse(QStringLiteral("tree/var/sparse"), 8 << 20, 16 << 10));
             QVERIFY(putFile(archive, stage.bzip2Archive(QStringLiteral("tree"), form.split(' ').mid(1))));
+        } else if (form.startsWith(QLatin1String("apart"))) {
+            // Three regions of two pages the given MiB apart, none of their bytes zeros (mke2fs would leave such a
+            // block out, where tar writes it): GNU tar's own sparse archive, as it makes it by default.
+            const qint64 step = form.mid(6).toLongLong() << 20;
+            PackageBuilder stage;
+            const QString path = stage.stage(QStringLiteral("tree/var/sparse"));
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile sparseFile(path);
+            QVERIFY(sparseFile.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(sparseFile.seek(i * step) && sparseFile.write(QByteArray(8192, 's')) == 8192);
+            sparseFile.close();
+            QVERIFY(putFile(archive, stage.bzip2Archive(QStringLiteral("tree"), {QStringLiteral("--sparse")})));
+        } else if (form == QLatin1String("dense")) {
+            PackageBuilder stage;
+            stage.add(QStringLiteral("tree/var/dense"), QByteArray(20 << 20, 'd'));
+            QVERIFY(putFile(archive, stage.bzip2Archive(QStringLiteral("tree"))));
         } else if (form == QLatin1String("bad block")) {
             // tar passes the block over and drops the extended header that waited: the member says size 0, and
             // the file its size would have covered is unpacked.
@@ -673,25 +787,51 @@ private Q_SLOTS:
                 tar += ustarMember(QStringLiteral("d%1/e/f").arg(i, 3, 10, QLatin1Char('0')).toLatin1(), "0123456789");
             tar += QByteArray(1024, '\0');
             QVERIFY(putFile(archive, bzip2(tar)));
+        } else if (form == QLatin1String("label size")) {
+            // The extended header gives the label its size (none): tar unpacks the member that the label's own
+            // size would have passed over.
+            const QByteArray big = ustarMember("big", QByteArray(20000, 'b'));
+            tar += ustarMember("PaxHeaders/label", paxRecord("size", "0"), 'x') + ustarHeader("label", 'V', big.size());
+            tar += big + QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        } else if (form == QLatin1String("label name")) {
+            // The long name is the label's: the member after it makes its own folders.
+            tar += ustarMember("././@LongLink", "label", 'L') + ustarHeader("label", 'V', 0);
+            tar += ustarMember("d1/d2/d3/f", QByteArray(100, 'f')) + QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        } else if (form == QLatin1String("unknown kind")) {
+            tar += ustarMember("z", QByteArray(20000, 'z'), 'Z') + QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
+        } else if (form == QLatin1String("slash file")) {
+            // tar makes the folder and unpacks the member inside its content; its listing passes over it.
+            const QByteArray inner = ustarMember("inner", QByteArray(20000, 'i'));
+            tar += ustarHeader("dir/", '0', inner.size()) + inner + QByteArray(1024, '\0');
+            QVERIFY(putFile(archive, bzip2(tar)));
         } else {
-            // The ustar header says 0; the extended header before it says 20000, and tar unpacks 20000.
+            // The ustar header says 0; the extended header before it says 20000, and tar unpacks 20000 (zeros after
+            // Solaris's header, which a count that took the header for a member would read as the archive's end).
             const QByteArray record = "14 size=20000\n";
-            tar += ustarHeader("PaxHeaders/big", 'x', record.size()) + record + QByteArray(512 - record.size(), '\0');
-            tar += ustarHeader("big", '0', 0) + QByteArray(20000, 'b') + QByteArray(512 - 20000 % 512, '\0');
+            const bool solaris = form == QLatin1String("solaris size");
+            tar += ustarHeader("PaxHeaders/big", solaris ? 'X' : 'x', record.size()) + record
+                   + QByteArray(512 - record.size(), '\0');
+            tar += ustarHeader("big", '0', 0) + QByteArray(20000, solaris ? '\0' : 'b')
+                   + QByteArray(512 - 20000 % 512, '\0');
             tar += QByteArray(1024, '\0');
             QVERIFY(putFile(archive, bzip2(tar)));
         }
         UnpackRoom::Tree counted;
-        QVERIFY(UnpackRoom::ofCompressedFile(archive, 4096, std::numeric_limits<quint64>::max(), &counted));
+        QVERIFY(UnpackRoom::ofCompressedFile(archive, block, std::numeric_limits<quint64>::max(), &counted));
         QCOMPARE(counted.unreadable.isEmpty(), weighed);
         QCOMPARE(counted.passedLimit, !weighed);
         quint64 bytes = 0;
         quint64 inodes = 0;
         QString why;
-        if (!unpackedOnTmpfs(archive, &bytes, &inodes, &why))
+        if (ext3Block ? !unpackedOnExt3(archive, block, counted.bytes + counted.bytes / 4 + (quint64(32) << 20), &bytes,
+                                        &inodes, &why)
+                      : !unpackedOnTmpfs(archive, &bytes, &inodes, &why))
             QSKIP(qPrintable(why));
         qDebug() << form << "counted" << counted.bytes << "bytes," << counted.inodes << "inodes; tar took" << bytes
-                 << "bytes," << inodes << "inodes";
+                 << "bytes," << inodes << "inodes" << (ext3Block ? "on ext3" : "on a tmpfs");
         QVERIFY(bytes > 0);
         QVERIFY2(counted.bytes >= bytes, qPrintable(QStringLiteral("%1 < %2").arg(counted.bytes).arg(bytes)));
         if (!weighed) {
@@ -699,7 +839,8 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(counted.inodes >= inodes, qPrintable(QStringLiteral("%1 < %2").arg(counted.inodes).arg(inodes)));
-        QVERIFY(counted.bytes <= bytes + quint64(slackBlocks) * 4096);
+        QVERIFY2(counted.bytes <= bytes + quint64(slackBlocks) * block,
+                 qPrintable(QStringLiteral("%1 > %2 + %3 blocks").arg(counted.bytes).arg(bytes).arg(slackBlocks)));
         QCOMPARE(counted.inodes, inodes);
     }
 
