@@ -112,16 +112,6 @@ bool sameCurve(const double *stored, const int *expected)
     return true;
 }
 
-// The texts of the message boxes on display.
-QStringList visibleMessageBoxTexts()
-{
-    QStringList texts;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
-            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
-    return texts;
-}
-
 // The database backups, by file name.
 QStringList backups() { return QDir(Paths::app(QStringLiteral("dbBackUp"))).entryList(QDir::Files); }
 

@@ -18,15 +18,6 @@ using Wells = QList<std::tuple<int, QString, int>>;
 
 const QString Unselected = QStringLiteral("background-image: url(:/Channel_Unselection);");
 
-QStringList visibleMessageBoxTexts()
-{
-    QStringList texts;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
-            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
-    return texts;
-}
-
 // How late, in the clock's time, the GUI thread handles what is posted to it: a clock timer of the GUI thread posts
 // a call to it every 20 ms, and the call notes how long after its posting it ran. On the stepped clock the GUI
 // thread's timers fire in any wait of it, also one that handles no events (a join); the posted calls wait for an

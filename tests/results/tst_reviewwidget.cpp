@@ -24,15 +24,6 @@ QString keyOf(const QString &sampleId)
 
 int storedRows() { return SampleInfoFixture::storedKeys().size(); }
 
-QStringList visibleMessageBoxTexts()
-{
-    QStringList texts;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
-            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
-    return texts;
-}
-
 } // namespace
 
 class TestReviewWidget : public QObject

@@ -234,6 +234,18 @@ public:
         return screen;
     }
     DataManageWidget *screen() const { return qobject_cast<DataManageWidget *>(window->currentFunWidget()); }
+    // The stick's "AppDatabase.db" imported through the screen, and taken.
+    void importTaken()
+    {
+        shown.clear();
+        EveryDebugLine::clear();
+        answer({"saveBtn"});
+        press("btn_Importing");
+        flushDeletes();
+        const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+    }
     template <class W = QWidget>
     W *on(const QString &name) const
     {
@@ -817,14 +829,7 @@ private Q_SLOTS:
         QVERIFY(size <= UsbDataTransfer::MaxDatabaseBytes);
         QVERIFY(QFile::rename(exported, DataScreenFixture::stick(QStringLiteral("AppDatabase.db"))));
 
-        f->shown.clear();
-        EveryDebugLine::clear();
-        f->answer({"saveBtn"});
-        f->press("btn_Importing");
-        f->flushDeletes();
-        const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
-        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+        f->importTaken();
         QVERIFY(f->sentCommand(Cmd_reopenDatabase));
         QCOMPARE(digest(), held);
         QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
@@ -916,14 +921,7 @@ private Q_SLOTS:
         QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
         QVERIFY(QFile::remove(stickFile));
         QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")), stickFile));
-        f->shown.clear();
-        EveryDebugLine::clear();
-        f->answer({"saveBtn"});
-        f->press("btn_Importing");
-        f->flushDeletes();
-        const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
-        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+        f->importTaken();
         QCOMPARE(digest(), held);
         QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
     }

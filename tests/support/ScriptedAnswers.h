@@ -2,9 +2,11 @@
 
 // Answers the modal boxes of a screen test from a script and keeps what they showed.
 
+#include "ui/MessageDialog.h"
 #include "ui/ModalAnswerer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QStringList>
@@ -50,3 +52,13 @@ public:
 private:
     QStringList m_replies;
 };
+
+// The texts of the message boxes on display.
+inline QStringList visibleMessageBoxTexts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<MessageDialog *>(w); box && box->isVisible())
+            texts << box->findChild<QLabel *>(QStringLiteral("msgLabel"))->text();
+    return texts;
+}
