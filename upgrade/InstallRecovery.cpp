@@ -175,6 +175,16 @@ bool rootFileSystemWaits()
 // root file system waits there for the updater: after a failed unpack, a cut, a failed preparation or the updater's
 // own run it only takes the room that settling the journal, the database and the next upgrade need. A failed unpack
 // may have filled the medium, so this comes before anything of the start writes. Nothing is followed through a link.
+// Removes what stands at path (what names it in the debug log), never through a link, and flushes the removal.
+void removeLeftover(const QString &path, const char *what)
+{
+    if (FileOps::removeTree(path))
+        qCDebug(lcUpgrade) << what << "removed";
+    else
+        qCWarning(lcUpgrade) << what << "cannot be removed" << path;
+    Syncer::sync();
+}
+
 void removeLeftoverUnpack()
 {
     const QString unpack = UpgradePackage::unpackFolder();
@@ -182,11 +192,7 @@ void removeLeftoverUnpack()
         return;
     if (rootFileSystemWaits())
         return;
-    if (FileOps::removeTree(unpack))
-        qCDebug(lcUpgrade) << "unpack folder left by an earlier upgrade removed";
-    else
-        qCWarning(lcUpgrade) << "unpack folder left by an earlier upgrade cannot be removed" << unpack;
-    Syncer::sync();
+    removeLeftover(unpack, "unpack folder left by an earlier upgrade");
 }
 
 // What the older flow staged ("update/staged": the stick's files copied in to be checked and installed) goes at every
@@ -196,13 +202,8 @@ void removeLeftoverUnpack()
 void removeStagedCopies()
 {
     const QString staged = LooseFileUpgrade::stagingFolder();
-    if (!QFileInfo::exists(staged) && !QFileInfo(staged).isSymLink())
-        return;
-    if (FileOps::removeTree(staged))
-        qCDebug(lcUpgrade) << "staged copies left by the older upgrade flow removed";
-    else
-        qCWarning(lcUpgrade) << "staged copies left by the older upgrade flow cannot be removed" << staged;
-    Syncer::sync();
+    if (QFileInfo::exists(staged) || QFileInfo(staged).isSymLink())
+        removeLeftover(staged, "staged copies left by the older upgrade flow");
 }
 
 bool settle();

@@ -1,5 +1,6 @@
 #include "RefusedSettingsFile.h"
 #include "ScriptedAnswers.h"
+#include "SliderOption.h"
 #include "SettingsScreenFixture.h"
 
 #include "platform/Sysfs.h"
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -275,15 +275,7 @@ private Q_SLOTS:
         QWindow *window = f->window->windowHandle();
         QVERIFY(window);
         // The bar's own option, as it paints and hit-tests itself.
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = bar->orientation();
-        option.minimum = bar->minimum();
-        option.maximum = bar->maximum();
-        option.sliderPosition = option.sliderValue = bar->value();
-        option.singleStep = bar->singleStep();
-        option.pageStep = bar->pageStep();
-        option.upsideDown = bar->invertedAppearance();
+        const QStyleOptionSlider option = sliderOption(bar);
         const QRect area = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SubControl(part), bar);
         QVERIFY(!area.isEmpty());
         const QPoint spot = bar->mapTo(f->window, area.center());

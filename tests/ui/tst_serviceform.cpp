@@ -2,6 +2,7 @@
 // repeats while held, pressed through its window as the touch panel delivers it.
 #include "RefusedSettingsFile.h"
 #include "ScriptedAnswers.h"
+#include "SliderOption.h"
 #include "TestEnv.h"
 
 #include "core/SystemConfig.h"
@@ -10,7 +11,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStyleOptionSlider>
 #include <QStyleOptionSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -20,22 +20,6 @@ namespace {
 
 // Long enough for the first repeat of every kind (half a second at most after the press) and several after it.
 constexpr int RepeatsMs = 1200;
-
-QStyleOptionSlider sliderOption(const QAbstractSlider *slider)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.upsideDown = slider->invertedAppearance();
-    if (slider->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    return option;
-}
 
 } // namespace
 
