@@ -17,6 +17,10 @@
 // - Temporary files of every kind live in memory and never reach the disk. WAL files are refused, and without
 //   shared-memory methods SQLite does not offer WAL at all.
 // - Memory-mapped reads are never served: xFetch hands out no page, so every read comes through xRead.
+// - Every write reaches the real file before the call returns, so a write the file cannot take (a full medium, an
+//   I/O error) fails at that write, as it does on SQLite's own files, and SQLite rolls back what depended on it.
+//   Nothing is held back to be written at a later call: a failure reported there would reach SQLite where it does
+//   not look for one, and the connection would go on with pages the file does not have.
 
 namespace CipherVfs {
 
@@ -279,19 +283,16 @@ bool readAhead(MainState &s, sqlite3_file *r, uint8_t *out, int pageSize, sqlite
 int mainClose(sqlite3_file *f)
 {
     MainState *s = stateOf<MainState>(f);
-    const int held = s->writeHeld();
     const int rc = fwdClose(f);
     releaseIdentity(s->identity);
     delete s;
-    return held != SQLITE_OK ? held : rc;
+    return rc;
 }
 
 int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
 {
     MainState &s = *stateOf<MainState>(f);
     sqlite3_file *r = realOf(f);
-    if (const int rc = s.writeHeld())
-        return rc;
     if (!s.transforms()) {
         const int rc = r->pMethods->xRead(r, buf, amt, off);
         if (rc == SQLITE_OK && off == 0 && amt >= 18) {
@@ -358,14 +359,7 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
             if (const int size = CipherCodec::headerPageSize(in))
                 s.pageSize = size;
         }
-        int rc = SQLITE_OK;
-        uint8_t *held = s.holdSpace(r, off, amt, &rc);
-        if (rc != SQLITE_OK)
-            return rc;
-        if (!held)
-            return r->pMethods->xWrite(r, buf, amt, off);
-        std::memcpy(held, in, size_t(amt));
-        return SQLITE_OK;
+        return r->pMethods->xWrite(r, buf, amt, off);
     }
 
     // An encrypted database keeps its page size. SQLite changes it (VACUUM after PRAGMA page_size) by writing
@@ -384,39 +378,22 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
         return SQLITE_IOERR_WRITE;
     const uint32_t pgno = uint32_t(off / pageSize) + 1;
     CipherCodec *codec = s.writeCodec(pgno);
-    int rc = SQLITE_OK;
-    uint8_t *held = s.holdSpace(r, off, amt, &rc);
-    if (rc != SQLITE_OK)
-        return rc;
-    if (!codec) {
-        if (!held)
-            return r->pMethods->xWrite(r, buf, amt, off);
-        std::memcpy(held, in, size_t(amt));
-        return SQLITE_OK;
-    }
-    // The page is encrypted straight into the held run.
-    uint8_t *out = held;
-    if (!out) {
-        if (s.scratch.size() < size_t(pageSize))
-            s.scratch.resize(size_t(pageSize));
-        out = s.scratch.data();
-    }
-    if (!codec->encrypt(pgno, in, out, pageSize)) {
-        if (held)
-            s.held.len -= amt;
+    if (!codec)
+        return r->pMethods->xWrite(r, buf, amt, off);
+    if (s.scratch.size() < size_t(pageSize))
+        s.scratch.resize(size_t(pageSize));
+    uint8_t *out = s.scratch.data();
+    if (!codec->encrypt(pgno, in, out, pageSize))
         return SQLITE_IOERR_WRITE;
-    }
     if (s.mode == MainState::Mode::Normal)
         s.remember(pgno, codec, in, out, pageSize);
-    return held ? SQLITE_OK : r->pMethods->xWrite(r, out, amt, off);
+    return r->pMethods->xWrite(r, out, amt, off);
 }
 
 int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
     MainState &s = *stateOf<MainState>(f);
     dropAhead(s);
-    if (const int rc = s.writeHeld())
-        return rc;
     if (s.stale())
         return SQLITE_NOTADB;
     const int rc = fwdTruncate(f, size);
@@ -428,8 +405,6 @@ int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
 int mainLock(sqlite3_file *f, int level)
 {
     MainState &s = *stateOf<MainState>(f);
-    if (const int rc = s.writeHeld())
-        return rc;
     // A connection still holding the key from before a re-key elsewhere starts no transaction at all.
     if (level == SQLITE_LOCK_SHARED && s.stale())
         return SQLITE_NOTADB;
@@ -445,40 +420,8 @@ int mainUnlock(sqlite3_file *f, int level)
     // Once the lock is down to none, another connection may write the file; before it is lowered at all,
     // another may read it.
     dropAhead(s);
-    const int held = s.writeHeld();
     s.lockLevel = std::min(s.lockLevel, level);
-    const int rc = fwdUnlock(f, level);
-    return held != SQLITE_OK ? held : rc;
-}
-
-int mainSync(sqlite3_file *f, int flags)
-{
-    if (const int rc = stateOf<MainState>(f)->writeHeld())
-        return rc;
-    return fwdSync(f, flags);
-}
-
-int mainFileSize(sqlite3_file *f, sqlite3_int64 *size)
-{
-    if (const int rc = stateOf<MainState>(f)->writeHeld())
-        return rc;
-    return fwdFileSize(f, size);
-}
-
-int mainCheckReservedLock(sqlite3_file *f, int *out)
-{
-    if (const int rc = stateOf<MainState>(f)->writeHeld())
-        return rc;
-    return fwdCheckReservedLock(f, out);
-}
-
-int mainFileControl(sqlite3_file *f, int op, void *arg)
-{
-    // SQLITE_FCNTL_SYNC comes at every commit and rollback, whatever the synchronous setting: the last moment
-    // at which a failed write can still fail the transaction.
-    if (const int rc = stateOf<MainState>(f)->writeHeld())
-        return rc;
-    return fwdFileControl(f, op, arg);
+    return fwdUnlock(f, level);
 }
 
 // ---- rollback journal ---------------------------------------------------------------------------------------
@@ -499,34 +442,12 @@ bool isImage(uint32_t pgno, int amt)
     return pgno != 0 && CipherCodec::isValidPageSize(amt) && pgno != lockBytePage(amt);
 }
 
-// Writes the connection's held run (see MainState::HeldWrite) before anything else is done with the journal.
-int journalWriteHeld(const JournalState &s)
-{
-    return s.main ? s.main->writeHeld() : SQLITE_OK;
-}
-
 int journalClose(sqlite3_file *f)
 {
     JournalState *s = stateOf<JournalState>(f);
-    const int held = journalWriteHeld(*s);
     const int rc = fwdClose(f);
     delete s;
-    return held != SQLITE_OK ? held : rc;
-}
-
-// Holds a journal write of bytes given as they are to go to the file.
-int journalPut(JournalState &s, sqlite3_file *r, const void *buf, int amt, sqlite3_int64 off)
-{
-    if (!s.main)
-        return r->pMethods->xWrite(r, buf, amt, off);
-    int rc = SQLITE_OK;
-    uint8_t *held = s.main->holdSpace(r, off, amt, &rc);
-    if (rc != SQLITE_OK)
-        return rc;
-    if (!held)
-        return r->pMethods->xWrite(r, buf, amt, off);
-    std::memcpy(held, buf, size_t(amt));
-    return SQLITE_OK;
+    return rc;
 }
 
 int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
@@ -542,7 +463,7 @@ int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
             s.writePgnoOff = off;
             s.writePgno = getBe32(in);
         }
-        return journalPut(s, r, buf, amt, off);
+        return r->pMethods->xWrite(r, buf, amt, off);
     }
     const bool image = s.writePgnoOff == off - 4 && isImage(s.writePgno, amt);
     s.writePgnoOff = -1;
@@ -550,35 +471,23 @@ int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
         s.lastImageEnd = off + amt;
     CipherCodec *codec = s.main ? s.main->journalCodec() : nullptr;
     if (!image || !codec)
-        return journalPut(s, r, buf, amt, off);
+        return r->pMethods->xWrite(r, buf, amt, off);
     if (s.main->mode == MainState::Mode::Normal) {
         if (const uint8_t *cipher = s.main->knownCipher(s.writePgno, codec, in, amt))
-            return journalPut(s, r, cipher, amt, off);
+            return r->pMethods->xWrite(r, cipher, amt, off);
     }
-    int rc = SQLITE_OK;
-    uint8_t *out = s.main->holdSpace(r, off, amt, &rc);
-    if (rc != SQLITE_OK)
-        return rc;
-    const bool held = out != nullptr;
-    if (!held) {
-        if (s.scratch.size() < size_t(amt))
-            s.scratch.resize(size_t(amt));
-        out = s.scratch.data();
-    }
-    if (!codec->encrypt(s.writePgno, in, out, amt)) {
-        if (held)
-            s.main->held.len -= amt;
+    if (s.scratch.size() < size_t(amt))
+        s.scratch.resize(size_t(amt));
+    uint8_t *out = s.scratch.data();
+    if (!codec->encrypt(s.writePgno, in, out, amt))
         return SQLITE_IOERR_WRITE;
-    }
-    return held ? SQLITE_OK : r->pMethods->xWrite(r, out, amt, off);
+    return r->pMethods->xWrite(r, out, amt, off);
 }
 
 int journalRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
 {
     JournalState &s = *stateOf<JournalState>(f);
     sqlite3_file *r = realOf(f);
-    if (const int held = journalWriteHeld(s))
-        return held;
     const int rc = r->pMethods->xRead(r, buf, amt, off);
     uint8_t *out = static_cast<uint8_t *>(buf);
     if (amt == 4) {
@@ -596,34 +505,6 @@ int journalRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
     else
         codec->decrypt(s.readPgno, out, out, amt);
     return rc;
-}
-
-int journalTruncate(sqlite3_file *f, sqlite3_int64 size)
-{
-    if (const int rc = journalWriteHeld(*stateOf<JournalState>(f)))
-        return rc;
-    return fwdTruncate(f, size);
-}
-
-int journalSync(sqlite3_file *f, int flags)
-{
-    if (const int rc = journalWriteHeld(*stateOf<JournalState>(f)))
-        return rc;
-    return fwdSync(f, flags);
-}
-
-int journalFileSize(sqlite3_file *f, sqlite3_int64 *size)
-{
-    if (const int rc = journalWriteHeld(*stateOf<JournalState>(f)))
-        return rc;
-    return fwdFileSize(f, size);
-}
-
-int journalFileControl(sqlite3_file *f, int op, void *arg)
-{
-    if (const int rc = journalWriteHeld(*stateOf<JournalState>(f)))
-        return rc;
-    return fwdFileControl(f, op, arg);
 }
 
 const uint8_t JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
@@ -806,11 +687,6 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, in
         sqlite3_file *db = sqlite3_database_file_object(name);
         if (db && db->pMethods == &g_mainMethods) {
             s->main = stateOf<MainState>(db);
-            if (const int held = s->main->writeHeld()) {
-                delete s;
-                r->pMethods->xClose(r);
-                return held;
-            }
             if (!journalFitsKey(r, realOf(db), s->main->journalCodec())) {
                 // A hot journal of another key: playing it back would write garbage over good pages.
                 delete s;
@@ -909,19 +785,11 @@ int registerOnce()
     g_mainMethods.xTruncate = mainTruncate;
     g_mainMethods.xLock = mainLock;
     g_mainMethods.xUnlock = mainUnlock;
-    g_mainMethods.xSync = mainSync;
-    g_mainMethods.xFileSize = mainFileSize;
-    g_mainMethods.xCheckReservedLock = mainCheckReservedLock;
-    g_mainMethods.xFileControl = mainFileControl;
 
     fillForwarding(g_journalMethods);
     g_journalMethods.xClose = journalClose;
     g_journalMethods.xRead = journalRead;
     g_journalMethods.xWrite = journalWrite;
-    g_journalMethods.xTruncate = journalTruncate;
-    g_journalMethods.xSync = journalSync;
-    g_journalMethods.xFileSize = journalFileSize;
-    g_journalMethods.xFileControl = journalFileControl;
 
     fillForwarding(g_passMethods);
 
@@ -1019,42 +887,6 @@ const uint8_t *MainState::knownCipher(uint32_t pgno, const CipherCodec *codec, c
 void MainState::forgetKnown()
 {
     known.clear();
-}
-
-namespace {
-// Below 128 KiB: SQLite's unix file writes at most 128 KiB - 1 bytes per call, and takes a larger write for a full
-// disk.
-constexpr int HeldBytes = 64 * 1024;
-}
-
-uint8_t *MainState::holdSpace(sqlite3_file *file, sqlite3_int64 off, int amt, int *rc)
-{
-    *rc = SQLITE_OK;
-    if (held.len > 0 && (held.file != file || off != held.off + held.len || held.len + amt > HeldBytes)) {
-        *rc = writeHeld();
-        if (*rc != SQLITE_OK)
-            return nullptr;
-    }
-    if (amt > HeldBytes)
-        return nullptr;
-    if (held.bytes.size() < size_t(HeldBytes))
-        held.bytes.resize(size_t(HeldBytes));
-    if (held.len == 0) {
-        held.file = file;
-        held.off = off;
-    }
-    uint8_t *at = held.bytes.data() + held.len;
-    held.len += amt;
-    return at;
-}
-
-int MainState::writeHeld()
-{
-    if (held.len == 0)
-        return SQLITE_OK;
-    const int len = held.len;
-    held.len = 0;
-    return held.file->pMethods->xWrite(held.file, held.bytes.data(), len, held.off);
 }
 
 CipherCodec *MainState::journalCodec() const

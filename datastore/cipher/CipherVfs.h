@@ -59,24 +59,6 @@ struct MainState
     int steps = 0;    // short steps in a row in that direction
     int lockLevel = 0;
 
-    // Writes that continue one another (a commit's pages, which SQLite writes in ascending order; a journal's
-    // header and records) are held and reach their file in one system call instead of one per page or record.
-    // Whatever else is asked of either file of the connection, and the sync SQLite asks for at every commit and
-    // rollback (with synchronous OFF too), writes them first; so the files get the same bytes in the same order,
-    // and a commit does not complete, nor is its journal deleted, before its pages are written.
-    struct HeldWrite
-    {
-        sqlite3_file *file = nullptr; // the real file they go to
-        sqlite3_int64 off = 0;
-        int len = 0;
-        std::vector<uint8_t> bytes;
-    };
-    HeldWrite held;
-    // Room for `amt` bytes at `off` of `file` at the end of the held run (written out first when they do not
-    // continue it); null when too large to hold, or when writing out the run failed (rc then says why).
-    uint8_t *holdSpace(sqlite3_file *file, sqlite3_int64 off, int amt, int *rc);
-    int writeHeld();
-
     bool transforms() const;
     bool stale() const;
     CipherCodec *readCodec(uint32_t pgno) const;

@@ -1,6 +1,14 @@
 // Writing the sample table: daily keys, the two caps, updates, deletes and the row counter that gates the cap.
 #include "SampleInfoFixture.h"
 #include "TestAccess.h"
+#include "TmpfsChild.h"
+
+#include "datastore/LogInfoAccess.h"
+#include "datastore/LogOpt.h"
+
+#include <QDir>
+#include <QSqlDriver>
+#include <sqlite3.h>
 
 #include <QThread>
 
@@ -520,6 +528,82 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess::rowCount(), 0);
         f->storeRun(2);
         QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(1), key(2)}));
+    }
+
+    // A medium that fills while rows are stored (a real tmpfs, in a child of its own): whatever the store refused
+    // is neither in the file nor in this connection's view, no transaction is left open, and once there is room
+    // again the same connection stores the next rows; a log line and a plain statement the same.
+    void aFullMediumRefusesWholeAndStoresOnceRoomIsBack()
+    {
+        if (TmpfsChild::folder().isEmpty()) {
+            const TmpfsChild::Result child =
+                TmpfsChild::run(QStringLiteral("aFullMediumRefusesWholeAndStoresOnceRoomIsBack"), QStringLiteral("512k"),
+                                "TestSampleInfoAccess::aFullMediumRefusesWholeAndStoresOnceRoomIsBack()", true);
+            if (!child.mounted)
+                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+                                 + QString::fromLocal8Bit(child.output.left(200))));
+            QVERIFY2(child.passed, child.output.constData());
+            return;
+        }
+        QVERIFY(f->dbPath().startsWith(TmpfsChild::folder()));
+        LogInfoAccess().createTable();
+        SampleInfoAccess access;
+        auto first = SampleInfoFixture::result(QStringLiteral("KEPT"));
+        QVERIFY(access.addModel(first.get()));
+        QVERIFY(LogOpt::GetInstance()->addLog(4));
+
+        const QString filler = QDir(TmpfsChild::folder()).filePath(QStringLiteral("filler"));
+        {
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray page(4096, 'f');
+            while (fill.write(page) == page.size()) {
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto refused = SampleInfoFixture::result(QStringLiteral("REFUSED"), i);
+            QVERIFY(!access.addModel(refused.get()));
+        }
+        QVERIFY(!SampleInfoFixture::exec(QStringLiteral(
+            "INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('20240301001', 'REFUSED', 1)")));
+        QCOMPARE(LogInfoAccess().getModel(), 1);
+        LogOpt::GetInstance()->addLog(3);
+
+        // What this connection sees is what the file holds: another connection's view of it.
+        const auto view = [] {
+            return SampleInfoFixture::column(QStringLiteral("SELECT SampleId FROM SampleInfoTable ORDER BY rowid"));
+        };
+        QSqlDatabase other = DbConnection::open(QStringLiteral("other"), f->dbPath(), QString::fromLatin1(SampleInfoFixture::Key));
+        const auto otherView = [&other] {
+            QSqlQuery q(other);
+            QVariantList out;
+            if (q.exec(QStringLiteral("SELECT SampleId FROM SampleInfoTable ORDER BY rowid")))
+                while (q.next())
+                    out << q.value(0);
+            return out;
+        };
+        QCOMPARE(view(), QVariantList{QStringLiteral("KEPT")});
+        QCOMPARE(otherView(), QVariantList{QStringLiteral("KEPT")});
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM LogInfoTable")).toInt(), 1);
+        {
+            DbConnection::Locker locker(&DbConnection::lock());
+            sqlite3 *db = *static_cast<sqlite3 *const *>(DbConnection::forThisThread().driver()->handle().data());
+            QVERIFY(sqlite3_get_autocommit(db));
+        }
+
+        QVERIFY(QFile::remove(filler));
+        auto next = SampleInfoFixture::result(QStringLiteral("AFTER"));
+        QVERIFY(access.addModel(next.get()));
+        QVERIFY(LogOpt::GetInstance()->addLog(4));
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+            "INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('20240301002', 'PLAIN', 1)")));
+        const QVariantList expected{QStringLiteral("KEPT"), QStringLiteral("AFTER"), QStringLiteral("PLAIN")};
+        QCOMPARE(view(), expected);
+        QCOMPARE(otherView(), expected);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM LogInfoTable")).toInt(), 2);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 
     void twoThreadsNeverCollideOnAKey()
