@@ -2,6 +2,7 @@
 // its slot as the engine sends them, the rows read back from the database, the commands it sends, the plot, the
 // legend and the results page by pixel probes on offscreen renders.
 #include "MeasureScreenFixture.h"
+#include "TmpfsChild.h"
 
 #include "datastore/DbConnection.h"
 #include "measure/CurveAnalysis.h"
@@ -420,6 +421,60 @@ private Q_SLOTS:
         later.m_isDone = 1;
         QVERIFY(SampleInfoAccess().addModel(&later));
         QCOMPARE(later.m_key, QStringLiteral("20260305004"));
+    }
+
+    // A medium that fills during a run (a real tmpfs, in a child of its own): the run's rows are refused and the user
+    // told; once the room is back, the next run of the same running program stores every row, with no restart.
+    void aRunAfterAFullMediumStoresEveryRow()
+    {
+        if (TmpfsChild::folder().isEmpty()) {
+            const TmpfsChild::Result child =
+                TmpfsChild::run(QStringLiteral("aRunAfterAFullMediumStoresEveryRow"), QStringLiteral("8m"),
+                                "TestMeasureResults::aRunAfterAFullMediumStoresEveryRow()", true);
+            if (!child.mounted)
+                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+                                 + QString::fromLocal8Bit(child.output.left(200))));
+            QVERIFY2(child.passed, child.output.constData());
+            return;
+        }
+        MeasureScreenFixture f;
+        QVERIFY(Paths::appDir().startsWith(TmpfsChild::folder()));
+        f.start({{1, QStringLiteral("A"), 13}, {2, QStringLiteral("B"), 1}});
+        f.clock->setNow(runAt);
+        feed(f, standardRun, 0, 36);
+        const QString filler = QDir(TmpfsChild::folder()).filePath(QStringLiteral("filler"));
+        {
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray page(4096, 'f');
+            while (fill.write(page) == page.size()) {
+            }
+        }
+        CriticalLines critical;
+        feed(f, standardRun, 36, 40);
+        QCOMPARE(critical.lines().size(), 3);
+        QCOMPARE(f.shown, QStringList{"部分結果儲存失敗！"});
+        QCOMPARE(SampleInfoAccess().getModelNum(), 0);
+        f.answer();
+        f.screen->run()->takeEnd(true);
+        f.finishStop();
+        QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop")), Qt::LeftButton);
+
+        QVERIFY(QFile::remove(filler));
+        f.shown.clear();
+        critical.lines().clear();
+        f.clock->setNow(runAt.addSecs(3600));
+        f.start({{1, QStringLiteral("C"), 13}, {2, QStringLiteral("D"), 1}});
+        feed(f, standardRun, 0, 40);
+        QVERIFY2(critical.lines().isEmpty(), qPrintable(critical.lines().join(QLatin1Char('\n'))));
+        QList<SampleInfoModel *> rows = storedRows();
+        auto freeRows = qScopeGuard([&] { qDeleteAll(rows); });
+        QStringList ids;
+        for (const SampleInfoModel *row : std::as_const(rows))
+            ids << row->m_sampleId;
+        QCOMPARE(ids, (QStringList{"D", "C", "C"}));
+        QVERIFY(!f.shown.contains(QStringLiteral("部分結果儲存失敗！")));
+        QCOMPARE(keysOfNewestBackup().size(), 3);
     }
 
     // A day whose every number is a result's: the run's rows are not stored, none of the day's results goes for
