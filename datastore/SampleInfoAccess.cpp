@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -179,14 +180,17 @@ int numberOf(const QString &date, const QString &key) { return key.mid(date.size
 
 // The largest number of the date whose key some row holds, finished or not; 0 when none does (or the look-up
 // failed). An empty date gives keys of three digits alone, as an undated row always got them.
-int largestHeldNumber(const QString &date)
+int largestHeldNumber(const QString &date, bool *ok = nullptr)
 {
     QSqlQuery query(DbConnection::forThisThread());
-    if (!run(query,
-             statement("%2SELECT MAX((SELECT Key FROM %1 WHERE %3 ORDER BY Key DESC LIMIT 1)) FROM b")
-                 .arg(QLatin1String(DayBlocks), QLatin1String(DayBlockKeys)),
-             dayKeyValues(date))
-        || !query.next() || query.value(0).isNull())
+    const bool ran = run(query,
+                         statement("%2SELECT MAX((SELECT Key FROM %1 WHERE %3 ORDER BY Key DESC LIMIT 1)) FROM b")
+                             .arg(QLatin1String(DayBlocks), QLatin1String(DayBlockKeys)),
+                         dayKeyValues(date))
+                     && query.next();
+    if (ok)
+        *ok = ran;
+    if (!ran || query.value(0).isNull())
         return 0;
     return numberOf(date, query.value(0).toString());
 }
@@ -199,14 +203,15 @@ struct DayRows
     Holder holder[SampleInfoAccess::DayMax + 1] = {};
     qint64 rowid[SampleInfoAccess::DayMax + 1] = {};
 };
-void readDayRows(const QString &date, DayRows *day)
+// False when the rows could not be read whole.
+bool readDayRows(const QString &date, DayRows *day)
 {
     QSqlQuery query(DbConnection::forThisThread());
     if (!run(query,
              statement("%2SELECT Key, IFNULL(isDone != 0, 0), %1.rowid FROM b CROSS JOIN %1 WHERE %3")
                  .arg(QLatin1String(DayBlocks), QLatin1String(DayBlockKeys)),
              dayKeyValues(date)))
-        return;
+        return false;
     while (query.next()) {
         const int number = numberOf(date, query.value(0).toString());
         if (number < 1 || number > SampleInfoAccess::DayMax)
@@ -214,6 +219,7 @@ void readDayRows(const QString &date, DayRows *day)
         day->holder[number] = query.value(1).toInt() != 0 ? DayRows::Result : DayRows::Other;
         day->rowid[number] = query.value(2).toLongLong();
     }
+    return !query.lastError().isValid();
 }
 
 // The first number of the day no row holds, looked for from the one after `after` on and then from the day's first;
@@ -827,8 +833,16 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         return false;
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
-    if (!runPlain(QString::fromLatin1(AddSavepoint)))
+    m_keyRefusal = KeyRefusal::None;
+    sqlite3 *const db = handleOfThisThread();
+    const bool outermost = db && sqlite3_get_autocommit(db);
+    // A statement that fails with an I/O error or on a full medium has SQLite roll back the whole transaction, and
+    // what runs after it would stand on its own: from then on nothing of this call may be written.
+    const auto transactionStands = [db] { return db && !sqlite3_get_autocommit(db); };
+    if (!runPlain(QString::fromLatin1(AddSavepoint)) || !transactionStands()) {
+        m_keyRefusal = KeyRefusal::Unread;
         return false;
+    }
 
     const QString date = SampleInfoModel::dateToColumn(model->m_date);
     // A row of another date and time than the last one this object stored (or of another file) begins a run: the
@@ -849,31 +863,42 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     }
     // The next number after every key of the date that a row holds, so the key is no row's.
     const int handed = s_handedOut.value(date);
-    int number = qMax(largestHeldNumber(date), handed) + 1;
-    bool dayFull = false;
-    if (number > DayMax) {
+    // -1 when the day's numbers could not be read, 0 when none is free.
+    bool read = false;
+    int number = qMax(largestHeldNumber(date, &read), handed) + 1;
+    if (!read) {
+        number = -1;
+    } else if (number > DayMax) {
         // Past the day's last number: the first number no row holds, from the one after the last handed out on.
         // Only when every number is held does a row of the date make room, and only one that is no result, stored
         // before this row's run began. When every number is held by a result (or none may go), the row is not
-        // stored: no result is removed for another. (When the numbers cannot be read, the insert under the key it
-        // gets fails.)
+        // stored: no result is removed for another.
         DayRows day;
-        readDayRows(date, &day);
-        number = firstFreeNumber(day, qBound(0, handed, DayMax));
-        if (number == 0) {
-            const int freed = numberToFree(day, m_run.from);
-            if (freed && deleteRow(day.rowid[freed]) == 1) {
-                number = freed;
-            } else {
-                dayFull = true;
+        if (!readDayRows(date, &day)) {
+            number = -1;
+        } else {
+            number = firstFreeNumber(day, qBound(0, handed, DayMax));
+            if (number == 0) {
+                const int freed = numberToFree(day, m_run.from);
+                if (freed && deleteRow(day.rowid[freed]) == 1)
+                    number = freed;
             }
         }
     }
 
-    if (dayFull) {
+    if (number < 0 || !transactionStands()) {
+        // The day's numbers could not be read (or what was read went with a failed transaction): no key can be
+        // told free, so none is given, and the row is sent nowhere under a guessed one.
+        model->m_key.clear();
+        m_keyRefusal = KeyRefusal::Unread;
+        qCDebug(lcDatastore).noquote() << QStringLiteral("the numbers of the date %1 could not be read: the row is "
+                                                         "not stored")
+                                              .arg(date);
+    } else if (number == 0) {
         // No key: every number of the day is a result's, and a row sent on under one of them would take that
         // result's place wherever the key names it (the lab server's copy).
         model->m_key.clear();
+        m_keyRefusal = KeyRefusal::DayFull;
         qCDebug(lcDatastore).noquote()
             << QStringLiteral("no number of the date %1 is free, and no row that is no result makes room: the row "
                               "is not stored, and no result removed")
@@ -886,7 +911,8 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         bool runStored = true;
         const bool followRuns =
             removed == 0 && runsKnown() && (model->m_isDone == 0 || runHasFinishedRow(model, &runStored));
-        if (insertRow(model, key) && runPlain(QString::fromLatin1(AddRelease))) {
+        if (transactionStands() && insertRow(model, key) && transactionStands()
+            && runPlain(QString::fromLatin1(AddRelease))) {
             m_count += (model->m_isDone != 0 ? 1 : 0) - removed;
             if (!followRuns)
                 s_runs = -1;
@@ -895,9 +921,15 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
             return true;
         }
     }
-    // Nothing of this call stays: the row a cap removed comes back.
-    runPlain(QString::fromLatin1(AddRollback));
-    runPlain(QString::fromLatin1(AddRelease));
+    // Nothing of this call stays: the row a cap removed comes back. Where SQLite rolled the transaction back
+    // already, so did it the removal. A release that could not commit leaves a transaction this call began open,
+    // and every later statement of the connection would go into it: it ends here.
+    if (transactionStands()) {
+        runPlain(QString::fromLatin1(AddRollback));
+        runPlain(QString::fromLatin1(AddRelease));
+        if (outermost && transactionStands())
+            runPlain(QStringLiteral("ROLLBACK"));
+    }
     return false;
 }
 

@@ -79,6 +79,14 @@ public:
     // the run, so a run never loses a row it stored; the row cap removes the earliest stored finished row stored
     // before that. A cap deletion and the insert commit together, before it returns, or not at all.
     bool addModel(SampleInfoModel *model);
+    // Why the last addModel() of this object gave its row no key (and so the row goes nowhere under one): None when
+    // it gave one.
+    enum class KeyRefusal {
+        None,
+        DayFull, // every number of the day is a result's
+        Unread,  // the day's numbers could not be read
+    };
+    KeyRefusal keyRefusal() const { return m_keyRefusal; }
     // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
     bool insertModel(SampleInfoModel *model);
     // Updates the header columns (panel to time) of the row with the record's key; curves and Ct stay.
@@ -214,6 +222,7 @@ private:
         qint64 from = -1;
     };
     RunRows m_run;
+    KeyRefusal m_keyRefusal = KeyRefusal::None;
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history
     // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was

@@ -364,9 +364,13 @@ bool Run::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess
     row.m_key.clear();
     const bool ok = access.addModel(&row);
     if (!ok) {
-        if (row.m_key.isEmpty())
+        if (row.m_key.isEmpty() && access.keyRefusal() == SampleInfoAccess::KeyRefusal::DayFull)
             qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i
                                             << "was not stored: every number of its day is held by a result; it is not "
+                                               "uploaded";
+        else if (row.m_key.isEmpty())
+            qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i
+                                            << "was not stored: the numbers of its day could not be read; it is not "
                                                "uploaded";
         else
             qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i << "was not stored under the key"

@@ -3,7 +3,9 @@
 // A VFS that sits below the cipher shim (it becomes the default VFS before the shim registers, and the shim wraps
 // the default) and sees every byte the process hands to the operating system: it counts the files of each kind
 // that reach the disk, watches every write for a marker text, and can end the process (SIGKILL) or fail an I/O
-// call at the n-th writing operation, so crashes land at chosen points of SQLite's I/O sequence.
+// call at the n-th writing operation, so crashes land at chosen points of SQLite's I/O sequence. Apart from that it
+// can fail any one call on a file (a read, write, sync, truncation, size query, lock or reserved-lock check, or a
+// delete) once, with "disk full" or with the call's own I/O error, as SQLite's own I/O error tests do.
 
 #include <sqlite3.h>
 
@@ -29,6 +31,11 @@ struct State
     std::atomic<long long> ops{0};
     long long faultAt = 0; // 0: never
     Fault fault = Fault::None;
+    // Every call that failCall() counts; the failCallAt-th fails (0: none), with SQLITE_FULL when failFull.
+    std::atomic<long long> calls{0};
+    long long failCallAt = 0;
+    bool failFull = false;
+    bool realSync = true; // false: a sync is counted and answered but not made (for tests that never crash)
 };
 
 inline State &state()
@@ -57,6 +64,16 @@ inline bool writingOp()
     return false;
 }
 
+// Counts a call; the error it is to fail with (SQLITE_FULL, or the call's own I/O error), else SQLITE_OK.
+inline int failingCall(int ioError)
+{
+    State &s = state();
+    const long long n = ++s.calls;
+    if (s.failCallAt && n == s.failCallAt)
+        return s.failFull ? SQLITE_FULL : ioError;
+    return SQLITE_OK;
+}
+
 inline void watch(const void *buf, int amt)
 {
     State &s = state();
@@ -72,11 +89,15 @@ inline int fClose(sqlite3_file *f)
 }
 inline int fRead(sqlite3_file *f, void *b, int n, sqlite3_int64 o)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_READ))
+        return rc;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
     return r->pMethods->xRead(r, b, n, o);
 }
 inline int fWrite(sqlite3_file *f, const void *b, int n, sqlite3_int64 o)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_WRITE))
+        return rc;
     watch(b, n);
     if (writingOp())
         return SQLITE_IOERR_WRITE;
@@ -85,6 +106,8 @@ inline int fWrite(sqlite3_file *f, const void *b, int n, sqlite3_int64 o)
 }
 inline int fTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_TRUNCATE))
+        return rc;
     if (writingOp())
         return SQLITE_IOERR_TRUNCATE;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
@@ -92,18 +115,26 @@ inline int fTruncate(sqlite3_file *f, sqlite3_int64 size)
 }
 inline int fSync(sqlite3_file *f, int flags)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_FSYNC))
+        return rc;
     if (writingOp())
         return SQLITE_IOERR_FSYNC;
+    if (!state().realSync)
+        return SQLITE_OK;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
     return r->pMethods->xSync(r, flags);
 }
 inline int fFileSize(sqlite3_file *f, sqlite3_int64 *s)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_FSTAT))
+        return rc;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
     return r->pMethods->xFileSize(r, s);
 }
 inline int fLock(sqlite3_file *f, int l)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_LOCK))
+        return rc;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
     return r->pMethods->xLock(r, l);
 }
@@ -114,6 +145,8 @@ inline int fUnlock(sqlite3_file *f, int l)
 }
 inline int fCheckReservedLock(sqlite3_file *f, int *o)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_CHECKRESERVEDLOCK))
+        return rc;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
     return r->pMethods->xCheckReservedLock(r, o);
 }
@@ -181,6 +214,8 @@ inline int vOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flag
 }
 inline int vDelete(sqlite3_vfs *, const char *name, int syncDir)
 {
+    if (const int rc = failingCall(SQLITE_IOERR_DELETE))
+        return rc;
     if (writingOp())
         return SQLITE_IOERR_DELETE;
     return state().base->xDelete(state().base, name, syncDir);
@@ -274,6 +309,15 @@ inline void failAt(long long n, Fault fault)
     State &s = state();
     s.faultAt = n > 0 ? s.ops.load() + n : 0;
     s.fault = fault;
+}
+
+// The n-th call failingCall() counts from now on fails once (0: none), with "disk full" or the call's own I/O
+// error. An unlock is passed on and never failed: SQLite cannot act on a failed unlock, and its own tests fail none.
+inline void failCall(long long n, bool full)
+{
+    State &s = state();
+    s.failCallAt = n > 0 ? s.calls.load() + n : 0;
+    s.failFull = full;
 }
 
 } // namespace CipherTestVfs
