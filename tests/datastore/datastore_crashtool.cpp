@@ -13,10 +13,16 @@
 //       Starts the store, then stores rows ("R<serial>") and commits each, changing the key and writing settings
 //       now and then; writes "A <sample id>" once a commit has returned and "K" once a key change has. Killed at the given step (0: never) or
 //       from outside.
+//   datastore_crashtool fill <app dir> <step>
+//       Starts the store, fills the app dir's file system but for a few pages, then stores rows ("F<n>") one by
+//       one until three were refused, removes what filled it and stores one more; writes "T <id>" before each store,
+//       then "A <id>" once it was stored or "R <id>" once it was refused, and "D" when done. The SQLite file call
+//       that writes (write, sync, truncation, delete) numbered step from the first store on kills it (0: never).
 //   datastore_crashtool soak [--kills N] [--seed S] [--dir D]
 //       The power cuts at scale; prints the figures and exits 1 when a row was lost, a state had no backup
 //       numbered 1 or a database came up empty while a good copy existed.
 
+#include "CipherTestVfs.h"
 #include "DataSafetyRig.h"
 #include "TestAccess.h"
 #include "SoakOptions.h"
@@ -124,6 +130,55 @@ int writer(const QStringList &a)
         if (random.bounded(3) == 0)
             SystemConfig::GetInstance()->setBacklight(int(random.bounded(1, 11)));
     }
+    return 0;
+}
+
+int fill(const QStringList &a)
+{
+    if (a.size() < 2)
+        return 2;
+    // Below the cipher, so that SQLite's own file calls are the steps.
+    CipherTestVfs::install();
+    CipherTestVfs::state().realSync = false;
+    useAppDir(a[0]);
+    static ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 1, 0)));
+    Clock::setInstance(&clock);
+    auto dbm = DataSafetyRig::startStore();
+    if (!dbm->isOpen())
+        return 3;
+    // Full but for a few pages: the next rows and their journals find room for a while.
+    const QString filler = Paths::app(QStringLiteral("filler"));
+    {
+        QFile fill(filler);
+        if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return 3;
+        const QByteArray page(4096, 'f');
+        while (fill.write(page) == page.size()) {
+        }
+        if (!fill.resize(qMax<qint64>(0, fill.size() - 2 * page.size())))
+            return 3;
+    }
+    CipherTestVfs::failAt(a[1].toLongLong(), CipherTestVfs::Fault::Kill);
+    int refused = 0;
+    int serial = 1000;
+    for (; refused < 3; ++serial) {
+        const QByteArray id = "F" + QByteArray::number(serial);
+        say("T " + id);
+        const bool stored = DataSafetyRig::addRow(QString::fromLatin1(id), serial);
+        say((stored ? "A " : "R ") + id);
+        refused += stored ? 0 : 1;
+        if (serial > 1200)
+            return 4; // the medium never filled
+    }
+    if (!QFile::remove(filler))
+        return 3;
+    const QByteArray id = "F" + QByteArray::number(serial);
+    say("T " + id);
+    if (!DataSafetyRig::addRow(QString::fromLatin1(id), serial))
+        return 4;
+    say("A " + id);
+    CipherTestVfs::failAt(0, CipherTestVfs::Fault::None);
+    say("D");
     return 0;
 }
 
@@ -349,8 +404,10 @@ int main(int argc, char **argv)
         return step(args);
     if (mode == QLatin1String("writer"))
         return writer(args);
+    if (mode == QLatin1String("fill"))
+        return fill(args);
     if (mode == QLatin1String("soak"))
         return soak(args);
-    std::fprintf(stderr, "usage: datastore_crashtool step|writer|soak ...\n");
+    std::fprintf(stderr, "usage: datastore_crashtool step|writer|fill|soak ...\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include "DataSafetyRig.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
+#include "TmpfsChild.h"
 
 #include "core/DebugLog.h"
 #include "core/InstallJournal.h"
@@ -228,6 +229,77 @@ private Q_SLOTS:
             QVERIFY(DbKeyRing::read().pending.isEmpty());
             QVERIFY(ownerOnly(DbKeyRing::path()));
         }
+    }
+
+    // A power cut at every step of SQLite's writing while rows are stored on a medium that fills (a real tmpfs, in a
+    // child of its own), each followed, once the room is back, by a start: every row the store acknowledged is
+    // there, none it refused, and only the row under way at the cut may be either.
+    void storesOnAFillingMediumSurviveEveryCut()
+    {
+        if (TmpfsChild::folder().isEmpty()) {
+            const TmpfsChild::Result child =
+                TmpfsChild::run(QStringLiteral("storesOnAFillingMediumSurviveEveryCut"), QStringLiteral("4m"),
+                                "TestDataSafety::storesOnAFillingMediumSurviveEveryCut()", true);
+            if (!child.mounted)
+                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
+                                 + QString::fromLocal8Bit(child.output.left(200))));
+            QVERIFY2(child.passed, child.output.constData());
+            return;
+        }
+        QVERIFY(env->appDir().startsWith(TmpfsChild::folder()));
+        seed();
+        QTemporaryDir before;
+        copyTree(env->appDir(), before.path());
+        int refusals = 0;
+        for (int step = 1;; ++step) {
+            QVERIFY2(step < 3000, "the stores never finished");
+            QDir(env->appDir()).removeRecursively();
+            copyTree(before.path(), env->appDir());
+            QProcess child;
+            child.start(QStringLiteral(DATASTORE_CRASHTOOL), {QStringLiteral("fill"), env->appDir(), QString::number(step)});
+            QVERIFY(child.waitForFinished(30000));
+            QStringList acknowledged = seededIds(), refused;
+            QString underWay;
+            bool done = false;
+            for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+                const QString id = QString::fromLatin1(line.mid(2));
+                if (line.startsWith("T "))
+                    underWay = id;
+                else if (line.startsWith("A "))
+                    acknowledged << id, underWay.clear();
+                else if (line.startsWith("R "))
+                    refused << id, underWay.clear();
+                else if (line == "D")
+                    done = true;
+            }
+            const QString state = QStringLiteral("cut at step %1 (%2 stored, %3 refused)")
+                                      .arg(step)
+                                      .arg(acknowledged.size() - SeededRows)
+                                      .arg(refused.size());
+            QVERIFY2(done || child.exitStatus() == QProcess::CrashExit, qPrintable(state + QStringLiteral(": ended with ")
+                                                                                  + QString::number(child.exitCode())));
+            refusals = qMax(refusals, int(refused.size()));
+            QFile::remove(env->app(QStringLiteral("filler")));
+            auto dbm = DataSafetyRig::startStore();
+            QVERIFY2(dbm->isOpen(), qPrintable(state));
+            QStringList have = DataSafetyRig::sampleIds();
+            have.removeOne(underWay);
+            acknowledged.sort();
+            QVERIFY2(have == acknowledged, qPrintable(state + QStringLiteral(": rows ") + have.join(QLatin1Char(','))
+                                                      + QStringLiteral(" under way ") + underWay));
+            {
+                DbConnection::Locker locker(&DbConnection::lock());
+                QSqlQuery check(DbConnection::forThisThread());
+                QVERIFY2(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next()
+                             && check.value(0).toString() == QLatin1String("ok"),
+                         qPrintable(state));
+            }
+            dbm.reset();
+            DataSafetyRig::forgetTheStore();
+            if (done)
+                break;
+        }
+        QCOMPARE(refusals, 3); // the medium did fill, and every store it refused was cut somewhere too
     }
 
     // A power cut at every step of clearing the instrument's data, each followed by a start as start-up does it:
