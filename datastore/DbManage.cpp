@@ -3,6 +3,7 @@
 #include "BackUpWork.h"
 #include "DbConnection.h"
 #include "DbKeyRing.h"
+#include "HandedNumbers.h"
 #include "LogInfoAccess.h"
 #include "SampleInfoAccess.h"
 #include "SystemBackup.h"
@@ -821,6 +822,8 @@ void DbManage::CreateAllTable()
         LogInfoAccess log;
         log.createTable();
     }
+    // Made while there is room, so that a number handed out is kept when the medium is full by then.
+    HandedNumbers::prepare();
 }
 
 void DbManage::commitExecToDb()

@@ -1,6 +1,7 @@
 #include "SampleInfoAccess.h"
 
 #include "DbConnection.h"
+#include "HandedNumbers.h"
 #include "ZSQLiteCipherDriver.h"
 #include "datastore/Logging.h"
 
@@ -23,8 +24,6 @@ int SampleInfoAccess::m_count = -1;
 quint64 SampleInfoAccess::s_countGeneration = 0;
 int SampleInfoAccess::s_runs = -1;
 quint64 SampleInfoAccess::s_runsGeneration = 0;
-QHash<QString, int> SampleInfoAccess::s_handedOut;
-quint64 SampleInfoAccess::s_handedGeneration = 0;
 quint64 SampleInfoAccess::s_writes = 0;
 int SampleInfoAccess::s_sliceRows = SliceRows;
 std::function<void()> SampleInfoAccess::s_sliceHook;
@@ -222,24 +221,22 @@ bool readDayRows(const QString &date, DayRows *day)
     return !query.lastError().isValid();
 }
 
-// The first number of the day no row holds, looked for from the one after `after` on and then from the day's first;
-// 0 when every number is held.
-int firstFreeNumber(const DayRows &day, int after)
+// The first number of the day after `handed` (the last one handed out) that no row holds; 0 when none.
+int firstFreeNumber(const DayRows &day, int handed)
 {
-    for (int i = 0; i < SampleInfoAccess::DayMax; ++i) {
-        const int number = (after + i) % SampleInfoAccess::DayMax + 1;
+    for (int number = handed + 1; number <= SampleInfoAccess::DayMax; ++number) {
         if (day.holder[number] == DayRows::Free)
             return number;
     }
     return 0;
 }
 
-// The number whose row makes room in a day whose every number is held: a row that is no result (the one with the
-// smallest number) stored before the row id bound. A result never goes to make room for another: 0 when no row
-// that is none is left.
-int numberToFree(const DayRows &day, qint64 before)
+// The number whose row makes room in a day whose every number after `handed` is held: a row that is no result (the
+// one with the smallest number) stored before the row id bound. A result never goes to make room for another: 0 when
+// no row that is none is left.
+int numberToFree(const DayRows &day, int handed, qint64 before)
 {
-    for (int number = 1; number <= SampleInfoAccess::DayMax; ++number) {
+    for (int number = handed + 1; number <= SampleInfoAccess::DayMax; ++number) {
         if (day.holder[number] == DayRows::Other && day.rowid[number] < before)
             return number;
     }
@@ -852,39 +849,38 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     if (m_run.from < 0 || m_run.generation != DbConnection::generation() || m_run.date != date
         || m_run.time != time)
         m_run = RunRows{date, time, DbConnection::generation(), nextRowId()};
-    int removed = 0;
-    if (m_count > ModelMax - 1)
-        removed += qMax(0, deleteFirstRow(earliestStoredRow(), earliestStoredValues(m_run.from)));
-    // A row that could not be stored was still uploaded under its key: the next key follows the last one handed
-    // out of this file as well as the largest one stored, so no later row takes it.
-    if (s_handedGeneration != DbConnection::generation()) {
-        s_handedOut.clear();
-        s_handedGeneration = DbConnection::generation();
-    }
-    // The next number after every key of the date that a row holds, so the key is no row's.
-    const int handed = s_handedOut.value(date);
-    // -1 when the day's numbers could not be read, 0 when none is free.
+    // The row's number first, then the row cap's room: a row whose day has no number for it is refused before the
+    // cap removes anything, and no number the cap frees is this row's.
+    // The next number after every key of the date that a row holds and after every number of the date handed out
+    // before (HandedNumbers), so the key is no row's, and no result sent before under it is replaced on the lab
+    // server. -1 when the day's numbers could not be read, 0 when none is free.
+    const int handed = qBound(0, HandedNumbers::last(date), DayMax);
     bool read = false;
     int number = qMax(largestHeldNumber(date, &read), handed) + 1;
+    bool spent = false;
     if (!read) {
         number = -1;
     } else if (number > DayMax) {
-        // Past the day's last number: the first number no row holds, from the one after the last handed out on.
-        // Only when every number is held does a row of the date make room, and only one that is no result, stored
-        // before this row's run began. When every number is held by a result (or none may go), the row is not
-        // stored: no result is removed for another.
+        // Past the day's last number: the first number after the last one handed out that no row holds. Only when
+        // every such number is held does a row of the date make room, and only one that is no result, stored before
+        // this row's run began. When each is held by a result (or none may go), the row is not stored: no result is
+        // removed for another. A number handed out before is never taken again, held or not.
         DayRows day;
         if (!readDayRows(date, &day)) {
             number = -1;
         } else {
-            number = firstFreeNumber(day, qBound(0, handed, DayMax));
+            number = firstFreeNumber(day, handed);
             if (number == 0) {
-                const int freed = numberToFree(day, m_run.from);
+                const int freed = numberToFree(day, handed, m_run.from);
                 if (freed && deleteRow(day.rowid[freed]) == 1)
                     number = freed;
             }
+            spent = number == 0 && firstFreeNumber(day, 0) != 0;
         }
     }
+    int removed = 0;
+    if (number > 0 && m_count > ModelMax - 1)
+        removed += qMax(0, deleteFirstRow(earliestStoredRow(), earliestStoredValues(m_run.from)));
 
     if (number < 0 || !transactionStands()) {
         // The day's numbers could not be read (or what was read went with a failed transaction): no key can be
@@ -895,18 +891,21 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
                                                          "not stored")
                                               .arg(date);
     } else if (number == 0) {
-        // No key: every number of the day is a result's, and a row sent on under one of them would take that
-        // result's place wherever the key names it (the lab server's copy).
+        // No key: every number of the day is a result's or was handed out before, and a row sent on under one of
+        // them would take another result's place wherever the key names it (the lab server's copy).
         model->m_key.clear();
-        m_keyRefusal = KeyRefusal::DayFull;
+        m_keyRefusal = spent ? KeyRefusal::DaySpent : KeyRefusal::DayFull;
         qCDebug(lcDatastore).noquote()
-            << QStringLiteral("no number of the date %1 is free, and no row that is no result makes room: the row "
-                              "is not stored, and no result removed")
+            << (spent ? QStringLiteral("every number of the date %1 that no row holds was handed out before: the row "
+                                       "is not stored, and no result removed")
+                      : QStringLiteral("no number of the date %1 is free, and no row that is no result makes room: "
+                                       "the row is not stored, and no result removed"))
                    .arg(date);
     } else {
         const QString key = dayKey(date, number);
         model->m_key = key;
-        s_handedOut.insert(date, number);
+        // Kept before the row is stored: a row the store then refuses is still sent under its key.
+        const bool kept = HandedNumbers::handOut(date, number);
         // A removed row may have been the last finished one of its run.
         bool runStored = true;
         const bool followRuns =
@@ -919,6 +918,12 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
             else if (!runStored)
                 ++s_runs;
             return true;
+        }
+        if (!kept) {
+            // Neither stored nor kept: nothing on the instrument would keep the number from being handed out again,
+            // so the row is sent nowhere under it.
+            model->m_key.clear();
+            m_keyRefusal = KeyRefusal::NotKept;
         }
     }
     // Nothing of this call stays: the row a cap removed comes back. Where SQLite rolled the transaction back
@@ -1412,7 +1417,7 @@ int SampleInfoAccess::getFindQcqaModelNum(QDate &from, QDate &to, QString sample
 SampleInfoAccess::Condition SampleInfoAccess::makeCondition(const QDate &from, const QDate &to,
                                                             const QString &sampleId, const QString &patientId)
 {
-    auto pattern = [](const QString &text) {
+    auto pattern = [](const QString &text) -> QString {
         return text.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + text + QLatin1Char('%');
     };
     Condition c;

@@ -67,24 +67,30 @@ public:
     void createTable() override;
 
     // --- writes ---
-    // Stores a new result under the next key of its date and writes that key into the record, whatever follows.
-    // The next key follows both the largest key of the date that any row holds (a result or not, downloaded or
-    // imported) and the last key handed out since the file was opened, so it is never a key a row holds, and a row
-    // that could not be stored keeps a key of its own. Past DayMax the new row takes the first number of the date
-    // no row holds, and nothing is removed while there is one. Only when every number is held does a row of the
-    // date make room, and only one that is no result: when every number is held by a result, the row is not stored
-    // (false, the record's key empty: every key of the day is a result's) and nothing is removed. A run stores its rows through one object,
-    // all with its one date and time: a row of another date and time than the object's last begins a run, whose
-    // start is the row id its first row is stored from. Nothing stored since is removed to make room for a row of
-    // the run, so a run never loses a row it stored; the row cap removes the earliest stored finished row stored
-    // before that. A cap deletion and the insert commit together, before it returns, or not at all.
+    // Stores a new result under the next key of its date and writes that key into the record: the key the row is
+    // sent under, stored or not. The next key follows both the largest key of the date that any row holds (a result
+    // or not, downloaded or imported) and the last number of the date ever handed out (HandedNumbers, kept on
+    // storage before the row is stored), so it is never a key a row holds, and never one a result was sent under
+    // before, whatever went since: a refused row, a delete, a clear, an import, a restore, a restart. Past DayMax
+    // the new row takes the first number after the last one handed out that no row holds, and nothing is removed
+    // while there is one. Only when every such number is held does a row of the date make room, and only one that
+    // is no result; when none makes room the row is not stored (false, the record's key empty, keyRefusal() says
+    // why) and nothing is removed. The number is taken before the row cap makes room, so no number the cap frees is
+    // the row's. A refused row whose number could not be kept gets no key either. A run stores its rows through one
+    // object, all with its one date and time: a row of another date and time than the object's last begins a run,
+    // whose start is the row id its first row is stored from. Nothing stored since is removed to make room for a
+    // row of the run, so a run never loses a row it stored; the row cap removes the earliest stored finished row
+    // stored before that. A cap deletion and the insert commit together, before it returns, or not at all; a
+    // statement that fails leaves no transaction open.
     bool addModel(SampleInfoModel *model);
     // Why the last addModel() of this object gave its row no key (and so the row goes nowhere under one): None when
     // it gave one.
     enum class KeyRefusal {
         None,
-        DayFull, // every number of the day is a result's
-        Unread,  // the day's numbers could not be read
+        DayFull,  // every number of the day is a result's
+        DaySpent, // every number of the day no row holds was handed out before
+        Unread,   // the day's numbers could not be read
+        NotKept,  // the row was refused, and its number could not be kept (HandedNumbers)
     };
     KeyRefusal keyRefusal() const { return m_keyRefusal; }
     // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
@@ -204,10 +210,6 @@ private:
     static int s_sliceRows;
     static std::function<void()> s_sliceHook;
     static bool runHasFinishedRow(const SampleInfoModel *model, bool *has);
-    // The last number of each date handed out as a key by addModel(), stored or not, for the file of
-    // s_handedGeneration; guarded by the database lock.
-    static QHash<QString, int> s_handedOut;
-    static quint64 s_handedGeneration;
 
     Condition m_sqlQueryStr;
 

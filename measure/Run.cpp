@@ -23,6 +23,23 @@ constexpr int BlockOverTolerated = 6;
 constexpr int LidJumpsTolerated = 5;
 constexpr int LidOverTolerated = 20;
 
+// Why a row got no key, for the debug log.
+const char *refusalText(SampleInfoAccess::KeyRefusal refusal)
+{
+    switch (refusal) {
+    case SampleInfoAccess::KeyRefusal::DayFull:
+        return "every number of its day is held by a result;";
+    case SampleInfoAccess::KeyRefusal::DaySpent:
+        return "every number of its day that no row holds was handed out before;";
+    case SampleInfoAccess::KeyRefusal::NotKept:
+        return "its number could not be kept;";
+    case SampleInfoAccess::KeyRefusal::Unread:
+    case SampleInfoAccess::KeyRefusal::None:
+        break;
+    }
+    return "the numbers of its day could not be read;";
+}
+
 } // namespace
 
 // ---- stop thread ----
@@ -359,19 +376,15 @@ bool Run::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess
     record->m_ctValue = curve.ct;
 
     // A row that cannot be stored is still uploaded and shown: the upload may be its only copy. The key is the
-    // one this insert tried, never the previous row's. A row that got no key (its day's every number a result's)
-    // is shown only: under another result's key it would take that result's place on the lab server.
+    // one this insert tried, never the previous row's. A row that got no key (no number of its day free, or its
+    // number not kept) is shown only: under another result's key it would take that result's place on the lab
+    // server.
     row.m_key.clear();
     const bool ok = access.addModel(&row);
     if (!ok) {
-        if (row.m_key.isEmpty() && access.keyRefusal() == SampleInfoAccess::KeyRefusal::DayFull)
-            qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i
-                                            << "was not stored: every number of its day is held by a result; it is not "
-                                               "uploaded";
-        else if (row.m_key.isEmpty())
-            qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i
-                                            << "was not stored: the numbers of its day could not be read; it is not "
-                                               "uploaded";
+        if (row.m_key.isEmpty())
+            qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i << "was not stored:"
+                                            << refusalText(access.keyRefusal()) << "it is not uploaded";
         else
             qCCritical(lcMeasure).noquote() << "ERR: the result of curve" << i << "was not stored under the key"
                                             << row.m_key;

@@ -3,6 +3,8 @@
 #include "TestAccess.h"
 #include "TmpfsChild.h"
 
+#include "datastore/DbManage.h"
+#include "datastore/HandedNumbers.h"
 #include "datastore/LogInfoAccess.h"
 #include "datastore/LogOpt.h"
 
@@ -397,7 +399,9 @@ private Q_SLOTS:
 
         auto m = SampleInfoFixture::result(QStringLiteral("refused"));
         QVERIFY(!access.addModel(m.get()));
-        QCOMPARE(m->m_key, key(1)); // the key stays in the record
+        // The key stays in the record. The row cap's room never frees the row's number: the row takes the number after
+        // the day's held one, not that of the row the cap removed; the daily cap's room is the row that is no result.
+        QCOMPARE(m->m_key, rowCap ? key(2) : key(1));
         QCOMPARE(SampleInfoFixture::storedKeys(), before);
         QCOMPARE(SampleInfoAccess::rowCount(), counted);
 
@@ -405,6 +409,98 @@ private Q_SLOTS:
         QVERIFY(SampleInfoFixture::insert(QStringLiteral("20240307001"), QDate(2024, 3, 7)));
         DbConnection::bumpGeneration(); // reopen: only committed rows survive
         QVERIFY(SampleInfoAccess().exist(QStringLiteral("20240307001")));
+    }
+
+    // A result's key goes to the lab server with it, stored or not, and the server keeps what it is sent by that key:
+    // no later row of the day takes a number handed out before, whatever then gave the process its database or its
+    // memory anew. Each case ends as a restart leaves it, with nothing of the record read.
+    void aNumberHandedOutIsNeverHandedOutAgain_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a restart") << "restart";
+        QTest::newRow("the history's delete of the day's rows") << "delete";
+        QTest::newRow("a clear") << "clear";
+        QTest::newRow("the file put back as it was before the run (an import or a restore)") << "replace";
+    }
+    void aNumberHandedOutIsNeverHandedOutAgain()
+    {
+        QFETCH(QString, then);
+        const QString aside = f->env->app(QStringLiteral("aside"));
+        QVERIFY(QDir().mkpath(aside));
+        QVERIFY(DbManage::copyLiveDatabase(aside));
+        const QString before = QDir(aside).filePath(QStringLiteral("AppDatabase.db"));
+        QVERIFY(QFileInfo::exists(before));
+
+        // Run A: three rows stored, then three the connection refuses, each sent under the key it was given.
+        f->storeRun(3);
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON SampleInfoTable BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QStringList sent = SampleInfoFixture::storedKeys();
+        SampleInfoAccess access;
+        for (int i = 0; i < 3; ++i) {
+            auto m = SampleInfoFixture::result(QStringLiteral("REFUSED"), i);
+            QVERIFY(!access.addModel(m.get()));
+            QCOMPARE(access.keyRefusal(), SampleInfoAccess::KeyRefusal::None);
+            sent << m->m_key;
+        }
+        QCOMPARE(sent, keysOf(numbers(1, 6)));
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
+
+        if (then == QLatin1String("delete")) {
+            QVERIFY(access.delModel(QStringLiteral("S1")));
+            QCOMPARE(SampleInfoFixture::storedKeys(), QStringList());
+        } else if (then == QLatin1String("clear")) {
+            QVERIFY(DbManage::clearAllData());
+        } else if (then == QLatin1String("replace")) {
+            DbConnection::closeEveryThread();
+            DbConnection::closeThisThread();
+            QVERIFY(DbManage::replaceLiveDatabase(before));
+        }
+        TestAccess::reset<HandedNumbers>();
+        DbConnection::bumpGeneration();
+        SampleInfoAccess().createTable();
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 6);
+
+        // Run B of the same day, after the restart: numbers of its own.
+        f->storeRun(3);
+        QCOMPARE(SampleInfoFixture::storedKeys(),
+                 then == QLatin1String("restart") ? keysOf(numbers(1, 3) + numbers(7, 9)) : keysOf(numbers(7, 9)));
+    }
+
+    // The row cap's room is made after the row has its number: where the earliest stored results are the day's and
+    // every number of it is held, the cap frees none for the row. The row is refused and nothing removed; with one
+    // number free, that is the row's, and the number of the result the cap then removes is no later row's.
+    void theRowCapNeverFreesTheRowsNumber_data()
+    {
+        QTest::addColumn<QString>("held"); // the numbers x held by results of an earlier run, stored from 500 on
+        QTest::addColumn<QList<int>>("runNumbers");
+        QTest::newRow("every number a result's") << "1" << QList<int>();
+        QTest::newRow("one number free") << "x != 700" << QList<int>{700};
+    }
+    void theRowCapNeverFreesTheRowsNumber()
+    {
+        QFETCH(QString, held);
+        QFETCH(QList<int>, runNumbers);
+        holdDay(held, QStringLiteral("0"), 500);
+        const QStringList before = SampleInfoFixture::storedKeys();
+        TestAccess::setSampleRowCount(SampleInfoAccess::ModelMax);
+
+        const QStringList keys = storeRunOfTheDay();
+        QCOMPARE(keys, keysOf(runNumbers));
+        const QStringList after = SampleInfoFixture::storedKeys();
+        QStringList removed;
+        for (const QString &k : before) {
+            if (!after.contains(k))
+                removed << k;
+        }
+        // The cap removed the earliest stored result for each row stored, and only then.
+        QCOMPARE(removed, keysOf(numbers(500, 500 + int(runNumbers.size()) - 1)));
+        for (const QString &k : keys)
+            QVERIFY2(!removed.contains(k), qPrintable(k));
+        auto next = SampleInfoFixture::result(QStringLiteral("RUN"));
+        QVERIFY(!SampleInfoAccess().addModel(next.get()));
+        QCOMPARE(next->m_key, QString());
+        QCOMPARE(SampleInfoFixture::storedKeys(), after);
     }
 
     void insertModelKeepsItsKey()
@@ -521,13 +617,13 @@ private Q_SLOTS:
         SampleInfoAccess::resetRowCount();
         QCOMPARE(SampleInfoAccess::rowCount(), 8);
 
-        // A table that is dropped and made anew starts from nothing.
+        // A table that is dropped and made anew starts from nothing; the day's numbers handed out before stay spent.
         TestAccess::setSampleRowCount(50000);
         QVERIFY(SampleInfoFixture::exec(QStringLiteral("ALTER TABLE SampleInfoTable ADD COLUMN extra INT")));
         SampleInfoAccess().createTable();
         QCOMPARE(SampleInfoAccess::rowCount(), 0);
         f->storeRun(2);
-        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(1), key(2)}));
+        QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(4), key(5)}));
     }
 
     // A medium that fills while rows are stored (a real tmpfs, in a child of its own): whatever the store refused
@@ -563,7 +659,11 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             auto refused = SampleInfoFixture::result(QStringLiteral("REFUSED"), i);
             QVERIFY(!access.addModel(refused.get()));
+            // Sent under its key: the record made while there was room holds the number on the full medium.
+            QCOMPARE(refused->m_key, key(i + 2));
         }
+        TestAccess::reset<HandedNumbers>();
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 4);
         QVERIFY(!SampleInfoFixture::exec(QStringLiteral(
             "INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('20240301001', 'REFUSED', 1)")));
         QCOMPARE(LogInfoAccess().getModel(), 1);
@@ -594,6 +694,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(filler));
         auto next = SampleInfoFixture::result(QStringLiteral("AFTER"));
         QVERIFY(access.addModel(next.get()));
+        QCOMPARE(next->m_key, key(5));
         QVERIFY(LogOpt::GetInstance()->addLog(4));
         QVERIFY(SampleInfoFixture::exec(QStringLiteral(
             "INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('20240301002', 'PLAIN', 1)")));

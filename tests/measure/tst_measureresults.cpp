@@ -4,7 +4,11 @@
 #include "MeasureScreenFixture.h"
 #include "TmpfsChild.h"
 
+#include "TestAccess.h"
+
 #include "datastore/DbConnection.h"
+#include "datastore/HandedNumbers.h"
+#include "platform/FileOps.h"
 #include "measure/CurveAnalysis.h"
 #include "ui/MessageDialog.h"
 #include "ui/ShieldWidget.h"
@@ -366,10 +370,22 @@ private Q_SLOTS:
     // Rows that cannot be stored (the storage refuses every insert, as a full medium does) are still uploaded,
     // each under a key of its own, and shown; each is logged, and one notice tells the user. Nothing was stored,
     // so there is no commit and no backup rotation, which would only have cost the oldest backup. Once rows can
-    // be stored again, the day's next row takes none of the keys handed out.
+    // be stored again, the day's next row takes none of the keys handed out. A row whose number could not be kept
+    // where a restart finds it (HandedNumbers) is shown and logged only: a later run might take its number.
+    void rowsThatCannotBeStored_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the numbers kept") << true;
+        QTest::newRow("the numbers not kept") << false;
+    }
     void rowsThatCannotBeStored()
     {
+        QFETCH(bool, kept);
         MeasureScreenFixture f;
+        if (!kept) {
+            const QString record = HandedNumbers::path();
+            TestAccess::setFileOpsHook([record](FileOps::Step, const QString &path) { return path != record; });
+        }
         const auto sql = [](const QString &statement) {
             DbConnection::Locker locker(&DbConnection::lock());
             QSqlQuery q(DbConnection::forThisThread());
@@ -397,13 +413,22 @@ private Q_SLOTS:
         QStringList keys;
         int n = 0;
         for (int curve : {1, 8, 0}) {
+            if (!kept) {
+                expected << QStringLiteral("ERR: the result of curve %1 was not stored: its number could not be kept; "
+                                           "it is not uploaded")
+                                .arg(curve);
+                continue;
+            }
             keys << QStringLiteral("20260305%1").arg(++n, 3, 10, QLatin1Char('0'));
             expected << QStringLiteral("ERR: the result of curve %1 was not stored under the key %2").arg(curve).arg(keys.last());
         }
         QCOMPARE(critical.lines(), expected);
         QCOMPARE(f.shown, QStringList{"部分結果儲存失敗！"});
         QVERIFY(noticeWithShield);
-        QCOMPARE(sent.numbers, (QList<int>{39, 39, 39}));
+        if (kept)
+            QCOMPARE(sent.numbers, (QList<int>{39, 39, 39}));
+        else
+            QVERIFY(!sent.numbers.contains(39));
         QStringList uploaded;
         for (const SampleInfoModel *row : std::as_const(sent.uploads))
             uploaded << row->m_key;

@@ -6,6 +6,7 @@
 #include "core/RepeatedFailure.h"
 #include "core/SystemConfig.h"
 #include "datastore/DbConnection.h"
+#include "datastore/HandedNumbers.h"
 #include "datastore/LogInfoAccess.h"
 #include "datastore/LogOpt.h"
 #include "datastore/SampleInfoAccess.h"
@@ -132,6 +133,8 @@ template <> void TestAccess::reset<DbConnection>()
     DbConnection::setDatabaseFile(QString(), QString());
 }
 
+template <> void TestAccess::reset<HandedNumbers>() { HandedNumbers::forget(); }
+
 template <> void TestAccess::reset<MachineControl>() { MachineControl::supervision() = MachineControl::Supervision(); }
 template <> void TestAccess::reset<WifiConnect>() { WifiConnect::init_wlan_mask = true; }
 
@@ -168,6 +171,7 @@ void TestAccess::resetSingletons()
     reset<SystemBackup>();
     setSampleCountSlices(SampleInfoAccess::SliceRows, nullptr);
     reset<DbConnection>();
+    reset<HandedNumbers>();
     reset<SystemConfig>();
     reset<Common>();
     reset<FileOpt>();

@@ -109,6 +109,7 @@ class DebugLog;
 class DialogWidgetFactory;
 class FileOpt;
 class FunWidgetFactory;
+class HandedNumbers;
 class Kv93OtaInfo;
 class LogOpt;
 class MachineControl;
@@ -155,6 +156,8 @@ template <> void TestAccess::reset<FileOpt>();
 template <> void TestAccess::reset<DebugLog>();
 // This thread's connection closed; file, key and generation forgotten.
 template <> void TestAccess::reset<DbConnection>();
+// Nothing of the record of the day's numbers handed out read or remembered, as in a new process.
+template <> void TestAccess::reset<HandedNumbers>();
 // The process-wide supervision values (heat-sink count, waiting-hold moments, previous deviations).
 template <> void TestAccess::reset<MachineControl>();
 // The Wi-Fi route fix-up becomes pending again.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class TestAccess;
+
+// The numbers of each day that the instrument has handed out as keys of its results (SampleInfoAccess::addModel),
+// kept where a restart finds them: a result's key goes to the lab server with the result, whether or not the row
+// could be stored, and the server keeps what it is sent by that key. A number once handed out is never handed out
+// again for another result, so no result sent later takes the place of one sent before. The database cannot be
+// what remembers it: a row refused by a full medium is in no file, and a history delete, a clear, an import or a
+// restore from a backup takes rows away whose keys the server still holds.
+//
+// For each day the record holds the largest number handed out (the numbers go up within a day; only where every
+// number up to the day's last is held does a row take a lower one, and never one at or below this mark). The file
+// ("config/handed_numbers" of the app dir) has a fixed size and is made once, while there is room (prepare(), at
+// start-up and at every reopen of the database); a number is written into it in place and flushed before the
+// store goes on, so it is kept on a medium that is full by then. Each day has two copies of its entry in different
+// blocks, the newer one written over the older, so a write torn by a power cut leaves the previous mark whole. The
+// file keeps Days days; a new day beyond them takes the place of the earliest. What this process handed out it
+// remembers besides, whether or not the file took it.
+class HandedNumbers
+{
+public:
+    static constexpr int Days = 512;
+
+    // The file, under the app dir.
+    static QString path();
+    // The largest number of the date ("yyyyMMdd") handed out, by this process or before; 0 when none.
+    static int last(const QString &date);
+    // Records that the date's number was handed out. True once the file holds it on storage; false when it could
+    // not be kept so (this process still never hands it out again).
+    static bool handOut(const QString &date, int number);
+    // Makes the file where it is missing, or not whole, with whatever entries of it still check. False when it
+    // could not be made.
+    static bool prepare();
+
+private:
+    friend class TestAccess;
+    static void forget(); // as a new process starts: nothing read, nothing remembered
+};

@@ -1,0 +1,133 @@
+// The record of the day's numbers handed out: what a new process reads back, a copy torn or damaged, a file that is
+// not ours at its name, the days it keeps.
+#include "TestAccess.h"
+#include "TestEnv.h"
+
+#include "datastore/HandedNumbers.h"
+
+#include <QFile>
+#include <QtTest>
+#include <memory>
+#include <unistd.h>
+
+class TestHandedNumbers : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env;
+
+    static constexpr qint64 CopyBytes = qint64(HandedNumbers::Days) * 16;
+
+    // As a new process finds it.
+    static int lastAfterRestart(const QString &date)
+    {
+        TestAccess::reset<HandedNumbers>();
+        return HandedNumbers::last(date);
+    }
+    static QByteArray fileBytes() { return TestEnv::readFile(HandedNumbers::path()); }
+    static void writeBytes(const QByteArray &bytes)
+    {
+        QFile file(HandedNumbers::path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    static QString day(int n) { return QDate(2024, 1, 1).addDays(n).toString(QStringLiteral("yyyyMMdd")); }
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<TestEnv>(); }
+    void cleanup() { env.reset(); }
+
+    void marksSurviveARestartAndNeverGoDown()
+    {
+        QVERIFY(HandedNumbers::prepare());
+        QCOMPARE(QFileInfo(HandedNumbers::path()).size(), 2 * CopyBytes);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 0);
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 7));
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 3)); // a lower one leaves the mark
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240306"), 999));
+        QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), 7);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240306")), 999);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240304")), 0);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("not a day")), 0);
+        QVERIFY(!HandedNumbers::handOut(QStringLiteral("2024030"), 1));
+        // Missing entirely, the file is made at the first number.
+        QVERIFY(QFile::remove(HandedNumbers::path()));
+        TestAccess::reset<HandedNumbers>();
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 8));
+        QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), 8);
+    }
+
+    // Each write goes over the copy that does not hold: a write torn by a power cut, or a damaged block, leaves the
+    // mark before it. prepare() makes a file cut short whole again, keeping what still checks.
+    void aDamagedCopyLeavesTheMarkBeforeIt_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the newest copy torn") << "newest" << 5;
+        QTest::newRow("the older copy damaged") << "older" << 6;
+        QTest::newRow("both copies damaged") << "both" << 0;
+        QTest::newRow("the file cut short before the second copies") << "cut" << 5;
+    }
+    void aDamagedCopyLeavesTheMarkBeforeIt()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, expected);
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 5)); // copy A of entry 0
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 6)); // copy B
+        QByteArray bytes = fileBytes();
+        QCOMPARE(bytes.size(), 2 * CopyBytes);
+        if (damage == QLatin1String("newest") || damage == QLatin1String("both"))
+            bytes[int(CopyBytes) + 4] = char(0x7f);
+        if (damage == QLatin1String("older") || damage == QLatin1String("both"))
+            bytes[4] = char(0x7f);
+        if (damage == QLatin1String("cut"))
+            bytes.truncate(int(CopyBytes));
+        writeBytes(bytes);
+        QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected);
+        QVERIFY(HandedNumbers::prepare());
+        QCOMPARE(QFileInfo(HandedNumbers::path()).size(), 2 * CopyBytes);
+        QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected);
+        // The next number goes on from there, and holds.
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), expected + 1));
+        QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected + 1);
+    }
+
+    // Only a plain file of its own name is written: a link there would carry the record's writes elsewhere. A
+    // symbolic link is left alone, the number not kept (and still never handed out again by this process); a hard
+    // link gives way to a file of the record's own.
+    void aLinkAtTheNameIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("a symbolic link") << true;
+        QTest::newRow("a hard link") << false;
+    }
+    void aLinkAtTheNameIsNotWrittenThrough()
+    {
+        QFETCH(bool, symbolic);
+        const QString target = env->app(QStringLiteral("elsewhere"));
+        env->writeFile(QStringLiteral("elsewhere"), QByteArray(int(2 * CopyBytes), 'x'));
+        QVERIFY(QDir().mkpath(QFileInfo(HandedNumbers::path()).path()));
+        if (symbolic)
+            QVERIFY(QFile::link(target, HandedNumbers::path()));
+        else
+            QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(HandedNumbers::path()).constData()), 0);
+        QCOMPARE(HandedNumbers::handOut(QStringLiteral("20240305"), 4), !symbolic);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 4);
+        QCOMPARE(TestEnv::readFile(target), QByteArray(int(2 * CopyBytes), 'x'));
+        QCOMPARE(QFileInfo(HandedNumbers::path()).isSymLink(), symbolic);
+    }
+
+    // Days beyond what the file keeps take the place of the earliest day.
+    void aNewDayBeyondTheLastTakesTheEarliestDaysPlace()
+    {
+        for (int i = 0; i < HandedNumbers::Days; ++i)
+            QVERIFY(HandedNumbers::handOut(day(i), 1 + i % 999));
+        QVERIFY(HandedNumbers::handOut(day(HandedNumbers::Days), 12));
+        QCOMPARE(lastAfterRestart(day(HandedNumbers::Days)), 12);
+        QCOMPARE(HandedNumbers::last(day(0)), 0);
+        QCOMPARE(HandedNumbers::last(day(1)), 2);
+        QCOMPARE(HandedNumbers::last(day(HandedNumbers::Days - 1)), 1 + (HandedNumbers::Days - 1) % 999);
+    }
+};
+
+VETPCR_TEST_MAIN(TestHandedNumbers)
+#include "tst_handednumbers.moc"
