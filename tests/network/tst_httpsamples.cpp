@@ -619,7 +619,7 @@ private Q_SLOTS:
         QFETCH(int, notTakenRows);
         QFETCH(int, stored);
         const QString day = today().toString(QStringLiteral("yyyyMMdd"));
-        const auto ownKey = [&](int i) { return day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
+        const auto ownKey = [&](int i) -> QString { return day + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')); };
         for (int i = 1; i <= held; ++i)
             QVERIFY(SampleInfoFixture::insert(ownKey(i), today(), 1, QStringLiteral("own")));
         QJsonArray first, second;

@@ -105,8 +105,12 @@ private Q_SLOTS:
                 QFAIL("the child fails");
             if (end == QLatin1String("abort"))
                 std::abort();
-            if (end == QLatin1String("crash"))
+            if (end == QLatin1String("crash")) {
+                // A crash made on purpose: the signal's own action, so that no crash handler (a sanitizer's among
+                // them) reports it as a fault of the program.
+                std::signal(SIGSEGV, SIG_DFL);
                 std::raise(SIGSEGV);
+            }
             return;
         }
         const auto runChild = [](const QByteArray &tag) {
