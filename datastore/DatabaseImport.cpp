@@ -3,6 +3,7 @@
 #include "IDBAccess.h"
 #include "LogInfoAccess.h"
 #include "SampleInfoAccess.h"
+#include "SampleInfoModel.h"
 #include "cipher/CipherDb.h"
 
 #include "platform/Clock.h"
@@ -38,6 +39,12 @@ struct Table
     // Whether a row, its values each of their column's shape, is of the form the instrument writes as a whole (a
     // key that must match its own Date), with what it holds instead in *what; none where the shapes say it all.
     bool (*ownRow)(sqlite3_stmt *row, QString *what);
+    // The day ("yyyyMMdd") whose numbers a row, of the instrument's own form, holds one of: the numbers the instrument
+    // hands out by the day to its own rows. Empty for a row that holds none.
+    QByteArray (*numberedDay)(sqlite3_stmt *row);
+    // The most rows numbered in today that leave today room for the instrument's own, and what more would cost.
+    qint64 todayMax;
+    const char *todayFull;
 };
 
 QString text(sqlite3_stmt *statement, int column);
@@ -55,14 +62,35 @@ bool ownLogRow(sqlite3_stmt *row, QString *what)
     return false;
 }
 
+// The day a sample key of the instrument's own form spells: "yyyyMMdd" and the day's number, 11 digits (the form
+// SampleInfoAccess::isNumberedKey and the runs' numbering read). Empty for a key of any other form.
+QByteArray sampleKeyDay(sqlite3_stmt *row)
+{
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_bytes(row, 0) != SampleInfoAccess::KeyBytes)
+        return {};
+    const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
+    for (int i = 0; i < SampleInfoAccess::KeyBytes; ++i)
+        if (key[i] < '0' || key[i] > '9')
+            return {};
+    return QByteArray(key, SampleInfoAccess::DateBytes);
+}
+
+// The day of a log row, which its key begins with (ownLogRow has seen that it does, and that it is a day).
+QByteArray logDay(sqlite3_stmt *row)
+{
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(row, 4)), sqlite3_column_bytes(row, 4));
+}
+
 // The tables an import takes, with what the program makes them from. The sample table must be there.
 const QList<Table> &tables()
 {
     static const QList<Table> list = {
         {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
-         SampleInfoAccess::ModelMax, 7, SampleInfoAccess::OtherRowsMax, &SampleInfoAccess::columnShape, nullptr},
+         SampleInfoAccess::ModelMax, 7, SampleInfoAccess::OtherRowsMax, &SampleInfoAccess::columnShape, nullptr,
+         &sampleKeyDay, DayRunRowsMax, "more than the instrument's runs store in a day"},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
-         &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape, &ownLogRow},
+         &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape, &ownLogRow, &logDay,
+         LogInfoAccess::LastCounter - 1, "every counter of the day held, the day's lines would find none free"},
     };
     return list;
 }
@@ -377,9 +405,10 @@ bool run(Connection &target, const QString &sql, QString *why)
     return false;
 }
 
-// Every row of the table, value by value, each of its column's shape. The foreign table is walked itself
-// (NOT INDEXED): none of its indexes is read.
-bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString *why)
+// Every row of the table, value by value, each of its column's shape, none numbered in a day after today ("yyyyMMdd")
+// and no more numbered in today than leave it room. The foreign table is walked itself (NOT INDEXED): none of its
+// indexes is read.
+bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, QString *why)
 {
     const QList<Column> columns = columnsOf(table.fieldList);
     QStringList names;
@@ -405,6 +434,7 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
     // it can come to hold of them (whatever it can hold, its own export included, comes back).
     qint64 rows = 0;
     qint64 others = 0;
+    qint64 todays = 0;
     int rc = SQLITE_ROW;
     while ((rc = foreign.step(&read)) == SQLITE_ROW) {
         for (int i = 0; i < columns.size(); ++i) {
@@ -419,6 +449,21 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, QString 
         QString held;
         if (table.ownRow && !table.ownRow(read.s, &held)) {
             *why = QStringLiteral("a row of %1 holds %2, which the instrument never writes").arg(table.name, held);
+            return false;
+        }
+        // The instrument numbers a day's rows only on that day: a row of a later day would take a number its own
+        // rows come to need, and a today fuller than its own rows make it leaves its runs and lines without one.
+        const QByteArray day = table.numberedDay(read.s);
+        if (!day.isEmpty() && day > today) {
+            *why = QStringLiteral("a row of %1 is numbered in %2, a day after the instrument's date %3")
+                       .arg(table.name, shown(QString::fromLatin1(day)), QString::fromLatin1(today));
+            return false;
+        }
+        if (day == today && ++todays > table.todayMax) {
+            *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3: %4")
+                       .arg(table.name)
+                       .arg(table.todayMax)
+                       .arg(QString::fromLatin1(today), QLatin1String(table.todayFull));
             return false;
         }
         const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;
@@ -474,8 +519,10 @@ bool build(const QString &foreignPath, const QString &targetPath, const QString 
             return false;
     if (!run(target, QStringLiteral("BEGIN"), why))
         return false;
+    // The instrument's date at the import: what its runs and lines are numbered in from now on.
+    const QByteArray today = SampleInfoModel::dateToColumn(Clock::instance()->now().date()).toLatin1();
     for (const QString &name : std::as_const(present))
-        if (!copyRows(foreign, target, *tableNamed(name), why))
+        if (!copyRows(foreign, target, *tableNamed(name), today, why))
             return false;
     if (!run(target, QStringLiteral("COMMIT"), why))
         return false;

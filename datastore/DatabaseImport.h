@@ -18,6 +18,23 @@ namespace DatabaseImport {
 // A file of the instrument's own tables takes a few milliseconds a step, its largest row included.
 constexpr qint64 StepBoundMs = 5000;
 
+// The most rows the instrument's own runs store under the numbers of one day (the day's date and three digits), and so
+// the most of today's numbers a file may hold: more leaves today's runs less room than the instrument's own export
+// ever does, since nothing but runs brings rows under today's numbers (a download takes none of them). Weighed from
+// the shortest run the instrument allows (instrument/MachineControl, every ramp taken as instant and the lid as hot
+// already): the DNA program of 40 cycles (the run modes are 40, 45 and 400 cycles, and a run stores its rows at its
+// fortieth reading, never before). To its first reading, the first cycle's holds of 195 s and 40 s and the read
+// pass's settling of 5 s; then 39 cycles of holds of 15 s and 35 s and the settling of 5 s each: 2,385 s from the start
+// to the rows. The engine ends 2 s after the last reading and its stop holds 5 s more, which the next start waits
+// for: two runs store their rows at least 2,392 s apart. A day of 25 hours (the end of summer time) has room for 38
+// such moments (37 a day of 24 hours), 16 rows each (8 wells, FAM and HEX): 608.
+constexpr int ShortestRunSeconds = 2392;
+constexpr int LongestDaySeconds = 25 * 3600;
+constexpr int RunRows = 16;
+constexpr int RunsADayMax = LongestDaySeconds / ShortestRunSeconds + 1;
+constexpr int DayRunRowsMax = RunsADayMax * RunRows;
+static_assert(DayRunRowsMax == 608);
+
 // Reads the file at foreign under key and writes target, a new file under the same key, with the sample table and
 // the operation-log table made from the program's own schema and every row of the foreign file's tables of those
 // names. Refused (false, with the reason in *why, and no target left) when the file cannot be read under the key,
@@ -27,9 +44,13 @@ constexpr qint64 StepBoundMs = 5000;
 // instrument writes into its column (SampleInfoAccess::columnShape, LogInfoAccess::columnShape: no text wider, a
 // key no longer, an isDone that is a channel 0, 1 or 2), a log row is not of the form the instrument writes as a
 // whole (LogInfoAccess::isOwnForm: the key its own Date followed by a counter 0001 to 9999, Date and Time in their
-// forms), a step takes over its time, or target would grow past maxBytes. So every file the instrument's own export
-// can produce is taken, and no row taken costs a later store or reader more than the instrument's own rows do. Both
-// files are in the app dir; target must not exist.
+// forms), a step takes over its time, or target would grow past maxBytes. Refused as well when a row is numbered in a
+// day after the instrument's date (the clock's, at the import): a sample row under the instrument's own key form
+// whose key spells such a day, or a log row of such a Date; and when the file leaves today no room for the
+// instrument's own: more than DayRunRowsMax sample rows under today's own keys (every one of the day's 999 numbers
+// held among them), or a log row under every counter of today. So every file the instrument's own export can produce
+// is taken (unless its clock was set back past rows it had stored, or its today holds rows an import brought besides
+// its runs'), and no row taken costs a later store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport
