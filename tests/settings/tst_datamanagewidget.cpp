@@ -13,6 +13,10 @@
 #include "datastore/DbManage.h"
 #include "datastore/LogInfoAccess.h"
 #include "datastore/LogOpt.h"
+#include "instrument/Instrument.h"
+#include "measure/CurveAnalysis.h"
+#include "measure/Run.h"
+#include "core/Common.h"
 #include "platform/CheckedFile.h"
 #include "platform/FileOps.h"
 #include "platform/FileSystemStats.h"
@@ -42,6 +46,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
@@ -105,15 +110,66 @@ QStringList schemaOf(const QString &path)
     return out;
 }
 
-// n operation-log lines from 1 January 2023 on, 9999 a day, each under the key, Date and Time the instrument writes;
-// id, outline and daily are SQL expressions (of the line's number x). (Put together without arg(): printf's and
-// strftime's formats hold what arg() reads as its own.)
-QString logLines(int n, const QString &id, const QString &outline, const QString &daily)
+// n operation-log lines from the day `from` ("YYYY-MM-DD") on, 9999 a day, each under the key, Date and Time the
+// instrument writes; id, outline and daily are SQL expressions (of the line's number x). (Put together without arg():
+// printf's and strftime's formats hold what arg() reads as its own.)
+QString logLines(int n, const QString &id, const QString &outline, const QString &daily,
+                 const QString &from = QStringLiteral("2023-01-01"))
 {
     return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") + QString::number(n)
-           + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '2023-01-01', '+' || ((x - 1) / 9999) || "
-                            "' days') FROM n) INSERT INTO LogInfoTable SELECT day || printf('%04d', (x - 1) % 9999 + 1), ")
+           + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '") + from
+           + QStringLiteral("', '+' || ((x - 1) / 9999) || ' days') FROM n) INSERT INTO LogInfoTable SELECT day || "
+                            "printf('%04d', (x - 1) % 9999 + 1), ")
            + id + QStringLiteral(", ") + outline + QStringLiteral(", ") + daily + QStringLiteral(", day, '100000' FROM d");
+}
+
+// n sample rows under the instrument's own keys from the day `from` ("YYYY-MM-DD") on, the day's numbers from 001,
+// 999 a day, each dated its day; isDone an SQL expression (of the row's number x).
+QString ownKeyRows(int n, const QString &from, const QString &isDone)
+{
+    return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") + QString::number(n)
+           + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '") + from
+           + QStringLiteral("', '+' || ((x - 1) / 999) || ' days') FROM n) INSERT INTO SampleInfoTable(Key, SampleId, "
+                            "isDone, date, time) SELECT day || printf('%03d', (x - 1) % 999 + 1), 'FILE', ")
+           + isDone + QStringLiteral(", day, '100000' FROM d");
+}
+
+// One run of eight wells, each of a dual panel, made as the measurement screen makes it and fed its forty cycles of
+// readings as the engine sends them: its sixteen rows are analysed and stored as every run's are. How many of them
+// it stored, by its own report (-1 when it made none).
+int runOfSixteen(const QString &sampleId)
+{
+    QList<SampleInfoModel *> records;
+    for (int i = 0; i < Run::Curves; ++i) {
+        records << new SampleInfoModel;
+        records.last()->initModel();
+        records.last()->m_sampleId = sampleId;
+        records.last()->m_panelType = PanelTypeChannel[0][0];
+    }
+    int stored = 0;
+    int made = -1;
+    {
+        QDir().mkpath(Paths::app(QStringLiteral("Rawdata")));
+        Run run(PCR_ARG_DNA, records, *Instrument::instance());
+        QObject::connect(&run, &Run::sendCmd, [](int cmd, const QVariant &value) {
+            if (cmd == Cmd_singleSampleUpload)
+                delete value.value<SampleInfoModel *>();
+        });
+        QObject::connect(&run, &Run::rowStored, [&stored](const CurveRow &, bool ok) { stored += ok ? 1 : 0; });
+        QObject::connect(&run, &Run::rowsStored, [&made](const QList<CurveRow> &rows, const QStringList &) {
+            made = int(rows.size());
+        });
+        for (int cycle = 0; cycle < CurveCorrection::Cycles; ++cycle) {
+            CycleReadings readings;
+            readings.cycle = cycle + 1;
+            // Half the curves rise, each at a Ct of its own, the others stay flat.
+            for (int k = 0; k < Run::Curves; ++k)
+                readings.values[k] = k % 2 ? 300 + k : 400 + int(3000 / (1 + std::exp(-(cycle + 1 - 16 - k) / 1.5)));
+            run.takeReadings(readings);
+        }
+    }
+    qDeleteAll(records);
+    return made == Run::Curves ? stored : -1;
 }
 
 // How many rows of the current database's sample table meet the condition (all when it is empty).
@@ -924,6 +980,147 @@ private Q_SLOTS:
         f->importTaken();
         QCOMPARE(digest(), held);
         QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
+    }
+
+    // The instrument numbers a day's results and log lines only on that day (the clock's day here is 5 March 2024),
+    // and its runs store at most DayRunRowsMax rows in one. A file with a row numbered in a later day, or one that
+    // leaves today no room for its own runs and lines, is refused whole, the live file as it was: it would keep every
+    // run of those days from storing its rows, and the log from storing its lines. A past day full of downloaded rows,
+    // as many of today's results as runs store and a today of lines with a counter free are taken. Either way, a run
+    // after the import stores every one of its rows under today's numbers, and the log its line.
+    void importLeavesTodayRoom_data()
+    {
+        QTest::addColumn<QStringList>("craft"); // statements run on a sound export of three rows and a log line
+        QTest::addColumn<QString>("refusal");   // what the debug line of the refusal says; empty where taken
+        const QString today = QStringLiteral("2024-03-05");
+        const QString later = QStringLiteral("a day after the instrument's date 20240305");
+        const QString full = QStringLiteral("rows numbered in today, 20240305");
+        const auto lines = [](int n, const QString &from) {
+            return logLines(n, QStringLiteral("4"), QStringLiteral("'on'"), QStringLiteral("''"), from);
+        };
+        QTest::newRow("a result of tomorrow") << QStringList{ownKeyRows(1, "2024-03-06", "1")} << later;
+        QTest::newRow("a row that is no result, of tomorrow") << QStringList{ownKeyRows(1, "2024-03-06", "0")} << later;
+        QTest::newRow("results of 49 days ahead") << QStringList{ownKeyRows(999, "2024-04-23", "1 + x % 2")} << later;
+        QTest::newRow("a result under the largest key of the instrument's form")
+            << QStringList{"INSERT INTO SampleInfoTable(Key, SampleId, isDone) VALUES('99999999999', 'FAR', 1)"} << later;
+        QTest::newRow("every number of today and the next 49 days")
+            << QStringList{ownKeyRows(50 * SampleInfoAccess::DayMax, today, "1 + x % 2")} << full;
+        QTest::newRow("a full today of results") << QStringList{ownKeyRows(SampleInfoAccess::DayMax, today, "1 + x % 2")}
+                                                 << full;
+        QTest::newRow("one more of today than runs store")
+            << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax + 1, today, "1 + x % 2")} << full;
+        QTest::newRow("one more of today than runs store, rows that are no results")
+            << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax + 1, today, "0")} << full;
+        QTest::newRow("a full today of log lines") << QStringList{lines(LogInfoAccess::LastCounter, today)}
+                                                   << QStringLiteral("LogInfoTable holds more than 9998 rows numbered in today");
+        QTest::newRow("a log line of tomorrow") << QStringList{lines(1, "2024-03-06")} << later;
+        QTest::newRow("a full past day of downloaded rows")
+            << QStringList{ownKeyRows(SampleInfoAccess::DayMax, "2024-03-04", "x % 3")} << QString();
+        QTest::newRow("as many of today as runs store")
+            << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax, today, "1 + x % 2")} << QString();
+        QTest::newRow("a full past day of log lines") << QStringList{lines(LogInfoAccess::LastCounter, "2024-03-04")}
+                                                      << QString();
+        QTest::newRow("a today of log lines with one counter free")
+            << QStringList{lines(LogInfoAccess::LastCounter - 1, today)} << QString();
+    }
+    void importLeavesTodayRoom()
+    {
+        QFETCH(QStringList, craft);
+        QFETCH(QString, refusal);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
+        f->mountStick();
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        DataScreenFixture::makeDatabase(stickFile, key, {"STICK-1", "STICK-2", "STICK-3"});
+        qint64 fileRows = 0;
+        {
+            QSqlDatabase file = DbConnection::open(QStringLiteral("craft"), stickFile, key);
+            QSqlQuery query(file);
+            QVERIFY2(query.exec(LogInfoAccess::schema().first()), qPrintable(query.lastError().text()));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001', 4, 'on', '', "
+                                              "'20240301', '100000')")));
+            for (const QString &statement : craft)
+                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && query.next());
+            fileRows = query.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+        f->open();
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        f->commands->clear();
+        EveryDebugLine::clear();
+
+        f->answer({"saveBtn"});
+        f->press("btn_Importing");
+        f->flushDeletes();
+        const bool imported = refusal.isEmpty();
+        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
+                                        imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
+        QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
+        const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
+        QCOMPARE(f->sentCommand(Cmd_reopenDatabase), imported);
+        if (imported) {
+            QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+            QCOMPARE(count(QString()), fileRows);
+        } else {
+            QCOMPARE(refused.size(), 1);
+            QVERIFY2(refused.first().contains(refusal), qPrintable(refused.first()));
+            QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+            QCOMPARE(storedIds(), (QStringList{"LIVE-1", "LIVE-2"}));
+        }
+
+        // A run then stores all sixteen rows under numbers of today no row held, and the log its line.
+        const QString todays = QStringLiteral("Key GLOB '20240305[0-9][0-9][0-9]'");
+        const qint64 todayBefore = count(todays);
+        const auto logCount = [] {
+            return SampleInfoFixture::scalar(QStringLiteral("SELECT count(*) FROM LogInfoTable")).toInt();
+        };
+        const int logBefore = logCount();
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN")), Run::Curves);
+        QCOMPARE(count(QStringLiteral("SampleId = 'RUN' AND ") + todays), qint64(Run::Curves));
+        QCOMPARE(count(todays), todayBefore + Run::Curves);
+        LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOn);
+        QCOMPARE(logCount(), logBefore + 1);
+    }
+
+    // The instrument's own export made today after as many runs as it can make in a day, with a past day full of
+    // downloaded rows and the day's log lines, comes back whole through its own import; a run after it stores every
+    // row.
+    void ownExportOfTodayComesBack()
+    {
+        QVERIFY(SampleInfoFixture::exec(ownKeyRows(SampleInfoAccess::DayMax, QStringLiteral("2024-03-04"),
+                                                   QStringLiteral("x % 3"))));
+        for (int run = 0; run < DatabaseImport::RunsADayMax; ++run) {
+            SampleInfoFixture::Run stored;
+            stored.time = QTime(0, 0).addSecs(run * 2200);
+            stored.sampleIds = QStringList(8, QStringLiteral("TODAY"));
+            QCOMPARE(SampleInfoFixture::addRun(stored).size(), Run::Curves);
+            LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOn);
+        }
+        SampleInfoAccess::resetRowCount();
+        QCOMPARE(count(QStringLiteral("Key GLOB '20240305[0-9][0-9][0-9]'")), qint64(DatabaseImport::DayRunRowsMax));
+        const auto digest = [] {
+            return SampleInfoFixture::column(QStringLiteral(
+                "SELECT count(*) || ' ' || total(isDone != 0) || ' ' || min(Key) || ' ' || max(Key) FROM SampleInfoTable "
+                "UNION ALL SELECT count(*) || ' ' || min(Key) || ' ' || max(Key) FROM LogInfoTable"));
+        };
+        const QVariantList held = digest();
+        f->mountStick();
+        f->open();
+        f->answer({"saveBtn"});
+        f->press("btn_Export");
+        f->flushDeletes();
+        QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
+        QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")),
+                              DataScreenFixture::stick(QStringLiteral("AppDatabase.db"))));
+
+        f->importTaken();
+        QVERIFY(f->sentCommand(Cmd_reopenDatabase));
+        QCOMPARE(digest(), held);
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN")), Run::Curves);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT min(Key) FROM SampleInfoTable WHERE SampleId = 'RUN'"))
+                     .toString(),
+                 QStringLiteral("20240305%1").arg(DatabaseImport::DayRunRowsMax + 1));
     }
 
     // ---- hostile entries on the stick ----
