@@ -236,16 +236,7 @@ private Q_SLOTS:
     // there, none it refused, and only the row under way at the cut may be either.
     void storesOnAFillingMediumSurviveEveryCut()
     {
-        if (TmpfsChild::folder().isEmpty()) {
-            const TmpfsChild::Result child =
-                TmpfsChild::run(QStringLiteral("storesOnAFillingMediumSurviveEveryCut"), QStringLiteral("4m"),
-                                "TestDataSafety::storesOnAFillingMediumSurviveEveryCut()", true);
-            if (!child.mounted)
-                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
-                                 + QString::fromLocal8Bit(child.output.left(200))));
-            QVERIFY2(child.passed, child.output.constData());
-            return;
-        }
+        VETPCR_RUN_IN_TMPFS_CHILD("storesOnAFillingMediumSurviveEveryCut", "4m", "TestDataSafety::storesOnAFillingMediumSurviveEveryCut()", true);
         QVERIFY(env->appDir().startsWith(TmpfsChild::folder()));
         seed();
         QTemporaryDir before;

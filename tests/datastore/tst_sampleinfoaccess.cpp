@@ -631,16 +631,7 @@ private Q_SLOTS:
     // again the same connection stores the next rows; a log line and a plain statement the same.
     void aFullMediumRefusesWholeAndStoresOnceRoomIsBack()
     {
-        if (TmpfsChild::folder().isEmpty()) {
-            const TmpfsChild::Result child =
-                TmpfsChild::run(QStringLiteral("aFullMediumRefusesWholeAndStoresOnceRoomIsBack"), QStringLiteral("512k"),
-                                "TestSampleInfoAccess::aFullMediumRefusesWholeAndStoresOnceRoomIsBack()", true);
-            if (!child.mounted)
-                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
-                                 + QString::fromLocal8Bit(child.output.left(200))));
-            QVERIFY2(child.passed, child.output.constData());
-            return;
-        }
+        VETPCR_RUN_IN_TMPFS_CHILD("aFullMediumRefusesWholeAndStoresOnceRoomIsBack", "512k", "TestSampleInfoAccess::aFullMediumRefusesWholeAndStoresOnceRoomIsBack()", true);
         QVERIFY(f->dbPath().startsWith(TmpfsChild::folder()));
         LogInfoAccess().createTable();
         SampleInfoAccess access;
@@ -648,14 +639,8 @@ private Q_SLOTS:
         QVERIFY(access.addModel(first.get()));
         QVERIFY(LogOpt::GetInstance()->addLog(4));
 
-        const QString filler = QDir(TmpfsChild::folder()).filePath(QStringLiteral("filler"));
-        {
-            QFile fill(filler);
-            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray page(4096, 'f');
-            while (fill.write(page) == page.size()) {
-            }
-        }
+        const QString filler = TmpfsChild::fill();
+        QVERIFY(!filler.isEmpty());
         for (int i = 0; i < 3; ++i) {
             auto refused = SampleInfoFixture::result(QStringLiteral("REFUSED"), i);
             QVERIFY(!access.addModel(refused.get()));

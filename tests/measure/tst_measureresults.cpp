@@ -452,29 +452,14 @@ private Q_SLOTS:
     // told; once the room is back, the next run of the same running program stores every row, with no restart.
     void aRunAfterAFullMediumStoresEveryRow()
     {
-        if (TmpfsChild::folder().isEmpty()) {
-            const TmpfsChild::Result child =
-                TmpfsChild::run(QStringLiteral("aRunAfterAFullMediumStoresEveryRow"), QStringLiteral("8m"),
-                                "TestMeasureResults::aRunAfterAFullMediumStoresEveryRow()", true);
-            if (!child.mounted)
-                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")
-                                 + QString::fromLocal8Bit(child.output.left(200))));
-            QVERIFY2(child.passed, child.output.constData());
-            return;
-        }
+        VETPCR_RUN_IN_TMPFS_CHILD("aRunAfterAFullMediumStoresEveryRow", "8m", "TestMeasureResults::aRunAfterAFullMediumStoresEveryRow()", true);
         MeasureScreenFixture f;
         QVERIFY(Paths::appDir().startsWith(TmpfsChild::folder()));
         f.start({{1, QStringLiteral("A"), 13}, {2, QStringLiteral("B"), 1}});
         f.clock->setNow(runAt);
         feed(f, standardRun, 0, 36);
-        const QString filler = QDir(TmpfsChild::folder()).filePath(QStringLiteral("filler"));
-        {
-            QFile fill(filler);
-            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray page(4096, 'f');
-            while (fill.write(page) == page.size()) {
-            }
-        }
+        const QString filler = TmpfsChild::fill();
+        QVERIFY(!filler.isEmpty());
         CriticalLines critical;
         feed(f, standardRun, 36, 40);
         QCOMPARE(critical.lines().size(), 3);

@@ -350,6 +350,18 @@ public:
         SampleInfoAccess::resetRowCount();
     }
 
+    // The live database with the rows LIVE-1 and LIVE-2, and a stick with a database of the rows STICK-1 to STICK-3
+    // under the same key: the stick's file, which a test then shapes.
+    QString liveAndStickDatabases()
+    {
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        makeDatabase(live(), key, {"LIVE-1", "LIVE-2"});
+        mountStick();
+        const QString file = stick(QStringLiteral("AppDatabase.db"));
+        makeDatabase(file, key, {"STICK-1", "STICK-2", "STICK-3"});
+        return file;
+    }
+
     std::unique_ptr<DbManage> db;
     std::unique_ptr<QSignalSpy> commands;
     // The bar as it was when each notice or question came up.
@@ -772,10 +784,7 @@ private Q_SLOTS:
         QFETCH(int, logRows);
         QFETCH(bool, imported);
         const QString key = SystemConfig::GetInstance()->getDbKey();
-        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
-        f->mountStick();
-        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
-        DataScreenFixture::makeDatabase(stickFile, key, {"STICK-1", "STICK-2", "STICK-3"});
+        const QString stickFile = f->liveAndStickDatabases();
         {
             QSqlDatabase file = DbConnection::open(QStringLiteral("many"), stickFile, key);
             QSqlQuery query(file);
@@ -1028,10 +1037,7 @@ private Q_SLOTS:
         QFETCH(QStringList, craft);
         QFETCH(QString, refusal);
         const QString key = SystemConfig::GetInstance()->getDbKey();
-        DataScreenFixture::makeDatabase(DataScreenFixture::live(), key, {"LIVE-1", "LIVE-2"});
-        f->mountStick();
-        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
-        DataScreenFixture::makeDatabase(stickFile, key, {"STICK-1", "STICK-2", "STICK-3"});
+        const QString stickFile = f->liveAndStickDatabases();
         qint64 fileRows = 0;
         {
             QSqlDatabase file = DbConnection::open(QStringLiteral("craft"), stickFile, key);

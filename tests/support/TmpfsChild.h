@@ -7,8 +7,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 namespace TmpfsChild {
 
@@ -62,4 +65,33 @@ inline Result run(const QString &function, const QString &size, const QByteArray
     return result;
 }
 
+// In such a child: fills the tmpfs with a file of its own, whose path it returns (empty where it could not be made).
+// Removing the file gives the room back.
+inline QString fill()
+{
+    const QString path = QDir(folder()).filePath(QStringLiteral("filler"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return QString();
+    const QByteArray page(4096, 'f');
+    while (file.write(page) == page.size()) {
+    }
+    return path;
+}
+
 } // namespace TmpfsChild
+
+// At the top of a test function that runs whole in a tmpfs child: in the test's own process, runs the function in
+// the child and ends it with the child's verdict (skipped where no tmpfs can be had); in the child, does nothing.
+#define VETPCR_RUN_IN_TMPFS_CHILD(function, size, passLine, temporaryFolders)                                        \
+    do {                                                                                                              \
+        if (TmpfsChild::folder().isEmpty()) {                                                                         \
+            const TmpfsChild::Result child_ =                                                                         \
+                TmpfsChild::run(QStringLiteral(function), QStringLiteral(size), passLine, temporaryFolders);          \
+            if (!child_.mounted)                                                                                      \
+                QSKIP(qPrintable(QStringLiteral("no tmpfs in a user and mount namespace here (unshare -rm): ")        \
+                                 + QString::fromLocal8Bit(child_.output.left(200))));                                  \
+            QVERIFY2(child_.passed, child_.output.constData());                                                       \
+            return;                                                                                                   \
+        }                                                                                                             \
+    } while (false)
