@@ -362,6 +362,34 @@ public:
         return file;
     }
 
+    // Gives the stick's database the operation-log table with one line of the instrument's own, then runs the
+    // statements on it; with count, the sample rows it then holds is returned (a crafted file's sample table may be
+    // one that never ends being read).
+    static qint64 craftStickDatabase(const QString &stickFile, const QString &key, const QStringList &craft,
+                                     bool count = false)
+    {
+        qint64 rows = -1;
+        {
+            QSqlDatabase file = DbConnection::open(QStringLiteral("craft"), stickFile, key);
+            QSqlQuery query(file);
+            const auto run = [&query](const QString &statement) {
+                const bool ok = query.exec(statement);
+                if (!ok)
+                    QTest::qFail(qPrintable(statement + ": " + query.lastError().text()), __FILE__, __LINE__);
+                return ok;
+            };
+            bool ok = run(LogInfoAccess::schema().first())
+                      && run(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001', 4, 'on', '', '20240301', "
+                                            "'100000')"));
+            for (const QString &statement : craft)
+                ok = ok && run(statement);
+            if (ok && count && run(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && query.next())
+                rows = query.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+        return rows;
+    }
+
     std::unique_ptr<DbManage> db;
     std::unique_ptr<QSignalSpy> commands;
     // The bar as it was when each notice or question came up.
@@ -687,16 +715,9 @@ private Q_SLOTS:
         const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
         const QStringList stickIds = {"STICK-1", "STICK-2", "STICK-3"};
         DataScreenFixture::makeDatabase(stickFile, key, stickIds);
-        {
-            QSqlDatabase file = DbConnection::open(QStringLiteral("craft"), stickFile, key);
-            QSqlQuery query(file);
-            QVERIFY2(query.exec(LogInfoAccess::schema().first()), qPrintable(query.lastError().text()));
-            QVERIFY(query.exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001', 4, 'on', '', "
-                                              "'20240301', '100000')")));
-            for (const QString &statement : craft)
-                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+        DataScreenFixture::craftStickDatabase(stickFile, key, craft);
+        if (QTest::currentTestFailed())
+            return;
         f->open();
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
         f->commands->clear();
@@ -1038,19 +1059,9 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         const QString key = SystemConfig::GetInstance()->getDbKey();
         const QString stickFile = f->liveAndStickDatabases();
-        qint64 fileRows = 0;
-        {
-            QSqlDatabase file = DbConnection::open(QStringLiteral("craft"), stickFile, key);
-            QSqlQuery query(file);
-            QVERIFY2(query.exec(LogInfoAccess::schema().first()), qPrintable(query.lastError().text()));
-            QVERIFY(query.exec(QStringLiteral("INSERT INTO LogInfoTable VALUES('202403010001', 4, 'on', '', "
-                                              "'20240301', '100000')")));
-            for (const QString &statement : craft)
-                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
-            QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM SampleInfoTable")) && query.next());
-            fileRows = query.value(0).toLongLong();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("craft"));
+        const qint64 fileRows = DataScreenFixture::craftStickDatabase(stickFile, key, craft, true);
+        if (QTest::currentTestFailed())
+            return;
         f->open();
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
         f->commands->clear();
