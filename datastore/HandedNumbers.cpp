@@ -109,9 +109,6 @@ State &state()
     return s;
 }
 
-// The state of the file at the app dir's path, read once.
-void follow(State &s);
-
 // A day's entry that holds: the copy that checks and is the later one; null when neither checks. *inA tells which.
 const Entry *holding(const State &s, int index, bool *inA = nullptr)
 {
@@ -274,8 +271,18 @@ bool HandedNumbers::handOut(const QString &date, int number)
     if (held && held->date == day && held->mark >= number)
         return true;
 
-    if (!fileIsWhole(s) && !makeFile(s))
-        return false;
+    // The file, opened once for the write; made anew first where it is missing or not whole.
+    qint64 size = 0;
+    int fd = openFile(s.path, O_RDWR, &size);
+    if (fd >= 0 && size != FileBytes) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        if (!makeFile(s))
+            return false;
+        fd = openFile(s.path, O_RDWR, &size);
+    }
     Entry next;
     next.date = day;
     next.mark = number;
@@ -289,14 +296,12 @@ bool HandedNumbers::handOut(const QString &date, int number)
 
     bool kept = false;
     QString why = QStringLiteral("the write was refused");
-    qint64 size = 0;
     if (FileOps::hookAllows(FileOps::Step::Write, s.path)) {
-        const int fd = openFile(s.path, O_RDWR, &size);
         kept = fd >= 0 && ::pwrite(fd, bytes, EntryBytes, offset) == EntryBytes && ::fdatasync(fd) == 0;
         why = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
     }
+    if (fd >= 0)
+        ::close(fd);
     if (!kept) {
         qCWarning(lcDatastore).noquote()
             << QStringLiteral("the number %1 of %2 handed out is not kept: %3").arg(number).arg(date, why);
