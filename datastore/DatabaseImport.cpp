@@ -17,6 +17,8 @@
 
 namespace DatabaseImport {
 
+static_assert(DayLogLinesMax + DayLogLinesRoom == LogInfoAccess::LastCounter);
+
 namespace {
 
 // The largest row read from the foreign file at all: a row with every value of its column's shape fits well within
@@ -90,7 +92,7 @@ const QList<Table> &tables()
          &sampleKeyDay, DayRunRowsMax, "more than the instrument's runs store in a day"},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
          &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape, &ownLogRow, &logDay,
-         LogInfoAccess::LastCounter - 1, "every counter of the day held, the day's lines would find none free"},
+         DayLogLinesMax, "more than the instrument's own use writes in a day, its own lines would find too few counters"},
     };
     return list;
 }

@@ -35,6 +35,17 @@ constexpr int RunsADayMax = LongestDaySeconds / ShortestRunSeconds + 1;
 constexpr int DayRunRowsMax = RunsADayMax * RunRows;
 static_assert(DayRunRowsMax == 608);
 
+// The most log lines of today a file may hold. Nothing writes the operation log by itself: a line is written when
+// someone confirms a changed setting (the screen's question answered as it is left), and one or two at each start of
+// the program. A line every 18 s around the clock, through a day of 25 hours, is 5,000 lines, far more than a day of
+// the instrument's own use comes to; that is the room today keeps of its 9,999 counters, and the rest is what a file
+// may hold of it. So the instrument's own export made today comes back (unless today held imported lines besides, or
+// was used at that pace), and the lines of the rest of the day find their counters.
+constexpr int LogLineSeconds = 18;
+constexpr int DayLogLinesRoom = LongestDaySeconds / LogLineSeconds;
+constexpr int DayLogLinesMax = 9999 - DayLogLinesRoom;
+static_assert(DayLogLinesRoom == 5000 && DayLogLinesMax == 4999);
+
 // Reads the file at foreign under key and writes target, a new file under the same key, with the sample table and
 // the operation-log table made from the program's own schema and every row of the foreign file's tables of those
 // names. Refused (false, with the reason in *why, and no target left) when the file cannot be read under the key,
@@ -48,9 +59,9 @@ static_assert(DayRunRowsMax == 608);
 // day after the instrument's date (the clock's, at the import): a sample row under the instrument's own key form
 // whose key spells such a day, or a log row of such a Date; and when the file leaves today no room for the
 // instrument's own: more than DayRunRowsMax sample rows under today's own keys (every one of the day's 999 numbers
-// held among them), or a log row under every counter of today. So every file the instrument's own export can produce
-// is taken (unless its clock was set back past rows it had stored, or its today holds rows an import brought besides
-// its runs'), and no row taken costs a later store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
+// held among them), or more than DayLogLinesMax log rows of today. So every file the instrument's own export can
+// produce is taken (unless its clock was set back past rows it had stored, or its today holds rows an import brought
+// besides its own), and no row taken costs a later store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

@@ -1013,11 +1013,13 @@ private Q_SLOTS:
     }
 
     // The instrument numbers a day's results and log lines only on that day (the clock's day here is 5 March 2024),
-    // and its runs store at most DayRunRowsMax rows in one. A file with a row numbered in a later day, or one that
-    // leaves today no room for its own runs and lines, is refused whole, the live file as it was: it would keep every
-    // run of those days from storing its rows, and the log from storing its lines. A past day full of downloaded rows,
-    // as many of today's results as runs store and a today of lines with a counter free are taken. Either way, a run
-    // after the import stores every one of its rows under today's numbers, and the log its line.
+    // its runs store at most DayRunRowsMax rows in one, and its own use writes far fewer than DayLogLinesMax lines. A
+    // file with a row numbered in a later day, or one that leaves today no room for its own runs and lines, is
+    // refused whole, the live file as it was: it would keep every run of those days from storing its rows, and the
+    // log from storing its lines. A past day full of downloaded rows or of lines, as many of today's results as runs
+    // store and as many of today's lines as the bound (at the start or at the end of the day's counters) are taken.
+    // Either way, a run after the import stores every one of its rows under today's numbers, and the log each of the
+    // day's lines that follow.
     void importLeavesTodayRoom_data()
     {
         QTest::addColumn<QStringList>("craft"); // statements run on a sound export of three rows and a log line
@@ -1041,8 +1043,13 @@ private Q_SLOTS:
             << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax + 1, today, "1 + x % 2")} << full;
         QTest::newRow("one more of today than runs store, rows that are no results")
             << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax + 1, today, "0")} << full;
+        const QString tooManyLines = QStringLiteral("LogInfoTable holds more than 4999 rows numbered in today");
         QTest::newRow("a full today of log lines") << QStringList{lines(LogInfoAccess::LastCounter, today)}
-                                                   << QStringLiteral("LogInfoTable holds more than 9998 rows numbered in today");
+                                                   << tooManyLines;
+        QTest::newRow("a today of log lines with one counter free")
+            << QStringList{lines(LogInfoAccess::LastCounter - 1, today)} << tooManyLines;
+        QTest::newRow("one more of today's log lines than the bound")
+            << QStringList{lines(DatabaseImport::DayLogLinesMax + 1, today)} << tooManyLines;
         QTest::newRow("a log line of tomorrow") << QStringList{lines(1, "2024-03-06")} << later;
         QTest::newRow("a full past day of downloaded rows")
             << QStringList{ownKeyRows(SampleInfoAccess::DayMax, "2024-03-04", "x % 3")} << QString();
@@ -1050,8 +1057,15 @@ private Q_SLOTS:
             << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax, today, "1 + x % 2")} << QString();
         QTest::newRow("a full past day of log lines") << QStringList{lines(LogInfoAccess::LastCounter, "2024-03-04")}
                                                       << QString();
-        QTest::newRow("a today of log lines with one counter free")
-            << QStringList{lines(LogInfoAccess::LastCounter - 1, today)} << QString();
+        QTest::newRow("today's log lines at the bound") << QStringList{lines(DatabaseImport::DayLogLinesMax, today)}
+                                                        << QString();
+        QTest::newRow("today's log lines at the bound, under the day's last counters")
+            << QStringList{QStringLiteral("WITH RECURSIVE n(x) AS (SELECT %1 UNION ALL SELECT x + 1 FROM n WHERE x < %2) "
+                                          "INSERT INTO LogInfoTable SELECT '20240305' || printf('%04d', x), 4, 'on', '', "
+                                          "'20240305', '100000' FROM n")
+                               .arg(LogInfoAccess::LastCounter - DatabaseImport::DayLogLinesMax + 1)
+                               .arg(LogInfoAccess::LastCounter)}
+            << QString();
     }
     void importLeavesTodayRoom()
     {
@@ -1096,8 +1110,9 @@ private Q_SLOTS:
         QCOMPARE(runOfSixteen(QStringLiteral("RUN")), Run::Curves);
         QCOMPARE(count(QStringLiteral("SampleId = 'RUN' AND ") + todays), qint64(Run::Curves));
         QCOMPARE(count(todays), todayBefore + Run::Curves);
-        LogOpt::GetInstance()->addLog(LogOpt::Log_PowerOn);
-        QCOMPARE(logCount(), logBefore + 1);
+        for (int line = 0; line < 15; ++line)
+            LogOpt::GetInstance()->addLog(line % 2 ? LogOpt::Log_PowerOn : LogOpt::Log_Shutdown);
+        QCOMPARE(logCount(), logBefore + 15);
     }
 
     // The instrument's own export made today after as many runs as it can make in a day, with a past day full of
