@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -35,6 +37,7 @@ struct Entry
     int mark = 0;
     quint16 generation = 0;
     bool valid = false;
+    bool blank = true; // every byte of the copy 0: nothing was ever written there
 };
 
 void put16(uchar *p, quint16 v)
@@ -65,6 +68,7 @@ Entry decode(int index, const uchar *p)
     e.mark = get16(p + 4);
     e.generation = get16(p + 6);
     e.valid = e.date != 0 && get32(p + 8) == checkOf(index, p) && get32(p + 12) == 0;
+    e.blank = std::all_of(p, p + EntryBytes, [](uchar c) { return c == 0; });
     return e;
 }
 
@@ -98,9 +102,10 @@ struct State
 {
     QMutex lock;
     QString path; // the file what follows belongs to
-    bool read = false;
+    bool read = false; // the file was read whole (or is missing, or is none of ours): what follows is what it holds
     std::array<Entry, HandedNumbers::Days> a{}, b{};
     QHash<quint32, int> remembered; // what this process handed out, kept or not
+    std::function<ssize_t(int, void *, size_t, off_t)> reader; // in place of pread, for a test
 };
 
 State &state()
@@ -122,6 +127,8 @@ const Entry *holding(const State &s, int index, bool *inA = nullptr)
     return b.valid ? &b : nullptr;
 }
 
+QString failureText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 int openFile(const QString &path, int flags, qint64 *size)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -138,34 +145,93 @@ int openFile(const QString &path, int flags, qint64 *size)
     return fd;
 }
 
-void readFile(State &s)
+// Every entry of the file's bytes (zeros past its end) decoded, and the entries neither of whose copies checks said.
+void decodeFile(State &s, const QByteArray &bytes)
 {
-    s.read = true;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    QStringList damaged;
+    int count = 0;
+    for (int i = 0; i < HandedNumbers::Days; ++i) {
+        s.a[size_t(i)] = decode(i, p + i * EntryBytes);
+        s.b[size_t(i)] = decode(i, p + CopyBytes + i * EntryBytes);
+        if (holding(s, i) || (s.a[size_t(i)].blank && s.b[size_t(i)].blank))
+            continue;
+        // The day the copies name, which may be damaged as well.
+        if (++count <= 8)
+            damaged << QStringLiteral("%1 (%2 / %3)").arg(i).arg(s.a[size_t(i)].date).arg(s.b[size_t(i)].date);
+    }
+    if (count > 0)
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the record of the numbers handed out: %1 entries fail their checks in both copies, "
+                              "their marks are lost: %2%3")
+                   .arg(count)
+                   .arg(damaged.join(QLatin1String(", ")), count > damaged.size() ? QStringLiteral(", ...") : QString());
+}
+
+// Reads the file whole into the state. A file that is missing, or is no plain file (a folder, a symbolic link: a name
+// the record is never kept under), reads as an empty record. False, said in the debug log, when the file cannot be
+// read or gives fewer bytes than it holds: nothing of it is taken then, and it is read again at the next use.
+bool readFile(State &s)
+{
+    s.read = false;
     s.a.fill(Entry());
     s.b.fill(Entry());
-    qint64 size = 0;
-    const int fd = openFile(s.path, O_RDONLY, &size);
-    if (fd < 0)
-        return;
+    const auto failed = [&s](const QString &why) {
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the record of the numbers handed out cannot be read, no number is handed out until it "
+                              "is: %1: %2")
+                   .arg(s.path, why);
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != ENOENT && error != ELOOP && error != ENOTDIR)
+            return failed(failureText(error));
+        s.read = true;
+        return true;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(failureText(error));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        s.read = true;
+        return true;
+    }
+    // A file cut short holds the entries before its end; one longer than the record holds nothing more of it.
+    const qint64 size = qMin<qint64>(st.st_size, FileBytes);
     QByteArray bytes(int(FileBytes), '\0');
     qint64 got = 0;
-    while (got < FileBytes) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(FileBytes - got), off_t(got));
-        if (n <= 0)
+    QString why;
+    while (got < size) {
+        const size_t want = size_t(size - got);
+        const ssize_t n = s.reader ? s.reader(fd, bytes.data() + got, want, off_t(got))
+                                   : ::pread(fd, bytes.data() + got, want, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = failureText(errno);
             break;
+        }
+        if (n == 0) {
+            why = QStringLiteral("%1 of its %2 bytes read").arg(got).arg(size);
+            break;
+        }
         got += n;
     }
     ::close(fd);
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    for (int i = 0; i < HandedNumbers::Days; ++i) {
-        if ((i + 1) * EntryBytes <= got)
-            s.a[size_t(i)] = decode(i, p + i * EntryBytes);
-        if (CopyBytes + (i + 1) * EntryBytes <= got)
-            s.b[size_t(i)] = decode(i, p + CopyBytes + i * EntryBytes);
-    }
+    if (got < size)
+        return failed(why);
+    decodeFile(s, bytes);
+    s.read = true;
+    return true;
 }
 
-void follow(State &s)
+bool follow(State &s)
 {
     const QString path = HandedNumbers::path();
     if (s.path != path) {
@@ -175,6 +241,7 @@ void follow(State &s)
     }
     if (!s.read)
         readFile(s);
+    return s.read;
 }
 
 // Writes the file anew, whole, with every copy that checks; false when it could not be written.
@@ -209,6 +276,26 @@ bool fileIsWhole(const State &s)
     return size == FileBytes;
 }
 
+// The entry a new day's mark goes into: one never written, else one whose copies both fail their checks, else the
+// earliest day's.
+int freeEntry(const State &s)
+{
+    for (int i = 0; i < HandedNumbers::Days; ++i) {
+        if (s.a[size_t(i)].blank && s.b[size_t(i)].blank)
+            return i;
+    }
+    for (int i = 0; i < HandedNumbers::Days; ++i) {
+        if (!holding(s, i))
+            return i;
+    }
+    int index = 0;
+    for (int i = 1; i < HandedNumbers::Days; ++i) {
+        if (holding(s, i)->date < holding(s, index)->date)
+            index = i;
+    }
+    return index;
+}
+
 } // namespace
 
 QString HandedNumbers::path() { return Paths::app(QStringLiteral("config/handed_numbers")); }
@@ -217,7 +304,8 @@ int HandedNumbers::last(const QString &date)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    follow(s);
+    if (!follow(s))
+        return -1;
     const quint32 day = dateNumber(date);
     int mark = s.remembered.value(day);
     for (int i = 0; i < Days && day; ++i) {
@@ -232,7 +320,9 @@ bool HandedNumbers::prepare()
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    follow(s);
+    // A file that could not be read is left as it is: what it holds is not known.
+    if (!follow(s))
+        return false;
     if (fileIsWhole(s))
         return true;
     return makeFile(s);
@@ -242,30 +332,27 @@ bool HandedNumbers::handOut(const QString &date, int number)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    follow(s);
     const quint32 day = dateNumber(date);
     if (!day || number < 1 || number > 0xffff)
         return false;
+    const bool known = follow(s);
     s.remembered[day] = qMax(s.remembered.value(day), number);
+    if (!known) {
+        // Nothing is written over a file that was not read whole: its entries would go.
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the number %1 of %2 handed out is not kept: the record could not be read").arg(number).arg(date);
+        return false;
+    }
 
-    // The day's own entry; else an empty one; else the earliest day's.
+    // The day's own entry; else a free one.
     int index = -1;
     for (int i = 0; i < Days && index < 0; ++i) {
         const Entry *e = holding(s, i);
         if (e && e->date == day)
             index = i;
     }
-    for (int i = 0; i < Days && index < 0; ++i) {
-        if (!holding(s, i))
-            index = i;
-    }
-    if (index < 0) {
-        index = 0;
-        for (int i = 1; i < Days; ++i) {
-            if (holding(s, i)->date < holding(s, index)->date)
-                index = i;
-        }
-    }
+    if (index < 0)
+        index = freeEntry(s);
     bool inA = true;
     const Entry *held = holding(s, index, &inA);
     if (held && held->date == day && held->mark >= number)
@@ -288,17 +375,18 @@ bool HandedNumbers::handOut(const QString &date, int number)
     next.mark = number;
     next.generation = held ? quint16(held->generation + 1) : 1;
     next.valid = true;
+    next.blank = false;
     // The copy that does not hold is written over: a write cut short leaves the other one.
     const bool intoA = !(held && inA);
     uchar bytes[EntryBytes];
     encode(index, next, bytes);
-    const off_t offset = off_t((intoA ? 0 : CopyBytes) + qint64(index) * EntryBytes);
+    const qint64 offset = (intoA ? 0 : CopyBytes) + qint64(index) * EntryBytes;
 
     bool kept = false;
     QString why = QStringLiteral("the write was refused");
     if (FileOps::hookAllows(FileOps::Step::Write, s.path)) {
-        kept = fd >= 0 && ::pwrite(fd, bytes, EntryBytes, offset) == EntryBytes && ::fdatasync(fd) == 0;
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        kept = fd >= 0 && ::pwrite(fd, bytes, EntryBytes, off_t(offset)) == EntryBytes && ::fdatasync(fd) == 0;
+        why = failureText(errno);
     }
     if (fd >= 0)
         ::close(fd);
@@ -322,4 +410,11 @@ void HandedNumbers::forget()
     s.remembered.clear();
     s.a.fill(Entry());
     s.b.fill(Entry());
+}
+
+void HandedNumbers::setReader(Reader reader)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    s.reader = std::move(reader);
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <sys/types.h>
+
 class TestAccess;
 
 // The numbers of each day that the instrument has handed out as keys of its results (SampleInfoAccess::addModel),
@@ -11,14 +14,21 @@ class TestAccess;
 // what remembers it: a row refused by a full medium is in no file, and a history delete, a clear, an import or a
 // restore from a backup takes rows away whose keys the server still holds.
 //
-// For each day the record holds the largest number handed out (the numbers go up within a day; only where every
-// number up to the day's last is held does a row take a lower one, and never one at or below this mark). The file
+// For each day the record holds the largest number handed out (the numbers go up within a day: a row never takes one
+// at or below this mark). The file
 // ("config/handed_numbers" of the app dir) has a fixed size and is made once, while there is room (prepare(), at
 // start-up and at every reopen of the database); a number is written into it in place and flushed before the
 // store goes on, so it is kept on a medium that is full by then. Each day has two copies of its entry in different
 // blocks, the newer one written over the older, so a write torn by a power cut leaves the previous mark whole. The
-// file keeps Days days; a new day beyond them takes the place of the earliest. What this process handed out it
-// remembers besides, whether or not the file took it.
+// file keeps Days days; a new day beyond them takes the place of an empty entry, then of one that no longer checks,
+// then of the earliest day's. What this process handed out it remembers besides, whether or not the file took it.
+//
+// A read of the file that fails (an error, or fewer bytes than the file holds) is never taken for an empty record:
+// it is said in the debug log, nothing is written over the file until a read succeeds, and the day's numbers are
+// not known meanwhile (last() is -1); each use tries the read again. A file that is missing (a new instrument)
+// is an empty record, and so is a name the record is never kept under (a folder, a symbolic link): its numbers are
+// remembered by this process alone. An entry whose two copies both fail their checks is said in the debug log at
+// every read.
 class HandedNumbers
 {
 public:
@@ -26,16 +36,20 @@ public:
 
     // The file, under the app dir.
     static QString path();
-    // The largest number of the date ("yyyyMMdd") handed out, by this process or before; 0 when none.
+    // The largest number of the date ("yyyyMMdd") handed out, by this process or before; 0 when none; -1 when the
+    // file cannot be read.
     static int last(const QString &date);
     // Records that the date's number was handed out. True once the file holds it on storage; false when it could
-    // not be kept so (this process still never hands it out again).
+    // not be kept so (this process still never hands it out again), the file unread included.
     static bool handOut(const QString &date, int number);
-    // Makes the file where it is missing, or not whole, with whatever entries of it still check. False when it
-    // could not be made.
+    // Makes the file where it is missing, or not whole, with what it held. False when it could not be made, or
+    // could not be read (then it is left as it is).
     static bool prepare();
 
 private:
     friend class TestAccess;
     static void forget(); // as a new process starts: nothing read, nothing remembered
+    // What reads the file in place of pread (a test fails a read with it); an empty function brings pread back.
+    using Reader = std::function<ssize_t(int fd, void *buffer, size_t bytes, off_t offset)>;
+    static void setReader(Reader reader);
 };

@@ -854,9 +854,12 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     // The next number after every key of the date that a row holds and after every number of the date handed out
     // before (HandedNumbers), so the key is no row's, and no result sent before under it is replaced on the lab
     // server. -1 when the day's numbers could not be read, 0 when none is free.
-    const int handed = qBound(0, HandedNumbers::last(date), DayMax);
+    // -1 when the record cannot be read: then the day's numbers are not known.
+    const int last = HandedNumbers::last(date);
+    const int handed = qBound(0, last, DayMax);
     bool read = false;
     int number = qMax(largestHeldNumber(date, &read), handed) + 1;
+    read = read && last >= 0;
     bool spent = false;
     if (!read) {
         number = -1;

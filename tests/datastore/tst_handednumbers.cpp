@@ -1,5 +1,6 @@
-// The record of the day's numbers handed out: what a new process reads back, a copy torn or damaged, a file that is
-// not ours at its name, the days it keeps.
+// The record of the day's numbers handed out: what a new process reads back, a copy torn or damaged, a read that
+// fails, a file that is not ours at its name, the days it keeps.
+#include "EveryDebugLine.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
 
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 #include <unistd.h>
 
@@ -71,6 +73,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, damage);
         QFETCH(int, expected);
+        EveryDebugLine lines;
         QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 5)); // copy A of entry 0
         QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 6)); // copy B
         QByteArray bytes = fileBytes();
@@ -83,12 +86,77 @@ private Q_SLOTS:
             bytes.truncate(int(CopyBytes));
         writeBytes(bytes);
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected);
+        // An entry lost in both copies is said; one copy lost is what the two copies are for.
+        const QStringList said = lines.all().filter(QStringLiteral("fail their checks in both copies"));
+        QCOMPARE(said.size(), damage == QLatin1String("both") ? 1 : 0);
+        if (!said.isEmpty())
+            QVERIFY2(said.first().contains(QStringLiteral("1 entries")) && said.first().contains(QStringLiteral("0 (")),
+                     qPrintable(said.first()));
         QVERIFY(HandedNumbers::prepare());
         QCOMPARE(QFileInfo(HandedNumbers::path()).size(), 2 * CopyBytes);
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected);
         // The next number goes on from there, and holds.
         QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), expected + 1));
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected + 1);
+    }
+
+    // A read of the record that fails is never taken for an empty record: the day's numbers are not known (no number
+    // can be told never handed out), nothing is written over the file, the failure is said, and the next read that
+    // succeeds goes on from the marks.
+    void aFailedReadIsNeverTakenForAnEmptyRecord_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("an I/O error") << "error";
+        QTest::newRow("a read of no bytes") << "none";
+        QTest::newRow("a short read, then none") << "short";
+    }
+    void aFailedReadIsNeverTakenForAnEmptyRecord()
+    {
+        QFETCH(QString, failure);
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 7));
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 8));
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240306"), 3));
+        const QByteArray before = fileBytes();
+
+        EveryDebugLine lines;
+        int calls = 0;
+        bool failing = true;
+        TestAccess::setHandedNumbersReader([&](int fd, void *buffer, size_t bytes, off_t offset) -> ssize_t {
+            ++calls;
+            if (!failing)
+                return ::pread(fd, buffer, bytes, offset);
+            if (failure == QLatin1String("error")) {
+                errno = EIO;
+                return -1;
+            }
+            if (failure == QLatin1String("short") && offset == 0)
+                return ::pread(fd, buffer, 100, offset);
+            return 0;
+        });
+        TestAccess::reset<HandedNumbers>(); // a start
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), -1);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240307")), -1);
+        QVERIFY(!HandedNumbers::prepare());
+        QVERIFY(!HandedNumbers::handOut(QStringLiteral("20240305"), 5));
+        QVERIFY(!HandedNumbers::handOut(QStringLiteral("20240307"), 1));
+        QCOMPARE(fileBytes(), before);
+        QVERIFY(calls >= 4); // tried again at every use
+        const QStringList said = lines.all().filter(QStringLiteral("the record of the numbers handed out cannot be read"));
+        QVERIFY(!said.isEmpty());
+        QVERIFY2(said.first().contains(failure == QLatin1String("error") ? QStringLiteral("Input/output error")
+                                                                          : QStringLiteral("bytes read")),
+                 qPrintable(said.first()));
+
+        // The read succeeds again: the marks hold, what was handed out meanwhile is remembered, and the next number
+        // goes on from there.
+        failing = false;
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 8);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240306")), 3);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240307")), 1);
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 9));
+        QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), 9);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240306")), 3);
+        TestAccess::setHandedNumbersReader({});
     }
 
     // Only a plain file of its own name is written: a link there would carry the record's writes elsewhere. A

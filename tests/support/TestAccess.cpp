@@ -199,6 +199,11 @@ void TestAccess::setCheckedFileHook(CheckedFile::Hook hook)
 
 void TestAccess::setFileOpsHook(FileOps::Hook hook) { FileOps::HookSlot::set(std::move(hook)); }
 
+void TestAccess::setHandedNumbersReader(std::function<ssize_t(int, void *, size_t, off_t)> reader)
+{
+    HandedNumbers::setReader(std::move(reader));
+}
+
 void TestAccess::setNtpBoundHook(std::function<void(quint16)> hook) { NtpFunc::s_boundHook = std::move(hook); }
 
 void TestAccess::setSyncHook(std::function<void()> hook) { Syncer::setHook(std::move(hook)); }

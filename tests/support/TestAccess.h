@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 class NetWorkProc;
 class NetworkConfigState;
@@ -56,6 +57,10 @@ public:
     // What stands in for the built-in server and time server when the settings hold none; empty texts bring the
     // built-in ones back.
     static void setFallbackServers(const QString &serverIp, const QString &serverPort, const QString &ntpServer);
+
+    // What reads the record of the numbers handed out in place of pread (a test fails a read with it); an empty
+    // function brings pread back.
+    static void setHandedNumbersReader(std::function<ssize_t(int fd, void *buffer, size_t bytes, off_t offset)> reader);
 
     // The row counters of the two tables, as if counted.
     static void setSampleRowCount(int count);

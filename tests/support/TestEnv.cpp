@@ -199,8 +199,8 @@ QStringList testFunctions(const QMetaObject *meta)
     return names;
 }
 
-// Every singleton ended, and the seams that tests replace back to the program's own (statvfs, tar, no file hook
-// and no SNTP hook, printing at once, the PC link's usual ports); the server link records the commands it takes. A TestEnv resets the singletons alone: a test may choose a seam
+// Every singleton ended, and the seams that tests replace back to the program's own (statvfs, tar, no file hook,
+// pread for the record of numbers and no SNTP hook, printing at once, the PC link's usual ports); the server link records the commands it takes. A TestEnv resets the singletons alone: a test may choose a seam
 // before it makes one.
 void resetEverything()
 {
@@ -208,6 +208,7 @@ void resetEverything()
     TestAccess::setFileSystemQuery({});
     TestAccess::setTarStarter({});
     TestAccess::setCheckedFileHook({});
+    TestAccess::setHandedNumbersReader({});
     TestAccess::setNtpBoundHook({});
     TestAccess::setHoldPrintJobs(false);
     TestAccess::setPcLinkPorts(45454, 45454, 4348);
