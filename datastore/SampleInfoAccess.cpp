@@ -177,21 +177,14 @@ QVariantList dayKeyValues(const QString &date)
 }
 int numberOf(const QString &date, const QString &key) { return key.mid(date.size()).toInt(); }
 
-// The largest number of the date whose key some row holds, finished or not; 0 when none does (or the look-up
-// failed). An empty date gives keys of three digits alone, as an undated row always got them.
-int largestHeldNumber(const QString &date, bool *ok = nullptr)
+// Whether a row holds the key, finished or not; *ok false when the look-up failed.
+bool keyHeld(const QString &key, bool *ok)
 {
     QSqlQuery query(DbConnection::forThisThread());
-    const bool ran = run(query,
-                         statement("%2SELECT MAX((SELECT Key FROM %1 WHERE %3 ORDER BY Key DESC LIMIT 1)) FROM b")
-                             .arg(QLatin1String(DayBlocks), QLatin1String(DayBlockKeys)),
-                         dayKeyValues(date))
-                     && query.next();
-    if (ok)
-        *ok = ran;
-    if (!ran || query.value(0).isNull())
-        return 0;
-    return numberOf(date, query.value(0).toString());
+    *ok = run(query, statement("SELECT 1 FROM %1 WHERE Key = ?"), {key});
+    const bool held = *ok && query.next();
+    *ok = *ok && !query.lastError().isValid();
+    return held;
 }
 
 // What holds each number of the day: nothing, a row that is no result, or a result (with its row id, which tells
@@ -851,36 +844,8 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         m_run = RunRows{date, time, DbConnection::generation(), nextRowId()};
     // The row's number first, then the row cap's room: a row whose day has no number for it is refused before the
     // cap removes anything, and no number the cap frees is this row's.
-    // The next number after every key of the date that a row holds and after every number of the date handed out
-    // before (HandedNumbers), so the key is no row's, and no result sent before under it is replaced on the lab
-    // server. -1 when the day's numbers could not be read, 0 when none is free.
-    // -1 when the record cannot be read: then the day's numbers are not known.
-    const int last = HandedNumbers::last(date);
-    const int handed = qBound(0, last, DayMax);
-    bool read = false;
-    int number = qMax(largestHeldNumber(date, &read), handed) + 1;
-    read = read && last >= 0;
     bool spent = false;
-    if (!read) {
-        number = -1;
-    } else if (number > DayMax) {
-        // Past the day's last number: the first number after the last one handed out that no row holds. Only when
-        // every such number is held does a row of the date make room, and only one that is no result, stored before
-        // this row's run began. When each is held by a result (or none may go), the row is not stored: no result is
-        // removed for another. A number handed out before is never taken again, held or not.
-        DayRows day;
-        if (!readDayRows(date, &day)) {
-            number = -1;
-        } else {
-            number = firstFreeNumber(day, handed);
-            if (number == 0) {
-                const int freed = numberToFree(day, handed, m_run.from);
-                if (freed && deleteRow(day.rowid[freed]) == 1)
-                    number = freed;
-            }
-            spent = number == 0 && firstFreeNumber(day, 0) != 0;
-        }
-    }
+    const int number = nextNumber(date, &spent);
     int removed = 0;
     if (number > 0 && m_count > ModelMax - 1)
         removed += qMax(0, deleteFirstRow(earliestStoredRow(), earliestStoredValues(m_run.from)));
@@ -939,6 +904,38 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
             runPlain(QStringLiteral("ROLLBACK"));
     }
     return false;
+}
+
+int SampleInfoAccess::nextNumber(const QString &date, bool *spent)
+{
+    // The first number after the last one handed out that no row holds: a row from outside costs the day its own
+    // number and no other, wherever that lies.
+    const int handed = HandedNumbers::last(date);
+    if (handed < 0)
+        return -1;
+    const int after = qMin(handed, DayMax);
+    if (after < DayMax) {
+        bool read = false;
+        const bool held = keyHeld(dayKey(date, after + 1), &read);
+        if (!read)
+            return -1;
+        if (!held)
+            return after + 1;
+    }
+    DayRows day;
+    if (!readDayRows(date, &day))
+        return -1;
+    int number = firstFreeNumber(day, after);
+    if (number == 0) {
+        // Every number after the last one handed out is held. A row of the date makes room only where it is no
+        // result, stored before this row's run began; no result is removed for another, and a number handed out
+        // before is never taken again, held or not.
+        const int freed = numberToFree(day, after, m_run.from);
+        if (freed && deleteRow(day.rowid[freed]) == 1)
+            number = freed;
+    }
+    *spent = number == 0 && firstFreeNumber(day, 0) != 0;
+    return number;
 }
 
 bool SampleInfoAccess::insertModel(SampleInfoModel *model)
@@ -1075,9 +1072,16 @@ QVariant SampleInfoAccess::maxKeyOf(const QString &date)
 int SampleInfoAccess::getDateModelNum(QString date)
 {
     DbConnection::Locker locker(&DbConnection::lock());
-    // The counter follows the largest key of the date, not the number of its rows: gaps left by deletes stay,
-    // and a downloaded or imported key of the date counts like any other, a row that is no result included.
-    return largestHeldNumber(SampleInfoModel::textToColumn(date)) + 1;
+    // The number the date's next row takes: after the last one handed out, the first no row holds (a downloaded or
+    // imported key of the date holds its number like any other, a row that is no result included). Gaps that deletes
+    // left below the last number handed out stay. DayMax + 1 when none is free; 0 when the numbers cannot be read.
+    const QString text = SampleInfoModel::textToColumn(date);
+    const int handed = HandedNumbers::last(text);
+    DayRows day;
+    if (handed < 0 || !readDayRows(text, &day))
+        return 0;
+    const int number = firstFreeNumber(day, qMin(handed, DayMax));
+    return number > 0 ? number : DayMax + 1;
 }
 
 QString SampleInfoAccess::getMaxKey(QString date)

@@ -68,20 +68,20 @@ public:
 
     // --- writes ---
     // Stores a new result under the next key of its date and writes that key into the record: the key the row is
-    // sent under, stored or not. The next key follows both the largest key of the date that any row holds (a result
-    // or not, downloaded or imported) and the last number of the date ever handed out (HandedNumbers, kept on
-    // storage before the row is stored), so it is never a key a row holds, and never one a result was sent under
-    // before, whatever went since: a refused row, a delete, a clear, an import, a restore, a restart. Past DayMax
-    // the new row takes the first number after the last one handed out that no row holds, and nothing is removed
-    // while there is one. Only when every such number is held does a row of the date make room, and only one that
-    // is no result; when none makes room the row is not stored (false, the record's key empty, keyRefusal() says
-    // why) and nothing is removed. The number is taken before the row cap makes room, so no number the cap frees is
-    // the row's. A refused row whose number could not be kept gets no key either. A run stores its rows through one
-    // object, all with its one date and time: a row of another date and time than the object's last begins a run,
-    // whose start is the row id its first row is stored from. Nothing stored since is removed to make room for a
-    // row of the run, so a run never loses a row it stored; the row cap removes the earliest stored finished row
-    // stored before that. A cap deletion and the insert commit together, before it returns, or not at all; a
-    // statement that fails leaves no transaction open.
+    // sent under, stored or not. The next number of a date is the first after the last number of the date ever
+    // handed out (HandedNumbers, kept on storage before the row is stored) that no row holds, a result or not,
+    // downloaded or imported: so it is never a key a row holds, never one a result was sent under before, whatever
+    // went since (a refused row, a delete, a clear, an import, a restore, a restart), and a row from outside costs
+    // the day its own number alone, wherever that lies. A run's rows take rising numbers. Where every number after
+    // the last one handed out is held, a row of the date makes room, and only one that is no result; when none
+    // makes room the row is not stored (false, the record's key empty, keyRefusal() says why) and nothing is
+    // removed. The number is taken before the row cap makes room, so no number the cap frees is the row's. A row
+    // whose day's numbers cannot be read (the table's or the record's) gets no key, and neither does a refused row
+    // whose number could not be kept. A run stores its rows through one object, all with its one date and time: a
+    // row of another date and time than the object's last begins a run, whose start is the row id its first row
+    // is stored from. Nothing stored since is removed to make room for a row of the run, so a run never loses a row
+    // it stored; the row cap removes the earliest stored finished row stored before that. A cap deletion and the
+    // insert commit together, before it returns, or not at all; a statement that fails leaves no transaction open.
     bool addModel(SampleInfoModel *model);
     // Why the last addModel() of this object gave its row no key (and so the row goes nowhere under one): None when
     // it gave one.
@@ -105,7 +105,7 @@ public:
     int delDataFirstModel(QString date);
 
     // --- key look-ups ---
-    int getDateModelNum(QString date); // the next daily counter of the date, after every key of it a row holds
+    int getDateModelNum(QString date); // the number the date's next row takes (DayMax + 1: none; 0: not read)
     QString getMaxKey(QString date);   // the largest finished key of the date, null when none
     bool exist(QString key);           // a row holds this key, finished or not (an insert of it would fail)
     bool isEmpty();
@@ -225,6 +225,10 @@ private:
     };
     RunRows m_run;
     KeyRefusal m_keyRefusal = KeyRefusal::None;
+    // The number of the date's next row (addModel's rule), with the database lock and the row's savepoint held: -1
+    // when the day's numbers cannot be read, 0 when none is free (*spent: only because numbers no row holds were
+    // handed out before).
+    int nextNumber(const QString &date, bool *spent);
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history
     // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was

@@ -1,4 +1,5 @@
 // Writing the sample table: daily keys, the two caps, updates, deletes and the row counter that gates the cap.
+#include "EveryDebugLine.h"
 #include "SampleInfoFixture.h"
 #include "TestAccess.h"
 #include "TmpfsChild.h"
@@ -13,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <QThread>
+#include <cerrno>
+#include <unistd.h>
 
 class TestSampleInfoAccess : public QObject
 {
@@ -72,41 +75,53 @@ private Q_SLOTS:
     }
     void cleanup() { f.reset(); }
 
+    // The next number of the day is the first after the last one handed out (the record's mark) that no row holds:
+    // a gap a delete left below the mark stays, and a row from outside (downloaded, imported) costs the day its own
+    // number and no other.
     void nextDailyKey_data()
     {
         QTest::addColumn<QStringList>("stored"); // keys stored beforehand; a leading '-' marks an unfinished row
+        QTest::addColumn<int>("handed");         // the day's last number handed out before
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty table") << QStringList() << key(1);
-        QTest::newRow("second of the day") << QStringList{key(1)} << key(2);
-        QTest::newRow("gap stays") << QStringList{key(1), key(2), key(4), key(5), key(6), key(7)} << key(8);
+        QTest::newRow("empty table") << QStringList() << 0 << key(1);
+        QTest::newRow("second of the day") << QStringList{key(1)} << 1 << key(2);
+        QTest::newRow("a gap a delete left stays") << QStringList{key(1), key(2), key(4), key(5), key(6), key(7)} << 7
+                                                   << key(8);
+        QTest::newRow("a gap between rows from outside is taken")
+            << QStringList{key(1), key(2), key(4), key(5), key(6), key(7)} << 0 << key(3);
         QTest::newRow("other dates do not count") << QStringList{QStringLiteral("20240304050"), QStringLiteral("20240306070")}
-                                                  << key(1);
-        QTest::newRow("downloaded key counts") << QStringList{key(1), key(42)} << key(43);
+                                                  << 0 << key(1);
+        QTest::newRow("a downloaded key costs only its own number") << QStringList{key(1), key(42)} << 1 << key(2);
+        QTest::newRow("a row from outside on the next number") << QStringList{key(2), key(3)} << 1 << key(4);
         // A key is taken whatever its row: one that is no result holds it as firmly.
-        QTest::newRow("unfinished rows count") << QStringList{key(1), QLatin1Char('-') + key(9)} << key(10);
+        QTest::newRow("unfinished rows hold their numbers") << QStringList{key(1), QLatin1Char('-') + key(2)} << 0
+                                                            << key(3);
         // Keys of other forms (an imported file may hold any text) within the day's range never collide with a
         // generated one: they neither move the numbering nor exhaust the day.
         QTest::newRow("keys of other forms do not count")
             << QStringList{key(3), QStringLiteral("20240305005z"), QStringLiteral("-20240305999x"),
                            QStringLiteral("2024030599"), QStringLiteral("202403055\u00e9"),
                            QStringLiteral("-20240305abc"), QStringLiteral("20240305004\u0001")}
-            << key(4);
+            << 3 << key(4);
         // Keys of the longest form a row from outside may hold, lying between the day's numbers (the day's look-up
         // seeks its numbers in blocks of ten, which such keys lie between).
         QTest::newRow("keys of the longest form between the day's numbers")
-            << QStringList{key(7), QStringLiteral("2024030500:"), QStringLiteral("202403050:0"),
+            << QStringList{key(1), key(2), key(3), QStringLiteral("2024030500:"), QStringLiteral("202403050:0"),
                            QStringLiteral("2024030599~"), QStringLiteral("-2024030512/"), QStringLiteral("202403059")}
-            << key(8);
+            << 0 << key(4);
     }
     void nextDailyKey()
     {
         QFETCH(QStringList, stored);
+        QFETCH(int, handed);
         QFETCH(QString, expected);
         for (QString k : stored) {
             const bool finished = !k.startsWith(QLatin1Char('-'));
             k.remove(0, finished ? 0 : 1);
             QVERIFY(SampleInfoFixture::insert(k, QDate::fromString(k.left(8), QStringLiteral("yyyyMMdd")), finished ? 1 : 0));
         }
+        if (handed > 0)
+            QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), handed));
         SampleInfoAccess access;
         auto m = SampleInfoFixture::result();
         QVERIFY(access.addModel(m.get()));
@@ -467,6 +482,136 @@ private Q_SLOTS:
                  then == QLatin1String("restart") ? keysOf(numbers(1, 3) + numbers(7, 9)) : keysOf(numbers(7, 9)));
     }
 
+    // Rows from outside under numbers of the day (an import of today's, or a download of a past day that the clock is
+    // then set back onto) cost the day their own numbers alone, wherever they lie: every run of the day after them
+    // stores and sends each of its rows under a number no row held and none handed out before, rising within the run.
+    void rowsFromOutsideCostOnlyTheirOwnNumbers_data()
+    {
+        QTest::addColumn<QString>("held"); // the numbers x of the day held by rows from outside
+        QTest::addColumn<int>("handed");   // the day's last number handed out before them
+        QTest::addColumn<bool>("pastDay"); // downloaded rows of a past day, the clock then set back onto it
+        QTest::newRow("one row at 998") << "x = 998" << 0 << false;
+        QTest::newRow("one row at 999") << "x = 999" << 0 << false;
+        QTest::newRow("998 and 999 after numbers handed out") << "x >= 998" << 20 << false;
+        QTest::newRow("rows spread over the day") << "x % 50 = 0" << 0 << false;
+        QTest::newRow("the import's bound at the top of the day") << "x > 999 - 608" << 0 << false;
+        QTest::newRow("the import's bound spread over the day") << "x % 5 < 3" << 3 << false;
+        QTest::newRow("a past day's row at 998, the clock set back onto it") << "x = 998" << 0 << true;
+        QTest::newRow("a past day's rows spread, the clock set back onto it") << "x % 7 = 0" << 0 << true;
+    }
+    void rowsFromOutsideCostOnlyTheirOwnNumbers()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, handed);
+        QFETCH(bool, pastDay);
+        const QDate runDay = pastDay ? day().addDays(-1) : day();
+        const QString date = runDay.toString(QStringLiteral("yyyyMMdd"));
+        const QString days = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) ");
+        QVERIFY(SampleInfoFixture::exec(days + QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, "
+                                                              "time) SELECT '%1' || substr('00' || x, -3), 'OUTSIDE', "
+                                                              "1 + x % 2, '%1', '080000' FROM n WHERE %2")
+                                                   .arg(date, held)));
+        SampleInfoAccess::resetRowCount();
+        const QVariantList outsideKeys =
+            SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable ORDER BY Key"));
+        if (handed > 0)
+            QVERIFY(HandedNumbers::handOut(date, handed));
+        if (pastDay)
+            f->clock().setNow(QDateTime(runDay, QTime(9, 0)));
+
+        QList<int> sent;
+        for (int run = 0; run < 3; ++run) {
+            SampleInfoAccess access;
+            int previous = 0;
+            for (int i = 0; i < 16; ++i) {
+                auto m = SampleInfoFixture::result(QStringLiteral("RUN"), i, i < 8 ? 1 : 2);
+                m->m_date = runDay;
+                m->m_time = QTime(10 + run, 0);
+                QVERIFY2(access.addModel(m.get()), qPrintable(QStringLiteral("run %1 row %2").arg(run).arg(i)));
+                QVERIFY(m->m_key.startsWith(date));
+                const int number = m->m_key.mid(date.size()).toInt();
+                QVERIFY(number > previous);
+                previous = number;
+                sent << number;
+            }
+        }
+        // The first 48 numbers after the mark that no row from outside held, each once.
+        QList<int> expected;
+        for (const QVariant &v : SampleInfoFixture::column(
+                 days + QStringLiteral("SELECT x FROM n WHERE NOT (%1) AND x > %2 ORDER BY x LIMIT 48").arg(held).arg(handed)))
+            expected << v.toInt();
+        QCOMPARE(sent, expected);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE SampleId = 'RUN'")).toInt(),
+                 48);
+        QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable WHERE SampleId = 'OUTSIDE' "
+                                                          "ORDER BY Key")),
+                 outsideKeys);
+        QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
+        // A start goes on after them.
+        TestAccess::reset<HandedNumbers>();
+        QCOMPARE(HandedNumbers::last(date), sent.last());
+    }
+
+    // A read of the record of numbers handed out that fails at a start is never taken for an empty record: the rows
+    // refused on a full medium and sent under 005 to 008 keep their numbers. While the record cannot be read no row
+    // gets a number, nor is stored or sent, and nothing is written over the record; the next read that succeeds goes
+    // on after the marks.
+    void aRecordThatCannotBeReadGivesNoNumber_data()
+    {
+        QTest::addColumn<bool>("ioError"); // else a read of no bytes
+        QTest::newRow("an I/O error") << true;
+        QTest::newRow("a read of no bytes") << false;
+    }
+    void aRecordThatCannotBeReadGivesNoNumber()
+    {
+        QFETCH(bool, ioError);
+        f->storeRun(4);
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON SampleInfoTable BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        {
+            SampleInfoAccess access;
+            for (int i = 0; i < 4; ++i) {
+                auto m = SampleInfoFixture::result(QStringLiteral("REFUSED"), i);
+                QVERIFY(!access.addModel(m.get()));
+                QCOMPARE(m->m_key, key(5 + i));
+            }
+        }
+        QVERIFY(SampleInfoFixture::exec(QStringLiteral("DROP TRIGGER refuse")));
+        const QByteArray record = TestEnv::readFile(HandedNumbers::path());
+
+        bool failing = true;
+        TestAccess::setHandedNumbersReader([&](int fd, void *buffer, size_t bytes, off_t offset) -> ssize_t {
+            if (!failing)
+                return ::pread(fd, buffer, bytes, offset);
+            errno = EIO;
+            return ioError ? -1 : 0;
+        });
+        // A start: the database opened, its tables made, the record prepared.
+        EveryDebugLine lines;
+        TestAccess::reset<HandedNumbers>();
+        DbConnection::bumpGeneration();
+        SampleInfoAccess().createTable();
+        QVERIFY(!HandedNumbers::prepare());
+        SampleInfoAccess access;
+        for (int i = 0; i < 2; ++i) {
+            auto m = SampleInfoFixture::result(QStringLiteral("UNREAD"), i);
+            QVERIFY(!access.addModel(m.get()));
+            QCOMPARE(m->m_key, QString());
+            QCOMPARE(access.keyRefusal(), SampleInfoAccess::KeyRefusal::Unread);
+        }
+        QCOMPARE(TestEnv::readFile(HandedNumbers::path()), record);
+        QCOMPARE(SampleInfoFixture::storedKeys(), keysOf(numbers(1, 4)));
+        QVERIFY(!lines.all().filter(QStringLiteral("the record of the numbers handed out cannot be read")).isEmpty());
+
+        failing = false;
+        auto next = SampleInfoFixture::result(QStringLiteral("AFTER"));
+        QVERIFY(access.addModel(next.get()));
+        QCOMPARE(next->m_key, key(9));
+        TestAccess::reset<HandedNumbers>();
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 9);
+        TestAccess::setHandedNumbersReader({});
+    }
+
     // The row cap's room is made after the row has its number: where the earliest stored results are the day's and
     // every number of it is held, the cap frees none for the row. The row is refused and nothing removed; with one
     // number free, that is the row's, and the number of the result the cap then removes is no later row's.
@@ -591,6 +736,8 @@ private Q_SLOTS:
         QVERIFY(!access.isEmpty());
         QCOMPARE(access.getMaxKey(QStringLiteral("20240305")), key(3));
         QCOMPARE(access.getDateModelNum(QStringLiteral("20240305")), 4);
+        QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 7));
+        QCOMPARE(access.getDateModelNum(QStringLiteral("20240305")), 8);
         QCOMPARE(access.delDataFirstModel(QStringLiteral("20240305")), 1); // smallest finished key of the date
         QCOMPARE(SampleInfoFixture::storedKeys(), QStringList({key(1), key(3)}));
         QCOMPARE(access.delFirstModel(), 1);
