@@ -844,8 +844,9 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
         m_run = RunRows{date, time, DbConnection::generation(), nextRowId()};
     // The row's number first, then the row cap's room: a row whose day has no number for it is refused before the
     // cap removes anything, and no number the cap frees is this row's.
+    bool kept = false;
     bool spent = false;
-    const int number = nextNumber(date, &spent);
+    const int number = nextNumber(date, &kept, &spent);
     int removed = 0;
     if (number > 0 && m_count > ModelMax - 1)
         removed += qMax(0, deleteFirstRow(earliestStoredRow(), earliestStoredValues(m_run.from)));
@@ -872,8 +873,9 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     } else {
         const QString key = dayKey(date, number);
         model->m_key = key;
-        // Kept before the row is stored: a row the store then refuses is still sent under its key.
-        const bool kept = HandedNumbers::handOut(date, number);
+        // Kept before the row is stored (where the run's reservation has not kept it already): a row the store then
+        // refuses is still sent under its key.
+        kept = kept || HandedNumbers::handOut(date, number);
         // A removed row may have been the last finished one of its run.
         bool runStored = true;
         const bool followRuns =
@@ -906,8 +908,20 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     return false;
 }
 
-int SampleInfoAccess::nextNumber(const QString &date, bool *spent)
+int SampleInfoAccess::nextNumber(const QString &date, bool *kept, bool *spent)
 {
+    // A number reserved for the run, while no row holds it (a reopen may have brought one under it since).
+    while (m_reserved.date == date && !m_reserved.numbers.isEmpty()) {
+        const int number = m_reserved.numbers.takeFirst();
+        bool read = false;
+        const bool held = keyHeld(dayKey(date, number), &read);
+        if (!read)
+            return -1;
+        if (!held) {
+            *kept = m_reserved.kept;
+            return number;
+        }
+    }
     // The first number after the last one handed out that no row holds: a row from outside costs the day its own
     // number and no other, wherever that lies.
     const int handed = HandedNumbers::last(date);
@@ -936,6 +950,27 @@ int SampleInfoAccess::nextNumber(const QString &date, bool *spent)
     }
     *spent = number == 0 && firstFreeNumber(day, 0) != 0;
     return number;
+}
+
+void SampleInfoAccess::reserveNumbers(const QDate &date, int count)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    m_reserved = Reserved();
+    const QString text = SampleInfoModel::dateToColumn(date);
+    const int handed = HandedNumbers::last(text);
+    DayRows day;
+    if (count <= 0 || handed < 0 || handed >= DayMax || !readDayRows(text, &day))
+        return;
+    QList<int> numbers;
+    for (int number = handed + 1; number <= DayMax && numbers.size() < count; ++number) {
+        if (day.holder[number] == DayRows::Free)
+            numbers << number;
+    }
+    if (numbers.isEmpty())
+        return;
+    // Handed out from here on, used or not: a row of the run is sent under its number whether or not it is stored.
+    const bool kept = HandedNumbers::handOut(text, numbers.last());
+    m_reserved = Reserved{text, numbers, kept};
 }
 
 bool SampleInfoAccess::insertModel(SampleInfoModel *model)

@@ -93,6 +93,11 @@ public:
         NotKept,  // the row was refused, and its number could not be kept (HandedNumbers)
     };
     KeyRefusal keyRefusal() const { return m_keyRefusal; }
+    // Takes the numbers of the next count rows of the date this object stores (a run's rows, before its first is
+    // stored) and keeps them as handed out with one write of the record, where each row would cost a write of its
+    // own. They are the numbers addModel would give those rows one by one; a number a row has come to hold since is
+    // passed over, and rows past the reserved ones are numbered as ever.
+    void reserveNumbers(const QDate &date, int count);
     // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
     bool insertModel(SampleInfoModel *model);
     // Updates the header columns (panel to time) of the row with the record's key; curves and Ct stay.
@@ -225,10 +230,18 @@ private:
     };
     RunRows m_run;
     KeyRefusal m_keyRefusal = KeyRefusal::None;
+    // The numbers reserveNumbers() took for the rows to come, lowest first, and whether the record kept them.
+    struct Reserved
+    {
+        QString date;
+        QList<int> numbers;
+        bool kept = false;
+    };
+    Reserved m_reserved;
     // The number of the date's next row (addModel's rule), with the database lock and the row's savepoint held: -1
     // when the day's numbers cannot be read, 0 when none is free (*spent: only because numbers no row holds were
-    // handed out before).
-    int nextNumber(const QString &date, bool *spent);
+    // handed out before). *kept: the record holds it already.
+    int nextNumber(const QString &date, bool *kept, bool *spent);
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history
     // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was

@@ -32,6 +32,33 @@ std::vector<CurveRow> CurveAnalysis::run()
     return rows;
 }
 
+bool CurveAnalysis::givesRow(int index, int panel, int *rowPanel)
+{
+    // 705 also stands in the dual-panel table (its closing row), so it is tested first.
+    const PanelType well = static_cast<PanelType>(panel);
+    if (well == PANEL_NONE)
+        return false;
+    PanelType fam;
+    PanelType hex;
+    const bool fam0 = index < 8;
+    int own = well;
+    if (Common::isTwoChannelPanel(well, fam, hex))
+        own = fam0 ? fam : hex;
+    else if (!fam0)
+        return false;
+    if (rowPanel)
+        *rowPanel = own;
+    return true;
+}
+
+int CurveAnalysis::rowsOf(const int *panels)
+{
+    int rows = 0;
+    for (int i = 0; i < Curves; ++i)
+        rows += givesRow(i, panels[i]) ? 1 : 0;
+    return rows;
+}
+
 bool CurveAnalysis::analyseIndex(int i, CurveRow &row)
 {
     auto longEnough = [this, i](List *list) {
@@ -48,20 +75,9 @@ bool CurveAnalysis::analyseIndex(int i, CurveRow &row)
     readCurve(m_lists, &m_work[i], v);
     writeCurve(m_lists, &m_copy[i], v);
 
-    // 705 also stands in the dual-panel table (its closing row), so it is tested first.
-    const PanelType panel = static_cast<PanelType>(m_panels[i]);
-    if (panel == PANEL_NONE)
+    if (!givesRow(i, m_panels[i], &row.panel))
         return false;
-    PanelType fam;
-    PanelType hex;
     const bool fam0 = i < 8;
-    if (Common::isTwoChannelPanel(panel, fam, hex)) {
-        row.panel = fam0 ? fam : hex;
-    } else {
-        if (!fam0)
-            return false;
-        row.panel = panel;
-    }
     row.index = i;
     row.channel = fam0 ? CurveRow::CHANNEL_FAM : CurveRow::CHANNEL_HEX;
     std::memcpy(row.before, v, sizeof v);

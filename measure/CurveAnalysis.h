@@ -65,6 +65,11 @@ public:
     // Called when a curve's row is ready, in the order of analysis.
     std::function<void(const CurveRow &row)> onRowReady;
 
+    // Whether the curve index gives a row when its record holds the panel, and the row's panel (a dual panel's
+    // component) when it does; how many rows the records' panels give at the most (a curve cut short gives none).
+    static bool givesRow(int index, int panel, int *rowPanel = nullptr);
+    static int rowsOf(const int *panels);
+
     // Analyses every used curve; returns the rows in the order of analysis.
     std::vector<CurveRow> run();
 

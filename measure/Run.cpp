@@ -334,6 +334,8 @@ void Run::analyse()
     QList<CurveRow> rows;
     int stored = 0;
     analysis.onGainCorrected = [this](int index) { emit curveCorrected(index); };
+    // The run's numbers taken at once, so that marking them handed out costs the record one flush, not one a row.
+    access.reserveNumbers(at.date(), CurveAnalysis::rowsOf(panels));
     analysis.onRowReady = [&](const CurveRow &curve) {
         rows << curve;
         if (storeRow(curve, row, access, at, failed))

@@ -484,26 +484,29 @@ private Q_SLOTS:
 
     // Rows from outside under numbers of the day (an import of today's, or a download of a past day that the clock is
     // then set back onto) cost the day their own numbers alone, wherever they lie: every run of the day after them
-    // stores and sends each of its rows under a number no row held and none handed out before, rising within the run.
+    // stores and sends each of its rows under a number no row held and none handed out before, rising within the run,
+    // whether the runs number row by row or reserve their numbers as a run does.
     void rowsFromOutsideCostOnlyTheirOwnNumbers_data()
     {
         QTest::addColumn<QString>("held"); // the numbers x of the day held by rows from outside
         QTest::addColumn<int>("handed");   // the day's last number handed out before them
         QTest::addColumn<bool>("pastDay"); // downloaded rows of a past day, the clock then set back onto it
-        QTest::newRow("one row at 998") << "x = 998" << 0 << false;
-        QTest::newRow("one row at 999") << "x = 999" << 0 << false;
-        QTest::newRow("998 and 999 after numbers handed out") << "x >= 998" << 20 << false;
-        QTest::newRow("rows spread over the day") << "x % 50 = 0" << 0 << false;
-        QTest::newRow("the import's bound at the top of the day") << "x > 999 - 608" << 0 << false;
-        QTest::newRow("the import's bound spread over the day") << "x % 5 < 3" << 3 << false;
-        QTest::newRow("a past day's row at 998, the clock set back onto it") << "x = 998" << 0 << true;
-        QTest::newRow("a past day's rows spread, the clock set back onto it") << "x % 7 = 0" << 0 << true;
+        QTest::addColumn<bool>("reserved");
+        QTest::newRow("one row at 998") << "x = 998" << 0 << false << false;
+        QTest::newRow("one row at 999, the runs reserving") << "x = 999" << 0 << false << true;
+        QTest::newRow("998 and 999 after numbers handed out") << "x >= 998" << 20 << false << true;
+        QTest::newRow("rows spread over the day") << "x % 50 = 0" << 0 << false << false;
+        QTest::newRow("the import's bound at the top of the day") << "x > 999 - 608" << 0 << false << true;
+        QTest::newRow("the import's bound spread over the day") << "x % 5 < 3" << 3 << false << true;
+        QTest::newRow("a past day's row at 998, the clock set back onto it") << "x = 998" << 0 << true << false;
+        QTest::newRow("a past day's rows spread, the clock set back onto it") << "x % 7 = 0" << 0 << true << true;
     }
     void rowsFromOutsideCostOnlyTheirOwnNumbers()
     {
         QFETCH(QString, held);
         QFETCH(int, handed);
         QFETCH(bool, pastDay);
+        QFETCH(bool, reserved);
         const QDate runDay = pastDay ? day().addDays(-1) : day();
         const QString date = runDay.toString(QStringLiteral("yyyyMMdd"));
         const QString days = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) ");
@@ -522,6 +525,8 @@ private Q_SLOTS:
         QList<int> sent;
         for (int run = 0; run < 3; ++run) {
             SampleInfoAccess access;
+            if (reserved)
+                access.reserveNumbers(runDay, 16);
             int previous = 0;
             for (int i = 0; i < 16; ++i) {
                 auto m = SampleInfoFixture::result(QStringLiteral("RUN"), i, i < 8 ? 1 : 2);
@@ -550,6 +555,43 @@ private Q_SLOTS:
         // A start goes on after them.
         TestAccess::reset<HandedNumbers>();
         QCOMPARE(HandedNumbers::last(date), sent.last());
+    }
+
+    // A run's numbers are kept as handed out with one write of the record: reserved before its first row is stored
+    // (the day's next free numbers), each passed over where a row has come to hold it since, and the rows past them
+    // numbered as ever.
+    void aRunsNumbersAreKeptWithOneWrite()
+    {
+        QVERIFY(SampleInfoFixture::insert(key(2), day()));
+        QVERIFY(SampleInfoFixture::insert(key(4), day(), 0));
+        QVERIFY(HandedNumbers::prepare()); // as every start makes it
+        int writes = 0;
+        const QString record = HandedNumbers::path();
+        TestAccess::setFileOpsHook([&writes, record](FileOps::Step step, const QString &path) {
+            writes += step == FileOps::Step::Write && path == record ? 1 : 0;
+            return true;
+        });
+        SampleInfoAccess access;
+        access.reserveNumbers(day(), 4);
+        QCOMPARE(writes, 1);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 6);
+        QVERIFY(SampleInfoFixture::insert(key(5), day())); // a reopen brought a row under a reserved number
+        QStringList keys;
+        for (int i = 0; i < 6; ++i) {
+            auto m = SampleInfoFixture::result(QStringLiteral("RUN"), i);
+            QVERIFY(access.addModel(m.get()));
+            keys << m->m_key;
+        }
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(keys, keysOf({1, 3, 6, 7, 8, 9}));
+        QCOMPARE(writes, 4);
+        TestAccess::reset<HandedNumbers>();
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 9);
+        // Numbers reserved for another date are not taken.
+        access.reserveNumbers(day().addDays(1), 2);
+        auto m = SampleInfoFixture::result(QStringLiteral("RUN"));
+        QVERIFY(access.addModel(m.get()));
+        QCOMPARE(m->m_key, key(10));
     }
 
     // A read of the record of numbers handed out that fails at a start is never taken for an empty record: the rows
@@ -593,6 +635,7 @@ private Q_SLOTS:
         SampleInfoAccess().createTable();
         QVERIFY(!HandedNumbers::prepare());
         SampleInfoAccess access;
+        access.reserveNumbers(day(), 16);
         for (int i = 0; i < 2; ++i) {
             auto m = SampleInfoFixture::result(QStringLiteral("UNREAD"), i);
             QVERIFY(!access.addModel(m.get()));

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <cmath>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -234,7 +235,18 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess().getModelNum(), 0);
         QVERIFY(sent.numbers.isEmpty());
         QVERIFY(!f.screen->isResultReady());
+        // The run's numbers are kept as handed out with one write of the record (made at the start), not one a row.
+        QVERIFY(HandedNumbers::prepare());
+        int recordWrites = 0;
+        const QString record = HandedNumbers::path();
+        TestAccess::setFileOpsHook([&recordWrites, record](FileOps::Step step, const QString &path) {
+            recordWrites += step == FileOps::Step::Write && path == record ? 1 : 0;
+            return true;
+        });
         feed(f, standardRun, 39, 40);
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(recordWrites, 1);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20260305")), 4);
 
         // The stored curve before correction is the working curve, drops held, not the readings.
         QCOMPARE(f.screen->curveValues(2, 2).value(5), 302 - 30);
@@ -374,17 +386,27 @@ private Q_SLOTS:
     // where a restart finds it (HandedNumbers) is shown and logged only: a later run might take its number.
     void rowsThatCannotBeStored_data()
     {
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("the numbers kept") << true;
-        QTest::newRow("the numbers not kept") << false;
+        QTest::addColumn<QString>("record"); // what becomes of the record of the numbers handed out
+        QTest::newRow("the numbers kept") << "kept";
+        QTest::newRow("the numbers not kept") << "not kept";
+        QTest::newRow("the record cannot be read") << "unread";
     }
     void rowsThatCannotBeStored()
     {
-        QFETCH(bool, kept);
+        QFETCH(QString, record);
+        const bool kept = record == QLatin1String("kept");
         MeasureScreenFixture f;
-        if (!kept) {
-            const QString record = HandedNumbers::path();
-            TestAccess::setFileOpsHook([record](FileOps::Step, const QString &path) { return path != record; });
+        if (record == QLatin1String("not kept")) {
+            const QString path = HandedNumbers::path();
+            TestAccess::setFileOpsHook([path](FileOps::Step, const QString &changed) { return changed != path; });
+        }
+        if (record == QLatin1String("unread")) {
+            QVERIFY(HandedNumbers::prepare()); // as every start makes it
+            TestAccess::reset<HandedNumbers>();
+            TestAccess::setHandedNumbersReader([](int, void *, size_t, off_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            });
         }
         const auto sql = [](const QString &statement) {
             DbConnection::Locker locker(&DbConnection::lock());
@@ -414,9 +436,11 @@ private Q_SLOTS:
         int n = 0;
         for (int curve : {1, 8, 0}) {
             if (!kept) {
-                expected << QStringLiteral("ERR: the result of curve %1 was not stored: its number could not be kept; "
-                                           "it is not uploaded")
-                                .arg(curve);
+                expected << QStringLiteral("ERR: the result of curve %1 was not stored: %2 it is not uploaded")
+                                .arg(curve)
+                                .arg(record == QLatin1String("unread")
+                                         ? QStringLiteral("the numbers of its day could not be read;")
+                                         : QStringLiteral("its number could not be kept;"));
                 continue;
             }
             keys << QStringLiteral("20260305%1").arg(++n, 3, 10, QLatin1Char('0'));
@@ -440,12 +464,15 @@ private Q_SLOTS:
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop_2")), Qt::LeftButton);
         QCOMPARE(f.screen->resultRows().size(), 3);
 
+        // Once the rows can be stored (and the record read), the next row takes the first number never handed out.
         QVERIFY(sql(QStringLiteral("DROP TRIGGER refuseAll")));
+        TestAccess::setHandedNumbersReader({});
         SampleInfoModel later;
         later.m_date = runAt.date();
         later.m_isDone = 1;
         QVERIFY(SampleInfoAccess().addModel(&later));
-        QCOMPARE(later.m_key, QStringLiteral("20260305004"));
+        QCOMPARE(later.m_key, record == QLatin1String("unread") ? QStringLiteral("20260305001")
+                                                                : QStringLiteral("20260305004"));
     }
 
     // A medium that fills during a run (a real tmpfs, in a child of its own): the run's rows are refused and the user
