@@ -92,7 +92,8 @@ const QList<Table> &tables()
          &sampleKeyDay, DayRunRowsMax, "more than the instrument's runs store in a day"},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
          &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape, &ownLogRow, &logDay,
-         DayLogLinesMax, "more than the instrument's own use writes in a day, its own lines would find too few counters"},
+         DayLogLinesMax,
+         "more than the instrument's own use writes in a day, its own lines would find too few counters"},
     };
     return list;
 }

@@ -61,7 +61,8 @@ static_assert(DayLogLinesRoom == 5000 && DayLogLinesMax == 4999);
 // instrument's own: more than DayRunRowsMax sample rows under today's own keys (every one of the day's 999 numbers
 // held among them), or more than DayLogLinesMax log rows of today. So every file the instrument's own export can
 // produce is taken (unless its clock was set back past rows it had stored, or its today holds rows an import brought
-// besides its own), and no row taken costs a later store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
+// besides its own), and no row taken costs a later store or reader more than the instrument's own rows do. Both files
+// are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

@@ -165,7 +165,8 @@ void decodeFile(State &s, const QByteArray &bytes)
             << QStringLiteral("the record of the numbers handed out: %1 entries fail their checks in both copies, "
                               "their marks are lost: %2%3")
                    .arg(count)
-                   .arg(damaged.join(QLatin1String(", ")), count > damaged.size() ? QStringLiteral(", ...") : QString());
+                   .arg(damaged.join(QLatin1String(", ")),
+                        count > damaged.size() ? QStringLiteral(", ...") : QString());
 }
 
 // Reads the file whole into the state. A file that is missing, or is no plain file (a folder, a symbolic link: a name
@@ -183,7 +184,8 @@ bool readFile(State &s)
                    .arg(s.path, why);
         return false;
     };
-    const int fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error != ENOENT && error != ELOOP && error != ENOTDIR)
@@ -340,7 +342,9 @@ bool HandedNumbers::handOut(const QString &date, int number)
     if (!known) {
         // Nothing is written over a file that was not read whole: its entries would go.
         qCWarning(lcDatastore).noquote()
-            << QStringLiteral("the number %1 of %2 handed out is not kept: the record could not be read").arg(number).arg(date);
+            << QStringLiteral("the number %1 of %2 handed out is not kept: the record could not be read")
+                   .arg(number)
+                   .arg(date);
         return false;
     }
 

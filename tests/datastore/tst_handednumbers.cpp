@@ -141,7 +141,8 @@ private Q_SLOTS:
         QVERIFY(!HandedNumbers::handOut(QStringLiteral("20240307"), 1));
         QCOMPARE(fileBytes(), before);
         QVERIFY(calls >= 4); // tried again at every use
-        const QStringList said = lines.all().filter(QStringLiteral("the record of the numbers handed out cannot be read"));
+        const QStringList said =
+            lines.all().filter(QStringLiteral("the record of the numbers handed out cannot be read"));
         QVERIFY(!said.isEmpty());
         QVERIFY2(said.first().contains(failure == QLatin1String("error") ? QStringLiteral("Input/output error")
                                                                           : QStringLiteral("bytes read")),

@@ -509,11 +509,12 @@ private Q_SLOTS:
         QFETCH(bool, reserved);
         const QDate runDay = pastDay ? day().addDays(-1) : day();
         const QString date = runDay.toString(QStringLiteral("yyyyMMdd"));
-        const QString days = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) ");
-        QVERIFY(SampleInfoFixture::exec(days + QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, "
-                                                              "time) SELECT '%1' || substr('00' || x, -3), 'OUTSIDE', "
-                                                              "1 + x % 2, '%1', '080000' FROM n WHERE %2")
-                                                   .arg(date, held)));
+        const QString days =
+            QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 999) ");
+        QVERIFY(SampleInfoFixture::exec(
+            days + QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT '%1' || "
+                                  "substr('00' || x, -3), 'OUTSIDE', 1 + x % 2, '%1', '080000' FROM n WHERE %2")
+                       .arg(date, held)));
         SampleInfoAccess::resetRowCount();
         const QVariantList outsideKeys =
             SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable ORDER BY Key"));

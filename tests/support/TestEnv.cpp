@@ -199,9 +199,9 @@ QStringList testFunctions(const QMetaObject *meta)
     return names;
 }
 
-// Every singleton ended, and the seams that tests replace back to the program's own (statvfs, tar, no file hook,
-// pread for the record of numbers and no SNTP hook, printing at once, the PC link's usual ports); the server link records the commands it takes. A TestEnv resets the singletons alone: a test may choose a seam
-// before it makes one.
+// Every singleton ended, and the seams that tests replace back to the program's own (statvfs, tar, no file hook, pread
+// for the record of numbers and no SNTP hook, printing at once, the PC link's usual ports); the server link records the
+// commands it takes. A TestEnv resets the singletons alone: a test may choose a seam before it makes one.
 void resetEverything()
 {
     TestAccess::resetSingletons();
