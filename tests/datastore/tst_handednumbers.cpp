@@ -133,6 +133,7 @@ private Q_SLOTS:
                 return ::pread(fd, buffer, 100, offset);
             return 0;
         });
+        const auto restore = qScopeGuard([] { TestAccess::setHandedNumbersReader({}); });
         TestAccess::reset<HandedNumbers>(); // a start
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), -1);
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240307")), -1);
@@ -157,7 +158,6 @@ private Q_SLOTS:
         QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 9));
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), 9);
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240306")), 3);
-        TestAccess::setHandedNumbersReader({});
     }
 
     // Only a plain file of its own name is written: a link there would carry the record's writes elsewhere. A

@@ -629,6 +629,7 @@ private Q_SLOTS:
             errno = EIO;
             return ioError ? -1 : 0;
         });
+        const auto restore = qScopeGuard([] { TestAccess::setHandedNumbersReader({}); });
         // A start: the database opened, its tables made, the record prepared.
         EveryDebugLine lines;
         TestAccess::reset<HandedNumbers>();
@@ -653,7 +654,6 @@ private Q_SLOTS:
         QCOMPARE(next->m_key, key(9));
         TestAccess::reset<HandedNumbers>();
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 9);
-        TestAccess::setHandedNumbersReader({});
     }
 
     // The row cap's room is made after the row has its number: where the earliest stored results are the day's and
