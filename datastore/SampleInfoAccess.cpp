@@ -224,6 +224,23 @@ int firstFreeNumber(const DayRows &day, int handed)
     return 0;
 }
 
+// The first number of the day after `after` that no row holds: one look-up where the next number is free, else one
+// walk of the day's keys into *day. 0 when none is free (*day then holds the day), -1 when the look-up failed.
+int firstFreeAfter(const QString &date, int after, DayRows *day)
+{
+    if (after < SampleInfoAccess::DayMax) {
+        bool read = false;
+        const bool held = keyHeld(dayKey(date, after + 1), &read);
+        if (!read)
+            return -1;
+        if (!held)
+            return after + 1;
+    }
+    if (!readDayRows(date, day))
+        return -1;
+    return firstFreeNumber(*day, after);
+}
+
 // The number whose row makes room in a day whose every number after `handed` is held: a row that is no result (the
 // one with the smallest number) stored before the row id bound. A result never goes to make room for another: 0 when
 // no row that is none is left.
@@ -928,26 +945,16 @@ int SampleInfoAccess::nextNumber(const QString &date, bool *kept, bool *spent)
     if (handed < 0)
         return -1;
     const int after = qMin(handed, DayMax);
-    if (after < DayMax) {
-        bool read = false;
-        const bool held = keyHeld(dayKey(date, after + 1), &read);
-        if (!read)
-            return -1;
-        if (!held)
-            return after + 1;
-    }
     DayRows day;
-    if (!readDayRows(date, &day))
-        return -1;
-    int number = firstFreeNumber(day, after);
-    if (number == 0) {
-        // Every number after the last one handed out is held. A row of the date makes room only where it is no
-        // result, stored before this row's run began; no result is removed for another, and a number handed out
-        // before is never taken again, held or not.
-        const int freed = numberToFree(day, after, m_run.from);
-        if (freed && deleteRow(day.rowid[freed]) == 1)
-            number = freed;
-    }
+    int number = firstFreeAfter(date, after, &day);
+    if (number != 0)
+        return number;
+    // Every number after the last one handed out is held. A row of the date makes room only where it is no result,
+    // stored before this row's run began; no result is removed for another, and a number handed out before is never
+    // taken again, held or not.
+    const int freed = numberToFree(day, after, m_run.from);
+    if (freed && deleteRow(day.rowid[freed]) == 1)
+        number = freed;
     *spent = number == 0 && firstFreeNumber(day, 0) != 0;
     return number;
 }
@@ -962,10 +969,9 @@ void SampleInfoAccess::reserveNumbers(const QDate &date, int count)
     if (count <= 0 || handed < 0 || handed >= DayMax || !readDayRows(text, &day))
         return;
     QList<int> numbers;
-    for (int number = handed + 1; number <= DayMax && numbers.size() < count; ++number) {
-        if (day.holder[number] == DayRows::Free)
-            numbers << number;
-    }
+    for (int number = firstFreeNumber(day, handed); number > 0 && numbers.size() < count;
+         number = firstFreeNumber(day, number))
+        numbers << number;
     if (numbers.isEmpty())
         return;
     // Handed out from here on, used or not: a row of the run is sent under its number whether or not it is stored.
@@ -1113,10 +1119,8 @@ int SampleInfoAccess::getDateModelNum(QString date)
     const QString text = SampleInfoModel::textToColumn(date);
     const int handed = HandedNumbers::last(text);
     DayRows day;
-    if (handed < 0 || !readDayRows(text, &day))
-        return 0;
-    const int number = firstFreeNumber(day, qMin(handed, DayMax));
-    return number > 0 ? number : DayMax + 1;
+    const int number = handed < 0 ? -1 : firstFreeAfter(text, qMin(handed, DayMax), &day);
+    return number < 0 ? 0 : number > 0 ? number : DayMax + 1;
 }
 
 QString SampleInfoAccess::getMaxKey(QString date)
