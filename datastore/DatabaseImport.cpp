@@ -1,5 +1,6 @@
 #include "DatabaseImport.h"
 
+#include "HandedNumbers.h"
 #include "IDBAccess.h"
 #include "LogInfoAccess.h"
 #include "SampleInfoAccess.h"
@@ -41,12 +42,17 @@ struct Table
     // Whether a row, its values each of their column's shape, is of the form the instrument writes as a whole (a
     // key that must match its own Date), with what it holds instead in *what; none where the shapes say it all.
     bool (*ownRow)(sqlite3_stmt *row, QString *what);
-    // The day ("yyyyMMdd") whose numbers a row, of the instrument's own form, holds one of: the numbers the instrument
-    // hands out by the day to its own rows. Empty for a row that holds none.
-    QByteArray (*numberedDay)(sqlite3_stmt *row);
-    // The most rows numbered in today that leave today room for the instrument's own, and what more would cost.
+    // The day ("yyyyMMdd") whose numbers a row, of the instrument's own form, holds one of, and that number in *number:
+    // the numbers the instrument hands out by the day to its own rows. Empty for a row that holds none.
+    QByteArray (*numberedDay)(sqlite3_stmt *row, int *number);
+    // The most of today's numbers that the rows of a file and what the day spent before it may take together, so
+    // that today keeps room for the instrument's own, and what more would cost.
     qint64 todayMax;
     const char *todayFull;
+    // Whether the numbers the table's rows are given are kept as handed out (HandedNumbers): then what the day has
+    // spent before the file is its last number handed out, and a row of the file at or below it costs nothing more.
+    // Otherwise the table alone numbers its rows, and a file replaces the table whole.
+    bool handedOut;
 };
 
 QString text(sqlite3_stmt *statement, int column);
@@ -66,20 +72,28 @@ bool ownLogRow(sqlite3_stmt *row, QString *what)
 
 // The day a sample key of the instrument's own form spells: "yyyyMMdd" and the day's number, 11 digits (the form
 // SampleInfoAccess::isNumberedKey and the runs' numbering read). Empty for a key of any other form.
-QByteArray sampleKeyDay(sqlite3_stmt *row)
+QByteArray sampleKeyDay(sqlite3_stmt *row, int *number)
 {
     if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_bytes(row, 0) != SampleInfoAccess::KeyBytes)
         return {};
     const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
-    for (int i = 0; i < SampleInfoAccess::KeyBytes; ++i)
+    *number = 0;
+    for (int i = 0; i < SampleInfoAccess::KeyBytes; ++i) {
         if (key[i] < '0' || key[i] > '9')
             return {};
+        if (i >= SampleInfoAccess::DateBytes)
+            *number = *number * 10 + (key[i] - '0');
+    }
     return QByteArray(key, SampleInfoAccess::DateBytes);
 }
 
-// The day of a log row, which its key begins with (ownLogRow has seen that it does, and that it is a day).
-QByteArray logDay(sqlite3_stmt *row)
+// The day of a log row, which its key begins with, and its counter (ownLogRow has seen that the key is the Date
+// followed by a counter, and that the Date is a day).
+QByteArray logDay(sqlite3_stmt *row, int *number)
 {
+    const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
+    *number = QByteArray(key + SampleInfoAccess::DateBytes, sqlite3_column_bytes(row, 0) - SampleInfoAccess::DateBytes)
+                  .toInt();
     return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(row, 4)), sqlite3_column_bytes(row, 4));
 }
 
@@ -89,11 +103,11 @@ const QList<Table> &tables()
     static const QList<Table> list = {
         {QString(SampleInfoAccess::SampleInfoTable), SampleInfoAccess::fieldList(), &SampleInfoAccess::schema(),
          SampleInfoAccess::ModelMax, 7, SampleInfoAccess::OtherRowsMax, &SampleInfoAccess::columnShape, nullptr,
-         &sampleKeyDay, DayRunRowsMax, "more than the instrument's runs store in a day"},
+         &sampleKeyDay, DayRunRowsMax, "more than the instrument's runs store in a day", true},
         {QString::fromLatin1(LogInfoAccess::LogInfoTable), QString::fromLatin1(LogInfoAccess::FieldList),
          &LogInfoAccess::schema(), LogInfoAccess::MaxRows, -1, 0, &LogInfoAccess::columnShape, &ownLogRow, &logDay,
          DayLogLinesMax,
-         "more than the instrument's own use writes in a day, its own lines would find too few counters"},
+         "more than the instrument's own use writes in a day, its own lines would find too few counters", false},
     };
     return list;
 }
@@ -409,9 +423,10 @@ bool run(Connection &target, const QString &sql, QString *why)
 }
 
 // Every row of the table, value by value, each of its column's shape, none numbered in a day after today ("yyyyMMdd")
-// and no more numbered in today than leave it room. The foreign table is walked itself (NOT INDEXED): none of its
-// indexes is read.
-bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, QString *why)
+// and no more numbered in today than leave it room, with the spent numbers of today (at or below which a row costs
+// nothing; -1 when they are not known, and then no row of today is taken). The foreign table is walked itself (NOT
+// INDEXED): none of its indexes is read.
+bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, int spent, QString *why)
 {
     const QList<Column> columns = columnsOf(table.fieldList);
     QStringList names;
@@ -456,17 +471,28 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
         }
         // The instrument numbers a day's rows only on that day: a row of a later day would take a number its own
         // rows come to need, and a today fuller than its own rows make it leaves its runs and lines without one.
-        const QByteArray day = table.numberedDay(read.s);
+        // What an earlier file or a run has spent of today is spent already: a row above it takes one more of the
+        // day's numbers, a row at or below it none.
+        int number = 0;
+        const QByteArray day = table.numberedDay(read.s, &number);
         if (!day.isEmpty() && day > today) {
             *why = QStringLiteral("a row of %1 is numbered in %2, a day after the instrument's date %3")
                        .arg(table.name, shown(QString::fromLatin1(day)), QString::fromLatin1(today));
             return false;
         }
-        if (day == today && ++todays > table.todayMax) {
-            *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3: %4")
+        if (day == today && spent < 0) {
+            *why = QStringLiteral("%1 holds rows numbered in today, %2, and the numbers today has spent cannot be read")
+                       .arg(table.name, QString::fromLatin1(today));
+            return false;
+        }
+        if (day == today && number > spent && spent + ++todays > table.todayMax) {
+            const QString above = spent == 0 ? QString()
+                                             : QStringLiteral(", above %1, the last of its numbers handed out").arg(spent);
+            const QString with = spent == 0 ? QString() : QStringLiteral("with the numbers it has spent, ");
+            *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3%4: %5%6")
                        .arg(table.name)
-                       .arg(table.todayMax)
-                       .arg(QString::fromLatin1(today), QLatin1String(table.todayFull));
+                       .arg(qMax<qint64>(0, table.todayMax - spent))
+                       .arg(QString::fromLatin1(today), above, with, QLatin1String(table.todayFull));
             return false;
         }
         const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;
@@ -524,9 +550,14 @@ bool build(const QString &foreignPath, const QString &targetPath, const QString 
         return false;
     // The instrument's date at the import: what its runs and lines are numbered in from now on.
     const QByteArray today = SampleInfoModel::dateToColumn(Clock::instance()->now().date()).toLatin1();
-    for (const QString &name : std::as_const(present))
-        if (!copyRows(foreign, target, *tableNamed(name), today, why))
+    // The numbers today has spent of those kept as handed out: the runs' and what rows of earlier files cost the
+    // runs since (numbers at or below the mark are never handed out again).
+    const int handed = HandedNumbers::last(QString::fromLatin1(today));
+    for (const QString &name : std::as_const(present)) {
+        const Table &table = *tableNamed(name);
+        if (!copyRows(foreign, target, table, today, table.handedOut ? qMin(handed, SampleInfoAccess::DayMax) : 0, why))
             return false;
+    }
     if (!run(target, QStringLiteral("COMMIT"), why))
         return false;
     for (const Table &table : tables())

@@ -19,7 +19,7 @@ namespace DatabaseImport {
 constexpr qint64 StepBoundMs = 5000;
 
 // The most rows the instrument's own runs store under the numbers of one day (the day's date and three digits), and so
-// the most of today's numbers a file may hold: more leaves today's runs less room than the instrument's own export
+// the most of today's numbers a file may take: more leaves today's runs less room than the instrument's own export
 // ever does, since nothing but runs brings rows under today's numbers (a download takes none of them). Weighed from
 // the shortest run the instrument allows (instrument/MachineControl, every ramp taken as instant and the lid as hot
 // already): the DNA program of 40 cycles (the run modes are 40, 45 and 400 cycles, and a run stores its rows at its
@@ -28,6 +28,15 @@ constexpr qint64 StepBoundMs = 5000;
 // to the rows. The engine ends 2 s after the last reading and its stop holds 5 s more, which the next start waits
 // for: two runs store their rows at least 2,392 s apart. A day of 25 hours (the end of summer time) has room for 38
 // such moments (37 a day of 24 hours), 16 rows each (8 wells, FAM and HEX): 608.
+//
+// What the day has spent already counts against it, not the file alone: the numbers up to the last one handed out
+// today (HandedNumbers), which its runs took and past which they skipped the rows of earlier files, are never handed
+// out again. So the day's spent numbers and a file's rows of today above them together stay within the 608: a file
+// that takes any of today's numbers leaves the runs after it at least the other 391 (24 runs), however many files and
+// runs came before. A row at or below the last number handed out costs nothing, so the instrument's own export of
+// today comes back after its runs and after earlier imports. Where the record of the numbers handed out cannot be
+// read, what the day has spent is not known, and a file with any row of today is refused; it is taken once the record
+// reads again.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;
@@ -58,8 +67,10 @@ static_assert(DayLogLinesRoom == 5000 && DayLogLinesMax == 4999);
 // forms), a step takes over its time, or target would grow past maxBytes. Refused as well when a row is numbered in a
 // day after the instrument's date (the clock's, at the import): a sample row under the instrument's own key form
 // whose key spells such a day, or a log row of such a Date; and when the file leaves today no room for the
-// instrument's own: more than DayRunRowsMax sample rows under today's own keys (every one of the day's 999 numbers
-// held among them), or more than DayLogLinesMax log rows of today. So every file the instrument's own export can
+// instrument's own: sample rows under today's own keys above the last number of today handed out that, with the
+// numbers up to it, come to more than DayRunRowsMax (every one of the day's 999 numbers held among them), any such
+// row while the record of the numbers handed out cannot be read, or more than DayLogLinesMax log rows of today (the
+// log numbers its lines by the table alone, which the file replaces). So every file the instrument's own export can
 // produce is taken (unless its clock was set back past rows it had stored, or its today holds rows an import brought
 // besides its own), and no row taken costs a later store or reader more than the instrument's own rows do. Both files
 // are in the app dir; target must not exist.

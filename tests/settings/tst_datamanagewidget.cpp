@@ -11,6 +11,7 @@
 #include "core/SignatureVerify.h"
 #include "datastore/DatabaseImport.h"
 #include "datastore/DbManage.h"
+#include "datastore/HandedNumbers.h"
 #include "datastore/LogInfoAccess.h"
 #include "datastore/LogOpt.h"
 #include "instrument/Instrument.h"
@@ -37,6 +38,8 @@
 #include <QJsonObject>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,14 +126,16 @@ QString logLines(int n, const QString &id, const QString &outline, const QString
            + id + QStringLiteral(", ") + outline + QStringLiteral(", ") + daily + QStringLiteral(", day, '100000' FROM d");
 }
 
-// n sample rows under the instrument's own keys from the day `from` ("YYYY-MM-DD") on, the day's numbers from 001,
-// 999 a day, each dated its day; isDone an SQL expression (of the row's number x).
-QString ownKeyRows(int n, const QString &from, const QString &isDone)
+// n sample rows under the instrument's own keys from the day `from` ("YYYY-MM-DD") on, the day's numbers from first
+// (001 unless given), 999 a day, each dated its day; isDone an SQL expression (of the row's place x, from 1).
+QString ownKeyRows(int n, const QString &from, const QString &isDone, int first = 1)
 {
+    const QString number = QStringLiteral("(x + ") + QString::number(first - 2) + QStringLiteral(")");
     return QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") + QString::number(n)
-           + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '") + from
-           + QStringLiteral("', '+' || ((x - 1) / 999) || ' days') FROM n) INSERT INTO SampleInfoTable(Key, SampleId, "
-                            "isDone, date, time) SELECT day || printf('%03d', (x - 1) % 999 + 1), 'FILE', ")
+           + QStringLiteral("), d(x, day, number) AS (SELECT x, strftime('%Y%m%d', '") + from + QStringLiteral("', '+' || (")
+           + number + QStringLiteral(" / 999) || ' days'), ") + number
+           + QStringLiteral(" % 999 + 1 FROM n) INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT "
+                            "day || printf('%03d', number), 'FILE', ")
            + isDone + QStringLiteral(", day, '100000' FROM d");
 }
 
@@ -1153,6 +1158,134 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT min(Key) FROM SampleInfoTable WHERE SampleId = 'RUN'"))
                      .toString(),
                  QStringLiteral("20240305%1").arg(DatabaseImport::DayRunRowsMax + 1));
+    }
+
+    // What a day has spent of its numbers is spent, whichever file or run spent it: the numbers up to the last one
+    // handed out today are never handed out again, so an import weighs a file's rows of today above that mark with
+    // the mark itself, not the file alone. Two files that each hold no more than a day's runs store, a run between
+    // them, would otherwise leave the day's later runs no number at all. Rows at or below the mark cost nothing: the
+    // same file, or the instrument's own export, comes back after runs. A file takes the live file's place whole, so
+    // without a run between, the second file is weighed alone. While the record cannot be read, a file with rows of
+    // today is refused. The steps: "take a-b" and "refuse a-b" import a file of today's numbers a to b (none: no row
+    // of today), "run" a run of sixteen through the run's own path, "take own" the instrument's own export brought
+    // back, "unreadable" and "readable" the record's reads failing from a start on, and back.
+    void importWeighsWhatTheDayHasSpent_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("A of 001-608, a run, B of 625-999") << QStringList{"take 1-608", "run", "refuse 625-999", "run"};
+        QTest::newRow("A of 001-384, a run, B of 401-999") << QStringList{"take 1-384", "run", "refuse 401-999", "run"};
+        QTest::newRow("A, a run, one row at the day's last number")
+            << QStringList{"take 1-608", "run", "refuse 999-999", "run"};
+        QTest::newRow("the same A twice, a run between")
+            << QStringList{"take 1-608", "run", "take 1-608", "run", "run"};
+        QTest::newRow("B without a run between") << QStringList{"take 1-608", "take 625-999", "run", "run"};
+        QTest::newRow("own export after runs and an earlier import")
+            << QStringList{"take 1-384", "run", "run", "run", "take own", "run"};
+        QTest::newRow("another instrument's day after a few runs")
+            << QStringList{"run", "run", "run", "take 1-384", "run"};
+        QTest::newRow("after a run, as many above it as the day allows") << QStringList{"run", "take 17-608", "run"};
+        QTest::newRow("after a run, one more above it") << QStringList{"run", "refuse 17-609", "run"};
+        QTest::newRow("the record unread")
+            << QStringList{"run", "unreadable", "refuse 1-16", "take none", "readable", "take 17-608", "run"};
+    }
+    void importWeighsWhatTheDayHasSpent()
+    {
+        QFETCH(QStringList, steps);
+        const QString key = SystemConfig::GetInstance()->getDbKey();
+        f->mountStick();
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        f->open();
+        bool unreadable = false;
+        TestAccess::setHandedNumbersReader([&unreadable](int fd, void *buffer, size_t bytes, off_t offset) -> ssize_t {
+            if (!unreadable)
+                return ::pread(fd, buffer, bytes, offset);
+            errno = EIO;
+            return -1;
+        });
+        const auto restore = qScopeGuard([] { TestAccess::setHandedNumbersReader({}); });
+        const auto import = [this](bool taken) {
+            f->shown.clear();
+            EveryDebugLine::clear();
+            f->answer({"saveBtn"});
+            f->press("btn_Importing");
+            f->flushDeletes();
+            QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
+                                            taken ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
+        };
+        QStringList sent; // every key a run handed out
+        int runs = 0;
+        for (const QString &step : std::as_const(steps)) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            if (step == QLatin1String("run")) {
+                const QString id = QStringLiteral("RUN%1").arg(++runs);
+                QCOMPARE(runOfSixteen(id), Run::Curves);
+                for (const QVariant &k : SampleInfoFixture::column(
+                         QStringLiteral("SELECT Key FROM SampleInfoTable WHERE SampleId = '%1' AND "
+                                        "Key GLOB '20240305[0-9][0-9][0-9]'")
+                             .arg(id)))
+                    sent << k.toString();
+                QCOMPARE(count(QStringLiteral("SampleId = '%1'").arg(id)), qint64(Run::Curves));
+            } else if (step == QLatin1String("unreadable") || step == QLatin1String("readable")) {
+                unreadable = step == QLatin1String("unreadable");
+                // As a start finds it: what the record held is read anew.
+                TestAccess::reset<HandedNumbers>();
+            } else if (step == QLatin1String("take own")) {
+                const QVariantList held = SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable"));
+                f->shown.clear();
+                f->answer({"saveBtn"});
+                f->press("btn_Export");
+                f->flushDeletes();
+                QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
+                QVERIFY(QFile::remove(stickFile) || !QFileInfo::exists(stickFile));
+                QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")), stickFile));
+                import(true);
+                QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable")), held);
+            } else {
+                // A stick file of a past day's row and, but for "none", today's numbers first to last.
+                QFile::remove(stickFile);
+                QStringList craft = SampleInfoAccess::schema();
+                craft << ownKeyRows(1, QStringLiteral("2024-03-01"), QStringLiteral("1"));
+                if (words.at(1) != QLatin1String("none")) {
+                    const QStringList span = words.at(1).split(QLatin1Char('-'));
+                    const int first = span.at(0).toInt();
+                    craft << ownKeyRows(span.at(1).toInt() - first + 1, QStringLiteral("2024-03-05"),
+                                        QStringLiteral("1 + x % 2"), first);
+                }
+                const qint64 fileRows = DataScreenFixture::craftStickDatabase(stickFile, key, craft, true);
+                if (QTest::currentTestFailed())
+                    return;
+                const bool taken = words.at(0) == QLatin1String("take");
+                const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+                import(taken);
+                const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
+                if (taken) {
+                    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+                    QCOMPARE(count(QString()), fileRows);
+                    // What the runs after it have of the day: at least what a file leaves them, where it took any.
+                    const int mark = HandedNumbers::last(QStringLiteral("20240305"));
+                    const qint64 above = count(QStringLiteral("Key GLOB '20240305[0-9][0-9][0-9]' AND "
+                                                              "CAST(substr(Key, 9) AS INTEGER) > %1")
+                                                   .arg(mark));
+                    if (above > 0)
+                        QVERIFY2(SampleInfoAccess::DayMax - mark - above
+                                     >= SampleInfoAccess::DayMax - DatabaseImport::DayRunRowsMax,
+                                 qPrintable(QStringLiteral("%1 spent, %2 above").arg(mark).arg(above)));
+                } else {
+                    QCOMPARE(refused.size(), 1);
+                    QVERIFY2(refused.first().contains(QStringLiteral("rows numbered in today, 20240305"))
+                                 && refused.first().contains(QStringLiteral("spent cannot be read")) == unreadable,
+                             qPrintable(refused.first()));
+                    QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+                }
+            }
+            if (QTest::currentTestFailed()) {
+                qWarning().noquote() << "at the step" << step;
+                return;
+            }
+        }
+        // No run's key was handed out twice, and each run's took numbers no earlier one had.
+        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
+        QCOMPARE(sent.size(), runs * Run::Curves);
     }
 
     // ---- hostile entries on the stick ----
