@@ -486,13 +486,19 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
             return false;
         }
         if (day == today && number > spent && spent + ++todays > table.todayMax) {
-            const QString above = spent == 0 ? QString()
-                                             : QStringLiteral(", above %1, the last of its numbers handed out").arg(spent);
-            const QString with = spent == 0 ? QString() : QStringLiteral("with the numbers it has spent, ");
-            *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3%4: %5%6")
-                       .arg(table.name)
-                       .arg(qMax<qint64>(0, table.todayMax - spent))
-                       .arg(QString::fromLatin1(today), above, with, QLatin1String(table.todayFull));
+            if (spent == 0)
+                *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3: %4")
+                           .arg(table.name)
+                           .arg(table.todayMax)
+                           .arg(QString::fromLatin1(today), QLatin1String(table.todayFull));
+            else
+                *why = QStringLiteral("%1 holds %2 or more rows numbered in today, %3, above %4, the last of its numbers "
+                                      "handed out: with the %4 spent, %5")
+                           .arg(table.name)
+                           .arg(todays)
+                           .arg(QString::fromLatin1(today))
+                           .arg(spent)
+                           .arg(QLatin1String(table.todayFull));
             return false;
         }
         const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;
