@@ -295,8 +295,9 @@ public:
         return screen;
     }
     DataManageWidget *screen() const { return qobject_cast<DataManageWidget *>(window->currentFunWidget()); }
-    // The stick's "AppDatabase.db" imported through the screen, and taken.
-    void importTaken()
+    // The stick's "AppDatabase.db" imported through the screen, the question answered yes, and the notice that
+    // follows: taken, or refused. Only the import's debug lines are left to look at.
+    void importAnswered(bool taken)
     {
         shown.clear();
         EveryDebugLine::clear();
@@ -304,9 +305,12 @@ public:
         press("btn_Importing");
         flushDeletes();
         const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
-        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
-        QCOMPARE(shown, (QStringList{"是否導入AppDatabase.db", "AppDatabase.db導入成功!"}));
+        if (taken)
+            QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(shown, (QStringList{"是否導入AppDatabase.db",
+                                     taken ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
     }
+    void importTaken() { importAnswered(true); }
     template <class W = QWidget>
     W *on(const QString &name) const
     {
@@ -835,13 +839,7 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("many"));
         f->open();
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
-        EveryDebugLine::clear();
-
-        f->answer({"saveBtn"});
-        f->press("btn_Importing");
-        f->flushDeletes();
-        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
-                                        imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
+        f->importAnswered(imported);
         QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
         if (!imported) {
             QCOMPARE(EveryDebugLine::all().filter(QStringLiteral(", the most the instrument keeps")).size(), 1);
@@ -1084,14 +1082,8 @@ private Q_SLOTS:
         f->open();
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
         f->commands->clear();
-        EveryDebugLine::clear();
-
-        f->answer({"saveBtn"});
-        f->press("btn_Importing");
-        f->flushDeletes();
         const bool imported = refusal.isEmpty();
-        QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
-                                        imported ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
+        f->importAnswered(imported);
         QVERIFY(QDir(Paths::appDir()).entryList({QStringLiteral("AppDatabase.db.*")}, QDir::Files | QDir::Hidden).isEmpty());
         const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
         QCOMPARE(f->sentCommand(Cmd_reopenDatabase), imported);
@@ -1203,15 +1195,6 @@ private Q_SLOTS:
             return -1;
         });
         const auto restore = qScopeGuard([] { TestAccess::setHandedNumbersReader({}); });
-        const auto import = [this](bool taken) {
-            f->shown.clear();
-            EveryDebugLine::clear();
-            f->answer({"saveBtn"});
-            f->press("btn_Importing");
-            f->flushDeletes();
-            QCOMPARE(f->shown, (QStringList{"是否導入AppDatabase.db",
-                                            taken ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
-        };
         QStringList sent; // every key a run handed out
         int runs = 0;
         for (const QString &step : std::as_const(steps)) {
@@ -1238,7 +1221,7 @@ private Q_SLOTS:
                 QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
                 QVERIFY(QFile::remove(stickFile) || !QFileInfo::exists(stickFile));
                 QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")), stickFile));
-                import(true);
+                f->importTaken();
                 QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable")), held);
             } else {
                 // A stick file of a past day's row and, but for "none", today's numbers first to last.
@@ -1256,7 +1239,7 @@ private Q_SLOTS:
                     return;
                 const bool taken = words.at(0) == QLatin1String("take");
                 const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
-                import(taken);
+                f->importAnswered(taken);
                 const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                 if (taken) {
                     QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
