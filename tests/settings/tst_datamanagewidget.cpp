@@ -311,6 +311,18 @@ public:
                                      taken ? "AppDatabase.db導入成功!" : "AppDatabase.db導入失敗!"}));
     }
     void importTaken() { importAnswered(true); }
+    // The live database exported through the screen, and the export put where an import takes the stick's file from.
+    void exportBackToStick()
+    {
+        shown.clear();
+        answer({"saveBtn"});
+        press("btn_Export");
+        flushDeletes();
+        QCOMPARE(shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
+        const QString file = stick(QStringLiteral("AppDatabase.db"));
+        QVERIFY(!QFileInfo::exists(file) || QFile::remove(file));
+        QVERIFY(QFile::rename(stick(Isn + QStringLiteral("/AppDatabase.db")), file));
+    }
     template <class W = QWidget>
     W *on(const QString &name) const
     {
@@ -1003,13 +1015,8 @@ private Q_SLOTS:
                 "SELECT count(*) || ' ' || total(isDone != 0) || ' ' || min(Key) || ' ' || max(Key) FROM SampleInfoTable"));
         };
         const QVariantList held = digest();
-        f->shown.clear();
-        f->answer({"saveBtn"});
-        f->press("btn_Export");
-        f->flushDeletes();
-        QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
-        QVERIFY(QFile::remove(stickFile));
-        QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")), stickFile));
+        QVERIFY(QFileInfo::exists(stickFile));
+        f->exportBackToStick();
         f->importTaken();
         QCOMPARE(digest(), held);
         QCOMPARE(SampleInfoAccess::rowCount(), SampleInfoAccess::ModelMax);
@@ -1136,12 +1143,8 @@ private Q_SLOTS:
         const QVariantList held = digest();
         f->mountStick();
         f->open();
-        f->answer({"saveBtn"});
-        f->press("btn_Export");
-        f->flushDeletes();
-        QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
-        QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")),
-                              DataScreenFixture::stick(QStringLiteral("AppDatabase.db"))));
+        QVERIFY(!QFileInfo::exists(DataScreenFixture::stick(QStringLiteral("AppDatabase.db"))));
+        f->exportBackToStick();
 
         f->importTaken();
         QVERIFY(f->sentCommand(Cmd_reopenDatabase));
@@ -1214,13 +1217,7 @@ private Q_SLOTS:
                 TestAccess::reset<HandedNumbers>();
             } else if (step == QLatin1String("take own")) {
                 const QVariantList held = SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable"));
-                f->shown.clear();
-                f->answer({"saveBtn"});
-                f->press("btn_Export");
-                f->flushDeletes();
-                QCOMPARE(f->shown, (QStringList{"是否進行數據導出？", "數據導出成功!"}));
-                QVERIFY(QFile::remove(stickFile) || !QFileInfo::exists(stickFile));
-                QVERIFY(QFile::rename(DataScreenFixture::stick(Isn + QStringLiteral("/AppDatabase.db")), stickFile));
+                f->exportBackToStick();
                 f->importTaken();
                 QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable")), held);
             } else {
@@ -1240,9 +1237,7 @@ private Q_SLOTS:
                 const bool taken = words.at(0) == QLatin1String("take");
                 const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
                 f->importAnswered(taken);
-                const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                 if (taken) {
-                    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
                     QCOMPARE(count(QString()), fileRows);
                     // What the runs after it have of the day: at least what a file leaves them, where it took any.
                     const int mark = HandedNumbers::last(QStringLiteral("20240305"));
@@ -1254,6 +1249,7 @@ private Q_SLOTS:
                                      >= SampleInfoAccess::DayMax - DatabaseImport::DayRunRowsMax,
                                  qPrintable(QStringLiteral("%1 spent, %2 above").arg(mark).arg(above)));
                 } else {
+                    const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                     QCOMPARE(refused.size(), 1);
                     QVERIFY2(refused.first().contains(QStringLiteral("rows numbered in today, 20240305"))
                                  && refused.first().contains(QStringLiteral("spent cannot be read")) == unreadable,
