@@ -4,57 +4,22 @@
 // and server share: the stick, the database files they make and shape, and looks at the live rows.
 
 #include "../datastore/SampleInfoFixture.h"
-#include "ManualClock.h"
-#include "RecordingCommandRunner.h"
 #include "../shell/MainWindowFixture.h"
-#include "ScriptedAnswers.h"
 #include "EveryDebugLine.h"
-#include "GuiStallProbe.h"
-#include "SigningKeys.h"
+#include "ScriptedAnswers.h"
 #include "TestAccess.h"
 
-#include "core/SignatureVerify.h"
-#include "datastore/DatabaseImport.h"
 #include "datastore/DbManage.h"
-#include "datastore/HandedNumbers.h"
 #include "datastore/LogInfoAccess.h"
-#include "datastore/LogOpt.h"
-#include "instrument/Instrument.h"
-#include "measure/CurveAnalysis.h"
-#include "measure/Run.h"
-#include "core/Common.h"
-#include "platform/CheckedFile.h"
-#include "platform/FileOps.h"
-#include "platform/FileSystemStats.h"
-#include "platform/Syncer.h"
 #include "settings/DataManageWidget.h"
-#include "settings/UsbDataTransfer.h"
-#include "core/CommandEventTypes.h"
-#include "ui/widgets/TumblerDateTime.h"
 
 #include <QAbstractButton>
-#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialog>
-#include <QGroupBox>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProgressBar>
-#include <QRegularExpression>
-#include <QScopeGuard>
-#include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QDirIterator>
-#include <QSemaphore>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <cmath>
-#include <cstdio>
 
 inline const QString Isn = QStringLiteral("2024000001");
 inline const QString Mount = QStringLiteral("/run/media/udisk11110");

@@ -1,5 +1,30 @@
 #include "DataScreenFixture.h"
 
+#include "GuiStallProbe.h"
+#include "RecordingCommandRunner.h"
+#include "SigningKeys.h"
+
+#include "core/CommandEventTypes.h"
+#include "core/SignatureVerify.h"
+#include "platform/CheckedFile.h"
+#include "platform/FileOps.h"
+#include "platform/FileSystemStats.h"
+#include "settings/UsbDataTransfer.h"
+#include "ui/widgets/TumblerDateTime.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,5 +1,17 @@
 #include "DataScreenFixture.h"
 
+#include "core/CommandEventTypes.h"
+#include "datastore/DatabaseImport.h"
+#include "datastore/HandedNumbers.h"
+#include "datastore/LogOpt.h"
+#include "instrument/Instrument.h"
+#include "measure/CurveAnalysis.h"
+#include "measure/Run.h"
+
+#include <QScopeGuard>
+#include <QSet>
+#include <cmath>
+
 namespace {
 
 // n sample rows under the instrument's own keys from the day `from` ("YYYY-MM-DD") on, the day's numbers from first

@@ -1,5 +1,17 @@
 #include "DataScreenFixture.h"
 
+#include "GuiStallProbe.h"
+#include "ManualClock.h"
+
+#include "core/CommandEventTypes.h"
+#include "datastore/DatabaseImport.h"
+#include "datastore/LogOpt.h"
+#include "settings/UsbDataTransfer.h"
+
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+
 namespace {
 
 // The schema of a database file: each entry's type, name and statement, sorted.
