@@ -1,16 +1,14 @@
 #include "DataScreenFixture.h"
+#include "../measure/SixteenCurveRun.h"
 
 #include "core/CommandEventTypes.h"
 #include "datastore/DatabaseImport.h"
 #include "datastore/HandedNumbers.h"
 #include "datastore/LogOpt.h"
-#include "instrument/Instrument.h"
-#include "measure/CurveAnalysis.h"
 #include "measure/Run.h"
 
 #include <QScopeGuard>
 #include <QSet>
-#include <cmath>
 
 namespace {
 
@@ -25,44 +23,6 @@ QString ownKeyRows(int n, const QString &from, const QString &isDone, int first 
            + QStringLiteral(" % 999 + 1 FROM n) INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT "
                             "day || printf('%03d', number), 'FILE', ")
            + isDone + QStringLiteral(", day, '100000' FROM d");
-}
-
-// One run of eight wells, each of a dual panel, made as the measurement screen makes it and fed its forty cycles of
-// readings as the engine sends them: its sixteen rows are analysed and stored as every run's are. How many of them
-// it stored, by its own report (-1 when it made none).
-int runOfSixteen(const QString &sampleId)
-{
-    QList<SampleInfoModel *> records;
-    for (int i = 0; i < Run::Curves; ++i) {
-        records << new SampleInfoModel;
-        records.last()->initModel();
-        records.last()->m_sampleId = sampleId;
-        records.last()->m_panelType = PanelTypeChannel[0][0];
-    }
-    int stored = 0;
-    int made = -1;
-    {
-        QDir().mkpath(Paths::app(QStringLiteral("Rawdata")));
-        Run run(PCR_ARG_DNA, records, *Instrument::instance());
-        QObject::connect(&run, &Run::sendCmd, [](int cmd, const QVariant &value) {
-            if (cmd == Cmd_singleSampleUpload)
-                delete value.value<SampleInfoModel *>();
-        });
-        QObject::connect(&run, &Run::rowStored, [&stored](const CurveRow &, bool ok) { stored += ok ? 1 : 0; });
-        QObject::connect(&run, &Run::rowsStored, [&made](const QList<CurveRow> &rows, const QStringList &) {
-            made = int(rows.size());
-        });
-        for (int cycle = 0; cycle < CurveCorrection::Cycles; ++cycle) {
-            CycleReadings readings;
-            readings.cycle = cycle + 1;
-            // Half the curves rise, each at a Ct of its own, the others stay flat.
-            for (int k = 0; k < Run::Curves; ++k)
-                readings.values[k] = k % 2 ? 300 + k : 400 + int(3000 / (1 + std::exp(-(cycle + 1 - 16 - k) / 1.5)));
-            run.takeReadings(readings);
-        }
-    }
-    qDeleteAll(records);
-    return made == Run::Curves ? stored : -1;
 }
 
 } // namespace
