@@ -23,12 +23,16 @@ class TestAccess;
 // file keeps Days days; a new day beyond them takes the place of an empty entry, then of one that no longer checks,
 // then of the earliest day's. What this process handed out it remembers besides, whether or not the file took it.
 //
+// A number reaches a row, and so the lab server, only once the file holds it (handOut() true): what could not be kept
+// where a restart finds it is never used as if it were, since after a restart an import, a clear, a restore or a
+// delete could take the row away that alone still held it, and the number would be handed out again.
+//
 // A read of the file that fails (an error, or fewer bytes than the file holds) is never taken for an empty record:
 // it is said in the debug log, nothing is written over the file until a read succeeds, and the day's numbers are
 // not known meanwhile (last() is -1); each use tries the read again. A file that is missing (a new instrument)
-// is an empty record, and so is a name the record is never kept under (a folder, a symbolic link): its numbers are
-// remembered by this process alone. An entry whose two copies both fail their checks is said in the debug log at
-// every read.
+// is an empty record, and so is a name the record is never kept under (a folder, a symbolic link); nothing can be
+// kept there, so no number is handed out to a row until a file of the record's own stands at the name. An entry
+// whose two copies both fail their checks is said in the debug log at every read.
 class HandedNumbers
 {
 public:
@@ -39,8 +43,9 @@ public:
     // The largest number of the date ("yyyyMMdd") handed out, by this process or before; 0 when none; -1 when the
     // file cannot be read.
     static int last(const QString &date);
-    // Records that the date's number was handed out. True once the file holds it on storage; false when it could
-    // not be kept so (this process still never hands it out again), the file unread included.
+    // Records that the date's numbers up to this one were handed out. True once the file holds it on storage; false
+    // when it could not be kept so, the file unread or no file of the record's own at its name included: then the
+    // number goes to no row (this process still never hands it out again).
     static bool handOut(const QString &date, int number);
     // Makes the file where it is missing, or not whole, with what it held. False when it could not be made, or
     // could not be read (then it is left as it is).

@@ -864,8 +864,13 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
     bool kept = false;
     bool spent = false;
     const int number = nextNumber(date, &kept, &spent);
+    // The number is the row's only once the record keeps it where a restart finds it (where the run's reservation
+    // has not kept it already): a row stored or sent under a number the record does not hold would, after a restart
+    // and an import, a clear or a delete, see the number handed out again.
+    if (number > 0 && !kept)
+        kept = keepNumber(date, number);
     int removed = 0;
-    if (number > 0 && m_count > ModelMax - 1)
+    if (number > 0 && kept && m_count > ModelMax - 1)
         removed += qMax(0, deleteFirstRow(earliestStoredRow(), earliestStoredValues(m_run.from)));
 
     if (number < 0 || !transactionStands()) {
@@ -887,12 +892,18 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
                       : QStringLiteral("no number of the date %1 is free, and no row that is no result makes room: "
                                        "the row is not stored, and no result removed"))
                    .arg(date);
+    } else if (!kept) {
+        // Neither stored nor sent: nothing on the instrument would keep the number from being handed out again.
+        model->m_key.clear();
+        m_keyRefusal = KeyRefusal::NotKept;
+        qCDebug(lcDatastore).noquote() << QStringLiteral("the number %1 of the date %2 could not be kept as handed "
+                                                         "out: the row is not stored")
+                                              .arg(number)
+                                              .arg(date);
     } else {
+        // Kept before the row is stored: a row the store then refuses is still sent under its key.
         const QString key = dayKey(date, number);
         model->m_key = key;
-        // Kept before the row is stored (where the run's reservation has not kept it already): a row the store then
-        // refuses is still sent under its key.
-        kept = kept || HandedNumbers::handOut(date, number);
         // A removed row may have been the last finished one of its run.
         bool runStored = true;
         const bool followRuns =
@@ -905,12 +916,6 @@ bool SampleInfoAccess::addModel(SampleInfoModel *model)
             else if (!runStored)
                 ++s_runs;
             return true;
-        }
-        if (!kept) {
-            // Neither stored nor kept: nothing on the instrument would keep the number from being handed out again,
-            // so the row is sent nowhere under it.
-            model->m_key.clear();
-            m_keyRefusal = KeyRefusal::NotKept;
         }
     }
     // Nothing of this call stays: the row a cap removed comes back. Where SQLite rolled the transaction back
@@ -975,8 +980,25 @@ void SampleInfoAccess::reserveNumbers(const QDate &date, int count)
     if (numbers.isEmpty())
         return;
     // Handed out from here on, used or not: a row of the run is sent under its number whether or not it is stored.
-    const bool kept = HandedNumbers::handOut(text, numbers.last());
-    m_reserved = Reserved{text, numbers, kept};
+    // Where the record does not keep them, each row tries again (keepNumber()).
+    m_reserved = Reserved{text, numbers, false};
+    m_reserved.kept = keepNumber(text, numbers.last());
+}
+
+bool SampleInfoAccess::keepNumber(const QString &date, int number)
+{
+    // With the numbers reserved for the rows to come of the date, so that one write that succeeds keeps them all.
+    const bool reserved = m_reserved.date == date && !m_reserved.numbers.isEmpty();
+    const int upTo = reserved ? qMax(number, m_reserved.numbers.last()) : number;
+    // A write the medium refused once may be taken the second time (the record is read anew before it).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (HandedNumbers::handOut(date, upTo)) {
+            if (reserved)
+                m_reserved.kept = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SampleInfoAccess::insertModel(SampleInfoModel *model)

@@ -69,15 +69,17 @@ public:
     // --- writes ---
     // Stores a new result under the next key of its date and writes that key into the record: the key the row is
     // sent under, stored or not. The next number of a date is the first after the last number of the date ever
-    // handed out (HandedNumbers, kept on storage before the row is stored) that no row holds, a result or not,
-    // downloaded or imported: so it is never a key a row holds, never one a result was sent under before, whatever
-    // went since (a refused row, a delete, a clear, an import, a restore, a restart), and a row from outside costs
-    // the day its own number alone, wherever that lies. A run's rows take rising numbers. Where every number after
+    // handed out (HandedNumbers) that no row holds, a result or not, downloaded or imported, and it is the row's only
+    // once the record keeps it on storage (the run's reservation, or the row's own write, tried twice): a row whose
+    // number the record could not keep gets no key and is not stored (false, KeyRefusal::NotKept), so nothing sends
+    // it. So a number is never a key a row holds, never one a result was sent under before, whatever went since (a
+    // refused row, a delete, a clear, an import, a restore, a restart), and a row from outside costs the day its own
+    // number alone, wherever that lies. A run's rows take rising numbers. Where every number after
     // the last one handed out is held, a row of the date makes room, and only one that is no result; when none
     // makes room the row is not stored (false, the record's key empty, keyRefusal() says why) and nothing is
     // removed. The number is taken before the row cap makes room, so no number the cap frees is the row's. A row
-    // whose day's numbers cannot be read (the table's or the record's) gets no key, and neither does a refused row
-    // whose number could not be kept. A run stores its rows through one object, all with its one date and time: a
+    // whose day's numbers cannot be read (the table's or the record's) gets no key either. A row refused by the
+    // store with its number kept keeps its key. A run stores its rows through one object, all with its one date and time: a
     // row of another date and time than the object's last begins a run, whose start is the row id its first row
     // is stored from. Nothing stored since is removed to make room for a row of the run, so a run never loses a row
     // it stored; the row cap removes the earliest stored finished row stored before that. A cap deletion and the
@@ -90,13 +92,14 @@ public:
         DayFull,  // every number of the day is a result's
         DaySpent, // every number of the day no row holds was handed out before
         Unread,   // the day's numbers could not be read
-        NotKept,  // the row was refused, and its number could not be kept (HandedNumbers)
+        NotKept,  // its number could not be kept as handed out (HandedNumbers): the row is neither stored nor sent
     };
     KeyRefusal keyRefusal() const { return m_keyRefusal; }
     // Takes the numbers of the next count rows of the date this object stores (a run's rows, before its first is
     // stored) and keeps them as handed out with one write of the record, where each row would cost a write of its
     // own. They are the numbers addModel would give those rows one by one; a number a row has come to hold since is
-    // passed over, and rows past the reserved ones are numbered as ever.
+    // passed over, and rows past the reserved ones are numbered as ever. Where the record does not keep them, each
+    // row's own write keeps its number with those reserved after it, and a row whose write fails is refused.
     void reserveNumbers(const QDate &date, int count);
     // Stores a record under its own key (a row downloaded from the server); fails when a row holds the key.
     bool insertModel(SampleInfoModel *model);
@@ -242,6 +245,9 @@ private:
     // when the day's numbers cannot be read, 0 when none is free (*spent: only because numbers no row holds were
     // handed out before). *kept: the record holds it already.
     int nextNumber(const QString &date, bool *kept, bool *spent);
+    // Keeps the date's numbers up to this one, and up to the last reserved for the rows to come, as handed out: true
+    // once the record holds them on storage. A write that fails is tried once more.
+    bool keepNumber(const QString &date, int number);
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history
     // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was

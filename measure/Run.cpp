@@ -379,8 +379,8 @@ bool Run::storeRow(const CurveRow &curve, SampleInfoModel &row, SampleInfoAccess
 
     // A row that cannot be stored is still uploaded and shown: the upload may be its only copy. The key is the
     // one this insert tried, never the previous row's. A row that got no key (no number of its day free, or its
-    // number not kept) is shown only: under another result's key it would take that result's place on the lab
-    // server.
+    // number not kept where a restart finds it) is shown only: under another result's key, or one a later run may
+    // take again, it would take that result's place on the lab server.
     row.m_key.clear();
     const bool ok = access.addModel(&row);
     if (!ok) {

@@ -155,7 +155,8 @@ Q_SIGNALS:
     void cycleRead(const CycleReadings &readings);
     // The analysis has corrected a curve's working list.
     void curveCorrected(int index);
-    // A curve's row is made: stored or not (a row that cannot be stored is still uploaded and shown).
+    // A curve's row is made: stored or not (a row the store refused under a key the record of numbers kept is still
+    // uploaded and shown; one without a key is shown only).
     void rowStored(const CurveRow &row, bool stored);
     // Every row of the run is made and the commit asked for; failedKeys holds the keys that were not stored.
     void rowsStored(const QList<CurveRow> &rows, const QStringList &failedKeys);

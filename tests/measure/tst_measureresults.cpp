@@ -383,22 +383,31 @@ private Q_SLOTS:
     // each under a key of its own, and shown; each is logged, and one notice tells the user. Nothing was stored,
     // so there is no commit and no backup rotation, which would only have cost the oldest backup. Once rows can
     // be stored again, the day's next row takes none of the keys handed out. A row whose number could not be kept
-    // where a restart finds it (HandedNumbers) is shown and logged only: a later run might take its number.
+    // where a restart finds it (HandedNumbers: its writes refused, or a folder at its name, where no record can
+    // be kept) is neither stored nor uploaded, whether or not the store would take it: after a restart, an import
+    // or a clear would leave nothing that holds its number. It is shown and logged only.
     void rowsThatCannotBeStored_data()
     {
         QTest::addColumn<QString>("record"); // what becomes of the record of the numbers handed out
-        QTest::newRow("the numbers kept") << "kept";
-        QTest::newRow("the numbers not kept") << "not kept";
-        QTest::newRow("the record cannot be read") << "unread";
+        QTest::addColumn<bool>("storeRefuses");
+        QTest::newRow("the numbers kept") << "kept" << true;
+        QTest::newRow("the numbers not kept") << "not kept" << true;
+        QTest::newRow("the record cannot be read") << "unread" << true;
+        QTest::newRow("the numbers not kept, the store willing") << "not kept" << false;
+        QTest::newRow("a folder at the record's name, the store willing") << "folder" << false;
     }
     void rowsThatCannotBeStored()
     {
         QFETCH(QString, record);
+        QFETCH(bool, storeRefuses);
         const bool kept = record == QLatin1String("kept");
         MeasureScreenFixture f;
-        if (record == QLatin1String("not kept")) {
-            const QString path = HandedNumbers::path();
+        const QString path = HandedNumbers::path();
+        if (record == QLatin1String("not kept"))
             TestAccess::setFileOpsHook([path](FileOps::Step, const QString &changed) { return changed != path; });
+        if (record == QLatin1String("folder")) {
+            QFile::remove(path);
+            QVERIFY(QDir().mkpath(path));
         }
         if (record == QLatin1String("unread")) {
             QVERIFY(HandedNumbers::prepare()); // as every start makes it
@@ -413,8 +422,9 @@ private Q_SLOTS:
             QSqlQuery q(DbConnection::forThisThread());
             return q.exec(statement);
         };
-        QVERIFY(sql(QStringLiteral("CREATE TRIGGER refuseAll BEFORE INSERT ON SampleInfoTable "
-                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        if (storeRefuses)
+            QVERIFY(sql(QStringLiteral("CREATE TRIGGER refuseAll BEFORE INSERT ON SampleInfoTable "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
         f.start({{1, QStringLiteral("A"), 13}, {2, QStringLiteral("B"), 1}});
         f.clock->setNow(runAt);
         SentCommands sent(f.screen);
@@ -464,9 +474,12 @@ private Q_SLOTS:
         QTest::mouseClick(f.screenButton(QStringLiteral("btnRunStop_2")), Qt::LeftButton);
         QCOMPARE(f.screen->resultRows().size(), 3);
 
-        // Once the rows can be stored (and the record read), the next row takes the first number never handed out.
-        QVERIFY(sql(QStringLiteral("DROP TRIGGER refuseAll")));
+        // Once the rows can be stored (and the record read and kept), the next row takes the first number never handed
+        // out.
+        QVERIFY(!storeRefuses || sql(QStringLiteral("DROP TRIGGER refuseAll")));
         TestAccess::setHandedNumbersReader({});
+        TestAccess::setFileOpsHook({});
+        QVERIFY(!QFileInfo(path).isDir() || QDir(path).removeRecursively());
         SampleInfoModel later;
         later.m_date = runAt.date();
         later.m_isDone = 1;
