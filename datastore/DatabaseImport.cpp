@@ -424,9 +424,10 @@ bool run(Connection &target, const QString &sql, QString *why)
 
 // Every row of the table, value by value, each of its column's shape, none numbered in a day after today ("yyyyMMdd")
 // and no more numbered in today than leave it room, with the spent numbers of today (at or below which a row costs
-// nothing; -1 when they are not known, and then no row of today is taken). The foreign table is walked itself (NOT
-// INDEXED): none of its indexes is read.
-bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, int spent, QString *why)
+// nothing; -1 when they are not known, for the reason `unknown` gives, and then no row of today is taken). The
+// foreign table is walked itself (NOT INDEXED): none of its indexes is read.
+bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, int spent,
+              const QString &unknown, QString *why)
 {
     const QList<Column> columns = columnsOf(table.fieldList);
     QStringList names;
@@ -481,8 +482,8 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
             return false;
         }
         if (day == today && spent < 0) {
-            *why = QStringLiteral("%1 holds rows numbered in today, %2, and the numbers today has spent cannot be read")
-                       .arg(table.name, QString::fromLatin1(today));
+            *why = QStringLiteral("%1 holds rows numbered in today, %2, and the numbers today has spent %3")
+                       .arg(table.name, QString::fromLatin1(today), unknown);
             return false;
         }
         if (day == today && number > spent && spent + ++todays > table.todayMax) {
@@ -557,11 +558,18 @@ bool build(const QString &foreignPath, const QString &targetPath, const QString 
     // The instrument's date at the import: what its runs and lines are numbered in from now on.
     const QByteArray today = SampleInfoModel::dateToColumn(Clock::instance()->now().date()).toLatin1();
     // The numbers today has spent of those kept as handed out: the runs' and what rows of earlier files cost the
-    // runs since (numbers at or below the mark are never handed out again).
-    const int handed = HandedNumbers::last(QString::fromLatin1(today));
+    // runs since (numbers at or below the mark are never handed out again). Not known while the record cannot be
+    // read, nor where today's entry in it is lost: what it held may lie above anything the record holds besides.
+    bool lost = false;
+    int handed = HandedNumbers::last(QString::fromLatin1(today), &lost);
+    const QString unknown = handed < 0 ? QStringLiteral("cannot be read")
+                                       : QStringLiteral("are not known: the record's entry of today is lost");
+    if (lost)
+        handed = -1;
     for (const QString &name : std::as_const(present)) {
         const Table &table = *tableNamed(name);
-        if (!copyRows(foreign, target, table, today, table.handedOut ? qMin(handed, SampleInfoAccess::DayMax) : 0, why))
+        if (!copyRows(foreign, target, table, today, table.handedOut ? qMin(handed, SampleInfoAccess::DayMax) : 0,
+                      unknown, why))
             return false;
     }
     if (!run(target, QStringLiteral("COMMIT"), why))

@@ -35,8 +35,9 @@ constexpr qint64 StepBoundMs = 5000;
 // that takes any of today's numbers leaves the runs after it at least the other 391 (24 runs), however many files and
 // runs came before. A row at or below the last number handed out costs nothing, so the instrument's own export of
 // today comes back after its runs and after earlier imports. Where the record of the numbers handed out cannot be
-// read, what the day has spent is not known, and a file with any row of today is refused; it is taken once the record
-// reads again.
+// read, or today's entry in it is lost (both its copies fail their checks), what the day has spent is not known, and
+// a file with any row of today is refused, a file with none taken; once the record reads again such a file is
+// weighed as ever, while a lost entry stays lost for its day.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;
@@ -69,11 +70,11 @@ static_assert(DayLogLinesRoom == 5000 && DayLogLinesMax == 4999);
 // whose key spells such a day, or a log row of such a Date; and when the file leaves today no room for the
 // instrument's own: sample rows under today's own keys above the last number of today handed out that, with the
 // numbers up to it, come to more than DayRunRowsMax (every one of the day's 999 numbers held among them), any such
-// row while the record of the numbers handed out cannot be read, or more than DayLogLinesMax log rows of today (the
-// log numbers its lines by the table alone, which the file replaces). So every file the instrument's own export can
-// produce is taken (unless its clock was set back past rows it had stored, or its today holds rows an import brought
-// besides its own), and no row taken costs a later store or reader more than the instrument's own rows do. Both files
-// are in the app dir; target must not exist.
+// row while the record of the numbers handed out cannot be read or holds today's entry lost, or more than
+// DayLogLinesMax log rows of today (the log numbers its lines by the table alone, which the file replaces). So every
+// file the instrument's own export can produce is taken (unless its clock was set back past rows it had stored, its
+// today holds rows an import brought besides its own, or today's numbers are not known), and no row taken costs a
+// later store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

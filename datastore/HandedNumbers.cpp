@@ -278,34 +278,45 @@ bool fileIsWhole(const State &s)
     return size == FileBytes;
 }
 
-// The entry a new day's mark goes into: one never written, else one whose copies both fail their checks, else the
-// earliest day's.
-int freeEntry(const State &s)
+// Whether the entry is one of the day's whose two copies both fail their checks: what it held of the day is lost.
+bool lostOf(const State &s, int index, quint32 day)
+{
+    const Entry &a = s.a[size_t(index)];
+    const Entry &b = s.b[size_t(index)];
+    return day && !holding(s, index) && !(a.blank && b.blank) && (a.date == day || b.date == day);
+}
+
+// The entry the day's mark goes into when it has none that holds: one never written, else one whose copies both
+// fail their checks (but the day's own: written over, its loss would no longer be known), else the earliest day's.
+int freeEntry(const State &s, quint32 day)
 {
     for (int i = 0; i < HandedNumbers::Days; ++i) {
         if (s.a[size_t(i)].blank && s.b[size_t(i)].blank)
             return i;
     }
+    int index = -1;
     for (int i = 0; i < HandedNumbers::Days; ++i) {
-        if (!holding(s, i))
+        const Entry *e = holding(s, i);
+        if (!e && !lostOf(s, i, day))
             return i;
-    }
-    int index = 0;
-    for (int i = 1; i < HandedNumbers::Days; ++i) {
-        if (holding(s, i)->date < holding(s, index)->date)
+        if (e && (index < 0 || e->date < holding(s, index)->date))
             index = i;
     }
-    return index;
+    // Every entry holds a day or is the day's own lost one: the earliest day's, and only with none of those one of
+    // the day's own.
+    return index >= 0 ? index : 0;
 }
 
 } // namespace
 
 QString HandedNumbers::path() { return Paths::app(QStringLiteral("config/handed_numbers")); }
 
-int HandedNumbers::last(const QString &date)
+int HandedNumbers::last(const QString &date, bool *lost)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
+    if (lost)
+        *lost = false;
     if (!follow(s))
         return -1;
     const quint32 day = dateNumber(date);
@@ -314,6 +325,8 @@ int HandedNumbers::last(const QString &date)
         const Entry *e = holding(s, i);
         if (e && e->date == day)
             mark = qMax(mark, e->mark);
+        if (lost && lostOf(s, i, day))
+            *lost = true;
     }
     return mark;
 }
@@ -356,7 +369,7 @@ bool HandedNumbers::handOut(const QString &date, int number)
             index = i;
     }
     if (index < 0)
-        index = freeEntry(s);
+        index = freeEntry(s, day);
     bool inA = true;
     const Entry *held = holding(s, index, &inA);
     if (held && held->date == day && held->mark >= number)

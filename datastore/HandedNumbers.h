@@ -32,7 +32,9 @@ class TestAccess;
 // not known meanwhile (last() is -1); each use tries the read again. A file that is missing (a new instrument)
 // is an empty record, and so is a name the record is never kept under (a folder, a symbolic link); nothing can be
 // kept there, so no number is handed out to a row until a file of the record's own stands at the name. An entry
-// whose two copies both fail their checks is said in the debug log at every read.
+// whose two copies both fail their checks is said in the debug log at every read, and what it held of its day is
+// lost: last() gives what the file holds besides, and the day's mark is known lost (*lost) as long as the entry
+// stays, which no later write of the same day takes the place of.
 class HandedNumbers
 {
 public:
@@ -41,8 +43,9 @@ public:
     // The file, under the app dir.
     static QString path();
     // The largest number of the date ("yyyyMMdd") handed out, by this process or before; 0 when none; -1 when the
-    // file cannot be read.
-    static int last(const QString &date);
+    // file cannot be read. *lost (when given) tells whether an entry of the date fails its checks in both copies:
+    // the numbers it held are not known, whatever the rest of the file holds.
+    static int last(const QString &date, bool *lost = nullptr);
     // Records that the date's numbers up to this one were handed out. True once the file holds it on storage; false
     // when it could not be kept so, the file unread or no file of the record's own at its name included: then the
     // number goes to no row (this process still never hands it out again).

@@ -59,7 +59,8 @@ private Q_SLOTS:
     }
 
     // Each write goes over the copy that does not hold: a write torn by a power cut, or a damaged block, leaves the
-    // mark before it. prepare() makes a file cut short whole again, keeping what still checks.
+    // mark before it. prepare() makes a file cut short whole again, keeping what still checks. An entry lost in both
+    // copies leaves its day's mark known lost, also once the day's next number is kept.
     void aDamagedCopyLeavesTheMarkBeforeIt_data()
     {
         QTest::addColumn<QString>("damage");
@@ -86,6 +87,12 @@ private Q_SLOTS:
             bytes.truncate(int(CopyBytes));
         writeBytes(bytes);
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected);
+        const bool both = damage == QLatin1String("both");
+        bool lost = !both;
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), expected);
+        QCOMPARE(lost, both);
+        HandedNumbers::last(QStringLiteral("20240306"), &lost);
+        QVERIFY(!lost);
         // An entry lost in both copies is said; one copy lost is what the two copies are for.
         const QStringList said = lines.all().filter(QStringLiteral("fail their checks in both copies"));
         QCOMPARE(said.size(), damage == QLatin1String("both") ? 1 : 0);
@@ -98,6 +105,8 @@ private Q_SLOTS:
         // The next number goes on from there, and holds.
         QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), expected + 1));
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), expected + 1);
+        HandedNumbers::last(QStringLiteral("20240305"), &lost);
+        QCOMPARE(lost, both);
     }
 
     // A read of the record that fails is never taken for an empty record: the day's numbers are not known (no number
@@ -185,7 +194,9 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(HandedNumbers::path()).isSymLink(), symbolic);
     }
 
-    // Days beyond what the file keeps take the place of the earliest day.
+    // Days beyond what the file keeps take the place of the earliest day. A day whose entry is lost in both copies
+    // takes the earliest day's place as well, never its own lost entry's, which would leave the loss unknown; a later
+    // day takes the lost entry's.
     void aNewDayBeyondTheLastTakesTheEarliestDaysPlace()
     {
         for (int i = 0; i < HandedNumbers::Days; ++i)
@@ -195,6 +206,28 @@ private Q_SLOTS:
         QCOMPARE(HandedNumbers::last(day(0)), 0);
         QCOMPARE(HandedNumbers::last(day(1)), 2);
         QCOMPARE(HandedNumbers::last(day(HandedNumbers::Days - 1)), 1 + (HandedNumbers::Days - 1) % 999);
+
+        // Day 300's entry (its only copy, A, and B made to fail as well) lost.
+        QByteArray bytes = fileBytes();
+        const int entry = 300;
+        bytes[entry * 16 + 8] = char(bytes.at(entry * 16 + 8) ^ 0x5a);
+        bytes[int(CopyBytes) + entry * 16] = char(0x01);
+        writeBytes(bytes);
+        bool lost = false;
+        QCOMPARE(lastAfterRestart(day(entry)), 0);
+        QCOMPARE(HandedNumbers::last(day(entry), &lost), 0);
+        QVERIFY(lost);
+        QVERIFY(HandedNumbers::handOut(day(entry), 5));
+        QCOMPARE(lastAfterRestart(day(entry)), 5);
+        HandedNumbers::last(day(entry), &lost);
+        QVERIFY(lost);
+        QCOMPARE(HandedNumbers::last(day(1)), 0); // the earliest day's place
+        QVERIFY(HandedNumbers::handOut(day(HandedNumbers::Days + 1), 3));
+        QCOMPARE(lastAfterRestart(day(HandedNumbers::Days + 1)), 3);
+        HandedNumbers::last(day(entry), &lost);
+        QVERIFY(!lost);
+        QCOMPARE(HandedNumbers::last(day(entry)), 5);
+        QCOMPARE(HandedNumbers::last(day(2)), 3);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "measure/Run.h"
 
 #include <QScopeGuard>
+#include <QtEndian>
 #include <QSet>
 
 namespace {
@@ -253,10 +254,11 @@ private Q_SLOTS:
     // the mark itself, not the file alone. Two files that each hold no more than a day's runs store, a run between
     // them, would otherwise leave the day's later runs no number at all. Rows at or below the mark cost nothing: the
     // same file, or the instrument's own export, comes back after runs. A file takes the live file's place whole, so
-    // without a run between, the second file is weighed alone. While the record cannot be read, a file with rows of
-    // today is refused. The steps: "take a-b" and "refuse a-b" import a file of today's numbers a to b (none: no row
-    // of today), "run" a run of sixteen through the run's own path, "take own" the instrument's own export brought
-    // back, "unreadable" and "readable" the record's reads failing from a start on, and back.
+    // without a run between, the second file is weighed alone. While the record cannot be read, or today's entry in it
+    // is lost (both copies failing their checks), a file with rows of today is refused. The steps: "take a-b" and
+    // "refuse a-b" import a file of today's numbers a to b (none: no row of today), "run" a run of sixteen through the
+    // run's own path, "take own" the instrument's own export brought back, "unreadable" and "readable" the record's
+    // reads failing from a start on, and back, "lose today" both copies of today's entry damaged, then a start.
     void importWeighsWhatTheDayHasSpent_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -275,6 +277,7 @@ private Q_SLOTS:
         QTest::newRow("after a run, one more above it") << QStringList{"run", "refuse 17-609", "run"};
         QTest::newRow("the record unread")
             << QStringList{"run", "unreadable", "refuse 1-16", "take none", "readable", "take 17-608", "run"};
+        QTest::newRow("today's entry lost") << QStringList{"run", "run", "lose today", "refuse 33-640", "take none"};
     }
     void importWeighsWhatTheDayHasSpent()
     {
@@ -293,6 +296,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { TestAccess::setHandedNumbersReader({}); });
         QStringList sent; // every key a run handed out
         int runs = 0;
+        bool lost = false;
         for (const QString &step : std::as_const(steps)) {
             const QStringList words = step.split(QLatin1Char(' '));
             if (step == QLatin1String("run")) {
@@ -308,6 +312,26 @@ private Q_SLOTS:
                 unreadable = step == QLatin1String("unreadable");
                 // As a start finds it: what the record held is read anew.
                 TestAccess::reset<HandedNumbers>();
+            } else if (step == QLatin1String("lose today")) {
+                // Each copy of today's entry fails its check (a byte of its CRC-32 changed), as a damaged medium
+                // leaves it; the date and the mark read as they were.
+                QByteArray record = TestEnv::readFile(HandedNumbers::path());
+                const quint32 day = qToLittleEndian(quint32(20240305));
+                const QByteArray today(reinterpret_cast<const char *>(&day), 4);
+                int damaged = 0;
+                for (int at = 0; at + 16 <= record.size(); at += 16) {
+                    if (record.mid(at, 4) == today) {
+                        record[at + 8] = char(record.at(at + 8) ^ 0x5a);
+                        ++damaged;
+                    }
+                }
+                QCOMPARE(damaged, 2);
+                QFile file(HandedNumbers::path());
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(record) == record.size());
+                file.close();
+                TestAccess::reset<HandedNumbers>();
+                QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), 0);
+                QVERIFY(lost);
             } else if (step == QLatin1String("take own")) {
                 const QVariantList held = SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable"));
                 f->exportBackToStick();
@@ -345,7 +369,8 @@ private Q_SLOTS:
                     const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                     QCOMPARE(refused.size(), 1);
                     QVERIFY2(refused.first().contains(QStringLiteral("rows numbered in today, 20240305"))
-                                 && refused.first().contains(QStringLiteral("spent cannot be read")) == unreadable,
+                                 && refused.first().contains(QStringLiteral("spent cannot be read")) == unreadable
+                                 && refused.first().contains(QStringLiteral("entry of today is lost")) == lost,
                              qPrintable(refused.first()));
                     QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
                 }
