@@ -34,10 +34,12 @@ constexpr qint64 StepBoundMs = 5000;
 // out again. So the day's spent numbers and a file's rows of today above them together stay within the 608: a file
 // that takes any of today's numbers leaves the runs after it at least the other 391 (24 runs), however many files and
 // runs came before. A row at or below the last number handed out costs nothing, so the instrument's own export of
-// today comes back after its runs and after earlier imports. Where the record of the numbers handed out cannot be
-// read, or today's entry in it is lost (both its copies fail their checks), what the day has spent is not known, and
-// a file with any row of today is refused, a file with none taken; once the record reads again such a file is
-// weighed as ever, while a lost entry stays lost for its day.
+// today comes back after its runs, and after earlier imports as long as the rows of today they brought above the
+// runs' numbers, with the last number handed out, stay within the 608 (an import of today's 392 to 999 and a run
+// after it leave an export that is refused). Where the record of the numbers handed out cannot be read, or today's
+// entry in it is lost (both its copies fail their checks), what the day has spent is not known, and a file with any
+// row of today is refused, a file with none taken; once the record reads again such a file is weighed as ever, while
+// a lost entry stays lost for its day.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;

@@ -318,8 +318,9 @@ void MeasureWidget::releaseRun()
     // event ended while the engine still heats has a stop still due.
     disconnect(m_run, nullptr, this, nullptr);
     m_run->stopIfRunning();
-    // Its stop holds the heaters off for 5 s before it ends the engine's threads. The next run must not drive the
-    // board before that has ended, and the screen must not stop answering meanwhile: the start waits behind a busy
+    // Its stop asks the control threads to stop, waits 5 s with the Peltier, the lid heater and the LED blanking at
+    // their last duty, then turns them off and ends the engine's threads. The next run must not drive the board
+    // before that has ended, and the screen must not stop answering meanwhile: the start waits behind a busy
     // box while the events go on, and the run is deleted once that waits for nothing.
     if (isStopping(*m_run)) {
         qCDebug(lcMeasure) << "the previous run is still stopping: the start waits for it";
