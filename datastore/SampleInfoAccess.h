@@ -74,16 +74,16 @@ public:
     // number the record could not keep gets no key and is not stored (false, KeyRefusal::NotKept), so nothing sends
     // it. So a number is never a key a row holds, never one a result was sent under before, whatever went since (a
     // refused row, a delete, a clear, an import, a restore, a restart), and a row from outside costs the day its own
-    // number alone, wherever that lies. A run's rows take rising numbers. Where every number after
-    // the last one handed out is held, a row of the date makes room, and only one that is no result; when none
-    // makes room the row is not stored (false, the record's key empty, keyRefusal() says why) and nothing is
-    // removed. The number is taken before the row cap makes room, so no number the cap frees is the row's. A row
-    // whose day's numbers cannot be read (the table's or the record's) gets no key either. A row refused by the
-    // store with its number kept keeps its key. A run stores its rows through one object, all with its one date and time: a
-    // row of another date and time than the object's last begins a run, whose start is the row id its first row
-    // is stored from. Nothing stored since is removed to make room for a row of the run, so a run never loses a row
-    // it stored; the row cap removes the earliest stored finished row stored before that. A cap deletion and the
-    // insert commit together, before it returns, or not at all; a statement that fails leaves no transaction open.
+    // number alone, wherever that lies. A run's rows take rising numbers. Where every number after the last one
+    // handed out is held, a row of the date makes room, and only one that is no result; when none makes room the
+    // row is not stored (false, the record's key empty, keyRefusal() says why) and nothing is removed. The number is
+    // taken before the row cap makes room, so no number the cap frees is the row's. A row whose day's numbers cannot
+    // be read (the table's or the record's) gets no key either. A row refused by the store with its number kept
+    // keeps its key. A run stores its rows through one object, all with its one date and time: a row of another date
+    // and time than the object's last begins a run, whose start is the row id its first row is stored from. Nothing
+    // stored since is removed to make room for a row of the run, so a run never loses a row it stored; the row cap
+    // removes the earliest stored finished row stored before that. A cap deletion and the insert commit together,
+    // before it returns, or not at all; a statement that fails leaves no transaction open.
     bool addModel(SampleInfoModel *model);
     // Why the last addModel() of this object gave its row no key (and so the row goes nowhere under one): None when
     // it gave one.
