@@ -980,9 +980,9 @@ void SampleInfoAccess::reserveNumbers(const QDate &date, int count)
     if (numbers.isEmpty())
         return;
     // Handed out from here on, used or not: a row of the run is sent under its number whether or not it is stored.
-    // Where the record does not keep them, each row tries again (keepNumber()).
+    // keepNumber() marks them kept once the record holds them; where it does not, each row tries again.
     m_reserved = Reserved{text, numbers, false};
-    m_reserved.kept = keepNumber(text, numbers.last());
+    keepNumber(text, numbers.last());
 }
 
 bool SampleInfoAccess::keepNumber(const QString &date, int number)
