@@ -38,8 +38,10 @@ bool remove(const QString &path);
 // True when nothing is left at path (also when nothing was there).
 bool removeTree(const QString &path);
 
-// The operations above, as a test sees them.
-enum class Step { Copy, Write, Rename, Remove };
+// The operations above, as a test sees them, and the flush of a file written in place (Flush: asked by the writer
+// after its write has reached the file and before it flushes it, so that a test can fail the flush alone and leave
+// the written bytes in the file, as a medium that loses a write-back does).
+enum class Step { Copy, Write, Rename, Remove, Flush };
 
 // Called before each operation above with the path it is about to change (the target of a copy, write or rename).
 // Answering false makes the operation fail without touching anything; a test may also end the process there, as a

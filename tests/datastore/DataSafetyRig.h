@@ -157,7 +157,7 @@ inline void cutPowerAtStep(long killAt, bool failInstead = false)
         return !(steps == target && fail);
     };
     TestAccess::setFileOpsHook([step](FileOps::Step s, const QString &path) {
-        static const char *const names[] = {"copy", "write", "rename", "remove"};
+        static const char *const names[] = {"copy", "write", "rename", "remove", "flush"};
         return step(names[int(s)], path);
     });
     TestAccess::setSyncHook([step] { step("sync", QString()); });

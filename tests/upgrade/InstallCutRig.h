@@ -115,7 +115,7 @@ inline void cutPowerAtStep(long killAt)
             ::kill(::getpid(), SIGKILL);
     };
     TestAccess::setFileOpsHook([](FileOps::Step s, const QString &path) {
-        static const char *const names[] = {"copy", "write", "rename", "remove"};
+        static const char *const names[] = {"copy", "write", "rename", "remove", "flush"};
         step(QLatin1String(names[int(s)]) + QLatin1Char(' ') + QFileInfo(path).fileName());
         return true;
     });
