@@ -1,6 +1,7 @@
 #include "HandedNumbers.h"
 
 #include "datastore/Logging.h"
+#include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -105,6 +107,13 @@ struct State
     bool read = false; // the file was read whole (or is missing, or is none of ours): what follows is what it holds
     std::array<Entry, HandedNumbers::Days> a{}, b{};
     QHash<quint32, int> remembered; // what this process handed out, kept or not
+    // The entries whose last write or flush failed in this process: what the file reads there (the kernel's copy,
+    // which a failed flush leaves in place) is not known to be on storage, and proves nothing until a write of the
+    // entry and a flush after it succeed.
+    QSet<int> unproven;
+    // The file was made anew and its name may not be on storage yet: the folder is flushed at each write until a
+    // flush of it succeeds.
+    bool nameUnproven = false;
     std::function<ssize_t(int, void *, size_t, off_t)> reader; // in place of pread, for a test
 };
 
@@ -240,13 +249,37 @@ bool follow(State &s)
         s.path = path;
         s.read = false;
         s.remembered.clear();
+        s.unproven.clear();
+        s.nameUnproven = false;
     }
     if (!s.read)
         readFile(s);
     return s.read;
 }
 
-// Writes the file anew, whole, with every copy that checks; false when it could not be written.
+// Flushes the folder of the file, so that a name the file was given is on storage; false when the flush failed (a
+// test fails it through the flush step of the file-operations hook).
+bool flushFolder(const State &s, QString *why)
+{
+    const QString folder = QFileInfo(s.path).path();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool flushed = false;
+    if (fd >= 0) {
+        if (FileOps::hookAllows(FileOps::Step::Flush, folder))
+            flushed = ::fsync(fd) == 0;
+        else
+            errno = EIO;
+    }
+    if (!flushed)
+        *why = failureText(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return flushed;
+}
+
+// Writes the file anew, whole, with every copy that checks; false when it could not be written. The new file is
+// flushed by the descriptor that wrote it before it takes the name, so every entry it holds is on storage; its name
+// is, once a flush of the folder succeeds (here, or at a later write).
 bool makeFile(State &s)
 {
     QByteArray bytes(int(FileBytes), '\0');
@@ -265,6 +298,9 @@ bool makeFile(State &s)
         qCWarning(lcDatastore).noquote() << "the record of the numbers handed out cannot be made:" << s.path;
         return false;
     }
+    s.unproven.clear();
+    QString why;
+    s.nameUnproven = !flushFolder(s, &why);
     return true;
 }
 
@@ -343,6 +379,114 @@ bool HandedNumbers::prepare()
     return makeFile(s);
 }
 
+namespace {
+
+// Makes the file hold at least each day's mark, with one flush after the writes. A mark is kept once a write of its
+// entry and a flush after it succeeded in this process, or the file held it when it was read and no write or flush of
+// the entry has failed since: a mark read back after a failed one is only what the kernel still holds of a write it
+// could not put on storage, so that entry is written and flushed again, with the larger of the two marks. True when
+// every mark is kept so; false, with *why, when a write or the flush failed: the entries written are not known to be
+// on storage then, the file is read anew before its next use, and what it holds there proves nothing until a write
+// and a flush of them succeed. Called with the lock held and the file read.
+bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, QString *why)
+{
+    struct Write
+    {
+        int index;
+        qint64 offset;
+        uchar bytes[EntryBytes];
+    };
+    QList<Write> writes;
+    for (const auto &[day, number] : marks) {
+        // The day's own entry; else a free one.
+        int index = -1;
+        for (int i = 0; i < HandedNumbers::Days && index < 0; ++i) {
+            const Entry *e = holding(s, i);
+            if (e && e->date == day)
+                index = i;
+        }
+        if (index < 0)
+            index = freeEntry(s, day);
+        bool inA = true;
+        const Entry *held = holding(s, index, &inA);
+        const bool own = held && held->date == day;
+        if (own && held->mark >= number && !s.unproven.contains(index))
+            continue;
+        Entry next;
+        next.date = day;
+        next.mark = own ? qMax(held->mark, number) : number;
+        next.generation = held ? quint16(held->generation + 1) : 1;
+        next.valid = true;
+        next.blank = false;
+        // The copy that does not hold is written over: a write cut short leaves the other one.
+        const bool intoA = !(held && inA);
+        Write write;
+        write.index = index;
+        write.offset = (intoA ? 0 : CopyBytes) + qint64(index) * EntryBytes;
+        encode(index, next, write.bytes);
+        writes << write;
+        // Taken as the file's at once, so that the next day of the same call finds the entry taken; a failure below
+        // has the file read anew.
+        (intoA ? s.a : s.b)[size_t(index)] = next;
+    }
+    if (writes.isEmpty())
+        return true;
+
+    // The file, opened once for the writes; made anew first where it is missing or not whole.
+    qint64 size = 0;
+    int fd = openFile(s.path, O_RDWR, &size);
+    if (fd >= 0 && size != FileBytes) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        if (!makeFile(s))
+            *why = QStringLiteral("the file cannot be made");
+        else if ((fd = openFile(s.path, O_RDWR, &size)) < 0)
+            *why = QStringLiteral("the file cannot be opened: ") + failureText(errno);
+    }
+    bool kept = fd >= 0;
+    for (const Write &write : std::as_const(writes)) {
+        if (!kept)
+            break;
+        if (!FileOps::hookAllows(FileOps::Step::Write, s.path)) {
+            kept = false;
+            *why = QStringLiteral("the write was refused");
+        } else if (::pwrite(fd, write.bytes, EntryBytes, off_t(write.offset)) != EntryBytes) {
+            kept = false;
+            *why = failureText(errno);
+        }
+    }
+    // Only the flush of this descriptor, right after its writes, tells whether they are on storage.
+    if (kept && !FileOps::hookAllows(FileOps::Step::Flush, s.path)) {
+        kept = false;
+        *why = QStringLiteral("the flush failed: ") + failureText(EIO);
+    } else if (kept && ::fdatasync(fd) != 0) {
+        kept = false;
+        *why = QStringLiteral("the flush failed: ") + failureText(errno);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (kept && s.nameUnproven) {
+        QString folderWhy;
+        kept = flushFolder(s, &folderWhy);
+        s.nameUnproven = !kept;
+        if (!kept)
+            *why = QStringLiteral("the flush of its folder failed: ") + folderWhy;
+    }
+    for (const Write &write : std::as_const(writes)) {
+        if (kept)
+            s.unproven.remove(write.index);
+        else
+            s.unproven.insert(write.index);
+    }
+    if (!kept)
+        s.read = false; // what the file holds now is not known: it is read again before the next use
+    return kept;
+}
+
+} // namespace
+
 bool HandedNumbers::handOut(const QString &date, int number)
 {
     State &s = state();
@@ -360,62 +504,37 @@ bool HandedNumbers::handOut(const QString &date, int number)
                    .arg(date);
         return false;
     }
-
-    // The day's own entry; else a free one.
-    int index = -1;
-    for (int i = 0; i < Days && index < 0; ++i) {
-        const Entry *e = holding(s, i);
-        if (e && e->date == day)
-            index = i;
-    }
-    if (index < 0)
-        index = freeEntry(s, day);
-    bool inA = true;
-    const Entry *held = holding(s, index, &inA);
-    if (held && held->date == day && held->mark >= number)
+    QString why;
+    if (keepMarks(s, {{day, number}}, &why))
         return true;
+    qCWarning(lcDatastore).noquote()
+        << QStringLiteral("the number %1 of %2 handed out is not kept: %3").arg(number).arg(date, why);
+    return false;
+}
 
-    // The file, opened once for the write; made anew first where it is missing or not whole.
-    qint64 size = 0;
-    int fd = openFile(s.path, O_RDWR, &size);
-    if (fd >= 0 && size != FileBytes) {
-        ::close(fd);
-        fd = -1;
+bool HandedNumbers::keepHeld(const QMap<QString, int> &marks)
+{
+    State &s = state();
+    QMutexLocker locker(&s.lock);
+    // The file keeps Days days, and a day before the last of them would take the place of a later one.
+    const quint32 earliest =
+        dateNumber(Clock::instance()->now().date().addDays(1 - Days).toString(QStringLiteral("yyyyMMdd")));
+    QList<QPair<quint32, int>> days;
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        const quint32 day = dateNumber(it.key());
+        if (day && day >= earliest && it.value() >= 1 && it.value() <= 0xffff)
+            days.append({day, it.value()});
     }
-    if (fd < 0) {
-        if (!makeFile(s))
-            return false;
-        fd = openFile(s.path, O_RDWR, &size);
-    }
-    Entry next;
-    next.date = day;
-    next.mark = number;
-    next.generation = held ? quint16(held->generation + 1) : 1;
-    next.valid = true;
-    next.blank = false;
-    // The copy that does not hold is written over: a write cut short leaves the other one.
-    const bool intoA = !(held && inA);
-    uchar bytes[EntryBytes];
-    encode(index, next, bytes);
-    const qint64 offset = (intoA ? 0 : CopyBytes) + qint64(index) * EntryBytes;
-
-    bool kept = false;
-    QString why = QStringLiteral("the write was refused");
-    if (FileOps::hookAllows(FileOps::Step::Write, s.path)) {
-        kept = fd >= 0 && ::pwrite(fd, bytes, EntryBytes, off_t(offset)) == EntryBytes && ::fdatasync(fd) == 0;
-        why = failureText(errno);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    if (!kept) {
-        qCWarning(lcDatastore).noquote()
-            << QStringLiteral("the number %1 of %2 handed out is not kept: %3").arg(number).arg(date, why);
-        // What the file holds now is not known: it is read again before the next write.
-        s.read = false;
-        return false;
-    }
-    (intoA ? s.a : s.b)[size_t(index)] = next;
-    return true;
+    if (days.isEmpty())
+        return true;
+    QString why = QStringLiteral("the record could not be read");
+    if (follow(s) && keepMarks(s, days, &why))
+        return true;
+    qCWarning(lcDatastore).noquote()
+        << QStringLiteral("the numbers rows hold of %1 days are not kept as handed out, the rows stay: %2")
+               .arg(days.size())
+               .arg(why);
+    return false;
 }
 
 void HandedNumbers::forget()
@@ -425,6 +544,8 @@ void HandedNumbers::forget()
     s.path.clear();
     s.read = false;
     s.remembered.clear();
+    s.unproven.clear();
+    s.nameUnproven = false;
     s.a.fill(Entry());
     s.b.fill(Entry());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -23,9 +24,23 @@ class TestAccess;
 // file keeps Days days; a new day beyond them takes the place of an empty entry, then of one that no longer checks,
 // then of the earliest day's. What this process handed out it remembers besides, whether or not the file took it.
 //
-// A number reaches a row, and so the lab server, only once the file holds it (handOut() true): what could not be kept
-// where a restart finds it is never used as if it were, since after a restart an import, a clear, a restore or a
-// delete could take the row away that alone still held it, and the number would be handed out again.
+// A number reaches a row, and so the lab server, only once the file holds it on storage (handOut() true): what could
+// not be kept where a restart finds it is never used as if it were, since after a restart an import, a clear, a
+// restore or a delete could take the row away that alone still held it, and the number would be handed out again.
+// Only a flush that succeeded proves a mark on storage: a mark is kept once a write of it and a flush after it (of the
+// descriptor that wrote, and of the folder where the file was made anew) succeeded in this process, or the file held
+// it when this process read it. After a write or a flush of an entry that failed, the file still reads back what was
+// written (the kernel keeps its copy of a write-back the medium refused), so that read proves nothing: until a write
+// and a flush of the entry succeed again, every keep of it writes and flushes, the retry included, and a keep that
+// cannot is refused.
+//
+// What takes rows away (an import that replaces the database, a clear, a delete) first has the file keep the largest
+// number of each day those rows hold (keepHeld()), where it does not hold it already (in the usual case it does, and
+// nothing is written); where that cannot be kept, nothing is taken away. So the rows on the instrument when the door
+// was used prove their numbers whatever damage of the file the program can read comes after (an entry lost, the file
+// missing, emptied, cut short, a copy damaged). Beyond reach are the numbers of rows taken away before such a damage,
+// and of days further back than the file keeps. A restore from a backup replaces only a database that cannot be read,
+// which proves no number.
 //
 // A read of the file that fails (an error, or fewer bytes than the file holds) is never taken for an empty record:
 // it is said in the debug log, nothing is written over the file until a read succeeds, and the day's numbers are
@@ -50,6 +65,11 @@ public:
     // when it could not be kept so, the file unread or no file of the record's own at its name included: then the
     // number goes to no row (this process still never hands it out again).
     static bool handOut(const QString &date, int number);
+    // Keeps each date's ("yyyyMMdd") number as handed out, as handOut() does (with one flush for them all), but as
+    // the largest number rows about to be taken away hold rather than one handed out now. Days further back than the
+    // file keeps are left out. True once the file holds them all on storage; false when it could not keep one (the
+    // file unread included): then the rows must stay.
+    static bool keepHeld(const QMap<QString, int> &marks);
     // Makes the file where it is missing, or not whole, with what it held. False when it could not be made, or
     // could not be read (then it is left as it is).
     static bool prepare();
