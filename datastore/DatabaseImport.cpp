@@ -566,6 +566,11 @@ bool build(const QString &foreignPath, const QString &targetPath, const QString 
                                        : QStringLiteral("are not known: the record's entry of today is lost");
     if (lost)
         handed = -1;
+    // The live rows' numbers of today are kept as handed out before the file takes their place
+    // (DbManage::replaceLiveDatabase()): spent as well. Live rows that cannot be read prove no number.
+    const int held = SampleInfoAccess::largestNumberHeld(QString::fromLatin1(today));
+    if (handed >= 0)
+        handed = qMax(handed, held);
     for (const QString &name : std::as_const(present)) {
         const Table &table = *tableNamed(name);
         if (!copyRows(foreign, target, table, today, table.handedOut ? qMin(handed, SampleInfoAccess::DayMax) : 0,

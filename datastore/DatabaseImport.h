@@ -29,17 +29,20 @@ constexpr qint64 StepBoundMs = 5000;
 // for: two runs store their rows at least 2,392 s apart. A day of 25 hours (the end of summer time) has room for 38
 // such moments (37 a day of 24 hours), 16 rows each (8 wells, FAM and HEX): 608.
 //
-// What the day has spent already counts against it, not the file alone: the numbers up to the last one handed out
-// today (HandedNumbers), which its runs took and past which they skipped the rows of earlier files, are never handed
-// out again. So the day's spent numbers and a file's rows of today above them together stay within the 608: a file
-// that takes any of today's numbers leaves the runs after it at least the other 391 (24 runs), however many files and
-// runs came before. A row at or below the last number handed out costs nothing, so the instrument's own export of
-// today comes back after its runs, and after earlier imports as long as the rows of today they brought above the
-// runs' numbers, with the last number handed out, stay within the 608 (an import of today's 392 to 999 and a run
-// after it leave an export that is refused). Where the record of the numbers handed out cannot be read, or today's
-// entry in it is lost (both its copies fail their checks), what the day has spent is not known, and a file with any
-// row of today is refused, a file with none taken; once the record reads again such a file is weighed as ever, while
-// a lost entry stays lost for its day.
+// What the day has spent already counts against it, not the file alone: the numbers up to the last one handed out today
+// (HandedNumbers), which its runs took and past which they skipped the rows of earlier files, are never handed out
+// again, and the numbers the live rows hold are kept so before a file takes their place (the live rows may be all that
+// proves them): a file's rows of today are weighed with those of the file it replaces as spent. So the day's spent
+// numbers and a file's rows of today above them together stay within the 608: a file that takes any of today's numbers
+// leaves the runs after it at least the other 391 (24 runs), however many files and runs came before. A row at or below
+// the last number handed out costs nothing, so the instrument's own export of today comes back after its runs, and
+// after earlier imports as long as the rows of today they brought above the runs' numbers, with the last number handed
+// out, stay within the 608 (an import of today's 392 to 999 and a run after it leave an export that comes back, but
+// once the numbers of the rows it replaces, up to 999, are kept the day has none left). Where the record of the numbers
+// handed out cannot be read, or today's entry in it is lost (both its copies fail their checks), what the day has spent
+// is not known, and a file with any row of today is refused, a file with none taken (where the record can keep the live
+// rows' numbers: an unread one cannot, unless the live file holds none); once the record reads again such a file is
+// weighed as ever, while a lost entry stays lost for its day.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;

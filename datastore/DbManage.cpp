@@ -279,9 +279,29 @@ int DbManage::openDb()
     return result;
 }
 
+bool DbManage::numbersKeptBeforeRowsGo(const char *who)
+{
+    // The live rows may be all that still proves the numbers they hold were handed out (the record of them
+    // damaged): kept first, or nothing goes. A live database that cannot be read proves no number, and goes.
+    switch (SampleInfoAccess::keepNumbersOfEveryRow()) {
+    case SampleInfoAccess::NumbersKept::Kept:
+        return true;
+    case SampleInfoAccess::NumbersKept::Unread:
+        qCWarning(lcDatastore) << who << ": the live rows cannot be read, so they prove no number handed out";
+        return true;
+    case SampleInfoAccess::NumbersKept::NotKept:
+        break;
+    }
+    qCWarning(lcDatastore) << who
+                           << ": the numbers the live rows hold cannot be kept as handed out; nothing is taken away";
+    return false;
+}
+
 bool DbManage::clearAllData()
 {
     DbConnection::Locker locker(&DbConnection::lock());
+    if (!numbersKeptBeforeRowsGo("clearAllData"))
+        return false;
     const QString defaultName = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(defaultName))
         QSqlDatabase::database(defaultName, false).close();
@@ -901,6 +921,8 @@ bool DbManage::copyLiveDatabase(const QString &base, const QString &relative)
 bool DbManage::replaceLiveDatabase(const QString &candidate)
 {
     DbConnection::Locker locker(&DbConnection::lock());
+    if (!numbersKeptBeforeRowsGo("DbManage: the import"))
+        return false;
     // No connection may stay on the old file: each thread opens the new one at its next use.
     DbConnection::closeEveryThread();
     const QString path = databasePath();

@@ -58,17 +58,18 @@ public:
     int openOrCreateDb(QSqlDatabase &db, QString path, QString key);
     // Whether the key fits the open file.
     bool isDbDecrypted(QSqlDatabase &db);
-    // Clears the instrument's data for good: under the database lock, closes every thread's connection (the
-    // default one included), removes "/app/AppDatabase.db" with its journal and every database backup in
-    // "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included),
-    // the set-aside copies "/app/AppDatabase_backup*.db" (dated ones included), a restore's or an import's copy
-    // in progress, the PC link's snapshot "/app/AppDatabase_pc.db", every raw-data file in "/app/Rawdata" and
-    // every file of the debug-log folder, undated ones too (then DebugLog::startAfresh(), so today's starts again
-    // with its own line), then syncs. The files go only once their list is on storage ("/app/clear_journal",
-    // synced), and that record is removed last: a power cut at any step leaves the clear to be finished by the
-    // next start (finishInterruptedClear()). Whoever calls it reopens the database afterwards (command 50), which
-    // then finds neither a file nor a backup and creates an empty database. Settings backups are left alone.
-    // False when the record could not be written (nothing is then removed) or a file could not be removed.
+    // Clears the instrument's data for good: under the database lock, once the record of the numbers handed out keeps
+    // the numbers the live rows hold (numbersKeptBeforeRowsGo(); nothing goes when it cannot), closes every thread's
+    // connection (the default one included), removes "/app/AppDatabase.db" with its journal and every database backup
+    // in "/app/dbBackUp" (the files whose names begin with "AppDatabase", hidden copies in progress included), the
+    // set-aside copies "/app/AppDatabase_backup*.db" (dated ones included), a restore's or an import's copy in
+    // progress, the PC link's snapshot "/app/AppDatabase_pc.db", every raw-data file in "/app/Rawdata" and every file
+    // of the debug-log folder, undated ones too (then DebugLog::startAfresh(), so today's starts again with its own
+    // line), then syncs. The files go only once their list is on storage ("/app/clear_journal", synced), and that
+    // record is removed last: a power cut at any step leaves the clear to be finished by the next start
+    // (finishInterruptedClear()). Whoever calls it reopens the database afterwards (command 50), which then finds
+    // neither a file nor a backup and creates an empty database. Settings backups are left alone. False when the
+    // numbers or the record could not be written (nothing is then removed) or a file could not be removed.
     static bool clearAllData();
     // The start after a clear that a power cut interrupted: when the clear's record is there, removes every file
     // the clear removes, then the record. Run before anything opens or restores a database (openDb() runs it
@@ -101,11 +102,12 @@ public:
     // The same copy without the sync, for a caller that syncs once its other files are written too.
     static bool copyLiveDatabase(const QString &base, const QString &relative = QString());
     // Puts the file at candidate (in the app dir, made by the program) in place of the live database: under the
-    // database lock every thread's connection is closed, a journal left beside the live file is removed (it
-    // belongs to the old content), a record that a backup is due is written, the candidate is renamed over the
-    // live file, and the storage is synced. The caller reopens the database afterwards: the open that finds the
-    // record (that reopen, or the start after a power cut) makes the backup and removes the record. False, with
-    // the live file untouched, when the record could not be written or the rename failed.
+    // database lock the numbers the live rows hold are kept as handed out (numbersKeptBeforeRowsGo()), every thread's
+    // connection is closed, a journal left beside the live file is removed (it belongs to the old content), a record
+    // that a backup is due is written, the candidate is renamed over the live file, and the storage is synced. The
+    // caller reopens the database afterwards: the open that finds the record (that reopen, or the start after a power
+    // cut) makes the backup and removes the record. False, with the live file untouched, when the numbers or the record
+    // could not be written or the rename failed.
     static bool replaceLiveDatabase(const QString &candidate);
 
     // The upgrade keeps the live database out of the way while it works, as "/app/AppDatabase_backup.db". Under
@@ -133,6 +135,10 @@ public:
     static void putBackNewerSetAsideCopy();
 
 private:
+    // Before the live rows go (a clear, an import): the record of the numbers handed out keeps the numbers they hold
+    // (SampleInfoAccess::keepNumbersOfEveryRow()). False, said in the debug log under who, when it could not: then
+    // nothing may go. True as well when the live rows cannot be read.
+    static bool numbersKeptBeforeRowsGo(const char *who);
     // The removals of clearAllData(), and the removal of its record.
     static bool clearFiles();
     static void finishClearRecord();

@@ -2,6 +2,8 @@
 
 #include "DbConnection.h"
 #include "HandedNumbers.h"
+
+#include <QMap>
 #include "ZSQLiteCipherDriver.h"
 #include "datastore/Logging.h"
 
@@ -185,6 +187,26 @@ bool keyHeld(const QString &key, bool *ok)
     const bool held = *ok && query.next();
     *ok = *ok && !query.lastError().isValid();
     return held;
+}
+
+// The largest number each day's keys of the generated form hold among the rows the condition names (every row where
+// it is empty): what the record of the numbers handed out keeps before those rows go. False when the rows could not
+// be read.
+bool numbersHeld(const QString &condition, const QVariantList &values, QMap<QString, int> *marks)
+{
+    QSqlQuery query(DbConnection::forThisThread());
+    if (!run(query,
+             statement("SELECT substr(Key, 1, 8), MAX(CAST(substr(Key, 9) AS INTEGER)) FROM %1 "
+                       "WHERE Key GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'%2 GROUP BY 1")
+                 .arg(condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition),
+             values))
+        return false;
+    while (query.next()) {
+        const int number = query.value(1).toInt();
+        if (number >= 1 && number <= SampleInfoAccess::DayMax)
+            marks->insert(query.value(0).toString(), number);
+    }
+    return !query.lastError().isValid();
 }
 
 // What holds each number of the day: nothing, a row that is no result, or a result (with its row id, which tells
@@ -1052,6 +1074,11 @@ bool SampleInfoAccess::delModel(QString sampleId)
     DbConnection::Locker locker(&DbConnection::lock());
     ensureRowCount();
     const QVariantList values{SampleInfoModel::textToColumn(sampleId)};
+    // The rows' numbers are kept as handed out before the rows go: they may be all that still proves them.
+    if (keepNumbersOf(QStringLiteral("SampleId = ?"), values) != NumbersKept::Kept) {
+        qCWarning(lcDatastore) << "the rows of a sample id are not deleted: their numbers are not kept as handed out";
+        return false;
+    }
     int finished = -1;
     {
         QSqlQuery query(DbConnection::forThisThread());
@@ -1070,6 +1097,26 @@ bool SampleInfoAccess::delModel(QString sampleId)
     else
         m_count = -1; // not known how many went: count again at the next use
     return true;
+}
+
+SampleInfoAccess::NumbersKept SampleInfoAccess::keepNumbersOf(const QString &condition, const QVariantList &values)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QMap<QString, int> marks;
+    if (!numbersHeld(condition, values, &marks))
+        return NumbersKept::Unread;
+    return HandedNumbers::keepHeld(marks) ? NumbersKept::Kept : NumbersKept::NotKept;
+}
+
+SampleInfoAccess::NumbersKept SampleInfoAccess::keepNumbersOfEveryRow() { return keepNumbersOf(QString(), {}); }
+
+int SampleInfoAccess::largestNumberHeld(const QString &date)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    QMap<QString, int> marks;
+    if (!numbersHeld(QStringLiteral("substr(Key, 1, 8) = ?"), {date}, &marks))
+        return -1;
+    return marks.value(date);
 }
 
 int SampleInfoAccess::deleteFirstRow(const QString &select, const QVariantList &values)

@@ -67,19 +67,21 @@ public:
     void createTable() override;
 
     // --- writes ---
-    // Stores a new result under the next key of its date and writes that key into the record: the key the row is
-    // sent under, stored or not. The next number of a date is the first after the last number of the date ever
-    // handed out (HandedNumbers) that no row holds, a result or not, downloaded or imported, and it is the row's only
-    // once the record keeps it on storage (the run's reservation, or the row's own write, tried twice): a row whose
-    // number the record could not keep gets no key and is not stored (false, KeyRefusal::NotKept), so nothing sends
-    // it. So a number is never a key a row holds, never one a result was sent under before, whatever went since (a
-    // refused row, a delete, a clear, an import, a restore, a restart), and a row from outside costs the day its own
-    // number alone, wherever that lies. A run's rows take rising numbers. Where every number after the last one
-    // handed out is held, a row of the date makes room, and only one that is no result; when none makes room the
-    // row is not stored (false, the record's key empty, keyRefusal() says why) and nothing is removed. The number is
-    // taken before the row cap makes room, so no number the cap frees is the row's. A row whose day's numbers cannot
-    // be read (the table's or the record's) gets no key either. A row refused by the store with its number kept
-    // keeps its key. A run stores its rows through one object, all with its one date and time: a row of another date
+    // Stores a new result under the next key of its date and writes that key into the record: the key the row is sent
+    // under, stored or not. The next number of a date is the first after the last number of the date ever handed out
+    // (HandedNumbers) that no row holds, a result or not, downloaded or imported, and it is the row's only once the
+    // record keeps it on storage (a write and a flush of it that succeeded: the run's reservation, or the row's own
+    // write, tried twice): a row whose number the record could not keep gets no key and is not stored (false,
+    // KeyRefusal::NotKept), so nothing sends it. Whatever takes rows away keeps their numbers in the record first
+    // (keepNumbersOfEveryRow()). So a number is never a key a row holds, never one a result was sent under before,
+    // whatever went since (a refused row, a delete, a clear, an import, a restore, a restart, and then any damage of
+    // the record the program can read: HandedNumbers says what lies beyond reach), and a row from outside costs the day
+    // its own number alone, wherever that lies. A run's rows take rising numbers. Where every number after the last one
+    // handed out is held, a row of the date makes room, and only one that is no result; when none makes room the row is
+    // not stored (false, the record's key empty, keyRefusal() says why) and nothing is removed. The number is taken
+    // before the row cap makes room, so no number the cap frees is the row's. A row whose day's numbers cannot be read
+    // (the table's or the record's) gets no key either. A row refused by the store with its number kept keeps its key.
+    // A run stores its rows through one object, all with its one date and time: a row of another date
     // and time than the object's last begins a run, whose start is the row id its first row is stored from. Nothing
     // stored since is removed to make room for a row of the run, so a run never loses a row it stored; the row cap
     // removes the earliest stored finished row stored before that. A cap deletion and the insert commit together,
@@ -105,8 +107,20 @@ public:
     bool insertModel(SampleInfoModel *model);
     // Updates the header columns (panel to time) of the row with the record's key; curves and Ct stay.
     bool setModel(SampleInfoModel *model);
-    // Deletes every row whose sample id equals the text exactly.
+    // Deletes every row whose sample id equals the text exactly, once the record of the numbers handed out keeps
+    // the numbers they hold (as keepNumbersOfEveryRow() does for every row); false, with every row left, when it
+    // could not, or the rows could not be read.
     bool delModel(QString sampleId);
+    // Before rows go (an import that replaces the database, a clear, a delete): the record of the numbers handed out
+    // keeps the largest number of each day the rows hold (HandedNumbers::keepHeld()), where it does not hold it
+    // already, since those rows may be all that proves the numbers were handed out. Kept: it holds them (or there
+    // were none); NotKept: it could not keep one, and no row may go; Unread: the rows could not be read, and so
+    // prove no number.
+    enum class NumbersKept { Kept, NotKept, Unread };
+    static NumbersKept keepNumbersOfEveryRow();
+    // The largest number of the date ("yyyyMMdd") a row holds, a result or not: what keepNumbersOfEveryRow() would
+    // keep of the date. 0 when none; -1 when the rows could not be read.
+    static int largestNumberHeld(const QString &date);
     // Deletes the earliest stored finished row: 1 deleted, 0 the delete failed, -1 none.
     int delFirstModel();
     // Deletes the finished row of the date ("yyyyMMdd") with the smallest key: 1, 0 or -1 as above.
@@ -248,6 +262,8 @@ private:
     // Keeps the date's numbers up to this one, and up to the last reserved for the rows to come, as handed out: true
     // once the record holds them on storage. A write that fails is tried once more.
     bool keepNumber(const QString &date, int number);
+    // keepNumbersOfEveryRow() for the rows a condition the program writes names (with its bound values).
+    static NumbersKept keepNumbersOf(const QString &condition, const QVariantList &values);
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history
     // steps page by page) starts from its key instead of skipping every row before it. Only while nothing was

@@ -208,8 +208,11 @@ void LocalSetWidget::on_exportData_2_clicked()
         return;
     // Removing the file alone would leave the open connections writing into it and the next start restoring
     // the newest backup: the data store clears the file and its backups, and the reopen makes an empty database.
-    DbManage::clearAllData();
+    const bool cleared = DbManage::clearAllData();
+    // Reopened either way, so that what a failed clear left is opened again.
     emit sendCmd(Cmd_reopenDatabase);
+    if (!cleared)
+        (new MessageDialog(tr("刪除數據庫失敗！"), MsgStyle_Notice, true))->exec();
 }
 
 void LocalSetWidget::updateButtonSta() { ui->exportData->setEnabled(m_isUdiskExist); }

@@ -2499,6 +2499,10 @@ Test Procedure:
         <source>45個循環</source>
         <translation>45 cycles</translation>
     </message>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>Deleting the database failed!</translation>
+    </message>
 </context>
 <context>
     <name>LogOpt</name>
@@ -3486,6 +3490,10 @@ Settings</translation>
     <message>
         <source>上傳成功</source>
         <translation>Upload complete</translation>
+    </message>
+    <message>
+        <source>刪除失敗！</source>
+        <translation>Deleting failed!</translation>
     </message>
 </context>
 <context>

@@ -2491,6 +2491,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>45個循環</source>
         <translation>45サイクル</translation>
     </message>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>データベースを削除できませんでした!</translation>
+    </message>
 </context>
 <context>
     <name>LogOpt</name>
@@ -3478,6 +3482,10 @@ PCは複数のTarvo装置に接続できますか?
     <message>
         <source>上傳成功</source>
         <translation>送信完了</translation>
+    </message>
+    <message>
+        <source>刪除失敗！</source>
+        <translation>削除できませんでした!</translation>
     </message>
 </context>
 <context>

@@ -2499,6 +2499,10 @@ Procedimento de teste:
         <source>45個循環</source>
         <translation>45 ciclos</translation>
     </message>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>Falha ao excluir o banco de dados!</translation>
+    </message>
 </context>
 <context>
     <name>LogOpt</name>
@@ -3486,6 +3490,10 @@ Configurar</translation>
     <message>
         <source>上傳成功</source>
         <translation>Envio concluído</translation>
+    </message>
+    <message>
+        <source>刪除失敗！</source>
+        <translation>Falha ao excluir!</translation>
     </message>
 </context>
 <context>

@@ -2501,6 +2501,10 @@ Procedimiento de Prueba:
         <source>45個循環</source>
         <translation>45 ciclos</translation>
     </message>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>¡No se pudo eliminar la base de datos!</translation>
+    </message>
 </context>
 <context>
     <name>LogOpt</name>
@@ -3488,6 +3492,10 @@ Ajustes</translation>
     <message>
         <source>上傳成功</source>
         <translation>Subida completa</translation>
+    </message>
+    <message>
+        <source>刪除失敗！</source>
+        <translation>¡No se pudo eliminar!</translation>
     </message>
 </context>
 <context>

@@ -2492,6 +2492,10 @@ Test Procedure:
         <source>45個循環</source>
         <translation>45個循環</translation>
     </message>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>刪除數據庫失敗！</translation>
+    </message>
 </context>
 <context>
     <name>LogOpt</name>
@@ -3479,6 +3483,10 @@ Test Procedure:
     <message>
         <source>上傳成功</source>
         <translation>上傳成功</translation>
+    </message>
+    <message>
+        <source>刪除失敗！</source>
+        <translation>刪除失敗！</translation>
     </message>
 </context>
 <context>

@@ -2492,6 +2492,10 @@ Test Procedure:
         <source>45個循環</source>
         <translation>45个循环</translation>
     </message>
+    <message>
+        <source>刪除數據庫失敗！</source>
+        <translation>删除数据库失败！</translation>
+    </message>
 </context>
 <context>
     <name>LogOpt</name>
@@ -3479,6 +3483,10 @@ Test Procedure:
     <message>
         <source>上傳成功</source>
         <translation>上传成功</translation>
+    </message>
+    <message>
+        <source>刪除失敗！</source>
+        <translation>删除失败！</translation>
     </message>
 </context>
 <context>

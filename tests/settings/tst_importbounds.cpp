@@ -253,11 +253,13 @@ private Q_SLOTS:
     // handed out today are never handed out again, so an import weighs a file's rows of today above that mark with
     // the mark itself, not the file alone. Two files that each hold no more than a day's runs store, a run between
     // them, would otherwise leave the day's later runs no number at all. Rows at or below the mark cost nothing: the
-    // same file, or the instrument's own export, comes back after runs. A file takes the live file's place whole, so
-    // without a run between, the second file is weighed alone. While the record cannot be read, or today's entry in it
-    // is lost (both copies failing their checks), a file with rows of today is refused. The steps: "take a-b" and
-    // "refuse a-b" import a file of today's numbers a to b (none: no row of today), "run" a run of sixteen through the
-    // run's own path, "take own" the instrument's own export brought back, "unreadable" and "readable" the record's
+    // same file, or the instrument's own export, comes back after runs. The numbers the live rows hold are kept as
+    // handed out before a file takes their place, so without a run between, the second file is weighed with the
+    // first's rows of today. While the record cannot be read, or today's entry in it is lost (both copies failing
+    // their checks), a file with rows of today is refused, and while it cannot be read, any file once the live rows
+    // hold a number it would have to keep. The steps: "take a-b" and "refuse a-b" import a file of today's numbers a
+    // to b (none: no row of today), "stay a-b" one refused as it would take the live file's place, since the live
+    // rows' numbers cannot be kept, "run" a run of sixteen through the run's own path, "take own" the instrument's own export brought back, "unreadable" and "readable" the record's
     // reads failing from a start on, and back, "lose today" both copies of today's entry damaged, then a start.
     void importWeighsWhatTheDayHasSpent_data()
     {
@@ -268,7 +270,7 @@ private Q_SLOTS:
             << QStringList{"take 1-608", "run", "refuse 999-999", "run"};
         QTest::newRow("the same A twice, a run between")
             << QStringList{"take 1-608", "run", "take 1-608", "run", "run"};
-        QTest::newRow("B without a run between") << QStringList{"take 1-608", "take 625-999", "run", "run"};
+        QTest::newRow("B without a run between") << QStringList{"take 1-608", "refuse 625-999", "run", "run"};
         QTest::newRow("own export after runs and an earlier import")
             << QStringList{"take 1-384", "run", "run", "run", "take own", "run"};
         QTest::newRow("another instrument's day after a few runs")
@@ -276,7 +278,9 @@ private Q_SLOTS:
         QTest::newRow("after a run, as many above it as the day allows") << QStringList{"run", "take 17-608", "run"};
         QTest::newRow("after a run, one more above it") << QStringList{"run", "refuse 17-609", "run"};
         QTest::newRow("the record unread")
-            << QStringList{"run", "unreadable", "refuse 1-16", "take none", "readable", "take 17-608", "run"};
+            << QStringList{"unreadable", "refuse 1-16", "take none", "stay none", "readable", "take 17-608", "run"};
+        QTest::newRow("the record unread after a run")
+            << QStringList{"run", "unreadable", "refuse 1-16", "stay none", "readable", "take 17-608", "run"};
         QTest::newRow("today's entry lost") << QStringList{"run", "run", "lose today", "refuse 33-640", "take none"};
     }
     void importWeighsWhatTheDayHasSpent()
@@ -365,6 +369,16 @@ private Q_SLOTS:
                         QVERIFY2(SampleInfoAccess::DayMax - mark - above
                                      >= SampleInfoAccess::DayMax - DatabaseImport::DayRunRowsMax,
                                  qPrintable(QStringLiteral("%1 spent, %2 above").arg(mark).arg(above)));
+                } else if (words.at(0) == QLatin1String("stay")) {
+                    const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
+                    QCOMPARE(refused.size(), 1);
+                    QVERIFY2(refused.first().contains(QStringLiteral("could not replace the live one")),
+                             qPrintable(refused.first()));
+                    QCOMPARE(EveryDebugLine::all()
+                                 .filter(QStringLiteral("the live rows hold cannot be kept as handed out"))
+                                 .size(),
+                             1);
+                    QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
                 } else {
                     const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                     QCOMPARE(refused.size(), 1);
