@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include "datastore/HandedNumbers.h"
+#include "platform/FileOps.h"
 
 #include <QFile>
 #include <QtTest>
@@ -167,6 +168,128 @@ private Q_SLOTS:
         QVERIFY(HandedNumbers::handOut(QStringLiteral("20240305"), 9));
         QCOMPARE(lastAfterRestart(QStringLiteral("20240305")), 9);
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240306")), 3);
+    }
+
+    // Only a flush that succeeded proves a mark on storage. A write that reached the file but whose flush failed
+    // still reads back (the kernel keeps what the medium refused), so the next keep of the entry writes and flushes
+    // again, the retry included, and is refused while that flush fails; once one succeeds, a mark the file holds is
+    // kept without a write. A file made anew needs its folder flushed as well.
+    void aFailedFlushProvesNothing_data()
+    {
+        QTest::addColumn<QString>("failing"); // what fails: the record's flushes, or its folder's
+        QTest::addColumn<int>("failures");    // how many of them fail before they succeed
+        QTest::addColumn<bool>("retried");    // whether the retry keeps the number
+        QTest::addColumn<int>("flushed");     // the flushes of what fails, all told
+        QTest::newRow("one flush of the record") << "record" << 1 << true << 2;
+        QTest::newRow("every flush of the record") << "record" << 1000 << false << 3;
+        // The one made with the file, and the one after the write.
+        QTest::newRow("two flushes of the folder of a record made anew") << "folder" << 2 << true << 3;
+    }
+    void aFailedFlushProvesNothing()
+    {
+        QFETCH(QString, failing);
+        QFETCH(int, failures);
+        QFETCH(bool, retried);
+        QFETCH(int, flushed);
+        const QString date = QStringLiteral("20240305");
+        QVERIFY(HandedNumbers::handOut(date, 16));
+        if (failing == QLatin1String("folder"))
+            QVERIFY(QFile::remove(HandedNumbers::path()));
+        const QString failingPath = failing == QLatin1String("folder") ? QFileInfo(HandedNumbers::path()).path()
+                                                                          : HandedNumbers::path();
+        int writes = 0;
+        int flushes = 0;
+        int refused = 0;
+        TestAccess::setFileOpsHook([&](FileOps::Step step, const QString &path) {
+            if (step == FileOps::Step::Write && path == HandedNumbers::path())
+                ++writes;
+            if (step != FileOps::Step::Flush || path != failingPath)
+                return true;
+            ++flushes;
+            return refused++ >= failures;
+        });
+        const auto unhook = qScopeGuard([] { TestAccess::setFileOpsHook({}); });
+        EveryDebugLine lines;
+        QVERIFY(!HandedNumbers::handOut(date, 32));
+        QVERIFY(!lines.all().filter(QStringLiteral("the number 32 of 20240305 handed out is not kept: the flush")).isEmpty());
+        if (failing == QLatin1String("record")) // the write is in the file all the same
+            QCOMPARE(TestEnv::readFile(HandedNumbers::path()).mid(int(CopyBytes) + 4, 1), QByteArray(1, char(32)));
+
+        // The retry, and what the door keeps of the day: each writes and flushes anew until a flush succeeds.
+        const int writesBefore = writes;
+        QCOMPARE(HandedNumbers::handOut(date, 32), retried);
+        QCOMPARE(writes, writesBefore + 1);
+        QCOMPARE(HandedNumbers::keepHeld({{date, 20}}), retried);
+        QCOMPARE(writes, writesBefore + (retried ? 1 : 2));
+        QCOMPARE(flushes, flushed);
+        if (retried)
+            QCOMPARE(lastAfterRestart(date), 32);
+    }
+
+    // What takes rows away first has the record keep the largest number of each day the rows hold: nothing is written
+    // where it holds them already; a day whose entry is lost, or a file missing, gets them; a day further back than
+    // the file keeps is left out; a record that cannot be written or read refuses.
+    void whatGoesKeepsTheNumbersOfItsRows_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("holding them") << "whole" << 0 << true;
+        QTest::newRow("today's entry lost") << "lost" << 1 << true;
+        QTest::newRow("the file missing") << "missing" << 3 << true; // made anew, then both days written
+        QTest::newRow("writes refused") << "refused" << 1 << false;
+        QTest::newRow("unread") << "unread" << 0 << false;
+    }
+    void whatGoesKeepsTheNumbersOfItsRows()
+    {
+        QFETCH(QString, record);
+        QFETCH(int, writes);
+        QFETCH(bool, kept);
+        const QString today = QStringLiteral("20240305");
+        const QString lastYear = QStringLiteral("20230305"); // 366 days before: within what the file keeps
+        const QString longAgo = QStringLiteral("20220101");  // further back than the file keeps
+        QVERIFY(HandedNumbers::handOut(today, 32));
+        QVERIFY(HandedNumbers::handOut(lastYear, 9));
+        if (record == QLatin1String("lost")) {
+            QByteArray bytes = fileBytes();
+            bytes[8] = char(bytes.at(8) ^ 0x5a);
+            bytes[int(CopyBytes) + 8] = char(bytes.at(int(CopyBytes) + 8) ^ 0x5a);
+            writeBytes(bytes);
+        } else if (record == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(HandedNumbers::path()));
+        }
+        TestAccess::reset<HandedNumbers>(); // a start
+        if (record == QLatin1String("unread"))
+            TestAccess::setHandedNumbersReader([](int, void *, size_t, off_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            });
+        int written = 0;
+        TestAccess::setFileOpsHook([&](FileOps::Step step, const QString &path) {
+            if (step != FileOps::Step::Write || path != HandedNumbers::path())
+                return true;
+            ++written;
+            return record != QLatin1String("refused");
+        });
+        const auto unhook = qScopeGuard([] {
+            TestAccess::setFileOpsHook({});
+            TestAccess::setHandedNumbersReader({});
+        });
+        if (record == QLatin1String("refused")) { // a lost entry, and the record's writes refused
+            QByteArray bytes = fileBytes();
+            bytes[8] = char(bytes.at(8) ^ 0x5a);
+            bytes[int(CopyBytes) + 8] = char(bytes.at(int(CopyBytes) + 8) ^ 0x5a);
+            writeBytes(bytes);
+            TestAccess::reset<HandedNumbers>();
+        }
+        QCOMPARE(HandedNumbers::keepHeld({{today, 30}, {lastYear, 9}, {longAgo, 5}}), kept);
+        QCOMPARE(written, writes);
+        TestAccess::setHandedNumbersReader({});
+        if (kept) {
+            QCOMPARE(lastAfterRestart(today), record == QLatin1String("whole") ? 32 : 30);
+            QCOMPARE(HandedNumbers::last(lastYear), 9);
+            QCOMPARE(HandedNumbers::last(longAgo), 0);
+        }
     }
 
     // Only a plain file of its own name is written: a link there would carry the record's writes elsewhere. A

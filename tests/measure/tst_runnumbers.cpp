@@ -1,7 +1,8 @@
-// The numbers a run gives its rows when the record of numbers handed out cannot keep them: a number reaches a row or
-// the lab server only once the record holds it, so no restart followed by an import, a clear or a delete hands it out
-// again. Runs go through the run's own path; the import through the real data screen, the clear as the service
-// screen clears.
+// The numbers a run gives its rows when the record of numbers handed out cannot keep them (a write refused, a flush
+// failed): a number reaches a row or the lab server only once the record holds it on storage, and what takes rows
+// away keeps their numbers first, so no restart, power cut or damage of the record followed by an import, a clear or
+// a delete hands one out again. Runs go through the run's own path; the import through the real data screen, the
+// clear as the service screen clears.
 #include "../settings/DataScreenFixture.h"
 #include "SixteenCurveRun.h"
 
@@ -20,6 +21,72 @@ class TestRunNumbers : public QObject
     {
         return EveryDebugLine::all().filter(QStringLiteral("its number could not be kept; it is not uploaded"));
     }
+
+    // A stick file of a past day's row alone.
+    static void pastDaysOnStick()
+    {
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        QFile::remove(stickFile);
+        QStringList craft = SampleInfoAccess::schema();
+        craft << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) VALUES "
+                                "('20240301001', 'PAST', 1, '20240301', '100000')");
+        DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
+    }
+
+    // What takes every row of the day away: an import of a file of past days through the screen, the clear as the
+    // service screen clears, or a delete of each run's rows. taken: whether the screen took it.
+    void takeTheDaysRows(const QString &door, bool taken)
+    {
+        if (door == QLatin1String("import")) {
+            pastDaysOnStick();
+            f->importAnswered(taken);
+        } else if (door == QLatin1String("clear")) {
+            QCOMPARE(DbManage::clearAllData(), taken);
+            emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
+        } else {
+            SampleInfoAccess access;
+            QCOMPARE(access.delModel(QStringLiteral("RUN1")), taken);
+            QCOMPARE(access.delModel(QStringLiteral("RUN2")), taken);
+        }
+    }
+
+    // What the medium holds of the record while its flushes fail: the kernel's copy of a write whose flush failed is
+    // in the file, but not on the medium, which keeps the bytes it had there; a flush that succeeds puts what was
+    // written since the last one on the medium. powerCut() leaves the file as the medium holds it, as a start after a
+    // power cut finds it.
+    struct RecordMedium
+    {
+        QByteArray medium = TestEnv::readFile(HandedNumbers::path());
+        QByteArray before; // the file as a write found it
+        QVector<bool> lost = QVector<bool>(medium.size(), false);
+        std::function<bool()> flushes; // whether the next flush succeeds
+
+        bool step(FileOps::Step step, const QString &path)
+        {
+            if (path != HandedNumbers::path())
+                return true;
+            if (step == FileOps::Step::Write)
+                before = TestEnv::readFile(path);
+            if (step != FileOps::Step::Flush)
+                return true;
+            const bool ok = flushes();
+            const QByteArray now = TestEnv::readFile(path);
+            for (int i = 0; i < now.size() && i < medium.size(); ++i) {
+                if (now.at(i) != before.at(i))
+                    lost[i] = !ok; // written now: on the medium once this flush succeeds
+                if (ok && !lost.at(i))
+                    medium[i] = now.at(i);
+            }
+            return ok;
+        }
+        void powerCut() const
+        {
+            QFile file(HandedNumbers::path());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(medium) == medium.size());
+            file.close();
+            TestAccess::reset<HandedNumbers>();
+        }
+    };
 
 private Q_SLOTS:
     void init() { f = std::make_unique<DataScreenFixture>(); }
@@ -76,26 +143,136 @@ private Q_SLOTS:
 
         // A start, then what takes the day's rows away.
         TestAccess::reset<HandedNumbers>();
-        if (then == QLatin1String("import")) {
-            const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
-            QStringList craft = SampleInfoAccess::schema();
-            craft << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) VALUES "
-                                    "('20240301001', 'PAST', 1, '20240301', '100000')");
-            DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
-            f->importTaken();
-        } else if (then == QLatin1String("clear")) {
-            QVERIFY(DbManage::clearAllData());
-            emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
-        } else {
-            SampleInfoAccess access;
-            access.delModel(QStringLiteral("RUN1"));
-            access.delModel(QStringLiteral("RUN2"));
-        }
+        takeTheDaysRows(then, true);
         QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
 
         QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
         QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
         QCOMPARE(sent.size(), 2 * Run::Curves + stored);
+    }
+
+    // A write of the record that reaches the file but whose flush fails keeps nothing: the file reads the number
+    // back, the medium does not hold it. A run whose record flushes all fail stores and uploads nothing, and says so
+    // per curve; where only the first fails, the retry writes and flushes anew and every row goes. After a power cut
+    // (the record as the medium held it), a restart and what takes the day's rows away, a run sends no key twice.
+    void aFlushThatFailedKeepsNoNumber_data()
+    {
+        QTest::addColumn<int>("failures"); // the record's flushes that fail during the second run
+        QTest::addColumn<int>("stored");   // the second run's rows stored and sent
+        QTest::addColumn<QString>("then");
+        QTest::newRow("every flush, an import") << 1000 << 0 << "import";
+        QTest::newRow("every flush, a clear") << 1000 << 0 << "clear";
+        QTest::newRow("the first flush, an import") << 1 << 16 << "import";
+        QTest::newRow("the first flush, a clear") << 1 << 16 << "clear";
+    }
+    void aFlushThatFailedKeepsNoNumber()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, stored);
+        QFETCH(QString, then);
+        f->mountStick();
+        f->open();
+        QStringList sent;
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
+
+        RecordMedium medium;
+        int failed = 0;
+        medium.flushes = [&] { return failed++ >= failures; };
+        TestAccess::setFileOpsHook([&](FileOps::Step step, const QString &path) { return medium.step(step, path); });
+        EveryDebugLine::clear();
+        const QStringList before = sent;
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), stored);
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(sent.size() - before.size(), stored);
+        QCOMPARE(count(QStringLiteral("SampleId = 'RUN2'")), qint64(stored));
+        QCOMPARE(notKeptLines().size(), Run::Curves - stored);
+        QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("is not kept: the flush failed")).isEmpty());
+
+        medium.powerCut();
+        takeTheDaysRows(then, true);
+        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
+        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
+        QCOMPARE(sent.size(), 2 * Run::Curves + stored);
+    }
+
+    // The record damaged where the program can read it, the rows of the day still on the instrument: what takes them
+    // away first has the record keep their numbers, so the run after it sends no key twice. Where the record cannot
+    // keep them, nothing goes, and the door says it failed.
+    void aDamagedRecordKeepsWhatTheDoorTakes_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<bool>("writable"); // whether the record's writes go through at the door
+        QTest::newRow("today's check bytes, an import") << "check" << "import" << true;
+        QTest::newRow("today's check bytes, a clear") << "check" << "clear" << true;
+        QTest::newRow("today's check bytes, a delete") << "check" << "delete" << true;
+        QTest::newRow("today's date bytes, an import") << "date" << "import" << true;
+        QTest::newRow("today's date bytes, a clear") << "date" << "clear" << true;
+        QTest::newRow("the record removed, an import") << "removed" << "import" << true;
+        QTest::newRow("the record emptied, a clear") << "emptied" << "clear" << true;
+        QTest::newRow("the record cut short, an import") << "cut" << "import" << true;
+        QTest::newRow("its newest copy damaged, a delete") << "newest" << "delete" << true;
+        QTest::newRow("today's check bytes, an import the record cannot keep") << "check" << "import" << false;
+        QTest::newRow("today's check bytes, a clear the record cannot keep") << "check" << "clear" << false;
+        QTest::newRow("today's check bytes, a delete the record cannot keep") << "check" << "delete" << false;
+    }
+    void aDamagedRecordKeepsWhatTheDoorTakes()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, door);
+        QFETCH(bool, writable);
+        f->mountStick();
+        f->open();
+        QStringList sent;
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves); // copy A of today's entry: 16
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves); // copy B: 32
+
+        // Damaged while the program is stopped, then a start.
+        const QString record = HandedNumbers::path();
+        QByteArray bytes = TestEnv::readFile(record);
+        const qint64 copy = qint64(HandedNumbers::Days) * 16;
+        QCOMPARE(bytes.size(), 2 * copy);
+        if (damage == QLatin1String("check") || damage == QLatin1String("date")) {
+            const int at = damage == QLatin1String("check") ? 8 : 0;
+            bytes[at] = char(bytes.at(at) ^ 0x5a);
+            bytes[int(copy) + at] = char(bytes.at(int(copy) + at) ^ 0x5a);
+        } else if (damage == QLatin1String("newest")) {
+            bytes[int(copy) + 8] = char(bytes.at(int(copy) + 8) ^ 0x5a);
+        } else if (damage == QLatin1String("emptied")) {
+            bytes.clear();
+        } else if (damage == QLatin1String("cut")) {
+            bytes.truncate(int(copy));
+        }
+        QFile::remove(record);
+        if (damage != QLatin1String("removed")) {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        TestAccess::reset<HandedNumbers>();
+        QVERIFY(HandedNumbers::last(QStringLiteral("20240305")) < 32);
+
+        if (!writable)
+            TestAccess::setFileOpsHook([record](FileOps::Step step, const QString &path) {
+                return step != FileOps::Step::Write || path != record;
+            });
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        EveryDebugLine::clear();
+        takeTheDaysRows(door, writable);
+        TestAccess::setFileOpsHook({});
+        if (!writable) {
+            // Nothing went, and the reason is in the log.
+            QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(2 * Run::Curves));
+            if (door == QLatin1String("import"))
+                QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("are not kept as handed out, the rows stay")).isEmpty());
+            return;
+        }
+        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 32);
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
+        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
+        QCOMPARE(sent.size(), 3 * Run::Curves);
     }
 };
 
