@@ -3,6 +3,7 @@
 #include "ReviewScreenFixture.h"
 
 #include "core/Common.h"
+#include "datastore/HandedNumbers.h"
 #include "platform/FileOps.h"
 #include "platform/Syncer.h"
 #include "results/SampleSplineDlg.h"
@@ -318,18 +319,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("chosen");   // sample ids of the rows selected on page 1
         QTest::addColumn<QStringList>("gone");     // sample ids without a row afterwards
         QTest::addColumn<int>("left");
-        QTest::newRow("no") << "cancelBtn" << QStringList{"S1"} << QStringList{} << 40;
-        QTest::newRow("two ids, both runs") << "saveBtn" << QStringList{"S1", "S3"} << QStringList{"S1", "S3"} << 32;
+        QTest::addColumn<bool>("kept"); // whether the record of the numbers handed out can keep the rows' numbers
+        QTest::newRow("no") << "cancelBtn" << QStringList{"S1"} << QStringList{} << 40 << true;
+        QTest::newRow("two ids, both runs") << "saveBtn" << QStringList{"S1", "S3"} << QStringList{"S1", "S3"} << 32
+                                            << true;
         // An empty id removes the rows with an empty id and nothing else.
-        QTest::newRow("empty id") << "saveBtn" << QStringList{""} << QStringList{""} << 36;
+        QTest::newRow("empty id") << "saveBtn" << QStringList{""} << QStringList{""} << 36 << true;
+        // The rows may be all that proves their numbers were handed out: they stay, and the screen says so.
+        QTest::newRow("numbers not kept") << "saveBtn" << QStringList{"S1", "S3"} << QStringList{} << 40 << false;
     }
-    // The hidden delete removes every row of each selected sample id, in every run, then shows page 1.
+    // The hidden delete removes every row of each selected sample id, in every run, then shows page 1; where the
+    // record of the numbers handed out cannot keep their numbers first, it removes none and says it failed.
     void hiddenDelete()
     {
         QFETCH(QString, reply);
         QFETCH(QStringList, chosen);
         QFETCH(QStringList, gone);
         QFETCH(int, left);
+        QFETCH(bool, kept);
         ReviewScreenFixture f;
         SampleInfoFixture::Run older;
         older.date = day(-1);
@@ -353,8 +360,18 @@ private Q_SLOTS:
             f.select({int(page.indexOf(id))});
 
         f.answer({reply});
+        // Not kept: the record gone since a start (as a damaged medium leaves it), and its writes refused.
+        const QString record = HandedNumbers::path();
+        if (!kept) {
+            QVERIFY(QFile::remove(record));
+            TestAccess::reset<HandedNumbers>();
+        }
+        TestAccess::setFileOpsHook([record, kept](FileOps::Step step, const QString &path) {
+            return kept || step != FileOps::Step::Write || path != record;
+        });
         QVERIFY(QMetaObject::invokeMethod(f.screen(), "on_btnDel_clicked"));
-        QCOMPARE(f.shown, QStringList{"是否刪除?"});
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(f.shown, kept ? QStringList{"是否刪除?"} : (QStringList{"是否刪除?", "刪除失敗！"}));
         QCOMPARE(storedRows(), left);
         for (const QString &id : gone)
             QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable WHERE SampleId = ?"),

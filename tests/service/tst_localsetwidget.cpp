@@ -9,8 +9,10 @@
 #include "tests/shell/MainWindowFixture.h"
 
 #include "datastore/DbManage.h"
+#include "datastore/HandedNumbers.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
+#include "platform/FileOps.h"
 #include "platform/SeamJournal.h"
 #include "platform/Syncer.h"
 #include "platform/Sysfs.h"
@@ -550,12 +552,16 @@ private Q_SLOTS:
     void deleteData_data()
     {
         QTest::addColumn<bool>("yes");
-        QTest::newRow("是") << true;
-        QTest::newRow("否") << false;
+        QTest::addColumn<bool>("kept"); // whether the record of the numbers handed out can keep the rows' numbers
+        QTest::newRow("是") << true << true;
+        QTest::newRow("否") << false << true;
+        // The rows may be all that proves their numbers were handed out: nothing goes, and the screen says so.
+        QTest::newRow("是, the numbers not kept") << true << false;
     }
     void deleteData()
     {
         QFETCH(bool, yes);
+        QFETCH(bool, kept);
         const QString path = fx->env->app(QStringLiteral("AppDatabase.db"));
         DbConnection::closeEveryThread();
         DbConnection::closeThisThread();
@@ -594,16 +600,27 @@ private Q_SLOTS:
         QCOMPARE(worker.rows(), 2);
         QCOMPARE(sampleRows(), 2);
 
+        // Not kept: the record gone since a start (as a damaged medium leaves it), and its writes refused.
+        const QString record = HandedNumbers::path();
+        if (!kept) {
+            QVERIFY(QFile::remove(record));
+            TestAccess::reset<HandedNumbers>();
+        }
+        TestAccess::setFileOpsHook([record, kept](FileOps::Step step, const QString &path) {
+            return kept || step != FileOps::Step::Write || path != record;
+        });
         open();
         answerBoxes(yes ? "saveBtn" : "cancelBtn");
         press("exportData_2");
-        QCOMPARE(notices, QStringList{QStringLiteral("? 确定删除数据?")});
-        const int left = yes ? 0 : 2;
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(notices, kept ? QStringList{QStringLiteral("? 确定删除数据?")}
+                               : (QStringList{QStringLiteral("? 确定删除数据?"), QStringLiteral("刪除數據庫失敗！")}));
+        const int left = yes && kept ? 0 : 2;
         QCOMPARE(sampleRows(), left);
         QCOMPARE(worker.rows(), left);
-        QCOMPARE(backups.entryList({QStringLiteral("AppDatabase*")}, QDir::Files).isEmpty(), yes);
+        QCOMPARE(backups.entryList({QStringLiteral("AppDatabase*")}, QDir::Files).isEmpty(), left == 0);
         const QStringList holding = ClearedDataProbe::filesHolding(fx->env->appDir(), ids, key);
-        if (yes)
+        if (left == 0)
             QVERIFY2(holding.isEmpty(), qPrintable(holding.join(QStringLiteral(", "))));
         else
             QCOMPARE(holding, holdingBefore);
