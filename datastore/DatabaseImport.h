@@ -35,14 +35,13 @@ constexpr qint64 StepBoundMs = 5000;
 // proves them): a file's rows of today are weighed with those of the file it replaces as spent. So the day's spent
 // numbers and a file's rows of today above them together stay within the 608: a file that takes any of today's numbers
 // leaves the runs after it at least the other 391 (24 runs), however many files and runs came before. A row at or below
-// the last number handed out costs nothing, so the instrument's own export of today comes back after its runs, and
-// after earlier imports as long as the rows of today they brought above the runs' numbers, with the last number handed
-// out, stay within the 608 (an import of today's 392 to 999 and a run after it leave an export that comes back, but
-// once the numbers of the rows it replaces, up to 999, are kept the day has none left). Where the record of the numbers
-// handed out cannot be read, or today's entry in it is lost (both its copies fail their checks), what the day has spent
-// is not known, and a file with any row of today is refused, a file with none taken (where the record can keep the live
-// rows' numbers: an unread one cannot, unless the live file holds none); once the record reads again such a file is
-// weighed as ever, while a lost entry stays lost for its day.
+// the last number handed out, or the largest number of today the live rows hold, costs nothing, so the instrument's own
+// export of today comes back while the live file still holds its rows (after an import of today's 392 to 999 and a run
+// it comes back, and the day then has no number left: those of the rows it replaces, up to 999, are kept). Where the
+// record of the numbers handed out cannot be read, or today's entry in it is lost (both its copies fail their checks),
+// what the day has spent is not known, and a file with any row of today is refused, a file with none taken (where the
+// record can keep the live rows' numbers: an unread one cannot, unless the live file holds none); once the record reads
+// again such a file is weighed as ever, while a lost entry stays lost for its day.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;
