@@ -48,15 +48,6 @@ bool sameValue(const QVariant &back, const QVariant &written)
     return back.toString() == written.toString();
 }
 
-// The file's data on storage: false when the flush failed.
-bool flushed(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return ::fsync(f.handle()) == 0;
-}
-
 } // namespace
 
 QMap<QString, QVariant> read(const QString &path)
@@ -98,28 +89,49 @@ bool replace(const QString &path, const QMap<QString, QVariant> &values, QFileDe
         if (!same)
             return failed(path, "the new file does not read back as written (storage full?)", {checked});
     }
-    if (!flushed(checked))
-        return failed(path, "the new file could not be flushed to storage", {checked});
+    // The settings class flushes its file but does not look at the answer, and a flush that failed cannot be asked
+    // again: the kernel keeps the written bytes readable and reports the failure once, to the descriptor that
+    // wrote them, so a flush through a descriptor opened later succeeds all the same. The checked bytes therefore
+    // go into a new file of our own, flushed through the very descriptor that wrote them.
+    QByteArray content;
+    {
+        QFile in(checked);
+        if (!in.open(QIODevice::ReadOnly))
+            return failed(path, "the new file could not be read", {checked});
+        content = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            return failed(path, "the new file could not be read", {checked});
+    }
+    QFile::remove(checked);
+    const QString stored = newName(path);
+    if (stored.isEmpty())
+        return failed(path, "no new file can be made beside it", {});
+    QFile out(stored);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(content) != content.size())
+        return failed(path, "the new file could not be written (storage full?)", {stored});
     // Without permissions given the file keeps those it had; a new one is readable by all, as the settings class
     // makes it.
     if (!permissions)
         permissions = QFileInfo::exists(path) ? QFile::permissions(path)
                                               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                                     | QFileDevice::ReadOther;
-    QFile::setPermissions(checked, permissions);
+    out.setPermissions(permissions);
     // The settings class also caches the file being replaced and reads it again only when its size or time stamp
     // changed: a new file of the same size must not carry the same time stamp.
     const QFileInfo before(path);
     if (before.exists()) {
         const QDateTime oldTime = before.lastModified();
-        if (QFileInfo(checked).lastModified() == oldTime) {
-            QFile f(checked);
-            if (f.open(QIODevice::ReadWrite))
-                f.setFileTime(oldTime.addSecs(-1), QFileDevice::FileModificationTime);
-        }
+        if (out.fileTime(QFileDevice::FileModificationTime) == oldTime)
+            out.setFileTime(oldTime.addSecs(-1), QFileDevice::FileModificationTime);
     }
-    if (!FileOps::rename(checked, path))
-        return failed(path, "the new file could not be renamed into place", {checked});
+    // Flushed after the permissions and the time stamp, so that they are on storage too.
+    if (!FileOps::hookAllows(FileOps::Step::Flush, path) || ::fsync(out.handle()) != 0)
+        return failed(path, "the new file could not be flushed to storage", {stored});
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return failed(path, "the new file could not be closed", {stored});
+    if (!FileOps::rename(stored, path))
+        return failed(path, "the new file could not be renamed into place", {stored});
     return true;
 }
 

@@ -9,9 +9,11 @@
 // were. The settings class writes through a save file but does not notice a short write of its last buffer (a full
 // medium): it renames the cut-short file into place and reports success. So every settings-format file the
 // program changes is written here instead: the settings class writes the values into a new file beside it, the new
-// file is read back under a name the settings class has never cached and must hold exactly those values, is
-// flushed to storage, and only then renamed over the file. When any step fails the file stays as it was, the new
-// one goes, and the failure is logged.
+// file is read back under a name the settings class has never cached and must hold exactly those values, its bytes
+// are written into another new file through a descriptor of our own and flushed to storage through that same
+// descriptor (the only flush whose answer counts: after a failed one the kernel keeps the bytes readable and tells
+// no descriptor opened later), and only then is that file renamed over the file. When any step fails the file stays
+// as it was, the new ones go, and the failure is logged.
 namespace IniFile {
 
 // The values of the file (keys "Group/Name"), as the settings class reads them; empty when there is none.

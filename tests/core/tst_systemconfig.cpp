@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
+        TestAccess::setFileOpsHook({});
         env.reset();
     }
 
@@ -152,18 +153,21 @@ private Q_SLOTS:
     }
 
     // A save on a full medium (a file size limit, or a real tmpfs filled up, in a user and mount namespace of its
-    // own): the setter says it did not save, the file keeps every byte it held (the server address among them), no
-    // new file is left beside it, and the store goes on reading the old values; once there is room again the same
+    // own), or on one that fails to flush the new file after its bytes reached it (read back, they look whole): the
+    // setter says it did not save, the file keeps every byte it held (the server address among them), no new file
+    // is left beside it, and the store goes on reading the old values; once the medium takes writes again the same
     // save goes through.
     void saveOnAFullMedium_data()
     {
-        QTest::addColumn<bool>("tmpfs");
-        QTest::newRow("file size limit") << false;
-        QTest::newRow("full tmpfs") << true;
+        QTest::addColumn<QString>("medium");
+        QTest::newRow("file size limit") << "file size limit";
+        QTest::newRow("full tmpfs") << "full tmpfs";
+        QTest::newRow("failed flush") << "failed flush";
     }
     void saveOnAFullMedium()
     {
-        QFETCH(bool, tmpfs);
+        QFETCH(QString, medium);
+        const bool tmpfs = medium == QLatin1String("full tmpfs");
         const QString tmpfsApp = TmpfsChild::folder();
         if (tmpfs && tmpfsApp.isEmpty()) {
             // This row runs again in a child of its own, with a 64 KiB tmpfs as its app dir.
@@ -198,6 +202,11 @@ private Q_SLOTS:
             const QByteArray page(4096, 'f');
             while (fill.write(page) == page.size()) {
             }
+        } else if (medium == QLatin1String("failed flush")) {
+            TestAccess::setFileOpsHook([settings = QFileInfo(SystemConfig::settingsPath())](FileOps::Step step,
+                                                                                             const QString &path) {
+                return step != FileOps::Step::Flush || QFileInfo(path) != settings;
+            });
         } else {
             limit = std::make_unique<FileSizeLimit>(rlim_t(before.size() / 2));
         }
@@ -213,6 +222,7 @@ private Q_SLOTS:
         QCOMPARE(cfg->getServerAddress(), QStringLiteral("192.168.7.7:8081"));
 
         limit.reset();
+        TestAccess::setFileOpsHook({});
         QFile::remove(filler);
         cfg->setServerAddress(QStringLiteral("10.0.0.1"), QStringLiteral("9090"));
         QVERIFY(SystemConfig::lastWriteSaved());
