@@ -78,6 +78,13 @@ bool advanceJournal(const std::function<void(InstallJournal::State &)> &change)
     return true;
 }
 
+// Whether the journal names the version of any component whose files are all in place.
+bool journalNamesVersions()
+{
+    InstallJournal::State state;
+    return InstallJournal::read(&state) && !state.versions.isEmpty();
+}
+
 // The component's files are about to be copied under their temporary names.
 bool journalCopying(const QString &partition, const QList<QPair<QString, QString>> &files, const char *component,
                     const QString &version)
@@ -592,7 +599,9 @@ void PackageInstaller::updateRecoverFiles()
         qCDebug(lcUpgrade) << "清除升级包失败";
     // Replaced in one step: a torn installed record would read "1.0.0" everywhere and let older packages in.
     const QString working = Paths::app(QLatin1String(WorkingRecord));
-    if (!QFileInfo(working).isFile() || !FileOps::copyReplacing(working, PackageCheck::installedRecord()))
+    const bool recorded =
+        QFileInfo(working).isFile() && FileOps::copyReplacing(working, PackageCheck::installedRecord());
+    if (!recorded)
         qCDebug(lcUpgrade) << "恢复版本记录文件失败";
     // Only what this upgrade set aside comes back: an older copy must never replace the live database.
     if (m_databaseAside) {
@@ -608,8 +617,12 @@ void PackageInstaller::updateRecoverFiles()
     if (!FileOps::removeTree(Paths::app(QLatin1String(WorkingFolder))))
         qCDebug(lcUpgrade) << "清除升级文件失败";
     Syncer::sync();
-    // Last: until now a start after a cut would still have put the database back and written the record.
-    if (!m_databaseAside && !InstallJournal::remove())
+    // Last: until now a start after a cut would still have put the database back and written the record. A record
+    // that could not be written (a full medium, a failed flush) while the journal names versions installed keeps
+    // the journal, as a cut here would, so that the next start writes those versions into the record.
+    if (!recorded && journalNamesVersions())
+        qCWarning(lcUpgrade) << "installed record not written; install journal kept for the next start";
+    else if (!m_databaseAside && !InstallJournal::remove())
         qCDebug(lcUpgrade) << "install journal not removed";
     // Reopened as soon as it is back, also before a reboot, so that a reboot that fails leaves a working program.
     emit databaseReopenAsked();

@@ -38,7 +38,8 @@ public:
     // file. True when the working copies cannot be made (nothing of the package may then be looked at).
     bool otaUpdateInit();
     // Removes the package and the working folder, makes the working record the installed one, puts the database
-    // back and asks for it to be reopened.
+    // back and asks for it to be reopened. The install journal goes last, and only once the database is back and the
+    // record holds the versions installed: otherwise it stays, and the next start completes what is missing.
     void updateRecoverFiles();
     // The unpacked package in "update/new/re8_rore_vid" of the app dir (see upgrade/PackageCheck.h). Recognition
     // gives the component files their installation names and keeps the versions of their names; it starts from no

@@ -18,6 +18,7 @@
 #include "upgrade/InstallRecovery.h"
 #include "upgrade/LooseFileUpgrade.h"
 #include "upgrade/PackageCheck.h"
+#include "upgrade/PackageInstaller.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -693,6 +694,33 @@ private Q_SLOTS:
         QCOMPARE(record.value(QStringLiteral("VERSION/LINUX_VERSION")).toString(), QStringLiteral("1.0.2"));
         QCOMPARE(record.value(QStringLiteral("VERSION/APPFS_VERSION")).toString(), QStringLiteral("1.0.0"));
         QCOMPARE(record.value(QStringLiteral("VERSION/TIMINGFS_VERSION")).toString(), QStringLiteral("1.0.2"));
+    }
+
+    // The installation runs to its end but cannot write the installed record there (its copy fails, as on a full
+    // medium or a failed flush): the record keeps the old versions and the journal stays, and the next start writes
+    // the versions installed.
+    void recordNotWrittenAtTheEnd()
+    {
+        seed();
+        const QString installed = PackageCheck::installedRecord();
+        {
+            auto dbm = DataSafetyRig::startStore();
+            QVERIFY(dbm->isOpen());
+            TestAccess::setFileOpsHook([installed](FileOps::Step step, const QString &path) {
+                return !(step == FileOps::Step::Copy && path == installed);
+            });
+            PackageInstaller installer;
+            installer.run();
+            TestAccess::setFileOpsHook({});
+        }
+        DataSafetyRig::forgetTheStore();
+        {
+            const QSettings record(installed, QSettings::IniFormat);
+            for (const Component &c : components())
+                QCOMPARE(record.value(QStringLiteral("VERSION/") + c.key).toString(), QStringLiteral("1.0.0"));
+        }
+        QVERIFY(InstallJournal::exists());
+        startAndCheck(QStringLiteral("start after the record was not written"), true);
     }
 
     // The set-aside database cannot be put back at the first start: the journal stays, no backup takes the
