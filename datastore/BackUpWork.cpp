@@ -269,10 +269,11 @@ int BackUpWork::fileCheckRecover(QString filename, QString backupPath)
         // The backup goes in under a temporary name and replaces the file in one rename, so a copy that fails
         // half-way still leaves the old file.
         syncThrice();
-        if (!FileOps::copyReplacing(fi.filePath(), filename))
+        const bool restored = FileOps::copyReplacing(fi.filePath(), filename);
+        if (!restored)
             BACKUP_LOG << "ERR:" << "cp" << fi.filePath() << filename;
         syncThrice();
-        return 2;
+        return restored ? 2 : 6;
     }
     BACKUP_LOG << "ERR_INFO:" << position << listed.size();
     BACKUP_LOG << "ERR_INFO:" << QStringLiteral("%1 backup file miss").arg(filename);

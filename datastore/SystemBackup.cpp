@@ -91,6 +91,8 @@ void SystemBackup::appDbBackupBackupFunc(int mode)
         const int result = m_work->fileCheckRecover(db, folder);
         if (result == 3)
             BACKUP_LOG << "ERR:" << "Log_APP_DB_FILE_Err";
+        else if (result == 6)
+            BACKUP_LOG << "ERR:" << "database differs from its backup, which could not be put back";
         else if (result == 4)
             m_work->fileBackup(db, folder, QStringLiteral("db"), 10);
         break;
@@ -129,6 +131,8 @@ void SystemBackup::SysConfigFileBackupBackupFunc(int mode)
             BACKUP_LOG << "ERR:" << "Log_SystemConfigReCover";
         else if (result == 3)
             BACKUP_LOG << "ERR:" << "Log_SystemConfigErr";
+        else if (result == 6)
+            BACKUP_LOG << "ERR:" << "settings differ from their backup, which could not be put back";
         else if (result == 4)
             m_work->fileBackup(settings, folder, QStringLiteral("ini"), 1);
         break;

@@ -325,29 +325,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("file");      // empty: no file
         QTest::addColumn<QStringList>("backups");  // names, "%sha" and "%bad" standing for a SHA-1
+        QTest::addColumn<bool>("copyFails");       // the copy over the file fails (a full medium, a failed flush)
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("fileAfter");
         const QByteArray good = "backup content";
-        QTest::newRow("same") << good << QStringList{"AppDatabase-%sha-20240301000000-1.db"} << 0 << good;
-        QTest::newRow("restored") << QByteArray("changed")
-                                  << QStringList{"AppDatabase-%sha-20240301000000-2.db",
-                                                 "AppDatabase-%sha-20240302000000-1.db"}
-                                  << 2 << good;
+        const QStringList numbered{"AppDatabase-%sha-20240301000000-2.db", "AppDatabase-%sha-20240302000000-1.db"};
+        QTest::newRow("same") << good << QStringList{"AppDatabase-%sha-20240301000000-1.db"} << false << 0 << good;
+        QTest::newRow("restored") << QByteArray("changed") << numbered << false << 2 << good;
+        QTest::newRow("backup not put back") << QByteArray("changed") << numbered << true << 6 << QByteArray("changed");
         QTest::newRow("damaged backup") << QByteArray("changed")
-                                        << QStringList{"AppDatabase-%bad-20240301000000-1.db"} << 3
+                                        << QStringList{"AppDatabase-%bad-20240301000000-1.db"} << false << 3
                                         << QByteArray("changed");
         QTest::newRow("only older numbers") << QByteArray("changed")
                                             << QStringList{"AppDatabase-%sha-20240301000000-2.db",
                                                            "AppDatabase-%sha-20240301000000.db"}
-                                            << 4 << QByteArray("changed");
-        QTest::newRow("empty folder") << QByteArray("changed") << QStringList{} << 4 << QByteArray("changed");
-        QTest::newRow("no file") << QByteArray() << QStringList{"AppDatabase-%sha-20240301000000-1.db"} << 5
+                                            << false << 4 << QByteArray("changed");
+        QTest::newRow("empty folder") << QByteArray("changed") << QStringList{} << false << 4 << QByteArray("changed");
+        QTest::newRow("no file") << QByteArray() << QStringList{"AppDatabase-%sha-20240301000000-1.db"} << false << 5
                                  << QByteArray();
     }
     void checkRecover()
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, backups);
+        QFETCH(bool, copyFails);
         QFETCH(int, result);
         QFETCH(QByteArray, fileAfter);
         const QByteArray good = "backup content";
@@ -360,8 +361,14 @@ private Q_SLOTS:
             touch(dbDir(), name, good);
         }
         const QStringList before = files(dbDir());
+        if (copyFails)
+            TestAccess::setFileOpsHook([db](FileOps::Step step, const QString &path) {
+                return !(step == FileOps::Step::Copy && path == db);
+            });
         BackUpWork work;
-        QCOMPARE(work.fileCheckRecover(db, dbDir()), result);
+        const int answer = work.fileCheckRecover(db, dbDir());
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(answer, result);
         QCOMPARE(QFileInfo::exists(db), !fileAfter.isEmpty());
         QCOMPARE(TestEnv::readFile(db), fileAfter);
         QCOMPARE(files(dbDir()), before);
