@@ -1114,7 +1114,9 @@ int SampleInfoAccess::largestNumberHeld(const QString &date)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     QMap<QString, int> marks;
-    if (!numbersHeld(QStringLiteral("substr(Key, 1, 8) = ?"), {date}, &marks))
+    // A range of the key index: the date followed by three characters of the generated form at most.
+    const QVariantList range{QString(date + QStringLiteral("000")), QString(date + QStringLiteral("999"))};
+    if (!numbersHeld(QStringLiteral("Key >= ? AND Key <= ?"), range, &marks))
         return -1;
     return marks.value(date);
 }
