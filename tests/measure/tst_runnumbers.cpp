@@ -50,6 +50,16 @@ class TestRunNumbers : public QObject
         }
     }
 
+    // Once what took the day's rows away has gone through, none is left, and the run after it sends no key sent before
+    // (of the sentBefore keys sent).
+    static void aRunSendsNoKeyTwice(QStringList *sent, qsizetype sentBefore)
+    {
+        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), sent), Run::Curves);
+        QCOMPARE(QSet<QString>(sent->begin(), sent->end()).size(), sent->size());
+        QCOMPARE(sent->size(), sentBefore + Run::Curves);
+    }
+
     // What the medium holds of the record while its flushes fail: the kernel's copy of a write whose flush failed is
     // in the file, but not on the medium, which keeps the bytes it had there; a flush that succeeds puts what was
     // written since the last one on the medium. powerCut() leaves the file as the medium holds it, as a start after a
@@ -144,11 +154,7 @@ private Q_SLOTS:
         // A start, then what takes the day's rows away.
         TestAccess::reset<HandedNumbers>();
         takeTheDaysRows(then, true);
-        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
-
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
-        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
-        QCOMPARE(sent.size(), 2 * Run::Curves + stored);
+        aRunSendsNoKeyTwice(&sent, Run::Curves + stored);
     }
 
     // A write of the record that reaches the file but whose flush fails keeps nothing: the file reads the number
@@ -190,10 +196,7 @@ private Q_SLOTS:
 
         medium.powerCut();
         takeTheDaysRows(then, true);
-        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
-        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
-        QCOMPARE(sent.size(), 2 * Run::Curves + stored);
+        aRunSendsNoKeyTwice(&sent, Run::Curves + stored);
     }
 
     // The record damaged where the program can read it, the rows of the day still on the instrument: what takes them
@@ -268,11 +271,8 @@ private Q_SLOTS:
             QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("are not kept as handed out, the rows stay")).isEmpty());
             return;
         }
-        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(0));
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 32);
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
-        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
-        QCOMPARE(sent.size(), 3 * Run::Curves);
+        aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
     }
 };
 

@@ -1,9 +1,9 @@
 #include "FileSizeLimit.h"
 #include "TestAccess.h"
 #include "ReviewScreenFixture.h"
+#include "UnkeptNumbers.h"
 
 #include "core/Common.h"
-#include "datastore/HandedNumbers.h"
 #include "platform/FileOps.h"
 #include "platform/Syncer.h"
 #include "results/SampleSplineDlg.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <optional>
 
 namespace {
 
@@ -360,17 +361,12 @@ private Q_SLOTS:
             f.select({int(page.indexOf(id))});
 
         f.answer({reply});
-        // Not kept: the record gone since a start (as a damaged medium leaves it), and its writes refused.
-        const QString record = HandedNumbers::path();
-        if (!kept) {
-            QVERIFY(QFile::remove(record));
-            TestAccess::reset<HandedNumbers>();
+        {
+            std::optional<UnkeptNumbers> unkept;
+            if (!kept)
+                unkept.emplace();
+            QVERIFY(QMetaObject::invokeMethod(f.screen(), "on_btnDel_clicked"));
         }
-        TestAccess::setFileOpsHook([record, kept](FileOps::Step step, const QString &path) {
-            return kept || step != FileOps::Step::Write || path != record;
-        });
-        QVERIFY(QMetaObject::invokeMethod(f.screen(), "on_btnDel_clicked"));
-        TestAccess::setFileOpsHook({});
         QCOMPARE(f.shown, kept ? QStringList{"是否刪除?"} : (QStringList{"是否刪除?", "刪除失敗！"}));
         QCOMPARE(storedRows(), left);
         for (const QString &id : gone)

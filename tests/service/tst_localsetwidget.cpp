@@ -5,14 +5,13 @@
 #include "ManualClock.h"
 #include "RefusedSettingsFile.h"
 #include "RecordingCommandRunner.h"
+#include "UnkeptNumbers.h"
 #include "tests/datastore/ConnectionHolder.h"
 #include "tests/shell/MainWindowFixture.h"
 
 #include "datastore/DbManage.h"
-#include "datastore/HandedNumbers.h"
 #include "datastore/SampleInfoAccess.h"
 #include "datastore/SampleInfoModel.h"
-#include "platform/FileOps.h"
 #include "platform/SeamJournal.h"
 #include "platform/Syncer.h"
 #include "platform/Sysfs.h"
@@ -33,6 +32,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
+#include <optional>
 
 namespace {
 const QString Code = QStringLiteral("Tm7q2Wx");
@@ -600,19 +600,14 @@ private Q_SLOTS:
         QCOMPARE(worker.rows(), 2);
         QCOMPARE(sampleRows(), 2);
 
-        // Not kept: the record gone since a start (as a damaged medium leaves it), and its writes refused.
-        const QString record = HandedNumbers::path();
-        if (!kept) {
-            QVERIFY(QFile::remove(record));
-            TestAccess::reset<HandedNumbers>();
-        }
-        TestAccess::setFileOpsHook([record, kept](FileOps::Step step, const QString &path) {
-            return kept || step != FileOps::Step::Write || path != record;
-        });
         open();
         answerBoxes(yes ? "saveBtn" : "cancelBtn");
-        press("exportData_2");
-        TestAccess::setFileOpsHook({});
+        {
+            std::optional<UnkeptNumbers> unkept;
+            if (!kept)
+                unkept.emplace();
+            press("exportData_2");
+        }
         QCOMPARE(notices, kept ? QStringList{QStringLiteral("? 确定删除数据?")}
                                : (QStringList{QStringLiteral("? 确定删除数据?"), QStringLiteral("刪除數據庫失敗！")}));
         const int left = yes && kept ? 0 : 2;
