@@ -50,6 +50,20 @@ class TestRunNumbers : public QObject
         }
     }
 
+    // The second run, with the hook that fails the record's writes or flushes in place: it stores and uploads the
+    // rows whose numbers were kept alone, logs each one it refused, and the debug log says what failed.
+    static void secondRun(QStringList *sent, int stored, const QString &failure)
+    {
+        EveryDebugLine::clear();
+        const qsizetype before = sent->size();
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), sent), stored);
+        TestAccess::setFileOpsHook({});
+        QCOMPARE(sent->size() - before, stored);
+        QCOMPARE(count(QStringLiteral("SampleId = 'RUN2'")), qint64(stored));
+        QCOMPARE(notKeptLines().size(), Run::Curves - stored);
+        QVERIFY(!EveryDebugLine::all().filter(failure).isEmpty());
+    }
+
     // Once what took the day's rows away has gone through, none is left, and the run after it sends no key sent before
     // (of the sentBefore keys sent).
     static void aRunSendsNoKeyTwice(QStringList *sent, qsizetype sentBefore)
@@ -141,15 +155,7 @@ private Q_SLOTS:
                 return writes % 2 == 0;
             return writes > 4;
         });
-        EveryDebugLine::clear();
-        const QStringList before = sent;
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), stored);
-        TestAccess::setFileOpsHook({});
-        QCOMPARE(sent.size() - before.size(), stored);
-        QCOMPARE(count(QStringLiteral("SampleId = 'RUN2'")), qint64(stored));
-        QCOMPARE(notKeptLines().size(), Run::Curves - stored);
-        if (stored < Run::Curves)
-            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("is not kept: the write was refused")).isEmpty());
+        secondRun(&sent, stored, QStringLiteral("is not kept: the write was refused"));
 
         // A start, then what takes the day's rows away.
         TestAccess::reset<HandedNumbers>();
@@ -185,14 +191,7 @@ private Q_SLOTS:
         int failed = 0;
         medium.flushes = [&] { return failed++ >= failures; };
         TestAccess::setFileOpsHook([&](FileOps::Step step, const QString &path) { return medium.step(step, path); });
-        EveryDebugLine::clear();
-        const QStringList before = sent;
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), stored);
-        TestAccess::setFileOpsHook({});
-        QCOMPARE(sent.size() - before.size(), stored);
-        QCOMPARE(count(QStringLiteral("SampleId = 'RUN2'")), qint64(stored));
-        QCOMPARE(notKeptLines().size(), Run::Curves - stored);
-        QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("is not kept: the flush failed")).isEmpty());
+        secondRun(&sent, stored, QStringLiteral("is not kept: the flush failed"));
 
         medium.powerCut();
         takeTheDaysRows(then, true);
