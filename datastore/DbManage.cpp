@@ -287,13 +287,15 @@ bool DbManage::numbersKeptBeforeRowsGo(const char *who)
     case SampleInfoAccess::NumbersKept::Kept:
         return true;
     case SampleInfoAccess::NumbersKept::Unread:
-        qCWarning(lcDatastore) << who << ": the live rows cannot be read, so they prove no number handed out";
+        qCWarning(lcDatastore).noquote() << QStringLiteral("%1: the live rows cannot be read, so they prove no number")
+                                                 .arg(QLatin1String(who));
         return true;
     case SampleInfoAccess::NumbersKept::NotKept:
         break;
     }
-    qCWarning(lcDatastore) << who
-                           << ": the numbers the live rows hold cannot be kept as handed out; nothing is taken away";
+    qCWarning(lcDatastore).noquote()
+        << QStringLiteral("%1: the numbers the live rows hold cannot be kept as handed out; nothing is taken away")
+               .arg(QLatin1String(who));
     return false;
 }
 

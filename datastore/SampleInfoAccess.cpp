@@ -2,12 +2,11 @@
 
 #include "DbConnection.h"
 #include "HandedNumbers.h"
-
-#include <QMap>
 #include "ZSQLiteCipherDriver.h"
 #include "datastore/Logging.h"
 
 #include <QDebug>
+#include <QMap>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>

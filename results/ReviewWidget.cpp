@@ -295,9 +295,9 @@ void ReviewWidget::on_btnDel_clicked()
     if (!ask(tr("是否刪除?")))
         return;
     // The page's records stay in the screen's own list while a separate object deletes: each selected row's
-    // sample id is read from the page as it was when the user chose it.
-    // A delete that fails (the numbers of its rows not kept as handed out, or the store's refusal) leaves its rows
-    // and those of the rows after it, and says so once the table shows what is left.
+    // sample id is read from the page as it was when the user chose it. A delete that fails (its rows' numbers not
+    // kept as handed out, or the store's refusal) leaves its rows and those chosen after it, and the screen says so
+    // once the table shows what is left.
     bool deleted = true;
     for (const QModelIndex &row : ui->tableView->selectionModel()->selectedRows()) {
         if (row.row() >= m_rowKeys.size() || row.row() >= m_pModelAcs->m_modelLIst.size())
