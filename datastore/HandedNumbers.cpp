@@ -384,11 +384,13 @@ namespace {
 // Makes the file hold at least each day's mark, with one flush after the writes. A mark is kept once a write of its
 // entry and a flush after it succeeded in this process, or the file held it when it was read and no write or flush of
 // the entry has failed since: a mark read back after a failed one is only what the kernel still holds of a write it
-// could not put on storage, so that entry is written and flushed again, with the larger of the two marks. True when
-// every mark is kept so; false, with *why, when a write or the flush failed: the entries written are not known to be
-// on storage then, the file is read anew before its next use, and what it holds there proves nothing until a write
-// and a flush of them succeed. Called with the lock held and the file read.
-bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, QString *why)
+// could not put on storage, so that entry is written and flushed again, with the larger of the two marks. With
+// rewrite, every day's entry is written and flushed even where the file reads its mark: what an earlier process
+// wrote may be there only because the kernel kept a write whose flush failed, which this process cannot tell. True
+// when every mark is kept so; false, with *why, when a write or the flush failed: the entries written are not known
+// to be on storage then, the file is read anew before its next use, and what it holds there proves nothing until a
+// write and a flush of them succeed. Called with the lock held and the file read.
+bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, bool rewrite, QString *why)
 {
     struct Write
     {
@@ -410,7 +412,7 @@ bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, QString *why)
         bool inA = true;
         const Entry *held = holding(s, index, &inA);
         const bool own = held && held->date == day;
-        if (own && held->mark >= number && !s.unproven.contains(index))
+        if (own && held->mark >= number && !s.unproven.contains(index) && !rewrite)
             continue;
         Entry next;
         next.date = day;
@@ -505,30 +507,46 @@ bool HandedNumbers::handOut(const QString &date, int number)
         return false;
     }
     QString why;
-    if (keepMarks(s, {{day, number}}, &why))
+    if (keepMarks(s, {{day, number}}, false, &why))
         return true;
     qCWarning(lcDatastore).noquote()
         << QStringLiteral("the number %1 of %2 handed out is not kept: %3").arg(number).arg(date, why);
     return false;
 }
 
+QDate HandedNumbers::earliestDay() { return Clock::instance()->now().date().addDays(1 - Days); }
+
 bool HandedNumbers::keepHeld(const QMap<QString, int> &marks)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
     // The file keeps Days days, and a day before the last of them would take the place of a later one.
-    const quint32 earliest =
-        dateNumber(Clock::instance()->now().date().addDays(1 - Days).toString(QStringLiteral("yyyyMMdd")));
-    QList<QPair<quint32, int>> days;
+    const quint32 earliest = dateNumber(earliestDay().toString(QStringLiteral("yyyyMMdd")));
+    QMap<quint32, int> kept;
     for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
         const quint32 day = dateNumber(it.key());
         if (day && day >= earliest && it.value() >= 1 && it.value() <= 0xffff)
-            days.append({day, it.value()});
+            kept[day] = it.value();
     }
-    if (days.isEmpty())
-        return true;
     QString why = QStringLiteral("the record could not be read");
-    if (follow(s) && keepMarks(s, days, &why))
+    const bool known = follow(s);
+    // Today's mark as it reads (what this process handed out, and the file's entry) is what the day's runs number
+    // after and what an import weighs a file's rows of today by: written and flushed with the rest.
+    const quint32 today = dateNumber(Clock::instance()->now().date().toString(QStringLiteral("yyyyMMdd")));
+    int todays = s.remembered.value(today);
+    for (int i = 0; i < Days && known; ++i) {
+        const Entry *e = holding(s, i);
+        if (e && e->date == today)
+            todays = qMax(todays, e->mark);
+    }
+    if (known && todays > 0)
+        kept[today] = qMax(kept.value(today), todays);
+    if (kept.isEmpty())
+        return true;
+    QList<QPair<quint32, int>> days;
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        days.append({it.key(), it.value()});
+    if (known && keepMarks(s, days, true, &why))
         return true;
     qCWarning(lcDatastore).noquote()
         << QStringLiteral("the numbers rows hold of %1 days are not kept as handed out, the rows stay: %2")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 
@@ -35,12 +36,16 @@ class TestAccess;
 // cannot is refused.
 //
 // What takes rows away (an import that replaces the database, a clear, a delete) first has the file keep the largest
-// number of each day those rows hold (keepHeld()), where it does not hold it already (in the usual case it does, and
-// nothing is written); where that cannot be kept, nothing is taken away. So the rows on the instrument when the door
-// was used prove their numbers whatever damage of the file the program can read comes after (an entry lost, the file
-// missing, emptied, cut short, a copy damaged). Beyond reach are the numbers of rows taken away before such a damage,
-// and of days further back than the file keeps. A restore from a backup replaces only a database that cannot be read,
-// which proves no number.
+// number of each day those rows hold, and today's mark as it reads (keepHeld()): each of those entries is written and
+// flushed, with one flush, even where the file reads the mark already, since those bytes may be only what the kernel
+// kept of an earlier process's write whose flush failed, and a read cannot tell them from a mark on storage. Where
+// that cannot be done, nothing is taken away. So the rows on the instrument when the door was used prove their
+// numbers whatever damage of the file the program can read comes after (an entry lost, the file missing, emptied, cut
+// short, a copy damaged), and whatever the page cache held of a flush that failed before. Beyond reach are the
+// numbers of rows taken away before such a damage, and of days further back than the file keeps. A restore from a
+// backup replaces only a database that fails the open's test (DbManage), as one that is no readable database does,
+// which proves no number; rows whose read failed (an I/O error) prove nothing of their numbers, and a door that
+// cannot read them takes nothing away.
 //
 // A read of the file that fails (an error, or fewer bytes than the file holds) is never taken for an empty record:
 // it is said in the debug log, nothing is written over the file until a read succeeds, and the day's numbers are
@@ -65,11 +70,15 @@ public:
     // when it could not be kept so, the file unread or no file of the record's own at its name included: then the
     // number goes to no row (this process still never hands it out again).
     static bool handOut(const QString &date, int number);
-    // Keeps each date's ("yyyyMMdd") number as handed out, as handOut() does (with one flush for them all), but as
-    // the largest number rows about to be taken away hold rather than one handed out now. Days further back than the
-    // file keeps are left out. True once the file holds them all on storage; false when it could not keep one (the
-    // file unread included): then the rows must stay.
+    // Keeps each date's ("yyyyMMdd") number as handed out, as handOut() does, but as the largest number rows about to
+    // be taken away hold rather than one handed out now, and today's mark (the clock's day) as last() reads it: every
+    // one of those days' entries is written, with the larger of its mark and the number, and flushed once, even where
+    // the file reads it already. Days before earliestDay() are left out. True once that flush succeeded; false when
+    // a write or the flush failed, or the file cannot be read: then the rows must stay.
     static bool keepHeld(const QMap<QString, int> &marks);
+    // The earliest day whose mark keepHeld() keeps now: Days - 1 days before the clock's date. An earlier day would
+    // take the place of a later one's entry.
+    static QDate earliestDay();
     // Makes the file where it is missing, or not whole, with what it held. False when it could not be made, or
     // could not be read (then it is left as it is).
     static bool prepare();

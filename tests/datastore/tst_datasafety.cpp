@@ -327,8 +327,10 @@ private Q_SLOTS:
             const bool cut = runStep(QStringLiteral("clear"), step, false, &last);
             const QString state = cut ? QStringLiteral("clear cut at step %1 (%2)").arg(step).arg(last)
                                       : QStringLiteral("clear not cut");
-            // Before its record is written a clear has not begun.
-            const bool begun = !(cut && last.startsWith(QLatin1String("write clear_journal")));
+            // Before its record is written a clear has not begun: that includes the record of the numbers handed out,
+            // which the clear writes and flushes first.
+            const bool begun = !(cut && (last.startsWith(QLatin1String("write clear_journal"))
+                                         || last.endsWith(QLatin1String(" handed_numbers"))));
             DataSafetyRig::forgetTheStore();
             {
                 Startup startup;

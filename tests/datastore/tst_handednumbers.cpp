@@ -172,15 +172,15 @@ private Q_SLOTS:
 
     // Only a flush that succeeded proves a mark on storage. A write that reached the file but whose flush failed
     // still reads back (the kernel keeps what the medium refused), so the next keep of the entry writes and flushes
-    // again, the retry included, and is refused while that flush fails; once one succeeds, a mark the file holds is
-    // kept without a write. A file made anew needs its folder flushed as well.
+    // again, the retry included, and is refused while that flush fails. What a door keeps is written and flushed
+    // every time, even where the file holds it. A file made anew needs its folder flushed as well.
     void aFailedFlushProvesNothing_data()
     {
         QTest::addColumn<QString>("failing"); // what fails: the record's flushes, or its folder's
         QTest::addColumn<int>("failures");    // how many of them fail before they succeed
         QTest::addColumn<bool>("retried");    // whether the retry keeps the number
         QTest::addColumn<int>("flushed");     // the flushes of what fails, all told
-        QTest::newRow("one flush of the record") << "record" << 1 << true << 2;
+        QTest::newRow("one flush of the record") << "record" << 1 << true << 3;
         QTest::newRow("every flush of the record") << "record" << 1000 << false << 3;
         // The one made with the file, and the one after the write.
         QTest::newRow("two flushes of the folder of a record made anew") << "folder" << 2 << true << 3;
@@ -220,22 +220,23 @@ private Q_SLOTS:
         QCOMPARE(HandedNumbers::handOut(date, 32), retried);
         QCOMPARE(writes, writesBefore + 1);
         QCOMPARE(HandedNumbers::keepHeld({{date, 20}}), retried);
-        QCOMPARE(writes, writesBefore + (retried ? 1 : 2));
+        QCOMPARE(writes, writesBefore + 2);
         QCOMPARE(flushes, flushed);
         if (retried)
             QCOMPARE(lastAfterRestart(date), 32);
     }
 
-    // What takes rows away first has the record keep the largest number of each day the rows hold: nothing is written
-    // where it holds them already; a day whose entry is lost, or a file missing, gets them; a day further back than
-    // the file keeps is left out; a record that cannot be written or read refuses.
+    // What takes rows away first has the record keep the largest number of each day the rows hold, with today's mark:
+    // each of those days is written, and flushed once, even where the file holds it already (what it reads may be only
+    // what the kernel kept of a write whose flush failed); a day whose entry is lost, or a file missing, gets them; a
+    // day further back than the file keeps is left out; a record that cannot be written or read refuses.
     void whatGoesKeepsTheNumbersOfItsRows_data()
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("writes");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("holding them") << "whole" << 0 << true;
-        QTest::newRow("today's entry lost") << "lost" << 1 << true;
+        QTest::newRow("holding them") << "whole" << 2 << true;
+        QTest::newRow("today's entry lost") << "lost" << 2 << true;
         QTest::newRow("the file missing") << "missing" << 3 << true; // made anew, then both days written
         QTest::newRow("writes refused") << "refused" << 1 << false;
         QTest::newRow("unread") << "unread" << 0 << false;
