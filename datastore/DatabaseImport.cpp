@@ -562,13 +562,18 @@ bool build(const QString &foreignPath, const QString &targetPath, const QString 
     // read, nor where today's entry in it is lost: what it held may lie above anything the record holds besides.
     bool lost = false;
     int handed = HandedNumbers::last(QString::fromLatin1(today), &lost);
-    const QString unknown = handed < 0 ? QStringLiteral("cannot be read")
-                                       : QStringLiteral("are not known: the record's entry of today is lost");
+    // The live rows' numbers of today are kept as handed out before the file takes their place
+    // (DbManage::replaceLiveDatabase()): spent as well. Live rows whose read failed may hold any number of today, so
+    // what the day has spent is not known then; a live file that is no readable database proves none.
+    const int held = SampleInfoAccess::largestNumberHeld(QString::fromLatin1(today));
+    QString unknown = handed < 0 ? QStringLiteral("cannot be read")
+                                 : QStringLiteral("are not known: the record's entry of today is lost");
     if (lost)
         handed = -1;
-    // The live rows' numbers of today are kept as handed out before the file takes their place
-    // (DbManage::replaceLiveDatabase()): spent as well. Live rows that cannot be read prove no number.
-    const int held = SampleInfoAccess::largestNumberHeld(QString::fromLatin1(today));
+    if (held < 0 && handed >= 0) {
+        handed = -1;
+        unknown = QStringLiteral("are not known: the live rows' numbers cannot be read");
+    }
     if (handed >= 0)
         handed = qMax(handed, held);
     for (const QString &name : std::as_const(present)) {

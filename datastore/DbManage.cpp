@@ -282,14 +282,21 @@ int DbManage::openDb()
 bool DbManage::numbersKeptBeforeRowsGo(const char *who)
 {
     // The live rows may be all that still proves the numbers they hold were handed out (the record of them
-    // damaged): kept first, or nothing goes. A live database that cannot be read proves no number, and goes.
+    // damaged): kept first, or nothing goes. Only a live file that is no readable database proves no number; rows
+    // whose read failed may hold any.
     switch (SampleInfoAccess::keepNumbersOfEveryRow()) {
     case SampleInfoAccess::NumbersKept::Kept:
         return true;
-    case SampleInfoAccess::NumbersKept::Unread:
-        qCWarning(lcDatastore).noquote() << QStringLiteral("%1: the live rows cannot be read, so they prove no number")
-                                                 .arg(QLatin1String(who));
+    case SampleInfoAccess::NumbersKept::NoDatabase:
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("%1: the live file is no readable database, so its rows prove no number")
+                   .arg(QLatin1String(who));
         return true;
+    case SampleInfoAccess::NumbersKept::ReadFailed:
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("%1: the numbers the live rows hold cannot be read; nothing is taken away")
+                   .arg(QLatin1String(who));
+        return false;
     case SampleInfoAccess::NumbersKept::NotKept:
         break;
     }

@@ -69,7 +69,9 @@ public:
     // record is removed last: a power cut at any step leaves the clear to be finished by the next start
     // (finishInterruptedClear()). Whoever calls it reopens the database afterwards (command 50), which then finds
     // neither a file nor a backup and creates an empty database. Settings backups are left alone. False when the
-    // numbers or the record could not be written (nothing is then removed) or a file could not be removed.
+    // numbers or the record could not be written, or the live rows could not be read (nothing is then removed), or a
+    // file could not be removed. The user reaches it from the maintenance screens' clear (settings/InstrumentSetup)
+    // and the service screen's (service/LocalSetWidget), on the screen's thread.
     static bool clearAllData();
     // The start after a clear that a power cut interrupted: when the clear's record is there, removes every file
     // the clear removes, then the record. Run before anything opens or restores a database (openDb() runs it
@@ -107,7 +109,8 @@ public:
     // that a backup is due is written, the candidate is renamed over the live file, and the storage is synced. The
     // caller reopens the database afterwards: the open that finds the record (that reopen, or the start after a power
     // cut) makes the backup and removes the record. False, with the live file untouched, when the numbers or the record
-    // could not be written or the rename failed.
+    // could not be written, the live rows could not be read, or the rename failed. The user reaches it through the data
+    // screen's import from a stick (settings/UsbDataTransfer, on the stick's worker thread).
     static bool replaceLiveDatabase(const QString &candidate);
 
     // The upgrade keeps the live database out of the way while it works, as "/app/AppDatabase_backup.db". Under
@@ -136,8 +139,10 @@ public:
 
 private:
     // Before the live rows go (a clear, an import): the record of the numbers handed out keeps the numbers they hold
-    // (SampleInfoAccess::keepNumbersOfEveryRow()). False, said in the debug log under who, when it could not: then
-    // nothing may go. True as well when the live rows cannot be read.
+    // (SampleInfoAccess::keepNumbersOfEveryRow()), written and flushed. False, said in the debug log under who, when
+    // it could not, or the rows could not be read (an I/O error): then nothing may go. True as well when the live
+    // file is no readable database (not one under the key, damaged, without the sample table): its rows prove no
+    // number, and the clear or the import is how the user gets past it.
     static bool numbersKeptBeforeRowsGo(const char *who);
     // The removals of clearAllData(), and the removal of its record.
     static bool clearFiles();

@@ -4,6 +4,7 @@
 #include "HandedNumbers.h"
 #include "ZSQLiteCipherDriver.h"
 #include "datastore/Logging.h"
+#include "platform/Clock.h"
 
 #include <QDebug>
 #include <QMap>
@@ -188,24 +189,134 @@ bool keyHeld(const QString &key, bool *ok)
     return held;
 }
 
-// The largest number each day's keys of the generated form hold among the rows the condition names (every row where
-// it is empty): what the record of the numbers handed out keeps before those rows go. False when the rows could not
-// be read.
-bool numbersHeld(const QString &condition, const QVariantList &values, QMap<QString, int> *marks)
+sqlite3 *handleOfThisThread();
+
+// How a read of the numbers rows hold ended. A read that failed (an I/O error, a lock, memory) leaves rows that may
+// prove numbers unread; only a file that is no readable database (not one under the key, damaged, or without the
+// sample table: what a start replaces by a backup or a new file) holds no row that proves one.
+enum class HeldRead { Read, Failed, NoDatabase };
+
+HeldRead readFailure(sqlite3 *db, int code, QString *why)
+{
+    *why = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errstr(code))).arg(code);
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return HeldRead::NoDatabase;
+    case SQLITE_ERROR: {
+        // With a null column name this asks only whether the table is there: SQLITE_ERROR when the schema was read
+        // and holds no such table; a read of the schema that failed answers with its own code.
+        const QByteArray table(SampleInfoAccess::SampleInfoTable.data(), SampleInfoAccess::SampleInfoTable.size());
+        if (db
+            && sqlite3_table_column_metadata(db, "main", table.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr)
+                   == SQLITE_ERROR)
+            return HeldRead::NoDatabase;
+        return HeldRead::Failed;
+    }
+    default:
+        return HeldRead::Failed;
+    }
+}
+
+// A key of the generated form: the date's eight digits and its number in three.
+const char *const GeneratedKey =
+    "length(Key) = 11 AND Key GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'";
+
+// The largest number each day's keys of the generated form hold, for the days from `from` to `to` (the days the
+// record of the numbers handed out keeps, up to today): one seek at the top of each day's range in the key index,
+// from the day's last key down to the first of the generated form (a key of another form within the day's range is
+// stepped over, as the form's test finds it); with `later`, also for the days after `to`, which only a clock set back
+// leaves rows of, a seek for the next key of the generated form past each day found. So the whole table is never
+// walked. A day without rows has no mark. *why says what failed. Called with the database lock held.
+HeldRead largestNumbersFrom(const QDate &from, const QDate &to, bool later, QMap<QString, int> *marks, QString *why)
+{
+    sqlite3 *db = handleOfThisThread();
+    if (!db) {
+        *why = QStringLiteral("the database cannot be opened");
+        return HeldRead::Failed;
+    }
+    struct Statement
+    {
+        sqlite3_stmt *s = nullptr;
+        ~Statement() { sqlite3_finalize(s); }
+    } top, next;
+    const QByteArray topSql =
+        statement("SELECT Key FROM %1 WHERE Key >= ?1 AND Key <= ?2 AND %2 ORDER BY Key DESC LIMIT 1")
+            .arg(QLatin1String(GeneratedKey))
+            .toUtf8();
+    // Bounded by the largest key of the form, so that keys of other forms past it (letters, say) are never stepped
+    // over.
+    const QByteArray nextSql =
+        statement("SELECT Key FROM %1 WHERE Key > ?1 AND Key <= '99999999999' AND %2 ORDER BY Key LIMIT 1")
+            .arg(QLatin1String(GeneratedKey))
+            .toUtf8();
+    int rc = sqlite3_prepare_v2(db, topSql.constData(), -1, &top.s, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, nextSql.constData(), -1, &next.s, nullptr);
+    if (rc != SQLITE_OK)
+        return readFailure(db, rc, why);
+    const auto bind = [](sqlite3_stmt *s, int at, const QByteArray &text) {
+        sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    };
+    // The day's largest number into marks; false with *failure when the seek failed.
+    const auto seekTop = [&](const QByteArray &day, int *failure) {
+        sqlite3_reset(top.s);
+        bind(top.s, 1, day + "000");
+        bind(top.s, 2, day + "999");
+        const int step = sqlite3_step(top.s);
+        if (step == SQLITE_ROW) {
+            const int number = std::atoi(reinterpret_cast<const char *>(sqlite3_column_text(top.s, 0)) + 8);
+            if (number >= 1 && number <= SampleInfoAccess::DayMax)
+                marks->insert(QString::fromLatin1(day), number);
+        } else if (step != SQLITE_DONE) {
+            *failure = step;
+            return false;
+        }
+        return true;
+    };
+    int failure = SQLITE_OK;
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        if (!seekTop(day.toString(QStringLiteral("yyyyMMdd")).toLatin1(), &failure))
+            return readFailure(db, failure, why);
+    }
+    QByteArray after = to.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "999";
+    while (later) {
+        sqlite3_reset(next.s);
+        bind(next.s, 1, after);
+        const int step = sqlite3_step(next.s);
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            return readFailure(db, step, why);
+        const QByteArray day(reinterpret_cast<const char *>(sqlite3_column_text(next.s, 0)), 8);
+        if (!seekTop(day, &failure))
+            return readFailure(db, failure, why);
+        after = day + "999";
+    }
+    return HeldRead::Read;
+}
+
+// The largest number each day's keys of the generated form hold among the rows the condition names: what the record
+// of the numbers handed out keeps before those rows go. A walk of the rows the condition names.
+HeldRead numbersHeld(const QString &condition, const QVariantList &values, QMap<QString, int> *marks, QString *why)
 {
     QSqlQuery query(DbConnection::forThisThread());
-    if (!run(query,
-             statement("SELECT substr(Key, 1, 8), MAX(CAST(substr(Key, 9) AS INTEGER)) FROM %1 "
-                       "WHERE Key GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'%2 GROUP BY 1")
-                 .arg(condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition),
-             values))
-        return false;
-    while (query.next()) {
+    const bool ran = run(query,
+                         statement("SELECT substr(Key, 1, 8), MAX(CAST(substr(Key, 9) AS INTEGER)) FROM %1 "
+                                   "WHERE %2 AND %3 GROUP BY 1")
+                             .arg(QLatin1String(GeneratedKey), condition),
+                         values);
+    while (ran && query.next()) {
         const int number = query.value(1).toInt();
         if (number >= 1 && number <= SampleInfoAccess::DayMax)
             marks->insert(query.value(0).toString(), number);
     }
-    return !query.lastError().isValid();
+    if (ran && !query.lastError().isValid())
+        return HeldRead::Read;
+    bool known = false;
+    const int code = query.lastError().nativeErrorCode().toInt(&known);
+    return readFailure(handleOfThisThread(), known ? code : SQLITE_IOERR, why);
 }
 
 // What holds each number of the day: nothing, a row that is no result, or a result (with its row id, which tells
@@ -1102,8 +1213,19 @@ SampleInfoAccess::NumbersKept SampleInfoAccess::keepNumbersOf(const QString &con
 {
     DbConnection::Locker locker(&DbConnection::lock());
     QMap<QString, int> marks;
-    if (!numbersHeld(condition, values, &marks))
-        return NumbersKept::Unread;
+    QString why;
+    const HeldRead read =
+        condition.isEmpty()
+            ? largestNumbersFrom(HandedNumbers::earliestDay(), Clock::instance()->now().date(), true, &marks, &why)
+            : numbersHeld(condition, values, &marks, &why);
+    if (read != HeldRead::Read) {
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the numbers the rows hold cannot be read, %1: %2")
+                   .arg(read == HeldRead::NoDatabase ? QStringLiteral("the file is no readable database")
+                                                     : QStringLiteral("the read failed"),
+                        why);
+        return read == HeldRead::NoDatabase ? NumbersKept::NoDatabase : NumbersKept::ReadFailed;
+    }
     return HandedNumbers::keepHeld(marks) ? NumbersKept::Kept : NumbersKept::NotKept;
 }
 
@@ -1112,11 +1234,15 @@ SampleInfoAccess::NumbersKept SampleInfoAccess::keepNumbersOfEveryRow() { return
 int SampleInfoAccess::largestNumberHeld(const QString &date)
 {
     DbConnection::Locker locker(&DbConnection::lock());
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
     QMap<QString, int> marks;
-    // A range of the key index: the date followed by three characters of the generated form at most.
-    const QVariantList range{QString(date + QStringLiteral("000")), QString(date + QStringLiteral("999"))};
-    if (!numbersHeld(QStringLiteral("Key >= ? AND Key <= ?"), range, &marks))
+    QString why;
+    const HeldRead read = day.isValid() ? largestNumbersFrom(day, day, false, &marks, &why) : HeldRead::Read;
+    if (read == HeldRead::Failed) {
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the numbers the rows of %1 hold cannot be read: %2").arg(date, why);
         return -1;
+    }
     return marks.value(date);
 }
 

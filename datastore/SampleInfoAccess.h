@@ -108,18 +108,24 @@ public:
     // Updates the header columns (panel to time) of the row with the record's key; curves and Ct stay.
     bool setModel(SampleInfoModel *model);
     // Deletes every row whose sample id equals the text exactly, once the record of the numbers handed out keeps
-    // the numbers they hold (as keepNumbersOfEveryRow() does for every row); false, with every row left, when it
-    // could not, or the rows could not be read.
+    // the numbers they hold (as keepNumbersOfEveryRow() does for every row, here by a walk of the rows: the sample id
+    // is in no index of its own); false, with every row left, when it could not, or the rows could not be read. The
+    // history screen's delete calls it, and its button is hidden as the screens are built: no user reaches it.
     bool delModel(QString sampleId);
     // Before rows go (an import that replaces the database, a clear, a delete): the record of the numbers handed out
-    // keeps the largest number of each day the rows hold (HandedNumbers::keepHeld()), where it does not hold it
-    // already, since those rows may be all that proves the numbers were handed out. Kept: it holds them (or there
-    // were none); NotKept: it could not keep one, and no row may go; Unread: the rows could not be read, and so
-    // prove no number.
-    enum class NumbersKept { Kept, NotKept, Unread };
+    // keeps the largest number of each day the rows hold, of the days it keeps (HandedNumbers::keepHeld(), which
+    // writes and flushes them, with today's mark), since those rows may be all that proves the numbers were handed
+    // out. Each day's largest number is one seek in the key index (the days from HandedNumbers::earliestDay() to
+    // today, and those after it that rows hold), never a walk of every row, since the clear runs on the screen's
+    // thread. Kept: the record holds them on storage (or there were none); NotKept: it could not keep one, and no row
+    // may go; ReadFailed: the rows could not be read (an I/O error, say), which is no proof that they hold no number,
+    // and no row may go either; NoDatabase: the file is no readable database (not one under the key, damaged, or
+    // without the sample table, as a start would replace it), whose rows prove no number.
+    enum class NumbersKept { Kept, NotKept, ReadFailed, NoDatabase };
     static NumbersKept keepNumbersOfEveryRow();
     // The largest number of the date ("yyyyMMdd") a row holds, a result or not: what keepNumbersOfEveryRow() would
-    // keep of the date. 0 when none; -1 when the rows could not be read.
+    // keep of the date, one seek in the key index. 0 when none, or when the file is no readable database; -1 when
+    // the rows could not be read.
     static int largestNumberHeld(const QString &date);
     // Deletes the earliest stored finished row: 1 deleted, 0 the delete failed, -1 none.
     int delFirstModel();
@@ -262,7 +268,8 @@ private:
     // Keeps the date's numbers up to this one, and up to the last reserved for the rows to come, as handed out: true
     // once the record holds them on storage. A write that fails is tried once more.
     bool keepNumber(const QString &date, int number);
-    // keepNumbersOfEveryRow() for the rows a condition the program writes names (with its bound values).
+    // keepNumbersOfEveryRow() for the rows a condition the program writes names (with its bound values); with none,
+    // every row, through the key index.
     static NumbersKept keepNumbersOf(const QString &condition, const QVariantList &values);
 
     // The last page of all finished rows this object read, so that the next or the previous page (the history

@@ -765,6 +765,34 @@ private Q_SLOTS:
         QCOMPARE(SampleInfoAccess::rowCount(), finishedRows());
     }
 
+    // What a clear keeps of every row is found in the key index, a day at a time: each day's largest number of the
+    // generated form, whatever keys of other forms lie around and above it within the day's range, for the days the
+    // record keeps and those after today (a clock set back); a day before them, or a number 000, gives no mark. The
+    // record holds each mark once the keep has gone through.
+    void everyRowsNumbersAreKeptFromTheKeyIndex()
+    {
+        const QStringList keys = {
+            key(7), key(16), key(0), QStringLiteral("2024030598:"), QStringLiteral("20240305zz"),
+            QStringLiteral("20240305"), QStringLiteral("2024030599"), // today: 16
+            QStringLiteral("20240301999"),                                // a full day
+            QStringLiteral("20230310999"), QStringLiteral("20230310"),    // 361 days before, within what is kept
+            QStringLiteral("20220101005"),                                // further back than the record keeps
+            QStringLiteral("20240310003"), QStringLiteral("2024031000a"), // days after today
+            QStringLiteral("20250101020"), QStringLiteral("zzzzzzzzzzz"), QStringLiteral("99999999999"),
+            QStringLiteral("2024x305001"), QStringLiteral("000")};
+        for (const QString &k : keys)
+            QVERIFY2(SampleInfoFixture::insert(k, day()), qPrintable(k));
+        QCOMPARE(SampleInfoAccess::largestNumberHeld(QStringLiteral("20240305")), 16);
+        QCOMPARE(SampleInfoAccess::largestNumberHeld(QStringLiteral("20240304")), 0);
+        QCOMPARE(SampleInfoAccess::keepNumbersOfEveryRow(), SampleInfoAccess::NumbersKept::Kept);
+        TestAccess::reset<HandedNumbers>();
+        const QList<QPair<QString, int>> marks = {{"20240305", 16}, {"20240301", 999}, {"20230310", 999},
+                                                  {"20220101", 0},  {"20240310", 3},   {"20250101", 20},
+                                                  {"99999999", 999}, {"20240304", 0}};
+        for (const auto &[date, mark] : marks)
+            QVERIFY2(HandedNumbers::last(date) == mark, qPrintable(date));
+    }
+
     void deletesFindNothingWithoutFinishedRows()
     {
         QVERIFY(SampleInfoFixture::insert(key(1), day(), 0));

@@ -3,13 +3,17 @@
 // away keeps their numbers first, so no restart, power cut or damage of the record followed by an import, a clear or
 // a delete hands one out again. Runs go through the run's own path; the import through the real data screen, the
 // clear as the service screen clears.
+#include "../datastore/CipherTestVfs.h"
 #include "../settings/DataScreenFixture.h"
 #include "SixteenCurveRun.h"
 
 #include "core/CommandEventTypes.h"
+#include "datastore/DatabaseImport.h"
 #include "datastore/HandedNumbers.h"
 #include "platform/FileOps.h"
+#include "settings/UsbDataTransfer.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 class TestRunNumbers : public QObject
@@ -74,33 +78,40 @@ class TestRunNumbers : public QObject
         QCOMPARE(sent->size(), sentBefore + Run::Curves);
     }
 
-    // What the medium holds of the record while its flushes fail: the kernel's copy of a write whose flush failed is
-    // in the file, but not on the medium, which keeps the bytes it had there; a flush that succeeds puts what was
-    // written since the last one on the medium. powerCut() leaves the file as the medium holds it, as a start after a
-    // power cut finds it.
+    // What the medium holds of the record while its flushes fail, page by page as the kernel writes a file back: the
+    // kernel's copy of a page whose write-back failed is in the file, but not on the medium, which keeps what it had
+    // there, and the page is not written back again until a later write makes it dirty anew; a flush that succeeds
+    // puts every page written since the last one on the medium whole, as the kernel holds it. powerCut() leaves the
+    // file as the medium holds it, as a start after a power cut finds it.
     struct RecordMedium
     {
+        static constexpr int PageBytes = 4096;
         QByteArray medium = TestEnv::readFile(HandedNumbers::path());
-        QByteArray before; // the file as a write found it
-        QVector<bool> lost = QVector<bool>(medium.size(), false);
+        QByteArray before; // the file as the first write after the last flush found it
+        bool written = false;
         std::function<bool()> flushes; // whether the next flush succeeds
 
         bool step(FileOps::Step step, const QString &path)
         {
             if (path != HandedNumbers::path())
                 return true;
-            if (step == FileOps::Step::Write)
+            if (step == FileOps::Step::Write && !written) {
                 before = TestEnv::readFile(path);
+                written = true;
+            }
             if (step != FileOps::Step::Flush)
                 return true;
             const bool ok = flushes();
             const QByteArray now = TestEnv::readFile(path);
-            for (int i = 0; i < now.size() && i < medium.size(); ++i) {
-                if (now.at(i) != before.at(i))
-                    lost[i] = !ok; // written now: on the medium once this flush succeeds
-                if (ok && !lost.at(i))
-                    medium[i] = now.at(i);
+            // Every write of the record changes the bytes it writes (an entry's generation at least): a page whose
+            // bytes changed since the last flush is one a write made dirty.
+            for (int page = 0; written && ok && page * PageBytes < now.size() && page * PageBytes < medium.size();
+                 ++page) {
+                const int at = page * PageBytes;
+                if (now.mid(at, PageBytes) != before.mid(at, PageBytes))
+                    medium.replace(at, qMin<int>(PageBytes, int(medium.size()) - at), now.mid(at, PageBytes));
             }
+            written = false;
             return ok;
         }
         void powerCut() const
@@ -112,7 +123,34 @@ class TestRunNumbers : public QObject
         }
     };
 
+    // Both copies of today's entry fail their checks (a byte of each one's CRC-32 changed), as a damaged medium
+    // leaves them, while the program is stopped; then a start.
+    static void loseTodaysEntry()
+    {
+        QByteArray bytes = TestEnv::readFile(HandedNumbers::path());
+        const qint64 copy = qint64(HandedNumbers::Days) * 16;
+        QCOMPARE(bytes.size(), 2 * copy);
+        bytes[8] = char(bytes.at(8) ^ 0x5a);
+        bytes[int(copy) + 8] = char(bytes.at(int(copy) + 8) ^ 0x5a);
+        QFile file(HandedNumbers::path());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        TestAccess::reset<HandedNumbers>();
+        bool lost = false;
+        HandedNumbers::last(QStringLiteral("20240305"), &lost);
+        QVERIFY(lost);
+    }
+
+    // The largest number of today a live row holds.
+    static int topOfToday()
+    {
+        return SampleInfoFixture::scalar(QStringLiteral("SELECT IFNULL(MAX(CAST(substr(Key, 9) AS INTEGER)), 0) FROM "
+                                                        "SampleInfoTable WHERE Key GLOB '20240305[0-9][0-9][0-9]'"))
+            .toInt();
+    }
+
 private Q_SLOTS:
+    void initTestCase() { CipherTestVfs::install(); }
     void init() { f = std::make_unique<DataScreenFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -272,6 +310,197 @@ private Q_SLOTS:
         }
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 32);
         aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
+    }
+
+    // A door refused because the record's flush failed, in a process that then ended without a power loss: the file
+    // reads back what that door wrote (the kernel keeps its copy of a write-back the medium refused), but the medium
+    // does not hold it. The same door in the next process writes and flushes the marks again rather than take those
+    // bytes for kept, so after a power cut (the record as the medium held it) the run after it sends no key twice,
+    // nor a number the rows taken away held: after a record that lost today's entry, or rows of today another
+    // instrument's export brought, numbered above the runs'.
+    void aDoorTrustsNoMarkAFailedFlushLeft_data()
+    {
+        QTest::addColumn<QString>("before"); // what gives the door a number to keep that the record does not hold
+        QTest::addColumn<QString>("door");
+        QTest::newRow("today's entry lost, an import") << "lost" << "import";
+        QTest::newRow("today's entry lost, a clear") << "lost" << "clear";
+        QTest::newRow("today's entry lost, a delete") << "lost" << "delete";
+        QTest::newRow("another instrument's rows of today, an import") << "imported" << "import";
+        QTest::newRow("another instrument's rows of today, a clear") << "imported" << "clear";
+    }
+    void aDoorTrustsNoMarkAFailedFlushLeft()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, door);
+        f->mountStick();
+        f->open();
+        QStringList sent;
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves);
+        if (before == QLatin1String("lost")) {
+            loseTodaysEntry();
+        } else {
+            // Another instrument's day of 001 to 576 beside a past day's row, over the runs' 001 to 032.
+            const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+            QStringList craft = SampleInfoAccess::schema();
+            craft << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) VALUES "
+                                    "('20240301001', 'PAST', 1, '20240301', '100000')")
+                  << QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 576) "
+                                    "INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) SELECT '20240305' "
+                                    "|| printf('%03d', x), 'OTHER', 1 + x % 2, '20240305', '100000' FROM n");
+            DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
+            f->importTaken();
+            QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 32);
+        }
+        const int top = topOfToday();
+        QVERIFY(top >= 32);
+
+        RecordMedium medium;
+        bool flushing = false;
+        medium.flushes = [&flushing] { return flushing; };
+        TestAccess::setFileOpsHook([&](FileOps::Step step, const QString &path) { return medium.step(step, path); });
+        EveryDebugLine::clear();
+        takeTheDaysRows(door, false);
+        QVERIFY(!EveryDebugLine::all()
+                     .filter(QStringLiteral("are not kept as handed out, the rows stay: the flush failed"))
+                     .isEmpty());
+        QCOMPARE(topOfToday(), top);
+
+        // A start, the record as the kernel holds it, and the same door with flushes that succeed.
+        TestAccess::reset<HandedNumbers>();
+        flushing = true;
+        takeTheDaysRows(door, true);
+        TestAccess::setFileOpsHook({});
+        medium.powerCut();
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), top);
+        aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
+        QCOMPARE(SampleInfoFixture::scalar(QStringLiteral("SELECT MIN(Key) FROM SampleInfoTable WHERE SampleId = "
+                                                          "'RUN3'"))
+                     .toString(),
+                 QStringLiteral("20240305%1").arg(top + 1, 3, 10, QLatin1Char('0')));
+    }
+
+    // A door whose read of the live rows fails (an I/O error, the database itself sound) is refused and says so: rows
+    // that could not be read prove nothing of the numbers they hold. The rows and the live file stay, and the next
+    // door goes and keeps their numbers, here where the record lost today's entry. Only a live file that is no
+    // readable database at all proves no number: its clear goes on.
+    void aDoorWhoseReadFailsTakesNothing_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::newRow("a clear") << "clear";
+        QTest::newRow("a delete") << "delete";
+        QTest::newRow("an import's replacing of the live file") << "replace";
+    }
+    void aDoorWhoseReadFailsTakesNothing()
+    {
+        QFETCH(QString, door);
+        f->mountStick();
+        f->open();
+        QStringList sent;
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves);
+        loseTodaysEntry();
+        // The import's door as the stick's worker runs it, the new file built first.
+        const auto replace = [] {
+            QFile::remove(DbManage::importBuildPath());
+            pastDaysOnStick();
+            QString why;
+            const bool built = DatabaseImport::rebuild(DataScreenFixture::stick(QStringLiteral("AppDatabase.db")),
+                                                       DbManage::importBuildPath(),
+                                                       SystemConfig::GetInstance()->getDbKey(),
+                                                       UsbDataTransfer::MaxDatabaseBytes, &why);
+            if (!built)
+                qWarning().noquote() << why;
+            return built;
+        };
+        // Refused, the first read of the live file that this thread makes at the door failing; or taken.
+        const auto takeAway = [&](bool taken) {
+            const bool built = door != QLatin1String("replace") || replace();
+            QVERIFY(built);
+            const auto healed = qScopeGuard([] { CipherTestVfs::failReadsOf(std::string(), 0); });
+            if (!taken)
+                CipherTestVfs::failReadsOf(DataScreenFixture::live().toStdString(), 1);
+            if (door == QLatin1String("clear")) {
+                takeTheDaysRows(door, taken);
+            } else if (door == QLatin1String("delete")) {
+                // Refused at the first sample id; the next delete goes.
+                SampleInfoAccess access;
+                QCOMPARE(access.delModel(QStringLiteral("RUN1")), taken);
+                if (taken)
+                    QVERIFY(access.delModel(QStringLiteral("RUN2")));
+            } else {
+                QCOMPARE(DbManage::replaceLiveDatabase(DbManage::importBuildPath()), taken);
+                if (taken)
+                    emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
+            }
+        };
+        const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
+        EveryDebugLine::clear();
+        takeAway(false);
+        QVERIFY(!EveryDebugLine::all()
+                     .filter(QStringLiteral("the numbers the rows hold cannot be read, the read failed"))
+                     .isEmpty());
+        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(2 * Run::Curves));
+        QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+        bool lost = false;
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), 0);
+
+        takeAway(true);
+        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 32);
+        aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
+    }
+
+    // While the live rows cannot be read, what today has spent is not known: they may hold any number of today, which
+    // the import's door keeps before the file takes their place. A file with a row of today is refused then, one of
+    // past days alone is built (its door then reads the rows again, or is refused).
+    void anImportWeighsNoRowOfTodayWhileTheLiveRowsCannotBeRead_data()
+    {
+        QTest::addColumn<bool>("today");
+        QTest::newRow("a row of today") << true;
+        QTest::newRow("past days alone") << false;
+    }
+    void anImportWeighsNoRowOfTodayWhileTheLiveRowsCannotBeRead()
+    {
+        QFETCH(bool, today);
+        f->mountStick();
+        f->open();
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1")), Run::Curves);
+        const QString stickFile = DataScreenFixture::stick(QStringLiteral("AppDatabase.db"));
+        QStringList craft = SampleInfoAccess::schema();
+        craft << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) VALUES "
+                                "('%1', 'FILE', 1, '%2', '100000')")
+                     .arg(today ? QStringLiteral("20240305017") : QStringLiteral("20240301001"),
+                          today ? QStringLiteral("20240305") : QStringLiteral("20240301"));
+        DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
+        CipherTestVfs::failReadsOf(DataScreenFixture::live().toStdString(), 1);
+        const auto healed = qScopeGuard([] { CipherTestVfs::failReadsOf(std::string(), 0); });
+        QString why;
+        const bool built = DatabaseImport::rebuild(stickFile, DbManage::importBuildPath(),
+                                                   SystemConfig::GetInstance()->getDbKey(),
+                                                   UsbDataTransfer::MaxDatabaseBytes, &why);
+        QCOMPARE(built, !today);
+        QCOMPARE(QFileInfo::exists(DbManage::importBuildPath()), !today);
+        if (today)
+            QVERIFY2(why.contains(QStringLiteral("the live rows' numbers cannot be read")), qPrintable(why));
+    }
+
+    // A live file that is no readable database (other bytes written over it, as a damaged medium leaves it) holds no
+    // row that proves a number: its clear goes on, and says why.
+    void theClearOfAFileThatIsNoDatabaseGoesOn()
+    {
+        f->open();
+        QStringList sent;
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
+        QFile file(DataScreenFixture::live());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        QVERIFY(file.write(QByteArray(int(size), char(0xa5))) == size);
+        file.close();
+        EveryDebugLine::clear();
+        QVERIFY(DbManage::clearAllData());
+        QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("the live file is no readable database")).isEmpty());
+        emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
+        aRunSendsNoKeyTwice(&sent, Run::Curves);
     }
 };
 
