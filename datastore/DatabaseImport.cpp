@@ -46,7 +46,9 @@ struct Table
     // the numbers the instrument hands out by the day to its own rows. Empty for a row that holds none.
     QByteArray (*numberedDay)(sqlite3_stmt *row, int *number);
     // The most of today's numbers that the rows of a file and what the day spent before it may take together, so
-    // that today keeps room for the instrument's own, and what more would cost.
+    // that today keeps room for the instrument's own, and what more would cost. Where the numbers are kept as handed
+    // out (handedOut), the largest number of today a row above what is spent may hold: a door keeps it, and with it
+    // every number below.
     qint64 todayMax;
     const char *todayFull;
     // Whether the numbers the table's rows are given are kept as handed out (HandedNumbers): then what the day has
@@ -423,8 +425,8 @@ bool run(Connection &target, const QString &sql, QString *why)
 }
 
 // Every row of the table, value by value, each of its column's shape, none numbered in a day after today ("yyyyMMdd")
-// and no more numbered in today than leave it room, with the spent numbers of today (at or below which a row costs
-// nothing; -1 when they are not known, for the reason `unknown` gives, and then no row of today is taken). The
+// and none numbered in today that leaves it too little room, with the spent numbers of today (at or below which a row
+// costs nothing; -1 when they are not known, for the reason `unknown` gives, and then no row of today is taken). The
 // foreign table is walked itself (NOT INDEXED): none of its indexes is read.
 bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, int spent,
               const QString &unknown, QString *why)
@@ -472,8 +474,7 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
         }
         // The instrument numbers a day's rows only on that day: a row of a later day would take a number its own
         // rows come to need, and a today fuller than its own rows make it leaves its runs and lines without one.
-        // What an earlier file or a run has spent of today is spent already: a row above it takes one more of the
-        // day's numbers, a row at or below it none.
+        // What an earlier file or a run has spent of today is spent already: a row at or below it costs nothing.
         int number = 0;
         const QByteArray day = table.numberedDay(read.s, &number);
         if (!day.isEmpty() && day > today) {
@@ -486,20 +487,26 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
                        .arg(table.name, QString::fromLatin1(today), unknown);
             return false;
         }
-        if (day == today && number > spent && spent + ++todays > table.todayMax) {
-            if (spent == 0)
+        // A table whose numbers are kept as handed out spends, at the next door that takes the file's rows away
+        // (a clear, an import, a delete), every number of today up to its largest row, however few rows lie below
+        // it: so its largest number above what is spent is weighed, not how many rows it has. The log numbers its
+        // lines among its keys alone, and past the last counter takes the first one free: there the count is what
+        // costs.
+        if (day == today && number > spent
+            && (table.handedOut ? number > table.todayMax : spent + ++todays > table.todayMax)) {
+            if (table.handedOut)
+                *why = QStringLiteral("%1 holds rows numbered in today, %2, one of them at %3, above %4, what today "
+                                      "has spent: once a door keeps it as handed out, every number of today up to it "
+                                      "is spent, %5")
+                           .arg(table.name, QString::fromLatin1(today))
+                           .arg(number)
+                           .arg(spent)
+                           .arg(QLatin1String(table.todayFull));
+            else
                 *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3: %4")
                            .arg(table.name)
                            .arg(table.todayMax)
                            .arg(QString::fromLatin1(today), QLatin1String(table.todayFull));
-            else
-                *why = QStringLiteral("%1 holds %2 or more rows numbered in today, %3, above %4, the last of its numbers "
-                                      "handed out: with the %4 spent, %5")
-                           .arg(table.name)
-                           .arg(todays)
-                           .arg(QString::fromLatin1(today))
-                           .arg(spent)
-                           .arg(QLatin1String(table.todayFull));
             return false;
         }
         const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;

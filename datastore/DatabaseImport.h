@@ -19,7 +19,7 @@ namespace DatabaseImport {
 constexpr qint64 StepBoundMs = 5000;
 
 // The most rows the instrument's own runs store under the numbers of one day (the day's date and three digits), and so
-// the most of today's numbers a file may take: more leaves today's runs less room than the instrument's own export
+// the most of today's numbers a file may spend: more leaves today's runs less room than the instrument's own export
 // ever does, since nothing but runs brings rows under today's numbers (a download takes none of them). Weighed from
 // the shortest run the instrument allows (instrument/MachineControl, every ramp taken as instant and the lid as hot
 // already): the DNA program of 40 cycles (the run modes are 40, 45 and 400 cycles, and a run stores its rows at its
@@ -29,19 +29,21 @@ constexpr qint64 StepBoundMs = 5000;
 // for: two runs store their rows at least 2,392 s apart. A day of 25 hours (the end of summer time) has room for 38
 // such moments (37 a day of 24 hours), 16 rows each (8 wells, FAM and HEX): 608.
 //
-// What the day has spent already counts against it, not the file alone: the numbers up to the last one handed out today
-// (HandedNumbers), which its runs took and past which they skipped the rows of earlier files, are never handed out
-// again, and the numbers the live rows hold are kept so before a file takes their place (the live rows may be all that
-// proves them): a file's rows of today are weighed with those of the file it replaces as spent. So the day's spent
-// numbers and a file's rows of today above them together stay within the 608: a file that takes any of today's numbers
-// leaves the runs after it at least the other 391 (24 runs), however many files and runs came before. A row at or below
-// the last number handed out, or the largest number of today the live rows hold, costs nothing, so the instrument's own
-// export of today comes back while the live file still holds its rows (after an import of today's 392 to 999 and a run
-// it comes back, and the day then has no number left: those of the rows it replaces, up to 999, are kept). Where the
-// record of the numbers handed out cannot be read, or today's entry in it is lost (both its copies fail their checks),
-// what the day has spent is not known, and a file with any row of today is refused, a file with none taken (where the
-// record can keep the live rows' numbers: an unread one cannot, unless the live file holds none); once the record reads
-// again such a file is weighed as ever, while a lost entry stays lost for its day.
+// A file's rows of today are weighed by what every later door does with them, not by their count: a door that takes
+// rows away (a clear, the next import, a delete) keeps the largest number of today they hold as handed out
+// (HandedNumbers), and with it every number below, so a row of today spends every number up to its own. What the day
+// has spent counts as well: the numbers up to the last one handed out today, which its runs took and past which they
+// skipped the rows of earlier files, and the largest number of today the live rows hold, which the import's own door
+// keeps before the file takes their place (the live rows may be all that proves it). A row at or below that costs
+// nothing; a row above it may hold no number past 608. So a file that takes any of today's numbers leaves the runs
+// after it at least the other 391 (24 runs), however its numbers of today are spread and however many files, runs and
+// doors come before or after it: one row of today at 999 refuses the file, while the instrument's own export of today
+// comes back while the live file still holds its rows, and so does another instrument's export of today (numbered
+// from 001, no further than its runs reach in a day). Where the record of the numbers handed out cannot be read, or
+// today's entry in it is lost (both its copies fail their checks), or the live rows cannot be read, what the day has
+// spent is not known, and a file with any row of today is refused, a file with none taken (where the door can keep the
+// live rows' numbers: an unread record cannot, unless the live file holds none); once the record reads again such a
+// file is weighed as ever, while a lost entry stays lost for its day.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;
@@ -72,9 +74,9 @@ static_assert(DayLogLinesRoom == 5000 && DayLogLinesMax == 4999);
 // forms), a step takes over its time, or target would grow past maxBytes. Refused as well when a row is numbered in a
 // day after the instrument's date (the clock's, at the import): a sample row under the instrument's own key form
 // whose key spells such a day, or a log row of such a Date; and when the file leaves today no room for the
-// instrument's own: sample rows under today's own keys above the last number of today handed out that, with the
-// numbers up to it, come to more than DayRunRowsMax (every one of the day's 999 numbers held among them), any such
-// row while the record of the numbers handed out cannot be read or holds today's entry lost, or more than
+// instrument's own: a sample row under today's own keys above what today has spent (the last number of today handed
+// out, and the live rows' largest of today) whose number is past DayRunRowsMax, any such row while the record of the
+// numbers handed out cannot be read or holds today's entry lost or the live rows cannot be read, or more than
 // DayLogLinesMax log rows of today (the log numbers its lines by the table alone, which the file replaces). So every
 // file the instrument's own export can produce is taken (unless its clock was set back past rows it had stored, its
 // today holds rows an import brought besides its own, or today's numbers are not known), and no row taken costs a

@@ -250,17 +250,21 @@ private Q_SLOTS:
     }
 
     // What a day has spent of its numbers is spent, whichever file or run spent it: the numbers up to the last one
-    // handed out today are never handed out again, so an import weighs a file's rows of today above that mark with
-    // the mark itself, not the file alone. Two files that each hold no more than a day's runs store, a run between
-    // them, would otherwise leave the day's later runs no number at all. Rows at or below the mark cost nothing: the
-    // same file, or the instrument's own export, comes back after runs. The numbers the live rows hold are kept as
-    // handed out before a file takes their place, so without a run between, the second file is weighed with the
-    // first's rows of today. While the record cannot be read, or today's entry in it is lost (both copies failing
-    // their checks), a file with rows of today is refused, and while it cannot be read, any file once the live rows
-    // hold a number it would have to keep. The steps: "take a-b" and "refuse a-b" import a file of today's numbers a
-    // to b (none: no row of today), "stay a-b" one refused as it would take the live file's place, since the live
-    // rows' numbers cannot be kept, "run" a run of sixteen through the run's own path, "take own" the instrument's own export brought back, "unreadable" and "readable" the record's
-    // reads failing from a start on, and back, "lose today" both copies of today's entry damaged, then a start.
+    // handed out today are never handed out again, and every door that takes rows away (a clear, an import, a
+    // delete) first keeps the largest number of today they hold, and with it every number below. So an import weighs
+    // a file's rows of today by the largest of them above what the day has spent, not by their count: one row at 999
+    // would leave the day no number at the next door. Two files that each hold no more than a day's runs store, a run
+    // between them, would otherwise leave the day's later runs no number at all. Rows at or below what is spent cost
+    // nothing: the same file, the instrument's own export, or a file below an earlier file's high row comes back. The
+    // numbers the live rows hold are kept as handed out before a file takes their place, so without a run between,
+    // the second file is weighed with the first's rows of today. While the record cannot be read, or today's entry in
+    // it is lost (both copies failing their checks), a file with rows of today is refused, and while it cannot be
+    // read, any file once the live rows hold a number it would have to keep. The steps: "take a-b" and "refuse a-b"
+    // import a file of today's numbers a to b (none: no row of today), "stay a-b" one refused as it would take the
+    // live file's place, since the live rows' numbers cannot be kept, "run" a run of sixteen through the run's own
+    // path, "clear" the clear as the service screen clears, "take own" the instrument's own export brought back,
+    // "unreadable" and "readable" the record's reads failing from a start on, and back, "lose today" both copies of
+    // today's entry damaged, then a start.
     void importWeighsWhatTheDayHasSpent_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -268,11 +272,26 @@ private Q_SLOTS:
         QTest::newRow("A of 001-384, a run, B of 401-999") << QStringList{"take 1-384", "run", "refuse 401-999", "run"};
         QTest::newRow("A, a run, one row at the day's last number")
             << QStringList{"take 1-608", "run", "refuse 999-999", "run"};
+        QTest::newRow("one row at the day's last number") << QStringList{"refuse 999-999", "run", "clear", "run"};
+        QTest::newRow("one row at the first number that leaves less than the runs' room")
+            << QStringList{"refuse 609-609", "run", "clear", "run"};
+        QTest::newRow("one row at the last number that leaves the runs' room, then the clear")
+            << QStringList{"take 608-608", "clear", "run"};
+        QTest::newRow("one row at the last number that leaves the runs' room, then an import of past days")
+            << QStringList{"take 608-608", "take none", "run"};
+        QTest::newRow("one row at 608, a run, then a file below it and the clear")
+            << QStringList{"take 608-608", "run", "take 17-600", "clear", "run"};
+        QTest::newRow("one row at 500, then a file reaching past it")
+            << QStringList{"take 500-500", "take 33-608", "run"};
+        QTest::newRow("one row at 500, then a file reaching one further")
+            << QStringList{"take 500-500", "refuse 33-609", "clear", "run"};
         QTest::newRow("the same A twice, a run between")
             << QStringList{"take 1-608", "run", "take 1-608", "run", "run"};
         QTest::newRow("B without a run between") << QStringList{"take 1-608", "refuse 625-999", "run", "run"};
         QTest::newRow("own export after runs and an earlier import")
             << QStringList{"take 1-384", "run", "run", "run", "take own", "run"};
+        QTest::newRow("own export after an import of 001-608 and runs")
+            << QStringList{"take 1-608", "run", "run", "take own", "clear", "run"};
         QTest::newRow("another instrument's day after a few runs")
             << QStringList{"run", "run", "run", "take 1-384", "run"};
         QTest::newRow("after a run, as many above it as the day allows") << QStringList{"run", "take 17-608", "run"};
@@ -336,6 +355,10 @@ private Q_SLOTS:
                 TestAccess::reset<HandedNumbers>();
                 QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), 0);
                 QVERIFY(lost);
+            } else if (step == QLatin1String("clear")) {
+                QVERIFY(DbManage::clearAllData());
+                emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
+                QCOMPARE(count(QString()), qint64(0));
             } else if (step == QLatin1String("take own")) {
                 const QVariantList held = SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable"));
                 f->exportBackToStick();
@@ -360,15 +383,16 @@ private Q_SLOTS:
                 f->importAnswered(taken);
                 if (taken) {
                     QCOMPARE(count(QString()), fileRows);
-                    // What the runs after it have of the day: at least what a file leaves them, where it took any.
+                    // What the runs after it have of the day once the next door keeps the rows' numbers: at least
+                    // what a file leaves them, where it took any.
                     const int mark = HandedNumbers::last(QStringLiteral("20240305"));
-                    const qint64 above = count(QStringLiteral("Key GLOB '20240305[0-9][0-9][0-9]' AND "
-                                                              "CAST(substr(Key, 9) AS INTEGER) > %1")
-                                                   .arg(mark));
-                    if (above > 0)
-                        QVERIFY2(SampleInfoAccess::DayMax - mark - above
-                                     >= SampleInfoAccess::DayMax - DatabaseImport::DayRunRowsMax,
-                                 qPrintable(QStringLiteral("%1 spent, %2 above").arg(mark).arg(above)));
+                    const int top = SampleInfoFixture::scalar(
+                                        QStringLiteral("SELECT IFNULL(MAX(CAST(substr(Key, 9) AS INTEGER)), 0) FROM "
+                                                       "SampleInfoTable WHERE Key GLOB '20240305[0-9][0-9][0-9]'"))
+                                        .toInt();
+                    if (top > mark)
+                        QVERIFY2(top <= DatabaseImport::DayRunRowsMax,
+                                 qPrintable(QStringLiteral("%1 spent, a row at %2").arg(mark).arg(top)));
                 } else if (words.at(0) == QLatin1String("stay")) {
                     const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                     QCOMPARE(refused.size(), 1);
