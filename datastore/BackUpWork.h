@@ -35,7 +35,8 @@ public Q_SLOTS:
 
     // Compares filename with its backup numbered 1 and puts that backup back when the two differ and the backup
     // still matches the SHA-1 in its name. 0 same, 2 restored, 3 backup damaged, 4 no backup, 5 no file, 6 the
-    // backup could not be put back (its copy failed, a failed flush included; the file stays as it was).
+    // backup could not be put back (its copy failed, a failed flush included; the file stays as it was). Reached
+    // only through SystemBackup::SysFileBackup() with mode 5, which nothing in the program asks for.
     int fileCheckRecover(QString filename, QString backupPath);
 
     // SHA-1 of the whole file as 40 lower-case hex digits; a file that cannot be read counts as empty.

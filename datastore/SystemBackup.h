@@ -26,6 +26,8 @@ public:
 
     // type 0 (database): 1 break copy, 2 rotation, 5 check and recover, 7 nothing.
     // type 1 (settings file): 2 rotation, 3 reference copy, 4 reference restore, 5 check and recover.
+    // The program itself asks only for the database's rotation (after each commit, DbManage); the check and recover
+    // (5) runs nowhere in it: the database's restore at an open is DbManage::DBCheckRecover.
     void SysFileBackup(SystemBackupType type, int mode);
     // The database's rotation (type 0, mode 2): a fresh backup numbered 1. True when it was written.
     bool backUpDatabase();
