@@ -141,6 +141,15 @@ class TestRunNumbers : public QObject
         QVERIFY(lost);
     }
 
+    // The data screen open with a stick, and two runs of today: 001 to 032, their keys in *sent.
+    void twoRuns(QStringList *sent)
+    {
+        f->mountStick();
+        f->open();
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), sent), Run::Curves);
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), sent), Run::Curves);
+    }
+
     // The largest number of today a live row holds.
     static int topOfToday()
     {
@@ -262,11 +271,8 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QString, door);
         QFETCH(bool, writable);
-        f->mountStick();
-        f->open();
         QStringList sent;
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves); // copy A of today's entry: 16
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves); // copy B: 32
+        twoRuns(&sent); // copy A of today's entry: 16, copy B: 32
 
         // Damaged while the program is stopped, then a start.
         const QString record = HandedNumbers::path();
@@ -332,11 +338,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, before);
         QFETCH(QString, door);
-        f->mountStick();
-        f->open();
         QStringList sent;
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves);
+        twoRuns(&sent);
         if (before == QLatin1String("lost")) {
             loseTodaysEntry();
         } else {
@@ -394,11 +397,8 @@ private Q_SLOTS:
     void aDoorWhoseReadFailsTakesNothing()
     {
         QFETCH(QString, door);
-        f->mountStick();
-        f->open();
         QStringList sent;
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
-        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves);
+        twoRuns(&sent);
         loseTodaysEntry();
         // The import's door as the stick's worker runs it, the new file built first.
         const auto replace = [] {
