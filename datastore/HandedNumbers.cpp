@@ -347,6 +347,22 @@ int freeEntry(const State &s, quint32 day)
 
 QString HandedNumbers::path() { return Paths::app(QStringLiteral("config/handed_numbers")); }
 
+namespace {
+
+// The day's mark as the file read holds it, with what this process handed out besides.
+int markOf(const State &s, quint32 day)
+{
+    int mark = s.remembered.value(day);
+    for (int i = 0; i < HandedNumbers::Days && day; ++i) {
+        const Entry *e = holding(s, i);
+        if (e && e->date == day)
+            mark = qMax(mark, e->mark);
+    }
+    return mark;
+}
+
+} // namespace
+
 int HandedNumbers::last(const QString &date, bool *lost)
 {
     State &s = state();
@@ -356,15 +372,11 @@ int HandedNumbers::last(const QString &date, bool *lost)
     if (!follow(s))
         return -1;
     const quint32 day = dateNumber(date);
-    int mark = s.remembered.value(day);
-    for (int i = 0; i < Days && day; ++i) {
-        const Entry *e = holding(s, i);
-        if (e && e->date == day)
-            mark = qMax(mark, e->mark);
-        if (lost && lostOf(s, i, day))
+    for (int i = 0; i < Days && day && lost; ++i) {
+        if (lostOf(s, i, day))
             *lost = true;
     }
-    return mark;
+    return markOf(s, day);
 }
 
 bool HandedNumbers::prepare()
@@ -533,13 +545,8 @@ bool HandedNumbers::keepHeld(const QMap<QString, int> &marks)
     // Today's mark as it reads (what this process handed out, and the file's entry) is what the day's runs number
     // after and what an import weighs a file's rows of today by: written and flushed with the rest.
     const quint32 today = dateNumber(Clock::instance()->now().date().toString(QStringLiteral("yyyyMMdd")));
-    int todays = s.remembered.value(today);
-    for (int i = 0; i < Days && known; ++i) {
-        const Entry *e = holding(s, i);
-        if (e && e->date == today)
-            todays = qMax(todays, e->mark);
-    }
-    if (known && todays > 0)
+    const int todays = known ? markOf(s, today) : 0;
+    if (todays > 0)
         kept[today] = qMax(kept.value(today), todays);
     if (kept.isEmpty())
         return true;

@@ -150,6 +150,14 @@ class TestRunNumbers : public QObject
         QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), sent), Run::Curves);
     }
 
+    // The stick's "AppDatabase.db" turned into the import's new file, on this thread, as the stick's worker does it.
+    static bool rebuildFromStick(QString *why)
+    {
+        return DatabaseImport::rebuild(DataScreenFixture::stick(QStringLiteral("AppDatabase.db")),
+                                       DbManage::importBuildPath(), SystemConfig::GetInstance()->getDbKey(),
+                                       UsbDataTransfer::MaxDatabaseBytes, why);
+    }
+
     // The largest number of today a live row holds.
     static int topOfToday()
     {
@@ -405,10 +413,7 @@ private Q_SLOTS:
             QFile::remove(DbManage::importBuildPath());
             pastDaysOnStick();
             QString why;
-            const bool built = DatabaseImport::rebuild(DataScreenFixture::stick(QStringLiteral("AppDatabase.db")),
-                                                       DbManage::importBuildPath(),
-                                                       SystemConfig::GetInstance()->getDbKey(),
-                                                       UsbDataTransfer::MaxDatabaseBytes, &why);
+            const bool built = rebuildFromStick(&why);
             if (!built)
                 qWarning().noquote() << why;
             return built;
@@ -475,9 +480,7 @@ private Q_SLOTS:
         CipherTestVfs::failReadsOf(DataScreenFixture::live().toStdString(), 1);
         const auto healed = qScopeGuard([] { CipherTestVfs::failReadsOf(std::string(), 0); });
         QString why;
-        const bool built = DatabaseImport::rebuild(stickFile, DbManage::importBuildPath(),
-                                                   SystemConfig::GetInstance()->getDbKey(),
-                                                   UsbDataTransfer::MaxDatabaseBytes, &why);
+        const bool built = rebuildFromStick(&why);
         QCOMPARE(built, !today);
         QCOMPARE(QFileInfo::exists(DbManage::importBuildPath()), !today);
         if (today)
