@@ -1,6 +1,7 @@
 #include "SampleInfoAccess.h"
 
 #include "DbConnection.h"
+#include "DbFailure.h"
 #include "HandedNumbers.h"
 #include "ZSQLiteCipherDriver.h"
 #include "datastore/Logging.h"
@@ -193,30 +194,28 @@ sqlite3 *handleOfThisThread();
 
 // How a read of the numbers rows hold ended. A read that failed (an I/O error, a lock, memory) leaves rows that may
 // prove numbers unread; only a file that is no readable database (not one under the key, damaged, or without the
-// sample table: what a start replaces by a backup or a new file) holds no row that proves one.
+// sample table, as reads the operating system answered show it: what a start replaces by a backup or a new file)
+// holds no row that proves one. A read the operating system refused is a failed read whatever code SQLite gives it
+// (an EIO comes back as "database disk image is malformed"): `since` is the mark taken before the read began.
 enum class HeldRead { Read, Failed, NoDatabase };
 
-HeldRead readFailure(sqlite3 *db, int code, QString *why)
+HeldRead readFailure(sqlite3 *db, int code, const DbFailure &since, QString *why)
 {
-    *why = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errstr(code))).arg(code);
-    switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
+    *why = QStringLiteral("%1 (%2)%3").arg(QString::fromUtf8(sqlite3_errstr(code))).arg(code).arg(since.systemError());
+    if (since.fileIsWrong(code))
         return HeldRead::NoDatabase;
-    case SQLITE_ERROR: {
+    if ((code & 0xff) == SQLITE_ERROR && !since.medium()) {
         // With a null column name this asks only whether the table is there: SQLITE_ERROR when the schema was read
         // and holds no such table; a read of the schema that failed answers with its own code.
         const QByteArray table(SampleInfoAccess::SampleInfoTable.data(), SampleInfoAccess::SampleInfoTable.size());
         if (db
             && sqlite3_table_column_metadata(db, "main", table.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                              nullptr)
-                   == SQLITE_ERROR)
+                   == SQLITE_ERROR
+            && !since.medium())
             return HeldRead::NoDatabase;
-        return HeldRead::Failed;
     }
-    default:
-        return HeldRead::Failed;
-    }
+    return HeldRead::Failed;
 }
 
 // A key of the generated form: the date's eight digits and its number in three.
@@ -231,6 +230,7 @@ const char *const GeneratedKey =
 // walked. A day without rows has no mark. *why says what failed. Called with the database lock held.
 HeldRead largestNumbersFrom(const QDate &from, const QDate &to, bool later, QMap<QString, int> *marks, QString *why)
 {
+    const DbFailure since;
     sqlite3 *db = handleOfThisThread();
     if (!db) {
         *why = QStringLiteral("the database cannot be opened");
@@ -255,7 +255,7 @@ HeldRead largestNumbersFrom(const QDate &from, const QDate &to, bool later, QMap
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(db, nextSql.constData(), -1, &next.s, nullptr);
     if (rc != SQLITE_OK)
-        return readFailure(db, rc, why);
+        return readFailure(db, rc, since, why);
     const auto bind = [](sqlite3_stmt *s, int at, const QByteArray &text) {
         sqlite3_bind_text(s, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     };
@@ -278,7 +278,7 @@ HeldRead largestNumbersFrom(const QDate &from, const QDate &to, bool later, QMap
     int failure = SQLITE_OK;
     for (QDate day = from; day <= to; day = day.addDays(1)) {
         if (!seekTop(day.toString(QStringLiteral("yyyyMMdd")).toLatin1(), &failure))
-            return readFailure(db, failure, why);
+            return readFailure(db, failure, since, why);
     }
     QByteArray after = to.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "999";
     while (later) {
@@ -288,10 +288,10 @@ HeldRead largestNumbersFrom(const QDate &from, const QDate &to, bool later, QMap
         if (step == SQLITE_DONE)
             break;
         if (step != SQLITE_ROW)
-            return readFailure(db, step, why);
+            return readFailure(db, step, since, why);
         const QByteArray day(reinterpret_cast<const char *>(sqlite3_column_text(next.s, 0)), 8);
         if (!seekTop(day, &failure))
-            return readFailure(db, failure, why);
+            return readFailure(db, failure, since, why);
         after = day + "999";
     }
     return HeldRead::Read;
@@ -301,6 +301,7 @@ HeldRead largestNumbersFrom(const QDate &from, const QDate &to, bool later, QMap
 // of the numbers handed out keeps before those rows go. A walk of the rows the condition names.
 HeldRead numbersHeld(const QString &condition, const QVariantList &values, QMap<QString, int> *marks, QString *why)
 {
+    const DbFailure since;
     QSqlQuery query(DbConnection::forThisThread());
     const bool ran = run(query,
                          statement("SELECT substr(Key, 1, 8), MAX(CAST(substr(Key, 9) AS INTEGER)) FROM %1 "
@@ -316,7 +317,7 @@ HeldRead numbersHeld(const QString &condition, const QVariantList &values, QMap<
         return HeldRead::Read;
     bool known = false;
     const int code = query.lastError().nativeErrorCode().toInt(&known);
-    return readFailure(handleOfThisThread(), known ? code : SQLITE_IOERR, why);
+    return readFailure(handleOfThisThread(), known ? code : SQLITE_IOERR, since, why);
 }
 
 // What holds each number of the day: nothing, a row that is no result, or a result (with its row id, which tells

@@ -118,9 +118,10 @@ public:
     // out. Each day's largest number is one seek in the key index (the days from HandedNumbers::earliestDay() to
     // today, and those after it that rows hold), never a walk of every row, since the clear runs on the screen's
     // thread. Kept: the record holds them on storage (or there were none); NotKept: it could not keep one, and no row
-    // may go; ReadFailed: the rows could not be read (an I/O error, say), which is no proof that they hold no number,
-    // and no row may go either; NoDatabase: the file is no readable database (not one under the key, damaged, or
-    // without the sample table, as a start would replace it), whose rows prove no number.
+    // may go; ReadFailed: the rows could not be read (a read the operating system refused, whatever code SQLite gives
+    // it: see DbFailure), which is no proof that they hold no number, and no row may go either; NoDatabase: the file
+    // reads and is no database (not one under the key, damaged, or without the sample table, as a start would replace
+    // it), whose rows prove no number.
     enum class NumbersKept { Kept, NotKept, ReadFailed, NoDatabase };
     static NumbersKept keepNumbersOfEveryRow();
     // The largest number of the date ("yyyyMMdd") a row holds, a result or not: what keepNumbersOfEveryRow() would

@@ -180,6 +180,8 @@ int CipherDb::rekey(sqlite3 *db, const QByteArray &newKey)
     return rc;
 }
 
+quint64 CipherDb::osFailuresOnThisThread(int *lastErrno) { return CipherVfs::osFailures(lastErrno); }
+
 bool CipherDb::isCipherConnection(sqlite3 *db)
 {
     return CipherVfs::mainStateOf(db) != nullptr;

@@ -61,6 +61,13 @@ public:
     // another SQLite error code.
     static int rekey(sqlite3 *db, const QByteArray &newKey);
 
+    // How many calls this thread made on database files of the shim that the operating system refused: a read,
+    // write, flush, size query or lock that failed with an I/O error (other than a read that found the file
+    // shorter), or an open of a file that is there. *lastErrno (when given) gets the errno of the last of them.
+    // A statement that failed while this count rose met the medium, not the file's content: SQLite reports a read
+    // that failed with EIO as SQLITE_CORRUPT once a statement runs, so its result code alone cannot tell.
+    static quint64 osFailuresOnThisThread(int *lastErrno = nullptr);
+
     // Whether the main database of `db` is served by the shim, and whether it is keyed (not plain).
     static bool isCipherConnection(sqlite3 *db);
     static bool isKeyed(sqlite3 *db);

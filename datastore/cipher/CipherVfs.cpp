@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -100,6 +101,26 @@ T *stateOf(sqlite3_file *f)
     return static_cast<T *>(reinterpret_cast<CipherFile *>(f)->state);
 }
 
+// What the operating system refused of this thread's calls on the files (see CipherVfs::osFailures()).
+thread_local uint64_t t_osFailures = 0;
+thread_local int t_osErrno = 0;
+
+// Notes a call on a real file, or on the real VFS, that failed in the operating system: an I/O error other than a
+// read that found the file shorter, or a delete of a file that is not there, and an open refused for another reason
+// than a missing file. Returns rc.
+int os(int rc)
+{
+    const int error = errno;
+    const bool refused = ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ
+                          && rc != SQLITE_IOERR_DELETE_NOENT && rc != SQLITE_IOERR_NOMEM)
+                         || ((rc & 0xff) == SQLITE_CANTOPEN && error != ENOENT);
+    if (refused) {
+        ++t_osFailures;
+        t_osErrno = error;
+    }
+    return rc;
+}
+
 uint32_t getBe32(const uint8_t *p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -120,42 +141,42 @@ int fwdClose(sqlite3_file *f)
 int fwdRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xRead(r, buf, amt, off);
+    return os(r->pMethods->xRead(r, buf, amt, off));
 }
 int fwdWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xWrite(r, buf, amt, off);
+    return os(r->pMethods->xWrite(r, buf, amt, off));
 }
 int fwdTruncate(sqlite3_file *f, sqlite3_int64 size)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xTruncate(r, size);
+    return os(r->pMethods->xTruncate(r, size));
 }
 int fwdSync(sqlite3_file *f, int flags)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xSync(r, flags);
+    return os(r->pMethods->xSync(r, flags));
 }
 int fwdFileSize(sqlite3_file *f, sqlite3_int64 *size)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xFileSize(r, size);
+    return os(r->pMethods->xFileSize(r, size));
 }
 int fwdLock(sqlite3_file *f, int level)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xLock(r, level);
+    return os(r->pMethods->xLock(r, level));
 }
 int fwdUnlock(sqlite3_file *f, int level)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xUnlock(r, level);
+    return os(r->pMethods->xUnlock(r, level));
 }
 int fwdCheckReservedLock(sqlite3_file *f, int *out)
 {
     sqlite3_file *r = realOf(f);
-    return r->pMethods->xCheckReservedLock(r, out);
+    return os(r->pMethods->xCheckReservedLock(r, out));
 }
 int fwdFileControl(sqlite3_file *f, int op, void *arg)
 {
@@ -203,12 +224,18 @@ int noUnfetch(sqlite3_file *, sqlite3_int64, void *)
 
 // ---- main database ------------------------------------------------------------------------------------------
 
-// Learns the page size from page 1 on disk; 0 when the file is empty or the key does not open it.
-int detectPageSize(MainState &s, sqlite3_file *r)
+// Learns the page size from page 1 on disk; 0 when the file is empty or the key does not open it. A read the
+// operating system refused is no answer: *failed gets its code, since a guessed page size would decode garbage, and
+// SQLite would take the file for one that is no database.
+int detectPageSize(MainState &s, sqlite3_file *r, int *failed)
 {
     uint8_t raw[32];
-    if (r->pMethods->xRead(r, raw, sizeof raw, 0) != SQLITE_OK)
+    const int rc = os(r->pMethods->xRead(r, raw, sizeof raw, 0));
+    if (rc != SQLITE_OK) {
+        if (rc != SQLITE_IOERR_SHORT_READ)
+            *failed = rc;
         return 0;
+    }
     CipherCodec *codec = s.readCodec(1);
     const int size = codec ? codec->pageSizeOfRawHeader(raw) : CipherCodec::headerPageSize(raw);
     if (size)
@@ -261,7 +288,7 @@ bool readAhead(MainState &s, sqlite3_file *r, uint8_t *out, int pageSize, sqlite
     if (!walking)
         return false;
     sqlite3_int64 size = 0;
-    if (r->pMethods->xFileSize(r, &size) != SQLITE_OK)
+    if (os(r->pMethods->xFileSize(r, &size)) != SQLITE_OK)
         return false;
     const sqlite3_int64 whole = std::max<sqlite3_int64>(AheadBytes / pageSize, 1) * pageSize;
     // Forward the run starts at this page, backward it ends with it.
@@ -272,7 +299,7 @@ bool readAhead(MainState &s, sqlite3_file *r, uint8_t *out, int pageSize, sqlite
     s.aheadLen = 0;
     if (s.ahead.size() < size_t(whole))
         s.ahead.resize(size_t(whole));
-    if (r->pMethods->xRead(r, s.ahead.data(), int(len), from) != SQLITE_OK)
+    if (os(r->pMethods->xRead(r, s.ahead.data(), int(len), from)) != SQLITE_OK)
         return false;
     s.aheadOff = from;
     s.aheadLen = int(len);
@@ -294,7 +321,7 @@ int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
     MainState &s = *stateOf<MainState>(f);
     sqlite3_file *r = realOf(f);
     if (!s.transforms()) {
-        const int rc = r->pMethods->xRead(r, buf, amt, off);
+        const int rc = os(r->pMethods->xRead(r, buf, amt, off));
         if (rc == SQLITE_OK && off == 0 && amt >= 18) {
             if (const int size = CipherCodec::headerPageSize(static_cast<uint8_t *>(buf)))
                 s.pageSize = size;
@@ -302,7 +329,10 @@ int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
         return rc;
     }
 
-    int pageSize = s.pageSize ? s.pageSize : detectPageSize(s, r);
+    int failed = SQLITE_OK;
+    int pageSize = s.pageSize ? s.pageSize : detectPageSize(s, r, &failed);
+    if (failed != SQLITE_OK)
+        return failed;
     if (!pageSize) {
         // An empty file, or a key that does not open it: decode as well as a guess allows. SQLite then finds no
         // database header and reports SQLITE_NOTADB (or, for an empty file, sees nothing at all).
@@ -315,7 +345,7 @@ int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
             decodePage(s, uint32_t(off / pageSize) + 1, out, pageSize);
             return SQLITE_OK;
         }
-        const int rc = r->pMethods->xRead(r, out, amt, off);
+        const int rc = os(r->pMethods->xRead(r, out, amt, off));
         if (rc == SQLITE_OK)
             decodePage(s, uint32_t(off / pageSize) + 1, out, pageSize);
         else if (rc == SQLITE_IOERR_SHORT_READ)
@@ -330,7 +360,7 @@ int mainRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
     bool shortRead = false;
     for (sqlite3_int64 index = off / pageSize; index * pageSize < off + amt; ++index) {
         const sqlite3_int64 pageOff = index * pageSize;
-        const int rc = r->pMethods->xRead(r, page, pageSize, pageOff);
+        const int rc = os(r->pMethods->xRead(r, page, pageSize, pageOff));
         if (rc == SQLITE_IOERR_SHORT_READ) {
             std::memset(page, 0, size_t(pageSize));
             shortRead = true;
@@ -359,7 +389,7 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
             if (const int size = CipherCodec::headerPageSize(in))
                 s.pageSize = size;
         }
-        return r->pMethods->xWrite(r, buf, amt, off);
+        return os(r->pMethods->xWrite(r, buf, amt, off));
     }
 
     // An encrypted database keeps its page size. SQLite changes it (VACUUM after PRAGMA page_size) by writing
@@ -379,7 +409,7 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
     const uint32_t pgno = uint32_t(off / pageSize) + 1;
     CipherCodec *codec = s.writeCodec(pgno);
     if (!codec)
-        return r->pMethods->xWrite(r, buf, amt, off);
+        return os(r->pMethods->xWrite(r, buf, amt, off));
     if (s.scratch.size() < size_t(pageSize))
         s.scratch.resize(size_t(pageSize));
     uint8_t *out = s.scratch.data();
@@ -387,7 +417,7 @@ int mainWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
         return SQLITE_IOERR_WRITE;
     if (s.mode == MainState::Mode::Normal)
         s.remember(pgno, codec, in, out, pageSize);
-    return r->pMethods->xWrite(r, out, amt, off);
+    return os(r->pMethods->xWrite(r, out, amt, off));
 }
 
 int mainTruncate(sqlite3_file *f, sqlite3_int64 size)
@@ -463,7 +493,7 @@ int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
             s.writePgnoOff = off;
             s.writePgno = getBe32(in);
         }
-        return r->pMethods->xWrite(r, buf, amt, off);
+        return os(r->pMethods->xWrite(r, buf, amt, off));
     }
     const bool image = s.writePgnoOff == off - 4 && isImage(s.writePgno, amt);
     s.writePgnoOff = -1;
@@ -471,24 +501,24 @@ int journalWrite(sqlite3_file *f, const void *buf, int amt, sqlite3_int64 off)
         s.lastImageEnd = off + amt;
     CipherCodec *codec = s.main ? s.main->journalCodec() : nullptr;
     if (!image || !codec)
-        return r->pMethods->xWrite(r, buf, amt, off);
+        return os(r->pMethods->xWrite(r, buf, amt, off));
     if (s.main->mode == MainState::Mode::Normal) {
         if (const uint8_t *cipher = s.main->knownCipher(s.writePgno, codec, in, amt))
-            return r->pMethods->xWrite(r, cipher, amt, off);
+            return os(r->pMethods->xWrite(r, cipher, amt, off));
     }
     if (s.scratch.size() < size_t(amt))
         s.scratch.resize(size_t(amt));
     uint8_t *out = s.scratch.data();
     if (!codec->encrypt(s.writePgno, in, out, amt))
         return SQLITE_IOERR_WRITE;
-    return r->pMethods->xWrite(r, out, amt, off);
+    return os(r->pMethods->xWrite(r, out, amt, off));
 }
 
 int journalRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
 {
     JournalState &s = *stateOf<JournalState>(f);
     sqlite3_file *r = realOf(f);
-    const int rc = r->pMethods->xRead(r, buf, amt, off);
+    const int rc = os(r->pMethods->xRead(r, buf, amt, off));
     uint8_t *out = static_cast<uint8_t *>(buf);
     if (amt == 4) {
         s.readPgnoOff = rc == SQLITE_OK ? off : -1;
@@ -510,45 +540,59 @@ int journalRead(sqlite3_file *f, void *buf, int amt, sqlite3_int64 off)
 const uint8_t JournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 // Whether a rollback journal may be played back under `codec` (null: plain), i.e. whether it was written under
-// that key. Page 1 decides: its original image is in the journal when the transaction changed it (a re-key always
-// does, first), and otherwise page 1 in the database is still as it was before the transaction. A journal that
-// SQLite would not play back (no header yet, or no pages to restore) fits any key.
-bool journalFitsKey(sqlite3_file *journal, sqlite3_file *database, CipherCodec *codec)
+// that key: SQLITE_OK when it may, SQLITE_NOTADB when it was written under another key, or the I/O error of a read
+// the operating system refused (what could not be read proves no key). Page 1 decides: its original image is in the
+// journal when the transaction changed it (a re-key always does, first), and otherwise page 1 in the database is
+// still as it was before the transaction. A journal that SQLite would not play back (no header yet, or no pages to
+// restore) fits any key.
+int journalFitsKey(sqlite3_file *journal, sqlite3_file *database, CipherCodec *codec)
 {
+    // A read that found the file shorter is what the file holds; any other failure is the medium's.
+    const auto refused = [](int rc) { return rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ; };
     sqlite3_int64 size = 0;
-    if (journal->pMethods->xFileSize(journal, &size) != SQLITE_OK || size < 28)
-        return true;
+    int rc = os(journal->pMethods->xFileSize(journal, &size));
+    if (rc != SQLITE_OK)
+        return rc;
+    if (size < 28)
+        return SQLITE_OK;
     uint8_t header[28];
-    if (journal->pMethods->xRead(journal, header, sizeof header, 0) != SQLITE_OK
-        || std::memcmp(header, JournalMagic, 8) != 0)
-        return true;
+    rc = os(journal->pMethods->xRead(journal, header, sizeof header, 0));
+    if (refused(rc))
+        return rc;
+    if (rc != SQLITE_OK || std::memcmp(header, JournalMagic, 8) != 0)
+        return SQLITE_OK;
     const uint32_t originalPages = getBe32(header + 16);
     const uint32_t sectorSize = getBe32(header + 20);
     const int pageSize = int(getBe32(header + 24));
     if (!CipherCodec::isValidPageSize(pageSize) || sectorSize < 32 || sectorSize > 65536
         || (sectorSize & (sectorSize - 1)) != 0)
-        return true;
+        return SQLITE_OK;
 
     auto fits = [&](uint8_t *page) {
-        return codec ? codec->decodePage1(page, page, pageSize) : CipherCodec::hasSqliteMagic(page);
+        const bool ok = codec ? codec->decodePage1(page, page, pageSize) : CipherCodec::hasSqliteMagic(page);
+        return ok ? SQLITE_OK : SQLITE_NOTADB;
     };
     std::vector<uint8_t> page(static_cast<size_t>(pageSize));
     const sqlite3_int64 recordSize = pageSize + 8;
     sqlite3_int64 headerOff = 0;
     while (headerOff + 28 <= size) {
-        if (journal->pMethods->xRead(journal, header, sizeof header, headerOff) != SQLITE_OK
-            || std::memcmp(header, JournalMagic, 8) != 0)
+        rc = os(journal->pMethods->xRead(journal, header, sizeof header, headerOff));
+        if (refused(rc))
+            return rc;
+        if (rc != SQLITE_OK || std::memcmp(header, JournalMagic, 8) != 0)
             break;
         const uint32_t nRec = getBe32(header + 8);
         sqlite3_int64 rec = headerOff + sectorSize;
         const sqlite3_int64 count = nRec == 0xffffffffu ? (size - rec) / recordSize : sqlite3_int64(nRec);
         for (sqlite3_int64 i = 0; i < count && rec + recordSize <= size; ++i, rec += recordSize) {
             uint8_t pgno[4];
-            if (journal->pMethods->xRead(journal, pgno, 4, rec) != SQLITE_OK)
-                return false;
+            rc = os(journal->pMethods->xRead(journal, pgno, 4, rec));
+            if (rc != SQLITE_OK)
+                return refused(rc) ? rc : SQLITE_NOTADB;
             if (getBe32(pgno) == 1) {
-                if (journal->pMethods->xRead(journal, page.data(), pageSize, rec + 4) != SQLITE_OK)
-                    return false;
+                rc = os(journal->pMethods->xRead(journal, page.data(), pageSize, rec + 4));
+                if (rc != SQLITE_OK)
+                    return refused(rc) ? rc : SQLITE_NOTADB;
                 return fits(page.data());
             }
         }
@@ -557,11 +601,11 @@ bool journalFitsKey(sqlite3_file *journal, sqlite3_file *database, CipherCodec *
         headerOff = ((rec + sectorSize - 1) / sectorSize) * sectorSize;
     }
     if (originalPages == 0)
-        return true; // rolling back means emptying the file: nothing depends on the key
-    const int rc = database->pMethods->xRead(database, page.data(), pageSize, 0);
+        return SQLITE_OK; // rolling back means emptying the file: nothing depends on the key
+    rc = os(database->pMethods->xRead(database, page.data(), pageSize, 0));
     if (rc == SQLITE_IOERR_SHORT_READ)
-        return true;
-    return rc == SQLITE_OK && fits(page.data());
+        return SQLITE_OK;
+    return rc == SQLITE_OK ? fits(page.data()) : rc;
 }
 
 // ---- temporary files, in memory -----------------------------------------------------------------------------
@@ -667,7 +711,7 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, in
 
     sqlite3_file *r = realOf(f);
     std::memset(r, 0, size_t(g_base->szOsFile));
-    const int rc = g_base->xOpen(g_base, name, r, flags, outFlags);
+    const int rc = os(g_base->xOpen(g_base, name, r, flags, outFlags));
     if (rc != SQLITE_OK)
         return rc;
 
@@ -687,11 +731,12 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, in
         sqlite3_file *db = sqlite3_database_file_object(name);
         if (db && db->pMethods == &g_mainMethods) {
             s->main = stateOf<MainState>(db);
-            if (!journalFitsKey(r, realOf(db), s->main->journalCodec())) {
-                // A hot journal of another key: playing it back would write garbage over good pages.
+            // A hot journal of another key: playing it back would write garbage over good pages. One that could
+            // not be read is not played back either, and says so as an I/O error.
+            if (const int fit = journalFitsKey(r, realOf(db), s->main->journalCodec()); fit != SQLITE_OK) {
                 delete s;
                 r->pMethods->xClose(r);
-                return SQLITE_NOTADB;
+                return fit;
             }
         }
         cf->state = s;
@@ -704,11 +749,11 @@ int vfsOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, in
 
 int vfsDelete(sqlite3_vfs *, const char *name, int syncDir)
 {
-    return g_base->xDelete(g_base, name, syncDir);
+    return os(g_base->xDelete(g_base, name, syncDir));
 }
 int vfsAccess(sqlite3_vfs *, const char *name, int flags, int *out)
 {
-    return g_base->xAccess(g_base, name, flags, out);
+    return os(g_base->xAccess(g_base, name, flags, out));
 }
 int vfsFullPathname(sqlite3_vfs *, const char *name, int n, char *out)
 {
@@ -945,6 +990,13 @@ void endRekey(MainState *state, bool committed)
     state->mode = MainState::Mode::Normal;
     if (committed && state->identity)
         state->generation = ++state->identity->generation;
+}
+
+uint64_t osFailures(int *lastErrno)
+{
+    if (lastErrno)
+        *lastErrno = t_osErrno;
+    return t_osFailures;
 }
 
 PendingKey::PendingKey(std::shared_ptr<CipherCodec> codec)

@@ -5,8 +5,8 @@
 // that reach the disk, watches every write for a marker text, and can end the process (SIGKILL) or fail an I/O
 // call at the n-th writing operation, so crashes land at chosen points of SQLite's I/O sequence. Apart from that it
 // can fail any one call on a file (a read, write, sync, truncation, size query, lock or reserved-lock check, or a
-// delete) once, with "disk full" or with the call's own I/O error, as SQLite's own I/O error tests do; or fail the
-// reads of one file that one thread makes, as a medium that cannot give back a block does.
+// delete) once, with "disk full" or with the call's own I/O error, as SQLite's own I/O error tests do. (A medium that
+// cannot give a block back fails below SQLite's unix layer instead: tests/support/MediumReadFault.h.)
 
 #include <sqlite3.h>
 
@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace CipherTestVfs {
 
@@ -38,10 +37,6 @@ struct State
     long long failCallAt = 0;
     bool failFull = false;
     bool realSync = true; // false: a sync is counted and answered but not made (for tests that never crash)
-    // The next readFailures reads of a file whose name ends with readFailing, made by readingThread, fail.
-    std::string readFailing;
-    std::thread::id readingThread;
-    std::atomic<int> readFailures{0};
 };
 
 inline State &state()
@@ -56,19 +51,6 @@ struct File
     const char *name; // SQLite keeps the name it opened the file by until the file is closed
     sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
 };
-
-// Whether this read is one of those failReadsOf() asked to fail; counts it when it is.
-inline bool readFails(const File *file)
-{
-    State &s = state();
-    if (s.readFailures.load() <= 0 || !file->name || std::this_thread::get_id() != s.readingThread)
-        return false;
-    const size_t length = std::strlen(file->name);
-    if (length < s.readFailing.size()
-        || s.readFailing.compare(0, std::string::npos, file->name + length - s.readFailing.size()) != 0)
-        return false;
-    return s.readFailures.fetch_sub(1) > 0;
-}
 
 // Counts a writing operation; true when it is the one to fail.
 inline bool writingOp()
@@ -111,8 +93,6 @@ inline int fRead(sqlite3_file *f, void *b, int n, sqlite3_int64 o)
 {
     if (const int rc = failingCall(SQLITE_IOERR_READ))
         return rc;
-    if (readFails(reinterpret_cast<File *>(f)))
-        return SQLITE_IOERR_READ;
     sqlite3_file *r = reinterpret_cast<File *>(f)->real();
     return r->pMethods->xRead(r, b, n, o);
 }
@@ -341,17 +321,6 @@ inline void failCall(long long n, bool full)
     State &s = state();
     s.failCallAt = n > 0 ? s.calls.load() + n : 0;
     s.failFull = full;
-}
-
-// The next count reads of the file whose name ends with name (a path's last part, say) that the calling thread makes
-// fail with an I/O error; other threads' reads, and other files', go through. 0 ends it.
-inline void failReadsOf(const std::string &name, int count)
-{
-    State &s = state();
-    s.readFailures = 0;
-    s.readFailing = name;
-    s.readingThread = std::this_thread::get_id();
-    s.readFailures = count;
 }
 
 } // namespace CipherTestVfs

@@ -4,6 +4,7 @@
 // a delete hands one out again. Runs go through the run's own path; the import through the real data screen, the
 // clear as the service screen clears.
 #include "../datastore/CipherTestVfs.h"
+#include "MediumReadFault.h"
 #include "../settings/DataScreenFixture.h"
 #include "SixteenCurveRun.h"
 
@@ -391,10 +392,29 @@ private Q_SLOTS:
                  QStringLiteral("20240305%1").arg(top + 1, 3, 10, QLatin1Char('0')));
     }
 
-    // A door whose read of the live rows fails (an I/O error, the database itself sound) is refused and says so: rows
-    // that could not be read prove nothing of the numbers they hold. The rows and the live file stay, and the next
-    // door goes and keeps their numbers, here where the record lost today's entry. Only a live file that is no
-    // readable database at all proves no number: its clear goes on.
+    // What takes rows away, as the screens and the stick's worker call it: whether it went. The import's door is the
+    // replacing of the live file by one built from the stick.
+    bool goThrough(const QString &door)
+    {
+        bool went = false;
+        if (door == QLatin1String("clear")) {
+            went = DbManage::clearAllData();
+        } else if (door == QLatin1String("delete")) {
+            SampleInfoAccess access;
+            went = access.delModel(QStringLiteral("RUN1")) && access.delModel(QStringLiteral("RUN2"));
+        } else {
+            went = DbManage::replaceLiveDatabase(DbManage::importBuildPath());
+        }
+        if (went && door != QLatin1String("delete"))
+            emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
+        return went;
+    }
+
+    // A door whose read of the live rows fails (the medium's EIO, which SQLite reports as a damaged file; the
+    // database itself sound) is refused and says so: rows that could not be read prove nothing of the numbers they
+    // hold. Every read the door makes fails in turn: the rows and the live file stay each time, and the door goes once
+    // the fault lies past its reads, keeping their numbers, here where the record lost today's entry. Only a live
+    // file that reads and is no database proves no number: its clear goes on.
     void aDoorWhoseReadFailsTakesNothing_data()
     {
         QTest::addColumn<QString>("door");
@@ -408,49 +428,39 @@ private Q_SLOTS:
         QStringList sent;
         twoRuns(&sent);
         loseTodaysEntry();
-        // The import's door as the stick's worker runs it, the new file built first.
-        const auto replace = [] {
-            QFile::remove(DbManage::importBuildPath());
-            pastDaysOnStick();
-            QString why;
-            const bool built = rebuildFromStick(&why);
-            if (!built)
-                qWarning().noquote() << why;
-            return built;
-        };
-        // Refused, the first read of the live file that this thread makes at the door failing; or taken.
-        const auto takeAway = [&](bool taken) {
-            const bool built = door != QLatin1String("replace") || replace();
-            QVERIFY(built);
-            const auto healed = qScopeGuard([] { CipherTestVfs::failReadsOf(std::string(), 0); });
-            if (!taken)
-                CipherTestVfs::failReadsOf(DataScreenFixture::live().toStdString(), 1);
-            if (door == QLatin1String("clear")) {
-                takeTheDaysRows(door, taken);
-            } else if (door == QLatin1String("delete")) {
-                // Refused at the first sample id; the next delete goes.
-                SampleInfoAccess access;
-                QCOMPARE(access.delModel(QStringLiteral("RUN1")), taken);
-                if (taken)
-                    QVERIFY(access.delModel(QStringLiteral("RUN2")));
-            } else {
-                QCOMPARE(DbManage::replaceLiveDatabase(DbManage::importBuildPath()), taken);
-                if (taken)
-                    emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
-            }
-        };
         const QByteArray liveBefore = TestEnv::readFile(DataScreenFixture::live());
-        EveryDebugLine::clear();
-        takeAway(false);
-        QVERIFY(!EveryDebugLine::all()
-                     .filter(QStringLiteral("the numbers the rows hold cannot be read, the read failed"))
-                     .isEmpty());
-        QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(2 * Run::Curves));
-        QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
-        bool lost = false;
-        QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), 0);
-
-        takeAway(true);
+        const MediumReadFault::Healer healer;
+        int refused = 0;
+        // The first reads one by one, then every read at twice the last one's place: the clear's keep makes a read
+        // for each of the days the record keeps.
+        for (int nth = 1;; nth = nth < 8 ? nth + 1 : 2 * nth) {
+            if (door == QLatin1String("replace")) {
+                // The new file is built first, its weighing reading the live rows whole.
+                QFile::remove(DbManage::importBuildPath());
+                pastDaysOnStick();
+                QString why;
+                QVERIFY2(rebuildFromStick(&why), qPrintable(why));
+            }
+            EveryDebugLine::clear();
+            MediumReadFault::failReadsOf(DataScreenFixture::live(), nth);
+            const bool went = goThrough(door);
+            MediumReadFault::heal();
+            if (went)
+                break;
+            QCOMPARE(MediumReadFault::failed(), 1);
+            ++refused;
+            if (nth == 1)
+                QVERIFY2(!EveryDebugLine::all()
+                              .filter(QStringLiteral("the numbers the rows hold cannot be read, the read failed"))
+                              .isEmpty(),
+                         qPrintable(EveryDebugLine::all().join(QLatin1Char('\n'))));
+            QVERIFY(EveryDebugLine::all().filter(QStringLiteral("is no readable database")).isEmpty());
+            QCOMPARE(count(QStringLiteral("date = '20240305'")), qint64(2 * Run::Curves));
+            QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
+            bool lost = false;
+            QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), 0);
+        }
+        QVERIFY(refused > 0);
         QCOMPARE(HandedNumbers::last(QStringLiteral("20240305")), 32);
         aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
     }
@@ -477,8 +487,8 @@ private Q_SLOTS:
                      .arg(today ? QStringLiteral("20240305017") : QStringLiteral("20240301001"),
                           today ? QStringLiteral("20240305") : QStringLiteral("20240301"));
         DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
-        CipherTestVfs::failReadsOf(DataScreenFixture::live().toStdString(), 1);
-        const auto healed = qScopeGuard([] { CipherTestVfs::failReadsOf(std::string(), 0); });
+        const MediumReadFault::Healer healer;
+        MediumReadFault::failReadsOf(DataScreenFixture::live(), 1);
         QString why;
         const bool built = rebuildFromStick(&why);
         QCOMPARE(built, !today);
@@ -487,17 +497,33 @@ private Q_SLOTS:
             QVERIFY2(why.contains(QStringLiteral("the live rows' numbers cannot be read")), qPrintable(why));
     }
 
-    // A live file that is no readable database (other bytes written over it, as a damaged medium leaves it) holds no
-    // row that proves a number: its clear goes on, and says why.
+    // A live file that reads and is no database (other bytes written over it, as a damaged medium leaves it, or a
+    // database under another key) holds no row that proves a number: its clear goes on, and says why.
+    void theClearOfAFileThatIsNoDatabaseGoesOn_data()
+    {
+        QTest::addColumn<bool>("otherKey");
+        QTest::newRow("other bytes") << false;
+        QTest::newRow("another key") << true;
+    }
     void theClearOfAFileThatIsNoDatabaseGoesOn()
     {
+        QFETCH(bool, otherKey);
         f->open();
         QStringList sent;
         QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
         QFile file(DataScreenFixture::live());
         QVERIFY(file.open(QIODevice::ReadWrite));
         const qint64 size = file.size();
-        QVERIFY(file.write(QByteArray(int(size), char(0xa5))) == size);
+        QByteArray bytes(int(size), char(0xa5));
+        if (otherKey) {
+            // Written in place, as the same file under another key.
+            const QString other = DataScreenFixture::live() + QStringLiteral(".other");
+            DataScreenFixture::craftStickDatabase(other, QStringLiteral("another-key"), SampleInfoAccess::schema());
+            bytes = TestEnv::readFile(other);
+            QVERIFY(QFile::remove(other));
+            QVERIFY(file.resize(0));
+        }
+        QVERIFY(file.write(bytes) == bytes.size());
         file.close();
         EveryDebugLine::clear();
         QVERIFY(DbManage::clearAllData());
