@@ -169,8 +169,14 @@ bool BackUpWork::fileBackup(QString filename, QString backupPath, QString fileTy
         FileOps::remove(pending);
         return false;
     }
-    // The name carries the SHA-1 of what was actually copied.
-    const QString sha1 = QString::fromLatin1(getFlieSha1sum(pending));
+    // The name carries the SHA-1 of what was actually copied, read whole.
+    bool whole = false;
+    const QString sha1 = QString::fromLatin1(getFlieSha1sum(pending, &whole));
+    if (!whole) {
+        BACKUP_LOG << "ERR:" << "the copy could not be read back" << pending;
+        FileOps::remove(pending);
+        return false;
+    }
     const QString target = folder.filePath(backupFileName({base, sha1, stamp}, 1, fileType));
     // A backup of the same content from the same second already has that name: the new copy replaces it and it
     // neither moves nor goes.
@@ -280,13 +286,14 @@ int BackUpWork::fileCheckRecover(QString filename, QString backupPath)
     return 4;
 }
 
-QByteArray BackUpWork::getFlieSha1sum(QString filename)
+QByteArray BackUpWork::getFlieSha1sum(QString filename, bool *whole)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QFile f(filename);
     // Read in pieces: the database may be far larger than what the board can hold in memory at once.
-    if (f.open(QIODevice::ReadOnly))
-        hash.addData(&f);
+    const bool read = f.open(QIODevice::ReadOnly) && hash.addData(&f) && f.atEnd();
+    if (whole)
+        *whole = read;
     return hash.result().toHex();
 }
 

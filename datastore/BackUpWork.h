@@ -39,8 +39,9 @@ public Q_SLOTS:
     // only through SystemBackup::SysFileBackup() with mode 5, which nothing in the program asks for.
     int fileCheckRecover(QString filename, QString backupPath);
 
-    // SHA-1 of the whole file as 40 lower-case hex digits; a file that cannot be read counts as empty.
-    QByteArray getFlieSha1sum(QString filename);
+    // SHA-1 of the whole file as 40 lower-case hex digits; a file that cannot be read counts as empty. *whole (when
+    // given) tells whether every byte was read: a digest of what a refused read left out says nothing of the file.
+    QByteArray getFlieSha1sum(QString filename, bool *whole = nullptr);
 
     // Fills files with the readable files of dir, in name order, whose names contain file; true when any.
     bool isFileExist(QString dir, QString file, QStringList &files, bool ishaveDir);

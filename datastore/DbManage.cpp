@@ -2,6 +2,7 @@
 
 #include "BackUpWork.h"
 #include "DbConnection.h"
+#include "DbFailure.h"
 #include "DbKeyRing.h"
 #include "HandedNumbers.h"
 #include "LogInfoAccess.h"
@@ -95,16 +96,22 @@ bool pairExists(const QString &path)
     return QFileInfo::exists(path) || QFileInfo::exists(journalOf(path));
 }
 
-// A file's whole content, or nothing when it does not exist; used to compare set-aside copies.
-QByteArray fingerprint(const QString &path)
+// A file's whole content, or nothing when it does not exist; used to compare set-aside copies. *whole (when given)
+// is false where the file is there and could not be read whole: its digest then says nothing of it.
+QByteArray fingerprint(const QString &path, bool *whole = nullptr)
 {
-    return QFileInfo::exists(path) ? BackUpWork().getFlieSha1sum(path) : QByteArray();
+    if (whole)
+        *whole = true;
+    return QFileInfo::exists(path) ? BackUpWork().getFlieSha1sum(path, whole) : QByteArray();
 }
 
+// Only files read whole are the same.
 bool samePair(const QString &a, const QString &b)
 {
-    return QFileInfo(a).size() == QFileInfo(b).size() && fingerprint(a) == fingerprint(b)
-           && fingerprint(journalOf(a)) == fingerprint(journalOf(b));
+    bool read[4] = {};
+    return QFileInfo(a).size() == QFileInfo(b).size() && fingerprint(a, &read[0]) == fingerprint(b, &read[1])
+           && fingerprint(journalOf(a), &read[2]) == fingerprint(journalOf(b), &read[3]) && read[0] && read[1]
+           && read[2] && read[3];
 }
 
 // The dated set-aside copies "AppDatabase_backup_<stamp>[_<n>].db", oldest first.
@@ -227,23 +234,42 @@ int DbManage::openDb()
     const QString path = databasePath();
     m_key = databaseKey();
 
-    if (needsRecovery(m_db, path, m_key)) {
+    // Only reads that succeed show a file damaged or foreign: where the system refuses them (tried again), the file
+    // stays in place, nothing is restored over it or set aside, and the next open tests it again.
+    const FileTest test = testFile(m_db, path, m_key);
+    bool unreadable = test == FileTest::Unreadable;
+    if (test == FileTest::Wrong) {
         qCWarning(lcDatastore) << "数据库损坏";
         // An installation cut short has the database set aside, not lost: a backup put in its place would hide
         // every row written since that backup. The start-up puts the set-aside file back first.
-        if (InstallJournal::databaseSetAside())
+        if (InstallJournal::databaseSetAside()) {
             DBM_LOG << "ERR:" << "an install journal holds the database set aside; no restore from backups";
-        else if (DBCheckRecover(path, backupDir()) == 1)
-            qCDebug(lcDatastore) << "恢复成功";
+        } else {
+            const int recovered = DBCheckRecover(path, backupDir());
+            if (recovered == 1)
+                qCDebug(lcDatastore) << "恢复成功";
+            unreadable = recovered == -3;
+        }
     }
 
     int result = 2;
+    bool openRefused = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int opened = openOrCreateDb(m_db, path, m_key);
-        if (opened == -2 || opened == -1) {
+        // An open that could not read the file itself is tried once more, as any open that failed.
+        openRefused = opened == -3 && !m_db.isOpen();
+        if (opened == -2 || opened == -1 || openRefused) {
             qCDebug(lcDatastore) << "数据库打开或新建失败,请重试！";
             result = -1;
             continue;
+        }
+        if (opened == -3 || (opened == 0 && unreadable)) {
+            // The key check could not read the file, or the test could not: a key check alone sets nothing aside.
+            // The program goes on with the file where it is, and what it cannot read fails as it comes.
+            unreadable = true;
+            if (!m_db.isOpen())
+                m_db.open();
+            break;
         }
         if (opened == 0) {
             setAside(path);
@@ -258,8 +284,17 @@ int DbManage::openDb()
             break;
     }
 
-    // The ring follows the key the database is now under, so that it survives a damaged settings file.
-    if (m_db.isOpen())
+    if (unreadable || openRefused) {
+        unreadable = true;
+        result = -3;
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the database %1 could not be read; it stays in place as it is, and the next start "
+                              "tests it again")
+                   .arg(path);
+    }
+    // The ring follows the key the database is now under, so that it survives a damaged settings file; a key no read
+    // has shown to fit settles nothing.
+    if (m_db.isOpen() && !unreadable)
         DbKeyRing::settle(m_key);
     if (m_db.isOpen() && QFileInfo::exists(backupDuePath())) {
         DBM_LOG << "INFO:" << "the database holds content no backup holds; backed up now";
@@ -408,77 +443,108 @@ void DbManage::removeLeftoverImportCopy()
 
 bool DbManage::isDBCorrupted(QSqlDatabase &db, QString path)
 {
-    return needsRecovery(db, path, databaseKey());
+    return testFile(db, path, databaseKey()) != FileTest::Sound;
 }
 
-bool DbManage::needsRecovery(QSqlDatabase &db, const QString &path, const QString &key)
+DbManage::FileTest DbManage::testFile(QSqlDatabase &db, const QString &path, const QString &key)
+{
+    // A read the operating system refused may be a passing fault of the medium: the test is tried again, and only
+    // what reads through decides.
+    FileTest test = FileTest::Unreadable;
+    for (int attempt = 0; attempt < ReadTries && test == FileTest::Unreadable; ++attempt)
+        test = testOnce(db, path, key);
+    return test;
+}
+
+DbManage::FileTest DbManage::testOnce(QSqlDatabase &db, const QString &path, const QString &key)
 {
     DbConnection::Locker locker(&DbConnection::lock());
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         qCWarning(lcDatastore) << "Database file does not exist:" << path;
-        return true;
+        return FileTest::Wrong;
     }
+    const DbFailure since;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcDatastore) << "Database file is not readable:" << path;
-            return true;
+            // The system refused the open: nothing is known of what the file holds.
+            qCWarning(lcDatastore) << "Database file is not readable:" << path << file.errorString();
+            return FileTest::Unreadable;
         }
     }
     db.setDatabaseName(path);
     db.setPassword(key);
     if (!db.open()) {
         qCWarning(lcDatastore) << "Failed to open database for structure check:" << db.lastError().text();
-        return true;
+        return since.medium(db.lastError().nativeErrorCode().toInt()) ? FileTest::Unreadable : FileTest::Wrong;
     }
 
-    bool corrupted = false;
+    // What a failed statement shows: the file's own fault only where every read it made was answered.
+    const auto failed = [&since](const QSqlQuery &query) {
+        bool known = false;
+        const int code = query.lastError().nativeErrorCode().toInt(&known);
+        return since.medium(known ? code : SQLITE_IOERR) ? FileTest::Unreadable : FileTest::Wrong;
+    };
+    FileTest test = FileTest::Sound;
     {
         const QString check = QStringLiteral("PRAGMA quick_check;");
         QSqlQuery query(db);
         if (query.exec(check)) {
             if (query.next()) {
                 const QString answer = query.value(0).toString().toLower();
-                if (answer != QLatin1String("ok")) {
+                // The check reports a page it could not read among the damage it found.
+                if (since.medium()) {
+                    qCCritical(lcDatastore).noquote()
+                        << QStringLiteral("Database check read failed%1:").arg(since.systemError()) << answer;
+                    test = FileTest::Unreadable;
+                } else if (answer != QLatin1String("ok")) {
                     qCCritical(lcDatastore) << "Database corrupted:" << answer;
-                    corrupted = true;
+                    test = FileTest::Wrong;
                 }
             }
+            if (test == FileTest::Sound && query.lastError().isValid())
+                test = failed(query);
         } else {
-            // A wrong key or a file that is no database ends here.
+            // A wrong key or a file that is no database ends here, and so does a read the system refused.
             qCCritical(lcDatastore).noquote() << "PRAGMA 检查失败:"
-                                  << "\n- 错误信息:" << query.lastError().text()
+                                  << "\n- 错误信息:" << query.lastError().text() + since.systemError()
                                   << "\n- 数据库错误:" << db.lastError().text() << "\n- SQL:" << check;
-            corrupted = true;
+            test = failed(query);
         }
     }
-    if (!corrupted) {
+    if (test == FileTest::Sound) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
             qCWarning(lcDatastore) << "Failed to access sqlite_master table:" << query.lastError().text();
-            corrupted = true;
+            test = failed(query);
         }
     }
-    if (!corrupted) {
+    if (test == FileTest::Sound) {
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable"))) {
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM SampleInfoTable")) || !query.next()) {
             qCWarning(lcDatastore) << "Failed to query SampleInfoTable" << query.lastError().text();
-            corrupted = true;
-        } else if (query.next()) {
+            test = failed(query);
+        } else {
             const int rows = query.value(0).toInt();
             qCDebug(lcDatastore) << "SampleInfoTable样本表的总行数：" << rows;
             if (rows < 1) {
                 qCWarning(lcDatastore) << "SampleInfoTable内容为空，数据库是否损坏？";
-                corrupted = true;
+                test = FileTest::Wrong;
             }
         }
     }
+    if (test == FileTest::Unreadable)
+        qCWarning(lcDatastore).noquote()
+            << QStringLiteral("the test of %1 could not read it%2: nothing is known of what it holds")
+                   .arg(path, since.systemError());
     db.close();
-    return corrupted;
+    return test;
 }
 
-QString DbManage::keyThatReads(const QString &path, bool passingTheTest)
+QString DbManage::keyThatReads(const QString &path, bool passingTheTest, bool *unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     if (!QFileInfo(path).isFile())
         return QString();
     const QString name = QStringLiteral("vetpcr-key-check");
@@ -486,17 +552,27 @@ QString DbManage::keyThatReads(const QString &path, bool passingTheTest)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(new ZSQLiteCipherDriver, name);
         for (const QString &key : DbKeyRing::knownKeys()) {
-            bool reads = false;
+            FileTest test = FileTest::Wrong;
             if (passingTheTest) {
-                reads = !needsRecovery(db, path, key);
+                test = testFile(db, path, key);
             } else {
                 db.setDatabaseName(path);
                 db.setPassword(key);
-                reads = db.open() && isDbDecrypted(db);
+                const DbFailure since;
+                if (db.open())
+                    test = keyCheck(db);
+                else if (since.medium(db.lastError().nativeErrorCode().toInt()))
+                    test = FileTest::Unreadable;
                 db.close();
             }
-            if (reads) {
+            if (test == FileTest::Sound) {
                 found = key;
+                break;
+            }
+            // A file that cannot be read is not read under another key either: nothing is known of it.
+            if (test == FileTest::Unreadable) {
+                if (unreadable)
+                    *unreadable = true;
                 break;
             }
         }
@@ -523,10 +599,16 @@ int DbManage::DBCheckRecover(QString path, QString backupDir)
 
     // A file that passes the test under a known key is the user's data as it stands: no backup may replace it.
     // Its key had gone missing from the settings (a key change cut short, a damaged settings file) and is put back.
-    const QString readingKey = keyThatReads(path, true);
+    bool unreadable = false;
+    const QString readingKey = keyThatReads(path, true, &unreadable);
     if (!readingKey.isEmpty()) {
         adoptKey(readingKey);
         return 0;
+    }
+    // Nor may a backup replace a file that could not be read: only reads that succeed show a file damaged.
+    if (unreadable) {
+        DBM_LOG << "ERR:" << "the database could not be read; it stays in place and nothing is restored";
+        return -3;
     }
     const int result = restoreFromBackups(path, backupDir);
     if (result != 1) {
@@ -579,7 +661,17 @@ int DbManage::restoreFromBackups(const QString &path, const QString &backupDir)
         FileOps::remove(database.dir().filePath(left)); // a restore cut short
     for (const BackupCandidate &candidate : std::as_const(candidates)) {
         const QString backup = candidate.file.filePath();
-        if (BackUpWork().getFlieSha1sum(backup) != candidate.sha1.toLatin1()) {
+        // A backup the medium would not give back whole is not damaged: an older one in its place would lose what
+        // it holds beyond that one. It is read again, and where it stays unread nothing is restored.
+        bool whole = false;
+        QByteArray digest;
+        for (int attempt = 0; attempt < ReadTries && !whole; ++attempt)
+            digest = BackUpWork().getFlieSha1sum(backup, &whole);
+        if (!whole) {
+            DBM_LOG << "ERR:" << "the backup could not be read; nothing is restored" << backup;
+            return -1;
+        }
+        if (digest != candidate.sha1.toLatin1()) {
             DBM_LOG << "ERR:" << "damaged backup" << backup;
             continue;
         }
@@ -588,7 +680,14 @@ int DbManage::restoreFromBackups(const QString &path, const QString &backupDir)
             FileOps::remove(incoming);
             return -1;
         }
-        const QString key = keyThatReads(incoming, true);
+        bool unreadable = false;
+        const QString key = keyThatReads(incoming, true, &unreadable);
+        if (unreadable) {
+            // An older backup in its place would lose what this one holds beyond it.
+            DBM_LOG << "ERR:" << "the copy of the backup could not be read; nothing is restored" << backup;
+            FileOps::remove(incoming);
+            return -1;
+        }
         if (key.isEmpty()) {
             DBM_LOG << "ERR:" << "unusable backup" << backup;
             FileOps::remove(incoming);
@@ -628,21 +727,50 @@ int DbManage::openOrCreateDb(QSqlDatabase &db, QString path, QString key)
 
     db.setDatabaseName(path);
     db.setPassword(key);
-    if (!db.open())
+    const DbFailure since;
+    if (!db.open()) {
+        // SQLite reads the file's header as it opens it: a read the system refused is no verdict on the file.
+        if (hadContent && since.medium(db.lastError().nativeErrorCode().toInt()))
+            return -3;
         return hadContent ? -2 : -1;
+    }
     if (!hadContent)
         return 1;
-    if (isDbDecrypted(db))
+    switch (keyCheck(db)) {
+    case FileTest::Sound:
         return 2;
+    case FileTest::Unreadable:
+        return -3;
+    case FileTest::Wrong:
+        break;
+    }
     db.close();
     return 0;
 }
 
-bool DbManage::isDbDecrypted(QSqlDatabase &db)
+bool DbManage::isDbDecrypted(QSqlDatabase &db) { return keyCheck(db) == FileTest::Sound; }
+
+DbManage::FileTest DbManage::keyCheck(QSqlDatabase &db)
 {
     DbConnection::Locker locker(&DbConnection::lock());
-    QSqlQuery query(db);
-    return query.exec(QStringLiteral("select name,sql from sqlite_master where type = 'table'"));
+    // Tried again while the system refuses a read: only a schema that reads and does not decode shows a wrong key.
+    FileTest test = FileTest::Unreadable;
+    for (int attempt = 0; attempt < ReadTries && test == FileTest::Unreadable; ++attempt) {
+        const DbFailure since;
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("select name,sql from sqlite_master where type = 'table'"))) {
+            test = FileTest::Sound;
+        } else {
+            bool known = false;
+            const int code = query.lastError().nativeErrorCode().toInt(&known);
+            test = since.medium(known ? code : SQLITE_IOERR) ? FileTest::Unreadable : FileTest::Wrong;
+            if (test == FileTest::Unreadable)
+                qCWarning(lcDatastore).noquote()
+                    << QStringLiteral("the key check could not read the database%1: %2")
+                           .arg(since.systemError(), query.lastError().text());
+        }
+    }
+    return test;
 }
 
 bool DbManage::setAside(const QString &path)
@@ -778,8 +906,15 @@ bool DbManage::putBackAfterCut(const QString &setAsideName, const QByteArray &di
         || setAsideName.startsWith(QLatin1Char('.')))
         return false;
     const QString aside = QDir(Paths::appDir()).filePath(setAsideName);
-    // Without a digest only a missing live file is replaced.
-    if (QFileInfo::exists(path) && (digest.isEmpty() || fingerprint(path) == digest)) {
+    // Without a digest only a missing live file is replaced. A live file that could not be read whole is not known
+    // to be another content: nothing moves, and the journal stays for the next start.
+    bool whole = true;
+    const QByteArray live = digest.isEmpty() ? QByteArray() : fingerprint(path, &whole);
+    if (!whole) {
+        DBM_LOG << "ERR:" << "the live database could not be read; nothing is put back now" << path;
+        return false;
+    }
+    if (QFileInfo::exists(path) && (digest.isEmpty() || live == digest)) {
         DBM_LOG << "INFO:" << "the database set aside by the installation is in place";
         return true;
     }
@@ -820,7 +955,12 @@ void DbManage::putBackNewerSetAsideCopy()
         DBM_LOG << "INFO:" << "the set-aside copy is no readable database with rows; left where it is" << aside;
         return;
     }
-    const bool liveSound = QFileInfo(path).isFile() && !probe.keyThatReads(path, true).isEmpty();
+    bool liveUnreadable = false;
+    const bool liveSound = QFileInfo(path).isFile() && !probe.keyThatReads(path, true, &liveUnreadable).isEmpty();
+    if (liveUnreadable) {
+        DBM_LOG << "INFO:" << "the live database could not be read; both stay";
+        return;
+    }
     if (liveSound && QFileInfo(path).lastModified() >= QFileInfo(aside).lastModified()) {
         DBM_LOG << "INFO:" << "the live database is newer than the set-aside copy; both stay";
         return;

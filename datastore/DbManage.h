@@ -29,9 +29,11 @@ public:
     ~DbManage() override;
 
     // 2 opened (or created) at the first attempt; 0 the file was not readable with the key, was set aside and a
-    // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded). An open
-    // that finds the record of a due backup (replaceLiveDatabase()) makes the backup, and removes the record only
-    // once the backup was written.
+    // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded); -3 the
+    // operating system refused reads of the file at every try of its test or its key check (an I/O error): it stays
+    // in place as it is, nothing is restored over it or set aside, the connection is open on it where the open
+    // could read the file's header (what cannot be read fails as it comes) and the next open tests it again. An open that finds the record of a due backup
+    // (replaceLiveDatabase()) makes the backup, and removes the record only once the backup was written.
     int openDb();
     bool isOpen();
     void closeDb();
@@ -41,22 +43,25 @@ public:
     // Commits on m_db (nothing is ever left in a transaction) and stores a fresh database backup as number 1.
     void commitExecToDb();
 
-    // True when the file at path needs recovery: missing, unreadable, not a database under the key, damaged, or
-    // without sample rows. Leaves the connection closed.
+    // True when the file at path needs recovery: missing, not a database under the key, damaged, or without sample
+    // rows, as reads that succeed show it; or when its reads failed at every try. Leaves the connection closed.
     bool isDBCorrupted(QSqlDatabase &db, QString path);
     // Puts the newest sound backup of path from backupDir in place of path: number 1 first, then 2, 3, ...; a
     // backup is sound when its content matches the SHA-1 in its name and it passes the test of isDBCorrupted
     // under a known key (which then becomes the setting). 1 done, 2 backups but none sound, 3 no backup, 5 no
     // backup folder, 0 nothing done because the file passes the test as it is under a known key, -1 a sound
-    // backup could not be put in place (the file is then left as it was). Unless a backup took its place, a
+    // backup could not be put in place, or its copy could not be read (the file is then left as it was), -3
+    // nothing done because the file could not be read (the operating system refused its reads). Unless a backup
+    // took its place, a
     // known key that passes the test or at least decrypts the file becomes the setting, so the file is opened
     // under it rather than set aside.
     int DBCheckRecover(QString path, QString backupDir);
     // 2 an existing file opened and readable with the key; 1 no file or an empty one, a new database opened;
     // 0 a file the key cannot read (the connection is closed again); -1 opening failed, no file; -2 opening
-    // failed on an existing file.
+    // failed on an existing file; -3 the operating system refused a read of an existing file: the open's (the
+    // connection is not open), or every try of the key check's (the connection stays open on it).
     int openOrCreateDb(QSqlDatabase &db, QString path, QString key);
-    // Whether the key fits the open file.
+    // Whether the key fits the open file: its schema reads and decodes under it.
     bool isDbDecrypted(QSqlDatabase &db);
     // Clears the instrument's data for good: under the database lock, once the record of the numbers handed out keeps
     // the numbers the live rows hold (numbersKeptBeforeRowsGo(); nothing goes when it cannot), closes every thread's
@@ -128,7 +133,8 @@ public:
     // names the set-aside file (a name in the app dir) and the SHA-1 of its content. When the live file is that
     // content, nothing is done; otherwise the set-aside file is put back, and whatever stood under the live name
     // is kept under a dated set-aside name, and a backup is noted as due (the next open makes it). False only when
-    // the set-aside file is there and could not be put back.
+    // the set-aside file is there and could not be put back, or the live file could not be read whole to tell
+    // (nothing moves then).
     static bool putBackAfterCut(const QString &setAsideName, const QByteArray &digest);
     // The start after a damaged install journal was set aside: its word on the set-aside copy
     // "/app/AppDatabase_backup.db" is not taken, the copies speak for themselves. A copy that passes the test of
@@ -147,11 +153,21 @@ private:
     // The removals of clearAllData(), and the removal of its record.
     static bool clearFiles();
     static void finishClearRecord();
-    // isDBCorrupted under a given key.
-    bool needsRecovery(QSqlDatabase &db, const QString &path, const QString &key);
+    // What the test of a file shows: sound; wrong (missing, not a database under the key, damaged, without sample
+    // rows), as reads the operating system answered show it; or unreadable, a read the system refused (an I/O error,
+    // which SQLite may report as a damaged file: see DbFailure), which shows nothing of the file.
+    enum class FileTest { Sound, Wrong, Unreadable };
+    // How often a test or a key check that the system's refusal of a read ended is tried in all.
+    static constexpr int ReadTries = 3;
+    // isDBCorrupted under a given key: the test, tried again while it cannot read the file.
+    FileTest testFile(QSqlDatabase &db, const QString &path, const QString &key);
+    FileTest testOnce(QSqlDatabase &db, const QString &path, const QString &key);
+    // Whether the key fits the open file, tried again while the system refuses a read of its schema.
+    FileTest keyCheck(QSqlDatabase &db);
     // The first known key under which the file at path passes the test (or, with passingTheTest false, merely
-    // decrypts), on a connection of its own; empty when none does.
-    QString keyThatReads(const QString &path, bool passingTheTest);
+    // decrypts), on a connection of its own; empty when none does, and then *unreadable (when given) tells whether
+    // the file could not be read (no other key is tried then).
+    QString keyThatReads(const QString &path, bool passingTheTest, bool *unreadable = nullptr);
     // DBCheckRecover's restore: the newest sound backup in place of path.
     int restoreFromBackups(const QString &path, const QString &backupDir);
     // Uses key from now on, stores it in the settings when they hold another one, and settles the key ring on it.

@@ -37,10 +37,17 @@ public:
     // Creates the class's table when needed; the base has none.
     virtual void createTable();
     // True when the caller is to create the table now: it is missing, or it differed and has just been dropped.
+    // Only what was read decides: where the schema or the table's columns cannot be read (a read the operating
+    // system refused, a lock), nothing is created and nothing is dropped.
     virtual bool isCreate(QString tableName, QString fieldList);
-    // True when the stored table's columns differ from the field list (or cannot be read).
+    // True when the stored table's columns were read and differ from the field list.
     virtual bool compareField(QString tableName, QString fieldList);
 
 protected:
     static bool isPlainIdentifier(const QString &name);
+
+private:
+    enum class Columns { Same, Differ, Unread };
+    // The stored table's columns against the field list; Unread when they could not be read whole.
+    static Columns storedColumns(const QString &tableName, QString fieldList);
 };

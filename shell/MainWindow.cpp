@@ -576,9 +576,10 @@ void MainWindow::reopenDatabase()
     auto *ahead = new SampleCountAhead(this);
     connect(ahead, &QThread::finished, ahead, &QObject::deleteLater);
     ahead->start();
-    if (result == 0) {
-        auto *box = new MessageDialog(tr("數據庫密碼錯誤或者已損壞，源文件已備份！"), MsgStyle_Notice, true, QString(),
-                                      nullptr);
+    if (result == 0 || result == -3) {
+        auto *box = new MessageDialog(result == 0 ? tr("數據庫密碼錯誤或者已損壞，源文件已備份！")
+                                                  : tr("數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！"),
+                                      MsgStyle_Notice, true, QString(), nullptr);
         box->exec();
     }
 }

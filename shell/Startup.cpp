@@ -247,7 +247,9 @@ bool Startup::openDatabase()
     if (!m_dbManage)
         m_dbManage = new DbManage;
     m_openResult = m_dbManage->openDb();
-    if (!m_dbManage->isOpen())
+    // A file the medium would not let the open read stays where it is: the program goes on without it, each
+    // screen failing as it reads, the user is told, and the next start reads it again.
+    if (!m_dbManage->isOpen() && m_openResult != -3)
         return false;
     DbManage::removeLeftoverImportCopy();
     m_dbManage->CreateAllTable();
@@ -337,8 +339,13 @@ void Startup::countAheadAfterFirstPaint()
 
 void Startup::noticeRecreatedDatabase()
 {
-    if (m_openResult != 0)
+    QString text;
+    if (m_openResult == 0)
+        text = tr("数据库密码错误或者已损坏,原文件已备份");
+    else if (m_openResult == -3)
+        text = tr("數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！");
+    else
         return;
-    auto *box = new MessageDialog(tr("数据库密码错误或者已损坏,原文件已备份"), MsgStyle_Notice, true, QString(), nullptr);
+    auto *box = new MessageDialog(text, MsgStyle_Notice, true, QString(), nullptr);
     box->exec();
 }

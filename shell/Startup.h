@@ -70,7 +70,8 @@ public:
     // before anything opens the database (upgrade/InstallRecovery.h).
     static void settleInterruptedInstall();
     // Opens the database and creates the missing tables, then removes a copy left by an import cut short; false
-    // when no database is open.
+    // when no database is open, unless the medium refused the reads of the file (it stays as it is, the program goes
+    // on without it and says so).
     bool openDatabase();
     static void configureInputPanel();
     // Tells the boot splash to quit.
@@ -87,7 +88,8 @@ public:
     // out on a thread of their own (SampleCountAhead), so that the history screen finds them ready. Not before:
     // the thread holds the database lock while it counts, and the first screen reads the database too.
     void countAheadAfterFirstPaint();
-    // The notice of a database that was set aside and made anew; waits until it is confirmed.
+    // The notice of a database that was set aside and made anew, or that could not be read and stays as it is;
+    // waits until it is confirmed.
     void noticeRecreatedDatabase();
 
     int openResult() const { return m_openResult; }

@@ -2666,6 +2666,10 @@ Settings</translation>
         <source>是否退出程序並關機？</source>
         <translation>Quit the program and shut down?</translation>
     </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>The database could not be read. The file was kept as it is; the instrument reads it again at its next start!</translation>
+    </message>
 </context>
 <context>
     <name>MaintenanceWidget</name>
@@ -4589,6 +4593,10 @@ Positive</translation>
     <message>
         <source>数据库密码错误或者已损坏,原文件已备份</source>
         <translation>Wrong database password or damaged database; the original file was backed up</translation>
+    </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>The database could not be read. The file was kept as it is; the instrument reads it again at its next start!</translation>
     </message>
 </context>
 <context>

@@ -2658,6 +2658,10 @@ PCは複数のTarvo装置に接続できますか?
         <source>是否退出程序並關機？</source>
         <translation>終了して電源を切りますか?</translation>
     </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>データベースを読み取れませんでした。ファイルはそのまま保持し、次回の起動時に再度読み取ります!</translation>
+    </message>
 </context>
 <context>
     <name>MaintenanceWidget</name>
@@ -4581,6 +4585,10 @@ Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
     <message>
         <source>数据库密码错误或者已损坏,原文件已备份</source>
         <translation>データベースのパスワードが誤っているか破損しています。元のファイルはバックアップしました</translation>
+    </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>データベースを読み取れませんでした。ファイルはそのまま保持し、次回の起動時に再度読み取ります!</translation>
     </message>
 </context>
 <context>

@@ -2666,6 +2666,10 @@ Configurar</translation>
         <source>是否退出程序並關機？</source>
         <translation>Sair do programa e desligar?</translation>
     </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>Não foi possível ler o banco de dados. O arquivo foi mantido como está; o instrumento o lerá novamente na próxima inicialização!</translation>
+    </message>
 </context>
 <context>
     <name>MaintenanceWidget</name>
@@ -4589,6 +4593,10 @@ Positivo</translation>
     <message>
         <source>数据库密码错误或者已损坏,原文件已备份</source>
         <translation>Senha do banco de dados errada ou banco danificado; o arquivo original foi copiado</translation>
+    </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>Não foi possível ler o banco de dados. O arquivo foi mantido como está; o instrumento o lerá novamente na próxima inicialização!</translation>
     </message>
 </context>
 <context>

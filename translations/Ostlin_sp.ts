@@ -2668,6 +2668,10 @@ Ajustes</translation>
         <source>是否退出程序並關機？</source>
         <translation>¿Salir del programa y apagar?</translation>
     </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>No se pudo leer la base de datos. El archivo se conservó tal cual; ¡el instrumento lo leerá de nuevo en el próximo arranque!</translation>
+    </message>
 </context>
 <context>
     <name>MaintenanceWidget</name>
@@ -4591,6 +4595,10 @@ Positivo</translation>
     <message>
         <source>数据库密码错误或者已损坏,原文件已备份</source>
         <translation>Contraseña de base de datos errónea o base dañada; se guardó una copia del archivo original</translation>
+    </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>No se pudo leer la base de datos. El archivo se conservó tal cual; ¡el instrumento lo leerá de nuevo en el próximo arranque!</translation>
     </message>
 </context>
 <context>

@@ -2659,6 +2659,10 @@ Test Procedure:
         <source>是否退出程序並關機？</source>
         <translation>是否退出程序並關機？</translation>
     </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</translation>
+    </message>
 </context>
 <context>
     <name>MaintenanceWidget</name>
@@ -4582,6 +4586,10 @@ Test Procedure:
     <message>
         <source>数据库密码错误或者已损坏,原文件已备份</source>
         <translation>數據庫密碼錯誤或者已損壞,原文件已備份</translation>
+    </message>
+    <message>
+        <source>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</source>
+        <translation>數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！</translation>
     </message>
 </context>
 <context>

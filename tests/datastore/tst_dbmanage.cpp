@@ -1,4 +1,5 @@
 #include "ConnectionHolder.h"
+#include "MediumReadFault.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
 
@@ -6,6 +7,7 @@
 #include "core/SystemConfig.h"
 #include "datastore/BackUpWork.h"
 #include "datastore/DbConnection.h"
+#include "datastore/DbFailure.h"
 #include "datastore/DbManage.h"
 #include "datastore/LogInfoAccess.h"
 #include "datastore/LogInfoModel.h"
@@ -19,9 +21,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -136,15 +141,22 @@ bool addLog()
 // What a crash in the middle of a transaction leaves behind at `path`: a database under `key` whose file already
 // holds pages of an unfinished update of every row, and the hot journal that undoes them. Read under its own key
 // (the journal rolled back) it holds CrashRows rows of "old-" text; without the journal it does not.
-void makeCrashImage(const QString &path, const QString &key)
+// With samples, the file holds the instrument's sample table with a row as well, so that it passes the start's test,
+// and rows of "old-" text in place of CrashRows.
+void makeCrashImage(const QString &path, const QString &key, int samples = 0)
 {
     const QString work = path + QStringLiteral(".work");
     {
         RawDb raw(work, key);
         QVERIFY(raw.exec(QStringLiteral("PRAGMA cache_size = 10"))); // a small cache spills to the file early
+        if (samples) {
+            for (const QString &statement : SampleInfoAccess::schema())
+                QVERIFY(raw.exec(statement));
+            QVERIFY(raw.exec(QStringLiteral("INSERT INTO SampleInfoTable(Key, isDone) VALUES('20240305001', 1)")));
+        }
         QVERIFY(raw.exec(QStringLiteral("CREATE TABLE t(v TEXT)")));
         QVERIFY(raw.exec(QStringLiteral("BEGIN")));
-        for (int i = 0; i < CrashRows; ++i)
+        for (int i = 0; i < (samples ? samples : CrashRows); ++i)
             QVERIFY(raw.exec(QStringLiteral("INSERT INTO t VALUES('old-%1%2')").arg(i).arg(QString(400, 'x'))));
         QVERIFY(raw.exec(QStringLiteral("COMMIT")));
         QVERIFY(raw.exec(QStringLiteral("BEGIN")));
@@ -411,6 +423,117 @@ private Q_SLOTS:
         QCOMPARE(sampleRows(), 0);
         QVERIFY(!addSample().isEmpty());
         QVERIFY(addLog());
+    }
+
+    // A start whose reads of the live file the medium refuses (EIO, which SQLite reports as a damaged file) takes
+    // nothing for damage: a read that fails once, at any read the open makes, is tried again and every row stays, the
+    // rows stored since the last backup among them; reads that fail from some read on leave the file in place as it
+    // is, open, said, and the next start reads it whole. Nothing is restored over it or set aside either way.
+    void aStartWhoseReadsFailTakesNothingForDamage_data()
+    {
+        QTest::addColumn<bool>("always");
+        QTest::newRow("one read failing") << false;
+        QTest::newRow("every read failing from one on") << true;
+    }
+    void aStartWhoseReadsFailTakesNothingForDamage()
+    {
+        QFETCH(bool, always);
+        seedWithBackup(3);
+        addSample(QStringLiteral("since the backup"));
+        const QStringList rows = sampleKeys();
+        QCOMPARE(rows.size(), 4);
+        const QStringList backupsBefore = backups();
+        closeEverything();
+        const QByteArray live = TestEnv::readFile(dbPath());
+        const MediumReadFault::Healer healer;
+        MediumReadFault::countReadsOf(dbPath());
+        QCOMPARE(dbm->openDb(), 2);
+        const int reads = MediumReadFault::reads();
+        QVERIFY(reads > 3);
+
+        for (int nth = 1; nth <= reads; ++nth) {
+            closeEverything();
+            {
+                QMutexLocker l(&g_logLock);
+                g_log.clear();
+            }
+            MediumReadFault::failReadsOf(dbPath(), nth, always);
+            const int opened = dbm->openDb();
+            const QString said = QStringLiteral("read %1 of %2: %3").arg(nth).arg(reads).arg(g_log.join(QLatin1Char('\n')));
+            QVERIFY2(MediumReadFault::failed() > 0, qPrintable(said));
+            if (always) {
+                // Open on the file where the open could read its header; else without it.
+                QVERIFY2(opened == -3, qPrintable(said));
+                QVERIFY(logged(QStringLiteral("could not be read; it stays in place as it is")));
+                // Making the tables reads the schema: what it cannot read it neither drops nor makes anew.
+                dbm->CreateAllTable();
+            } else {
+                // An open whose own read failed is tried again, and says that an attempt failed.
+                QVERIFY2(dbm->isOpen() && (opened == 2 || opened == -1), qPrintable(said));
+            }
+            MediumReadFault::heal();
+            QVERIFY(!logged(QStringLiteral("恢复成功")));
+            QVERIFY(!QFileInfo::exists(setAsidePath()));
+            QCOMPARE(backups(), backupsBefore);
+            QCOMPARE(TestEnv::readFile(dbPath()), live);
+            closeEverything();
+            QCOMPARE(dbm->openDb(), 2);
+            dbm->CreateAllTable();
+            QCOMPARE(sampleKeys(), rows);
+        }
+    }
+
+    // Making the tables on a sound file whose read the medium refuses once, at any read it makes: the table whose
+    // columns could not be read stays, with its rows.
+    void tablesStayWhereTheirColumnsCannotBeRead()
+    {
+        const QStringList rows = seedWithBackup(3);
+        const MediumReadFault::Healer healer;
+        MediumReadFault::countReadsOf(dbPath());
+        dbm->CreateAllTable();
+        const int reads = MediumReadFault::reads();
+        QVERIFY(reads > 0);
+        for (int nth = 1; nth <= reads; ++nth) {
+            DbConnection::closeThisThread(); // each time with the schema read anew, as after a start
+            MediumReadFault::failReadsOf(dbPath(), nth);
+            dbm->CreateAllTable();
+            MediumReadFault::heal();
+            QCOMPARE(sampleKeys(), rows);
+        }
+    }
+
+    // A hot journal of the database's own key whose reads the medium refuses once, at any of its reads: the statement
+    // fails as the I/O error it is, never as a journal of another key (SQLITE_NOTADB, which a start takes for a file
+    // to set aside), and the next one rolls the journal back.
+    void aHotJournalThatCannotBeReadIsNoJournalOfAnotherKey()
+    {
+        QCOMPARE(dbm->openDb(), 2); // the instrument's own database beside it, as at a start
+        constexpr int Rows = 40; // a short journal: every read of it fails in turn
+        const QString image = env->app(QStringLiteral("crash.db"));
+        makeCrashImage(image, DeviceKey, Rows);
+        const QByteArray pages = TestEnv::readFile(image), hot = TestEnv::readFile(image + QStringLiteral("-journal"));
+        const MediumReadFault::Healer healer;
+        int failed = 0;
+        for (int nth = 1;; ++nth) {
+            env->writeFile(QStringLiteral("crash.db"), pages);
+            env->writeFile(QStringLiteral("crash.db-journal"), hot);
+            RawDb raw(image, DeviceKey);
+            MediumReadFault::failReadsOf(image + QStringLiteral("-journal"), nth);
+            const DbFailure since;
+            QSqlQuery query(raw.db());
+            const bool read = query.exec(QStringLiteral("SELECT COUNT(*) FROM t WHERE v LIKE 'old-%'"));
+            MediumReadFault::heal();
+            if (MediumReadFault::failed() == 0)
+                break;
+            if (!read) {
+                const int code = query.lastError().nativeErrorCode().toInt();
+                QVERIFY2(code != SQLITE_NOTADB && since.medium(code),
+                         qPrintable(QStringLiteral("read %1: %2").arg(nth).arg(query.lastError().text())));
+                ++failed;
+            }
+            QCOMPARE(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM t WHERE v LIKE 'old-%'")).toInt(), Rows);
+        }
+        QVERIFY(failed > 0);
     }
 
     void workerSeesCommittedRowsAndKeepsWorkingAfterAReopen()

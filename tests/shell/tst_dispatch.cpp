@@ -2,6 +2,7 @@
 #include "TestAccess.h"
 
 #include "FakeControllerPort.h"
+#include "MediumReadFault.h"
 #include "../settings/CalibrationRunner.h"
 #include "datastore/DbManage.h"
 #include "instrument/serialPortProc/SerialPortProc.h"
@@ -288,15 +289,18 @@ private Q_SLOTS:
     void reopenDatabase_data()
     {
         QTest::addColumn<bool>("unreadable");
-        QTest::newRow("readable") << false;
-        QTest::newRow("unreadable") << true;
+        QTest::addColumn<bool>("medium");
+        QTest::newRow("readable") << false << false;
+        QTest::newRow("unreadable") << true << false;
+        QTest::newRow("the medium refusing its reads") << false << true;
     }
-    // Command 50 opens the database again and makes its tables; only a database that had to be set aside and
-    // made anew is reported to the user. The new file's counts are then made ahead, off the GUI thread, for the
-    // history's first visit.
+    // Command 50 opens the database again and makes its tables; a database that had to be set aside and made anew is
+    // reported to the user, and so is one whose reads the medium refused, which stays as it is. The new file's
+    // counts are then made ahead, off the GUI thread, for the history's first visit.
     void reopenDatabase()
     {
         QFETCH(bool, unreadable);
+        QFETCH(bool, medium);
         const QString path = fx->env->app(QStringLiteral("AppDatabase.db"));
         // Start from no database at all, as on a first start.
         DbConnection::closeEveryThread();
@@ -316,14 +320,27 @@ private Q_SLOTS:
             file.write(QByteArray(4096, 'x'));
         }
         QList<Notice> &notices = answerNotices();
+        const QByteArray before = TestEnv::readFile(path);
+        const MediumReadFault::Healer healer;
+        if (medium)
+            MediumReadFault::failReadsOf(path, 1, true);
 
         w->sendCtlCmdSlot(Cmd_reopenDatabase, QVariant());
-        QVERIFY(db.isOpen());
-        QTRY_VERIFY(TestAccess::sampleCountsKept());
+        // A file whose header the medium would not give back is not open; it stays as it is all the same.
+        QCOMPARE(db.isOpen(), !medium);
+        if (medium) {
+            QVERIFY(MediumReadFault::failed() > 0);
+            MediumReadFault::heal();
+            QCOMPARE(TestEnv::readFile(path), before);
+        }
+        // Counts made ahead while the medium refused their reads are not kept: the history counts at its visit.
+        if (!medium)
+            QTRY_VERIFY(TestAccess::sampleCountsKept());
         QCOMPARE(QFileInfo::exists(fx->env->app(QStringLiteral("AppDatabase_backup.db"))), unreadable);
-        if (unreadable) {
+        if (unreadable || medium) {
             QCOMPARE(notices.size(), 1);
-            QCOMPARE(notices[0].text, QStringLiteral("數據庫密碼錯誤或者已損壞，源文件已備份！"));
+            QCOMPARE(notices[0].text, unreadable ? QStringLiteral("數據庫密碼錯誤或者已損壞，源文件已備份！")
+                                                 : QStringLiteral("數據庫讀取失敗，原文件保留不動，儀器重啓時將再次讀取！"));
             QVERIFY(notices[0].noticeStyle);
         } else {
             QVERIFY(notices.isEmpty());
