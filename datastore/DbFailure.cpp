@@ -13,7 +13,7 @@ DbFailure::DbFailure()
 
 bool DbFailure::medium(int code) const
 {
-    if ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_CANTOPEN)
+    if ((code & 0xff) == SQLITE_IOERR)
         return true;
     return CipherDb::osFailuresOnThisThread() != m_mark;
 }

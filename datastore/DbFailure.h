@@ -19,8 +19,9 @@ public:
     // Marks what this thread's calls on database files have met so far.
     DbFailure();
 
-    // Whether the operating system refused a call on a database file of this thread since the mark, or the code
-    // itself is one of the I/O errors (SQLITE_IOERR and its extended codes, SQLITE_CANTOPEN).
+    // Whether the operating system refused a call on a database file of this thread since the mark (an open
+    // included, though not one of a name that holds no file), or the code itself is an I/O error (SQLITE_IOERR and
+    // its extended codes).
     bool medium(int code = 0) const;
     // Whether the failure with this code shows the file itself wrong: SQLITE_NOTADB or SQLITE_CORRUPT, with every
     // call on the file since the mark answered by the operating system.

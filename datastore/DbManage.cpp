@@ -467,9 +467,10 @@ DbManage::FileTest DbManage::testOnce(QSqlDatabase &db, const QString &path, con
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            // The system refused the open: nothing is known of what the file holds.
             qCWarning(lcDatastore) << "Database file is not readable:" << path << file.errorString();
-            return FileTest::Unreadable;
+            // The system refused to open the file: nothing is known of what it holds. What stands at the name
+            // and is no file (a folder) is no database.
+            return QFileInfo(path).isFile() ? FileTest::Unreadable : FileTest::Wrong;
         }
     }
     db.setDatabaseName(path);

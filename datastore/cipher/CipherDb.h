@@ -63,7 +63,8 @@ public:
 
     // How many calls this thread made on database files of the shim that the operating system refused: a read,
     // write, flush, size query or lock that failed with an I/O error (other than a read that found the file
-    // shorter), or an open of a file that is there. *lastErrno (when given) gets the errno of the last of them.
+    // shorter), or an open of a file (not of a name that holds none: missing, a folder). *lastErrno (when given)
+    // gets the errno of the last of them.
     // A statement that failed while this count rose met the medium, not the file's content: SQLite reports a read
     // that failed with EIO as SQLITE_CORRUPT once a statement runs, so its result code alone cannot tell.
     static quint64 osFailuresOnThisThread(int *lastErrno = nullptr);

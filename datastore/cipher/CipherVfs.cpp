@@ -106,14 +106,15 @@ thread_local uint64_t t_osFailures = 0;
 thread_local int t_osErrno = 0;
 
 // Notes a call on a real file, or on the real VFS, that failed in the operating system: an I/O error other than a
-// read that found the file shorter, or a delete of a file that is not there, and an open refused for another reason
-// than a missing file. Returns rc.
+// read that found the file shorter, or a delete of a file that is not there, and an open of a file the system
+// refused (not one of a name that holds no file: missing, a folder, a link loop). Returns rc.
 int os(int rc)
 {
     const int error = errno;
+    const bool noFile = error == ENOENT || error == EISDIR || error == ENOTDIR || error == ELOOP;
     const bool refused = ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_SHORT_READ
                           && rc != SQLITE_IOERR_DELETE_NOENT && rc != SQLITE_IOERR_NOMEM)
-                         || ((rc & 0xff) == SQLITE_CANTOPEN && error != ENOENT);
+                         || ((rc & 0xff) == SQLITE_CANTOPEN && !noFile);
     if (refused) {
         ++t_osFailures;
         t_osErrno = error;

@@ -75,8 +75,8 @@ void revertRekey(MainState *state);
 void endRekey(MainState *state, bool committed);
 
 // How many calls this thread made on database files through the shim that the operating system refused (a read,
-// write, flush, size query or lock that failed with an I/O error other than a short read; an open refused for
-// another reason than a missing file), and the errno of the last of them.
+// write, flush, size query or lock that failed with an I/O error other than a short read; an open refused of a
+// file, not of a name that holds none), and the errno of the last of them.
 uint64_t osFailures(int *lastErrno = nullptr);
 
 // Arms the key that the next main database opened on this thread takes (null: plain). Undone on destruction.
