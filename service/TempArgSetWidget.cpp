@@ -204,7 +204,7 @@ void TempArgSetWidget::on_btnPIDset_clicked()
     }
     // An integral time of 0 divides the integral term by zero; the output would be no number at all.
     if (m_peltierIBox->value() == 0 || m_lidIBox->value() == 0) {
-        notice(tr("参数超出范围！"));
+        ServiceForm::outOfRange();
         return;
     }
     m_testButton->setText(tr("停止"));
@@ -287,7 +287,7 @@ void TempArgSetWidget::on_btnPIDsave_clicked()
     const int lidP = m_lidPBox->value(), lidI = m_lidIBox->value(), lidD = m_lidDBox->value();
     // All six or none: a save that kept some gains and dropped others would leave a pair nobody chose.
     if (!ThermalSteps::gainsStorable(blockP, blockI, blockD, lidP, lidI, lidD)) {
-        notice(tr("参数超出范围！"));
+        ServiceForm::outOfRange();
         return;
     }
     SystemConfig *config = SystemConfig::GetInstance();
