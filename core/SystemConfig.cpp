@@ -903,7 +903,7 @@ double SystemConfig::getFamHexCorrectiontalk(unsigned char index)
 
 void SystemConfig::setFamHexCorrectiontalk(unsigned char index, double value)
 {
-    if (!inRange(value, 0, 5))
+    if (!inRange(value, MinGainFactor, MaxGainFactor))
         return;
     writeReal(indexedKey("FamHexCorrection/Led%1Modulus", index), value);
 }

@@ -158,7 +158,11 @@ public:
     // FamHexConfig/Led<i>Modulus: crosstalk of curve i (0..15), 0..0.1, default 0.02.
     double getFamHexCrosstalk(unsigned char index);
     void setFamHexCrosstalk(unsigned char index, double value);
-    // FamHexCorrection/Led<i>Modulus: gain correction of curve i (0..15), 0..5, default 1.
+    // FamHexCorrection/Led<i>Modulus: gain correction of curve i (0..15), MinGainFactor..MaxGainFactor, default 1.
+    // The factor multiplies every reading of its curve: one of 0 would erase the curve, and every run would call
+    // its target negative whatever the sample holds.
+    static constexpr double MinGainFactor = 0.01;
+    static constexpr double MaxGainFactor = 5;
     double getFamHexCorrectiontalk(unsigned char index);
     void setFamHexCorrectiontalk(unsigned char index, double value);
     // TestModel/ModelStatu: 0 amplification, 1 debug (no gain correction); default 0.

@@ -14,8 +14,6 @@ constexpr int CurveCount = 16;
 // An analysed curve takes part only when its 40th value lies above this: below it there is no amplification
 // worth matching.
 constexpr double EndThreshold = 100;
-// The settings store refuses a gain factor outside 0..MaxFactor.
-constexpr double MaxFactor = 5;
 
 // One finished row of a run: its curve index (-1 when the column holds no number) and the 40th value of its
 // analysed curve.

@@ -76,9 +76,6 @@ int curveOf(const QComboBox *chooser)
     return chooser->currentIndex() < 0 ? -1 : chooser->currentData().toInt();
 }
 
-// What the box shows, as a number: the value with the box's two decimals, which is what the user saw.
-double shownValue(const QDoubleSpinBox *box) { return box->locale().toDouble(box->cleanText()); }
-
 } // namespace
 
 void FamHexCrossSet::buildForm()
@@ -94,8 +91,11 @@ void FamHexCrossSet::buildForm()
     m_hexCrosstalkCaption = hex.label, m_hexCrosstalkChoice = hex.chooser, m_hexCrosstalkBox = hex.box, m_hexCrosstalkSave = hex.save;
 
     m_gainGroup = ServiceForm::add<QGroupBox>(this, "titleGroupBox_2", QRect(20, 115, 984, 360));
-    Row famGain = makeRow(m_gainGroup, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4", 5);
-    Row hexGain = makeRow(m_gainGroup, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5", 5);
+    // From 0, so that a factor of 0 stored in the file shows as it is; saving one is refused.
+    Row famGain = makeRow(m_gainGroup, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4",
+                          SystemConfig::MaxGainFactor);
+    Row hexGain = makeRow(m_gainGroup, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5",
+                          SystemConfig::MaxGainFactor);
     m_famGainCaption = famGain.label, m_famGainChoice = famGain.chooser, m_famGainBox = famGain.box;
     m_famGainSave = famGain.save;
     m_hexGainCaption = hexGain.label, m_hexGainChoice = hexGain.chooser, m_hexGainBox = hexGain.box;
@@ -207,41 +207,48 @@ void FamHexCrossSet::on_comboBox_3_activated(int) { LedCrossUpdate(); }
 void FamHexCrossSet::on_comboBox_4_activated(int) { LedAmplificationUpdate(); }
 void FamHexCrossSet::on_comboBox_5_activated(int) { LedAmplificationUpdate(); }
 
-// A value the file refused is said, and its box shows the stored one again.
+// The number the box shows is stored for the chooser's curve. A text that is no number within the box's range, or
+// one below lowest, stores nothing and is said; so is a value the file refused. Either way the boxes show the stored
+// values again (reload).
+void FamHexCrossSet::saveShown(const QComboBox *chooser, const QDoubleSpinBox *box, double lowest,
+                               void (SystemConfig::*store)(unsigned char, double), void (FamHexCrossSet::*reload)())
+{
+    const int curve = curveOf(chooser);
+    if (curve < 0)
+        return;
+    const std::optional<double> shown = ServiceForm::shownNumber(box);
+    if (!shown || *shown < lowest) {
+        ServiceForm::outOfRange();
+        (this->*reload)();
+        return;
+    }
+    (SystemConfig::GetInstance()->*store)(quint8(curve), *shown);
+    if (!ServiceForm::settingSaved())
+        (this->*reload)();
+}
+
 void FamHexCrossSet::on_toolButton_2_clicked()
 {
-    if (const int curve = curveOf(m_famCrosstalkChoice); curve >= 0) {
-        SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(m_famCrosstalkBox));
-        if (!ServiceForm::settingSaved())
-            LedCrossUpdate();
-    }
+    saveShown(m_famCrosstalkChoice, m_famCrosstalkBox, 0, &SystemConfig::setFamHexCrosstalk,
+              &FamHexCrossSet::LedCrossUpdate);
 }
 
 void FamHexCrossSet::on_toolButton_3_clicked()
 {
-    if (const int curve = curveOf(m_hexCrosstalkChoice); curve >= 0) {
-        SystemConfig::GetInstance()->setFamHexCrosstalk(quint8(curve), shownValue(m_hexCrosstalkBox));
-        if (!ServiceForm::settingSaved())
-            LedCrossUpdate();
-    }
+    saveShown(m_hexCrosstalkChoice, m_hexCrosstalkBox, 0, &SystemConfig::setFamHexCrosstalk,
+              &FamHexCrossSet::LedCrossUpdate);
 }
 
 void FamHexCrossSet::on_toolButton_4_clicked()
 {
-    if (const int curve = curveOf(m_famGainChoice); curve >= 0) {
-        SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(m_famGainBox));
-        if (!ServiceForm::settingSaved())
-            LedAmplificationUpdate();
-    }
+    saveShown(m_famGainChoice, m_famGainBox, SystemConfig::MinGainFactor, &SystemConfig::setFamHexCorrectiontalk,
+              &FamHexCrossSet::LedAmplificationUpdate);
 }
 
 void FamHexCrossSet::on_toolButton_5_clicked()
 {
-    if (const int curve = curveOf(m_hexGainChoice); curve >= 0) {
-        SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(curve), shownValue(m_hexGainBox));
-        if (!ServiceForm::settingSaved())
-            LedAmplificationUpdate();
-    }
+    saveShown(m_hexGainChoice, m_hexGainBox, SystemConfig::MinGainFactor, &SystemConfig::setFamHexCorrectiontalk,
+              &FamHexCrossSet::LedAmplificationUpdate);
 }
 
 void FamHexCrossSet::on_saveModeBtn_clicked()
@@ -273,7 +280,7 @@ void FamHexCrossSet::on_calculationBtn_clicked()
     bool refused = false;
     bool saved = true;
     for (const FamHexCalibration::CurveEnd &factor : calculation.factors) {
-        if (factor.value < 0 || factor.value > FamHexCalibration::MaxFactor) {
+        if (!(factor.value >= SystemConfig::MinGainFactor && factor.value <= SystemConfig::MaxGainFactor)) {
             refused = true;
         } else {
             SystemConfig::GetInstance()->setFamHexCorrectiontalk(quint8(factor.index), factor.value);

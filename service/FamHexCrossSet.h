@@ -10,6 +10,7 @@ class QGroupBox;
 class QLabel;
 class QToolButton;
 class SampleInfoAccess;
+class SystemConfig;
 
 // The crosstalk and gain calibration (screen 25): the crosstalk coefficient and the gain factor of each of the
 // sixteen curves and the analysis mode, edited one by one, the gain factors computed from a stored run so that its
@@ -44,6 +45,8 @@ public Q_SLOTS:
 
 private:
     FamHexCrossSet();
+    void saveShown(const QComboBox *chooser, const QDoubleSpinBox *box, double lowest,
+                   void (SystemConfig::*store)(unsigned char, double), void (FamHexCrossSet::*reload)());
 
     // The form: the crosstalk factors and the gain factors of each channel, the mode, the sample data and the
     // calculation.

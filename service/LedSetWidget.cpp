@@ -231,11 +231,17 @@ void LedSetWidget::on_toolButton_clicked()
         ServiceForm::notice(tr("数据个数不能小于31！"));
         return;
     }
-    const int current = m_currentBox->value();
+    // An emptied box, or one below its minimum, keeps the last current it took: it is no current to store.
+    const std::optional<int> current = ServiceForm::shownNumber(m_currentBox);
+    if (!current) {
+        ServiceForm::outOfRange();
+        AmpereUpdate();
+        return;
+    }
     qCDebug(lcService) << "this channel is" << slot();
-    qCDebug(lcService) << "this value is " << current;
+    qCDebug(lcService) << "this value is " << *current;
     // A current the file refused is not tested with: the box shows the stored one again.
-    SystemConfig::GetInstance()->setSetLedLevel(quint8(slot()), quint8(current));
+    SystemConfig::GetInstance()->setSetLedLevel(quint8(slot()), quint8(*current));
     if (!ServiceForm::settingSaved()) {
         AmpereUpdate();
         return;

@@ -204,7 +204,7 @@ void TempArgSetWidget::on_btnPIDset_clicked()
     }
     // An integral time of 0 divides the integral term by zero; the output would be no number at all.
     if (m_peltierIBox->value() == 0 || m_lidIBox->value() == 0) {
-        notice(tr("参数超出范围！"));
+        ServiceForm::outOfRange();
         return;
     }
     m_testButton->setText(tr("停止"));
@@ -283,11 +283,20 @@ void TempArgSetWidget::on_btnPIDset_2_clicked() { m_temperatureChart->clearData(
 
 void TempArgSetWidget::on_btnPIDsave_clicked()
 {
-    const int blockP = m_peltierPBox->value(), blockI = m_peltierIBox->value(), blockD = m_peltierDBox->value();
-    const int lidP = m_lidPBox->value(), lidI = m_lidIBox->value(), lidD = m_lidDBox->value();
+    // What the boxes show: an emptied box is no gain, whatever number it last took.
+    const QSpinBox *const boxes[6] = {m_peltierPBox, m_peltierIBox, m_peltierDBox, m_lidPBox, m_lidIBox, m_lidDBox};
+    int shown[6];
+    bool typed = true;
+    for (int i = 0; i < 6; ++i) {
+        const std::optional<int> number = ServiceForm::shownNumber(boxes[i]);
+        typed = typed && number.has_value();
+        shown[i] = number.value_or(0);
+    }
+    const auto [blockP, blockI, blockD, lidP, lidI, lidD] = shown;
     // All six or none: a save that kept some gains and dropped others would leave a pair nobody chose.
-    if (!ThermalSteps::gainsStorable(blockP, blockI, blockD, lidP, lidI, lidD)) {
-        notice(tr("参数超出范围！"));
+    if (!typed || !ThermalSteps::gainsStorable(blockP, blockI, blockD, lidP, lidI, lidD)) {
+        ServiceForm::outOfRange();
+        showStoredGains();
         return;
     }
     SystemConfig *config = SystemConfig::GetInstance();

@@ -4533,6 +4533,10 @@ Positive</translation>
         <source>保存失敗！</source>
         <translation>Save failed!</translation>
     </message>
+    <message>
+        <source>参数超出范围！</source>
+        <translation>Parameter out of range!</translation>
+    </message>
 </context>
 <context>
     <name>SettingWidget</name>
@@ -4682,10 +4686,6 @@ Positive</translation>
     <message>
         <source>温控</source>
         <translation>Temp. control</translation>
-    </message>
-    <message>
-        <source>参数超出范围！</source>
-        <translation>Parameter out of range!</translation>
     </message>
     <message>
         <source>停止</source>

@@ -4525,6 +4525,10 @@ Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
         <source>保存失敗！</source>
         <translation>保存に失敗しました!</translation>
     </message>
+    <message>
+        <source>参数超出范围！</source>
+        <translation>パラメータが範囲外です!</translation>
+    </message>
 </context>
 <context>
     <name>SettingWidget</name>
@@ -4674,10 +4678,6 @@ Ct&gt;=35またはCt値なしのとき陰性と判定;</translation>
     <message>
         <source>温控</source>
         <translation>温度制御</translation>
-    </message>
-    <message>
-        <source>参数超出范围！</source>
-        <translation>パラメータが範囲外です!</translation>
     </message>
     <message>
         <source>停止</source>

@@ -4533,6 +4533,10 @@ Positivo</translation>
         <source>保存失敗！</source>
         <translation>Falha ao salvar!</translation>
     </message>
+    <message>
+        <source>参数超出范围！</source>
+        <translation>Parâmetro fora da faixa!</translation>
+    </message>
 </context>
 <context>
     <name>SettingWidget</name>
@@ -4682,10 +4686,6 @@ Positivo</translation>
     <message>
         <source>温控</source>
         <translation>Controle de temp.</translation>
-    </message>
-    <message>
-        <source>参数超出范围！</source>
-        <translation>Parâmetro fora da faixa!</translation>
     </message>
     <message>
         <source>停止</source>

@@ -4535,6 +4535,10 @@ Positivo</translation>
         <source>保存失敗！</source>
         <translation>¡Error al guardar!</translation>
     </message>
+    <message>
+        <source>参数超出范围！</source>
+        <translation>¡Parámetro fuera de rango!</translation>
+    </message>
 </context>
 <context>
     <name>SettingWidget</name>
@@ -4684,10 +4688,6 @@ Positivo</translation>
     <message>
         <source>温控</source>
         <translation>Control de temp.</translation>
-    </message>
-    <message>
-        <source>参数超出范围！</source>
-        <translation>¡Parámetro fuera de rango!</translation>
     </message>
     <message>
         <source>停止</source>

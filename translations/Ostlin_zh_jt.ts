@@ -4526,6 +4526,10 @@ Test Procedure:
         <source>保存失敗！</source>
         <translation>保存失败！</translation>
     </message>
+    <message>
+        <source>参数超出范围！</source>
+        <translation>参数超出范围！</translation>
+    </message>
 </context>
 <context>
     <name>SettingWidget</name>
@@ -4675,10 +4679,6 @@ Test Procedure:
     <message>
         <source>温控</source>
         <translation>温控</translation>
-    </message>
-    <message>
-        <source>参数超出范围！</source>
-        <translation>参数超出范围！</translation>
     </message>
     <message>
         <source>停止</source>

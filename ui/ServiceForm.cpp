@@ -5,10 +5,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace ServiceForm {
@@ -68,6 +70,33 @@ bool settingSavedFrom(QWidget *control)
     }
     return false;
 }
+
+namespace {
+template <class Box, class Number>
+std::optional<Number> inRange(const Box *box, bool read, Number number)
+{
+    // Written so that a NaN, which compares false with everything, is no number within the range either.
+    if (!read || !(number >= box->minimum() && number <= box->maximum()))
+        return std::nullopt;
+    return number;
+}
+} // namespace
+
+std::optional<int> shownNumber(const QSpinBox *box)
+{
+    bool read = false;
+    const int number = box->locale().toInt(box->cleanText(), &read);
+    return inRange(box, read, number);
+}
+
+std::optional<double> shownNumber(const QDoubleSpinBox *box)
+{
+    bool read = false;
+    const double number = box->locale().toDouble(box->cleanText(), &read);
+    return inRange(box, read, number);
+}
+
+void outOfRange() { notice(QCoreApplication::translate("ServiceForm", "参数超出范围！")); }
 
 void endPress(QWidget *control)
 {

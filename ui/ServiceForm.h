@@ -5,7 +5,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class QDoubleSpinBox;
 class QLabel;
+class QSpinBox;
 class QToolButton;
 
 // The small pieces that forms built in code share (the service tools and several settings screens): a widget
@@ -38,6 +42,13 @@ bool settingSaved(bool saved);
 // press (endPress) and is said once: at once when no press is under way, else as soon as the control's handling of
 // the press is over, for all the steps refused until then. Either way the caller acts on nothing it tried to save.
 bool settingSavedFrom(QWidget *control);
+// The number a spin box shows, read from its text, when that is a number within the box's range; nothing when it
+// is not (an emptied box, unfinished input below the minimum). Not value(): while its text is no acceptable number
+// the box keeps the last one it took, which the user no longer sees.
+std::optional<int> shownNumber(const QSpinBox *box);
+std::optional<double> shownNumber(const QDoubleSpinBox *box);
+// For a typed value that is not stored because it is no number within its range: tells the user "参数超出范围！".
+void outOfRange();
 // Ends a press under way on the control as the lifting of the finger does, without a click: a scroll bar or slider
 // stops its repeat and lets go of its handle, a spin box stops stepping, a button comes up and stops its repeat.
 // A control that is not pressed is left as it is.

@@ -1,9 +1,13 @@
 // The crosstalk and gain calibration screen through its real widgets, on a fresh settings file and database per
 // case, with every box answered by the test.
 #include "../datastore/SampleInfoFixture.h"
+#include "PanelTyping.h"
 #include "RefusedSettingsFile.h"
+#include "TestAccess.h"
 
+#include "core/Common.h"
 #include "core/SystemConfig.h"
+#include "measure/CurveAnalysis.h"
 #include "service/FamHexCrossSet.h"
 #include "ui/MessageDialog.h"
 #include "ui/ModalAnswerer.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QToolButton>
@@ -21,6 +26,7 @@ const QString Failed = QStringLiteral("计算失败，扩增系数未改变！")
 const QString OutOfRange = QStringLiteral("部分扩增系数超出范围，未保存！");
 constexpr double Untouched = 1.5;   // every gain factor before a case acts
 const QString SaveFailed = QStringLiteral("保存失敗！");
+const QString NoValue = QStringLiteral("参数超出范围！");
 
 QList<double> repeated(double fam, double hex)
 {
@@ -68,6 +74,26 @@ class TestFamHexCrossSet : public QObject
         for (int i = 0; i < index; ++i)
             QTest::keyClick(c, Qt::Key_Down);
         QCOMPARE(c->currentIndex(), index);
+    }
+
+    // What a run makes of well 1 (curve indices 0 and 8, a dual panel, both curves rising well) with the
+    // coefficients given: a run reads the stored ones when it is made.
+    static std::vector<CurveRow> analyseWell(const AnalysisCoefficients &coefficients)
+    {
+        Pcrlist lists;
+        List work[16], copy[16];
+        int panels[16];
+        for (int k = 0; k < 16; ++k) {
+            const bool rising = k == 0 || k == 8;
+            panels[k] = rising ? 13 : PANEL_NONE;
+            for (int c = 0; c < 40; ++c) {
+                const double mid = k == 0 ? 20 : 24;
+                const int value = rising ? int(std::lround(100 + 3000 / (1 + std::exp(((mid - (c + 1)) / 2))))) : 100;
+                lists.list_push_tail(&work[k], char(c), value);
+                lists.list_push_tail(&copy[k], char(c), value);
+            }
+        }
+        return CurveAnalysis(lists, work, copy, panels, coefficients).run();
     }
 
     static QSettings stored() { return QSettings(SystemConfig::settingsPath(), QSettings::IniFormat); }
@@ -272,6 +298,96 @@ private Q_SLOTS:
         if (!boxName.isEmpty())
             QCOMPARE(box(qPrintable(boxName))->text(), shown);
         QCOMPARE(chooser("debugModeComboBox")->currentIndex(), storedMode);
+    }
+
+    void typedValues_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("typed");    // what the keyboard types into the emptied box
+        QTest::addColumn<QString>("stores");   // the value in the file afterwards; empty: the save is refused
+        const QString famGain = QStringLiteral("FamDoubleSpinBox_2"), hexGain = QStringLiteral("HexDoubleSpinBox_2");
+        const QString famCross = QStringLiteral("FamDoubleSpinBox"), hexCross = QStringLiteral("HexDoubleSpinBox");
+        QTest::newRow("FAM gain emptied") << "toolButton_4" << famGain << "" << "";
+        QTest::newRow("FAM gain 0") << "toolButton_4" << famGain << "0" << "";
+        QTest::newRow("FAM gain 0.00") << "toolButton_4" << famGain << "0.00" << "";
+        QTest::newRow("FAM gain 6: the box takes no key") << "toolButton_4" << famGain << "6" << "";
+        QTest::newRow("FAM gain 0.01") << "toolButton_4" << famGain << "0.01" << "0.01";
+        QTest::newRow("FAM gain 2.5") << "toolButton_4" << famGain << "2.5" << "2.5";
+        QTest::newRow("HEX gain emptied") << "toolButton_5" << hexGain << "" << "";
+        QTest::newRow("HEX gain 0") << "toolButton_5" << hexGain << "0" << "";
+        QTest::newRow("HEX gain 0.8") << "toolButton_5" << hexGain << "0.8" << "0.8";
+        QTest::newRow("FAM crosstalk emptied") << "toolButton_2" << famCross << "" << "";
+        QTest::newRow("FAM crosstalk 0") << "toolButton_2" << famCross << "0" << "0";
+        QTest::newRow("HEX crosstalk emptied") << "toolButton_3" << hexCross << "" << "";
+        QTest::newRow("HEX crosstalk 0.05") << "toolButton_3" << hexCross << "0.05" << "0.05";
+    }
+    // A box whose text is no number within its range (a gain factor of 0 is none: it would erase the curve) stores
+    // nothing, says so and shows the stored value again; and the next run analyses the well as before. A number in
+    // range is stored, and the run uses it.
+    void typedValues()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, boxName);
+        QFETCH(QString, typed);
+        QFETCH(QString, stores);
+        const bool gain = boxName.endsWith(QLatin1String("_2"));
+        const int curve = boxName.startsWith(QLatin1String("Fam")) ? 0 : 8;
+        const QString key =
+            QString::fromLatin1(gain ? "FamHexCorrection/Led%1Modulus" : "FamHexConfig/Led%1Modulus").arg(curve);
+        const AnalysisCoefficients before = AnalysisCoefficients::stored();
+        const std::vector<CurveRow> rowsBefore = analyseWell(before);
+        QCOMPARE(int(rowsBefore.size()), 2);
+        for (const CurveRow &row : rowsBefore)
+            QCOMPARE(row.result, int(CurveRow::RESULT_POSITIVE));
+        show();
+        const QByteArray fileBefore = TestEnv::readFile(SystemConfig::settingsPath());
+        QDoubleSpinBox *b = box(qPrintable(boxName));
+        const QString shownBefore = b->text();
+
+        panelTypes(b, typed);
+        press(qPrintable(button));
+
+        AnalysisCoefficients expected = before;
+        if (stores.isEmpty()) {
+            QCOMPARE(boxes, QStringList{NoValue});
+            QCOMPARE(TestEnv::readFile(SystemConfig::settingsPath()), fileBefore);
+            QCOMPARE(b->text(), shownBefore);
+        } else {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(storedText(key), stores);
+            (gain ? expected.gain : expected.crosstalk)[curve] = stores.toDouble();
+        }
+        // The next run: a refused value leaves the well positive with its Cts as before; a stored one is used.
+        const std::vector<CurveRow> rows = analyseWell(AnalysisCoefficients::stored());
+        const std::vector<CurveRow> rowsExpected = stores.isEmpty() ? rowsBefore : analyseWell(expected);
+        QCOMPARE(int(rows.size()), 2);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            QCOMPARE(rows[r].result, rowsExpected[r].result);
+            QCOMPARE(rows[r].ct, rowsExpected[r].ct);
+        }
+    }
+
+    // A factor of 0 that a file already holds (the store reads its reals without a range test) shows as it is, and
+    // saving it as shown is refused.
+    void storedZeroFactorShownAndRefused()
+    {
+        const QByteArray file = TestEnv::readFile(SystemConfig::settingsPath());
+        QVERIFY(file.contains("Led0Modulus=1.5"));
+        {
+            QFile out(SystemConfig::settingsPath());
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(QByteArray(file).replace("Led0Modulus=1.5", "Led0Modulus=0"));
+        }
+        TestAccess::reset<SystemConfig>();   // as a start on that file
+        QCOMPARE(SystemConfig::GetInstance()->getFamHexCorrectiontalk(0), 0.0);
+        show();
+        QCOMPARE(box("FamDoubleSpinBox_2")->text(), QStringLiteral("0.00"));
+        const QByteArray fileBefore = TestEnv::readFile(SystemConfig::settingsPath());
+        press("toolButton_4");
+        QCOMPARE(boxes, QStringList{NoValue});
+        QCOMPARE(TestEnv::readFile(SystemConfig::settingsPath()), fileBefore);
+        QCOMPARE(box("FamDoubleSpinBox_2")->text(), QStringLiteral("0.00"));
     }
 
     // The FAM coefficient chooser reloads on any change; the others only on a choice by the user.

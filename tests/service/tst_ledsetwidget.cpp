@@ -1,6 +1,7 @@
 // The light-source test screen through its real widgets, on the simulated instrument's optics with the manual
 // clock: which LED it lights, which photodiode channel it reads, how many conversions it makes and which current
 // it stores.
+#include "PanelTyping.h"
 #include "RefusedSettingsFile.h"
 #include "TestEnv.h"
 
@@ -293,6 +294,41 @@ private Q_SLOTS:
         QCOMPARE(child<QToolButton>("toolButton")->text(), QStringLiteral("测试"));
         QCOMPARE(conversions(), QList<int>());
         QCOMPARE(litMask(), 0);
+    }
+
+    void typedCurrents_data()
+    {
+        QTest::addColumn<QString>("typed");    // on the on-screen keyboard, into the emptied box
+        QTest::addColumn<QString>("stores");   // empty: refused
+        QTest::newRow("emptied") << "" << "";
+        QTest::newRow("5, below the smallest") << "5" << "";
+        QTest::newRow("12") << "12" << "12";
+    }
+    // A box that shows no current from 10 to 120 stores nothing and tests nothing: that is said, and the box shows
+    // the stored current again (its last number taken, still kept inside, is no current the user sees).
+    void typedCurrents()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stores);
+        SystemConfig::GetInstance()->setSetLedLevel(2, 33);
+        show();
+        choose(2, false);
+        QSpinBox *current = child<QSpinBox>("ampereSpinBox");
+        panelTypes(current, QStringLiteral("40"));   // a current taken, then typed over
+        panelTypes(current, typed);
+        debugLines().clear();
+        press("toolButton");
+        if (stores.isEmpty()) {
+            QCOMPARE(boxes, QStringList{QStringLiteral("参数超出范围！")});
+            QCOMPARE(storedLevel(2), QStringLiteral("33"));
+            QCOMPARE(current->text(), QStringLiteral("33"));
+            QCOMPARE(child<QToolButton>("toolButton")->text(), QStringLiteral("测试"));
+            QCOMPARE(conversions(), QList<int>());
+            return;
+        }
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(storedLevel(2), stores);
+        QCOMPARE(conversions().size(), 80);
     }
 
     // Half the current gives about half the signal above dark.

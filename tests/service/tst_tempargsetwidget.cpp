@@ -1,5 +1,6 @@
 // The temperature-control tuning screen on the simulated instrument and the manual clock: gains shown and saved,
 // the loops holding their set points, the outputs left idle by every way out, failed sensors.
+#include "PanelTyping.h"
 #include "RefusedSettingsFile.h"
 #include "ThermalScreenFixture.h"
 
@@ -215,28 +216,39 @@ private Q_SLOTS:
             QCOMPARE(child(qPrintable(names[i]))->value(), shown[i]);
     }
 
-    // One gain out of range, or an integral time of 0, stores nothing and says so.
+    // One gain out of range, an integral time of 0 or an emptied box stores nothing, says so, and every box shows
+    // the stored gain again.
     void refusesAnyGainOutOfRange_data()
     {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<int>("value");
-        QTest::newRow("P 20000") << QStringLiteral("nu_pSetBox") << 20000;
-        QTest::newRow("I 0") << QStringLiteral("nu_iSetBox") << 0;
-        QTest::newRow("lid I 0") << QStringLiteral("nu_iSetBox_2") << 0;
-        QTest::newRow("D 10001") << QStringLiteral("nu_dSetBox_2") << 10001;
+        QTest::addColumn<QString>("typed");   // on the on-screen keyboard, into the emptied box
+        QTest::newRow("P 20000") << QStringLiteral("nu_pSetBox") << "20000";
+        QTest::newRow("I 0") << QStringLiteral("nu_iSetBox") << "0";
+        QTest::newRow("lid I 0") << QStringLiteral("nu_iSetBox_2") << "0";
+        QTest::newRow("D 10001") << QStringLiteral("nu_dSetBox_2") << "10001";
+        QTest::newRow("P emptied") << QStringLiteral("nu_pSetBox") << "";
+        QTest::newRow("I emptied") << QStringLiteral("nu_iSetBox") << "";
+        QTest::newRow("lid D emptied") << QStringLiteral("nu_dSetBox_2") << "";
     }
     void refusesAnyGainOutOfRange()
     {
         QFETCH(QString, box);
-        QFETCH(int, value);
+        QFETCH(QString, typed);
         open();
         const QByteArray before = settingsFile();
         QVERIFY(!before.isEmpty());
-        child("nu_pSetBox")->setValue(55);  // a valid edit that must not be stored either
-        screen->findChild<QSpinBox *>(box)->setValue(value);
+        const QStringList names = {"nu_pSetBox", "nu_iSetBox", "nu_dSetBox", "nu_pSetBox_2", "nu_iSetBox_2",
+                                   "nu_dSetBox_2"};
+        QStringList shown;
+        for (const QString &name : names)
+            shown << child(qPrintable(name))->text();
+        panelTypes(child("nu_dSetBox"), QStringLiteral("55"));   // a valid edit that must not be stored either
+        panelTypes(child(qPrintable(box)), typed);
         click("btnPIDsave");
         QCOMPARE(fx->notices, QStringList{QStringLiteral("参数超出范围！")});
         QCOMPARE(settingsFile(), before);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(child(qPrintable(names[i]))->text(), shown[i]);
     }
 
     // An integral time of 0 starts nothing: the integral term would divide by it.
