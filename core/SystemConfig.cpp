@@ -897,8 +897,16 @@ void SystemConfig::setFamHexCrosstalk(unsigned char index, double value)
 
 double SystemConfig::getFamHexCorrectiontalk(unsigned char index)
 {
-    return readReal(indexedKey("FamHexCorrection/Led%1Modulus", index), 1,
-                    [this, index] { setFamHexCorrectiontalk(index, 1); });
+    const double stored = readReal(indexedKey("FamHexCorrection/Led%1Modulus", index), 1,
+                                   [this, index] { setFamHexCorrectiontalk(index, 1); });
+    // A factor the store refuses (a 0 a file took before it refused one, or one written by hand) would erase the
+    // curve, or more: it never applies, and the curve is taken as it was read.
+    if (!inRange(stored, MinGainFactor, MaxGainFactor)) {
+        qCWarning(lcCore).noquote()
+            << QStringLiteral("the gain factor of curve %1 stored, %2, is out of range; 1 applies").arg(index).arg(stored);
+        return 1;
+    }
+    return stored;
 }
 
 void SystemConfig::setFamHexCorrectiontalk(unsigned char index, double value)

@@ -160,7 +160,8 @@ public:
     void setFamHexCrosstalk(unsigned char index, double value);
     // FamHexCorrection/Led<i>Modulus: gain correction of curve i (0..15), MinGainFactor..MaxGainFactor, default 1.
     // The factor multiplies every reading of its curve: one of 0 would erase the curve, and every run would call
-    // its target negative whatever the sample holds.
+    // its target negative whatever the sample holds. A stored factor out of that range (a file written before the
+    // range held, or by hand) reads as 1, so that no reader applies it.
     static constexpr double MinGainFactor = 0.01;
     static constexpr double MaxGainFactor = 5;
     double getFamHexCorrectiontalk(unsigned char index);

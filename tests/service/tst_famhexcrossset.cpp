@@ -368,10 +368,11 @@ private Q_SLOTS:
         }
     }
 
-    // A factor of 0 that a file already holds (the store reads its reals without a range test) shows as it is, and
-    // saving it as shown is refused.
-    void storedZeroFactorShownAndRefused()
+    // A factor of 0 that a file already holds (written before the store refused one) never applies: the store reads
+    // it as 1, which the box shows and the next run's analysis uses, and the well stays positive.
+    void storedZeroFactorNeverApplies()
     {
+        const std::vector<CurveRow> rowsBefore = analyseWell(AnalysisCoefficients::stored());
         const QByteArray file = TestEnv::readFile(SystemConfig::settingsPath());
         QVERIFY(file.contains("Led0Modulus=1.5"));
         {
@@ -380,14 +381,15 @@ private Q_SLOTS:
             out.write(QByteArray(file).replace("Led0Modulus=1.5", "Led0Modulus=0"));
         }
         TestAccess::reset<SystemConfig>();   // as a start on that file
-        QCOMPARE(SystemConfig::GetInstance()->getFamHexCorrectiontalk(0), 0.0);
+        QCOMPARE(SystemConfig::GetInstance()->getFamHexCorrectiontalk(0), 1.0);
         show();
-        QCOMPARE(box("FamDoubleSpinBox_2")->text(), QStringLiteral("0.00"));
-        const QByteArray fileBefore = TestEnv::readFile(SystemConfig::settingsPath());
-        press("toolButton_4");
-        QCOMPARE(boxes, QStringList{NoValue});
-        QCOMPARE(TestEnv::readFile(SystemConfig::settingsPath()), fileBefore);
-        QCOMPARE(box("FamDoubleSpinBox_2")->text(), QStringLiteral("0.00"));
+        QCOMPARE(box("FamDoubleSpinBox_2")->text(), QStringLiteral("1.00"));
+        AnalysisCoefficients expected = AnalysisCoefficients::stored();
+        QCOMPARE(expected.gain[0], 1.0);
+        const std::vector<CurveRow> rows = analyseWell(expected);
+        QCOMPARE(int(rows.size()), 2);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            QCOMPARE(rows[r].result, rowsBefore[r].result);
     }
 
     // The FAM coefficient chooser reloads on any change; the others only on a choice by the user.
