@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -609,9 +610,15 @@ private Q_SLOTS:
             run.well(5, kDual, extreme, constantCurve(reading));
         }
         run.set(1, extreme, kSingle);
-        const AnalysisCoefficients settings = AnalysisCoefficients::stored();
-        if (key.startsWith("FamHexCorrection"))
-            QVERIFY(!std::isfinite(settings.gain[key.contains("Led2") ? 2 : 10]));
+        AnalysisCoefficients settings = AnalysisCoefficients::stored();
+        if (key.startsWith("FamHexCorrection")) {
+            // The store hands out no factor out of its range: 1 applies. The analysis copes with one all the same.
+            const int curve = key.contains("Led2") ? 2 : 10;
+            QCOMPARE(settings.gain[curve], 1.0);
+            settings.gain[curve] = value == QLatin1String("nan") ? std::numeric_limits<double>::quiet_NaN()
+                                   : value == QLatin1String("inf") ? std::numeric_limits<double>::infinity()
+                                                                   : -std::numeric_limits<double>::infinity();
+        }
         // Taken once before the analysis: the analysis itself stores no setting, not even a repaired default.
         const QByteArray storedBefore = readSettingsFile();
         const auto rows = run.analyse(settings);
