@@ -569,18 +569,22 @@ private Q_SLOTS:
         aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
     }
 
-    // While the live rows cannot be read, what today has spent is not known: they may hold any number of today, which
-    // the import's door keeps before the file takes their place. A file with a row of today is refused then, one of
-    // past days alone is built (its door then reads the rows again, or is refused).
+    // While the live rows cannot be read, what today and the past days the record keeps have spent is not known: they
+    // may hold any number of those days, which the import's door keeps before the file takes their place. A file with
+    // a row of such a day is refused then, one of days further back alone is built (its door then reads the rows
+    // again, or is refused).
     void anImportWeighsNoRowOfTodayWhileTheLiveRowsCannotBeRead_data()
     {
-        QTest::addColumn<bool>("today");
-        QTest::newRow("a row of today") << true;
-        QTest::newRow("past days alone") << false;
+        QTest::addColumn<QString>("fileKey");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("a row of today") << "20240305017" << false;
+        QTest::newRow("a row of a past day the record keeps") << "20240301001" << false;
+        QTest::newRow("days further back than the record keeps alone") << "20220301001" << true;
     }
     void anImportWeighsNoRowOfTodayWhileTheLiveRowsCannotBeRead()
     {
-        QFETCH(bool, today);
+        QFETCH(QString, fileKey);
+        QFETCH(bool, built);
         f->mountStick();
         f->open();
         QCOMPARE(runOfSixteen(QStringLiteral("RUN1")), Run::Curves);
@@ -588,16 +592,14 @@ private Q_SLOTS:
         QStringList craft = SampleInfoAccess::schema();
         craft << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) VALUES "
                                 "('%1', 'FILE', 1, '%2', '100000')")
-                     .arg(today ? QStringLiteral("20240305017") : QStringLiteral("20240301001"),
-                          today ? QStringLiteral("20240305") : QStringLiteral("20240301"));
+                     .arg(fileKey, fileKey.left(8));
         DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
         CipherTestVfs::failReadsOf(DataScreenFixture::live().toStdString(), 1);
         const auto healed = qScopeGuard([] { CipherTestVfs::failReadsOf(std::string(), 0); });
         QString why;
-        const bool built = rebuildFromStick(&why);
-        QCOMPARE(built, !today);
-        QCOMPARE(QFileInfo::exists(DbManage::importBuildPath()), !today);
-        if (today)
+        QCOMPARE(rebuildFromStick(&why), built);
+        QCOMPARE(QFileInfo::exists(DbManage::importBuildPath()), built);
+        if (!built)
             QVERIFY2(why.contains(QStringLiteral("the live rows' numbers cannot be read")), qPrintable(why));
     }
 
