@@ -1,22 +1,29 @@
 // What the clear does on the screen's thread before anything goes: the record of the numbers handed out keeps each
 // day's largest number the live rows hold (SampleInfoAccess::keepNumbersOfEveryRow(), the record written and
 // flushed). Timed side by side, in turns, on two encrypted databases of the sample table: 100,000 rows (the most the
-// instrument holds, results and rows that are no results, over 120 days) and 5 rows. For comparison, a walk of every
-// row grouped by day, which finds the same marks without the key index. The rows carry their header columns only:
-// the keep reads the key index and nothing else.
+// instrument holds, half of them results, over 120 days) and 5 rows. For comparison, a walk of every row grouped by
+// day, which finds the same marks without the key index. The rows carry their header columns only: the keep reads the
+// key index and nothing else. Then the import's new file (DatabaseImport::rebuild, on the stick's worker thread) from
+// each database's own export brought back over it, whose rows of every day the record keeps are weighed against what
+// the day has spent (the record's mark and the live rows' largest number, one seek of the key index a day): with 5
+// rows the weighing is most of the work.
 #include "BenchTools.h"
 #include "TestAccess.h"
 #include "TestEnv.h"
 
+#include "datastore/DatabaseImport.h"
 #include "datastore/DbConnection.h"
 #include "datastore/HandedNumbers.h"
 #include "datastore/SampleInfoAccess.h"
 #include "platform/Clock.h"
+#include "settings/UsbDataTransfer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -56,8 +63,30 @@ class BenchClearKeep : public QObject
             + QString::number(days - 1) + QStringLiteral(" - x / ") + QString::number(perDay)
             + QStringLiteral(") || ' days') FROM n) INSERT INTO SampleInfoTable(Key, PanelType, SampleId, isDone, "
                              "date, time) SELECT day || printf('%03d', x % ")
-            + QString::number(perDay) + QStringLiteral(" + 1), 3, 'S' || (x / 8), x % 3, day, '100000' FROM d");
+            + QString::number(perDay) + QStringLiteral(" + 1), 3, 'S' || (x / 8), 1 - x % 2, day, '100000' FROM d");
         return query.exec(insert);
+    }
+
+    // The export of the file at path, as the data screen writes it to a stick.
+    static QString exported(const QString &path) { return path + QStringLiteral(".export"); }
+
+    // The import of the file's own export over it, timed.
+    double import(const QString &path)
+    {
+        DbConnection::setDatabaseFile(path, Key);
+        const QString target = env->app(QStringLiteral("built.db"));
+        QFile::remove(target);
+        QString why;
+        QElapsedTimer t;
+        t.start();
+        const bool built =
+            DatabaseImport::rebuild(exported(path), target, Key, UsbDataTransfer::MaxDatabaseBytes, &why);
+        const double ms = msSince(t);
+        if (!built) {
+            std::fprintf(stderr, "the import was refused: %s\n", qPrintable(why));
+            std::abort();
+        }
+        return ms;
     }
 
     // The keep on the file at path, timed.
@@ -108,6 +137,8 @@ private Q_SLOTS:
         few = env->app(QStringLiteral("few.db"));
         QVERIFY(fill(many, ManyRows));
         QVERIFY(fill(few, 5));
+        DbConnection::closeThisThread();
+        QVERIFY(QFile::copy(many, exported(many)) && QFile::copy(few, exported(few)));
         QVERIFY(HandedNumbers::prepare());
     }
 
@@ -135,6 +166,19 @@ private Q_SLOTS:
         std::printf("a walk of every row grouped by day, for comparison:\n");
         print("  100,000 rows", manyWalk);
         print("  5 rows", fewWalk);
+        std::fflush(stdout);
+    }
+
+    void importSideBySide()
+    {
+        std::vector<double> manyImport, fewImport;
+        for (int turn = 0; turn < Turns; ++turn) {
+            manyImport.push_back(import(many));
+            fewImport.push_back(import(few));
+        }
+        std::printf("the import's new file from the database's own export, %d turns each:\n", Turns);
+        print("  100,000 rows over 120 days", manyImport);
+        print("  5 rows", fewImport);
         std::fflush(stdout);
     }
 };

@@ -11,7 +11,9 @@
 #include "platform/FileOps.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -45,12 +47,12 @@ struct Table
     // The day ("yyyyMMdd") whose numbers a row, of the instrument's own form, holds one of, and that number in *number:
     // the numbers the instrument hands out by the day to its own rows. Empty for a row that holds none.
     QByteArray (*numberedDay)(sqlite3_stmt *row, int *number);
-    // The most of today's numbers that the rows of a file and what the day spent before it may take together, so
-    // that today keeps room for the instrument's own, and what more would cost. Where the numbers are kept as handed
-    // out (handedOut), the largest number of today a row above what is spent may hold: a door keeps it, and with it
-    // every number below.
-    qint64 todayMax;
-    const char *todayFull;
+    // The most of a weighed day's numbers that the rows of a file and what the day spent before it may take together,
+    // so that the day keeps room for the instrument's own, and what more would cost. Where the numbers are kept as
+    // handed out (handedOut), the largest number of the day a row above what is spent may hold: a door keeps it, and
+    // with it every number below.
+    qint64 dayMax;
+    const char *dayFull;
     // Whether the numbers the table's rows are given are kept as handed out (HandedNumbers): then what the day has
     // spent before the file is its last number handed out, and a row of the file at or below it costs nothing more.
     // Otherwise the table alone numbers its rows, and a file replaces the table whole.
@@ -424,12 +426,21 @@ bool run(Connection &target, const QString &sql, QString *why)
     return false;
 }
 
+// What a day whose rows an import weighs has spent of its numbers before the file: a row at or below it costs nothing.
+// -1 when it is not known, for the reason `unknown` gives, and then no row of the day is taken.
+struct Spent
+{
+    int numbers = 0;
+    QString unknown;
+};
+// The days weighed, by "yyyyMMdd".
+using SpentDays = QHash<QByteArray, Spent>;
+
 // Every row of the table, value by value, each of its column's shape, none numbered in a day after today ("yyyyMMdd")
-// and none numbered in today that leaves it too little room, with the spent numbers of today (at or below which a row
-// costs nothing; -1 when they are not known, for the reason `unknown` gives, and then no row of today is taken). The
-// foreign table is walked itself (NOT INDEXED): none of its indexes is read.
-bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today, int spent,
-              const QString &unknown, QString *why)
+// and none numbered in a weighed day (with what each has spent) that leaves it too little room. The foreign table is
+// walked itself (NOT INDEXED): none of its indexes is read.
+bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QByteArray &today,
+              const SpentDays &weighed, QString *why)
 {
     const QList<Column> columns = columnsOf(table.fieldList);
     QStringList names;
@@ -455,7 +466,7 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
     // it can come to hold of them (whatever it can hold, its own export included, comes back).
     qint64 rows = 0;
     qint64 others = 0;
-    qint64 todays = 0;
+    qint64 counted = 0;
     int rc = SQLITE_ROW;
     while ((rc = foreign.step(&read)) == SQLITE_ROW) {
         for (int i = 0; i < columns.size(); ++i) {
@@ -473,8 +484,9 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
             return false;
         }
         // The instrument numbers a day's rows only on that day: a row of a later day would take a number its own
-        // rows come to need, and a today fuller than its own rows make it leaves its runs and lines without one.
-        // What an earlier file or a run has spent of today is spent already: a row at or below it costs nothing.
+        // rows come to need, and a day the clock can come back to fuller than its own rows make it leaves its runs
+        // and lines without one. What an earlier file or a run has spent of the day is spent already: a row at or
+        // below it costs nothing.
         int number = 0;
         const QByteArray day = table.numberedDay(read.s, &number);
         if (!day.isEmpty() && day > today) {
@@ -482,31 +494,36 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
                        .arg(table.name, shown(QString::fromLatin1(day)), QString::fromLatin1(today));
             return false;
         }
-        if (day == today && spent < 0) {
-            *why = QStringLiteral("%1 holds rows numbered in today, %2, and the numbers today has spent %3")
-                       .arg(table.name, QString::fromLatin1(today), unknown);
+        const auto spent = day.isEmpty() ? weighed.cend() : weighed.constFind(day);
+        // Today named as ever, another day by its date.
+        const auto named = [&] {
+            return day == today ? QStringLiteral("today, ") + QString::fromLatin1(today) : QString::fromLatin1(day);
+        };
+        const auto that = [&] { return day == today ? QStringLiteral("today") : QStringLiteral("that day"); };
+        if (spent != weighed.cend() && spent->numbers < 0) {
+            *why = QStringLiteral("%1 holds rows numbered in %2, and the numbers %3 has spent %4")
+                       .arg(table.name, named(), that(), spent->unknown);
             return false;
         }
         // A table whose numbers are kept as handed out spends, at the next door that takes the file's rows away
-        // (a clear, an import, a delete), every number of today up to its largest row, however few rows lie below
+        // (a clear, an import, a delete), every number of the day up to its largest row, however few rows lie below
         // it: so its largest number above what is spent is weighed, not how many rows it has. The log numbers its
         // lines among its keys alone, and past the last counter takes the first one free: there the count is what
         // costs.
-        if (day == today && number > spent
-            && (table.handedOut ? number > table.todayMax : spent + ++todays > table.todayMax)) {
+        if (spent != weighed.cend() && number > spent->numbers
+            && (table.handedOut ? number > table.dayMax : spent->numbers + ++counted > table.dayMax)) {
             if (table.handedOut)
-                *why = QStringLiteral("%1 holds rows numbered in today, %2, one of them at %3, above %4, what today "
-                                      "has spent: once a door keeps it as handed out, every number of today up to it "
-                                      "is spent, %5")
-                           .arg(table.name, QString::fromLatin1(today))
+                *why = QStringLiteral("%1 holds rows numbered in %2, one of them at %3, above %4, what %5 has spent: "
+                                      "once a door keeps it as handed out, every number of %5 up to it is spent, %6")
+                           .arg(table.name, named())
                            .arg(number)
-                           .arg(spent)
-                           .arg(QLatin1String(table.todayFull));
+                           .arg(spent->numbers)
+                           .arg(that(), QLatin1String(table.dayFull));
             else
-                *why = QStringLiteral("%1 holds more than %2 rows numbered in today, %3: %4")
+                *why = QStringLiteral("%1 holds more than %2 rows numbered in %3: %4")
                            .arg(table.name)
-                           .arg(table.todayMax)
-                           .arg(QString::fromLatin1(today), QLatin1String(table.todayFull));
+                           .arg(table.dayMax)
+                           .arg(named(), QLatin1String(table.dayFull));
             return false;
         }
         const bool other = table.doneColumn >= 0 && sqlite3_column_int64(read.s, table.doneColumn) == 0;
@@ -530,6 +547,40 @@ bool copyRows(Foreign &foreign, Connection &target, const Table &table, const QB
         return false;
     }
     return true;
+}
+
+// What each day the record of the numbers handed out keeps (HandedNumbers::earliestDay() to the instrument's date)
+// has spent of its numbers before the file: the numbers up to its last one handed out (which its runs took or skipped
+// past the rows of earlier files, and which are never handed out again), and the largest number of the day the live
+// rows hold, which the import's own door keeps before the file takes their place (DbManage::replaceLiveDatabase()).
+// Not known while the record cannot be read, nor for a day whose entry in it is lost (what it held may lie above
+// anything the record holds besides), nor while the live rows cannot be read (they may hold any number); a live file
+// that is no readable database proves none. One seek of the key index a day.
+SpentDays spentOfDays(const QDate &today)
+{
+    const QDate earliest = HandedNumbers::earliestDay();
+    QMap<QString, int> held;
+    const bool rowsRead = SampleInfoAccess::largestNumbersHeld(earliest, today, &held);
+    // A record that cannot be read is tried again at every look: one is enough.
+    const bool recordRead = HandedNumbers::last(SampleInfoModel::dateToColumn(today)) >= 0;
+    SpentDays days;
+    for (QDate day = earliest; day <= today; day = day.addDays(1)) {
+        const QString text = SampleInfoModel::dateToColumn(day);
+        bool lost = false;
+        const int handed = recordRead ? HandedNumbers::last(text, &lost) : -1;
+        Spent spent;
+        if (handed < 0)
+            spent = {-1, QStringLiteral("cannot be read")};
+        else if (lost)
+            spent = {-1, QStringLiteral("are not known: the record's entry of %1 is lost")
+                             .arg(day == today ? QStringLiteral("today") : QStringLiteral("that day"))};
+        else if (!rowsRead)
+            spent = {-1, QStringLiteral("are not known: the live rows' numbers cannot be read")};
+        else
+            spent.numbers = qMin(qMax(handed, held.value(text)), SampleInfoAccess::DayMax);
+        days.insert(text.toLatin1(), spent);
+    }
+    return days;
 }
 
 bool build(const QString &foreignPath, const QString &targetPath, const QString &key, qint64 maxBytes, QString *why)
@@ -563,30 +614,14 @@ bool build(const QString &foreignPath, const QString &targetPath, const QString 
     if (!run(target, QStringLiteral("BEGIN"), why))
         return false;
     // The instrument's date at the import: what its runs and lines are numbered in from now on.
-    const QByteArray today = SampleInfoModel::dateToColumn(Clock::instance()->now().date()).toLatin1();
-    // The numbers today has spent of those kept as handed out: the runs' and what rows of earlier files cost the
-    // runs since (numbers at or below the mark are never handed out again). Not known while the record cannot be
-    // read, nor where today's entry in it is lost: what it held may lie above anything the record holds besides.
-    bool lost = false;
-    int handed = HandedNumbers::last(QString::fromLatin1(today), &lost);
-    // The live rows' numbers of today are kept as handed out before the file takes their place
-    // (DbManage::replaceLiveDatabase()): spent as well. Live rows whose read failed may hold any number of today, so
-    // what the day has spent is not known then; a live file that is no readable database proves none.
-    const int held = SampleInfoAccess::largestNumberHeld(QString::fromLatin1(today));
-    QString unknown = handed < 0 ? QStringLiteral("cannot be read")
-                                 : QStringLiteral("are not known: the record's entry of today is lost");
-    if (lost)
-        handed = -1;
-    if (held < 0 && handed >= 0) {
-        handed = -1;
-        unknown = QStringLiteral("are not known: the live rows' numbers cannot be read");
-    }
-    if (handed >= 0)
-        handed = qMax(handed, held);
+    const QDate date = Clock::instance()->now().date();
+    const QByteArray today = SampleInfoModel::dateToColumn(date).toLatin1();
+    const SpentDays numbered = spentOfDays(date);
+    // The log numbers its lines among its keys alone, and a file replaces the table whole: its lines of today count.
+    const SpentDays lines = {{today, Spent()}};
     for (const QString &name : std::as_const(present)) {
         const Table &table = *tableNamed(name);
-        if (!copyRows(foreign, target, table, today, table.handedOut ? qMin(handed, SampleInfoAccess::DayMax) : 0,
-                      unknown, why))
+        if (!copyRows(foreign, target, table, today, table.handedOut ? numbered : lines, why))
             return false;
     }
     if (!run(target, QStringLiteral("COMMIT"), why))

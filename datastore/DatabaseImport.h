@@ -29,21 +29,24 @@ constexpr qint64 StepBoundMs = 5000;
 // for: two runs store their rows at least 2,392 s apart. A day of 25 hours (the end of summer time) has room for 38
 // such moments (37 a day of 24 hours), 16 rows each (8 wells, FAM and HEX): 608.
 //
-// A file's rows of today are weighed by what every later door does with them, not by their count: a door that takes
-// rows away (a clear, the next import, a delete) keeps the largest number of today they hold as handed out
-// (HandedNumbers), and with it every number below, so a row of today spends every number up to its own. What the day
-// has spent counts as well: the numbers up to the last one handed out today, which its runs took and past which they
-// skipped the rows of earlier files, and the largest number of today the live rows hold, which the import's own door
+// A file's rows of today, and of every past day the record of the numbers handed out keeps
+// (HandedNumbers::earliestDay() on: the clock can be set back onto any of them, and the day's runs then number after
+// what it spent), are weighed by what every later door does with them, not by their count: a door that takes rows away
+// (a clear, the next import, a delete) keeps the largest number of each such day they hold as handed out
+// (HandedNumbers), and with it every number below, so a row spends every number of its day up to its own. What the day
+// has spent counts as well: the numbers up to the last one handed out that day, which its runs took and past which they
+// skipped the rows of earlier files, and the largest number of the day the live rows hold, which the import's own door
 // keeps before the file takes their place (the live rows may be all that proves it). A row at or below that costs
-// nothing; a row above it may hold no number past 608. So a file that takes any of today's numbers leaves the runs
-// after it at least the other 391 (24 runs), however its numbers of today are spread and however many files, runs and
-// doors come before or after it: one row of today at 999 refuses the file, while the instrument's own export of today
-// comes back while the live file still holds its rows, and so does another instrument's export of today (numbered
-// from 001, no further than its runs reach in a day). Where the record of the numbers handed out cannot be read, or
-// today's entry in it is lost (both its copies fail their checks), or the live rows cannot be read, what the day has
-// spent is not known, and a file with any row of today is refused, a file with none taken (where the door can keep the
-// live rows' numbers: an unread record cannot, unless the live file holds none); once the record reads again such a
-// file is weighed as ever, while a lost entry stays lost for its day.
+// nothing; a row above it may hold no number past 608. So a file that takes any of a day's numbers leaves the runs of
+// that day after it at least the other 391 (24 runs), however its numbers are spread and however many files, runs and
+// doors come before or after it: one row at 999 refuses the file, while the instrument's own export comes back while
+// the live file still holds its rows (or a door kept their numbers), and so does another instrument's export of a day
+// (numbered from 001, no further than its runs reach in a day). Where the record of the numbers handed out cannot be
+// read, or the day's entry in it is lost (both its copies fail their checks), or the live rows cannot be read, what the
+// day has spent is not known, and a file with any row of that day is refused, a file with none taken (where the door
+// can keep the live rows' numbers: an unread record cannot, unless the live file holds none); once the record reads
+// again such a file is weighed as ever, while a lost entry stays lost for its day. Rows of days further back than the
+// record keeps are not weighed.
 constexpr int ShortestRunSeconds = 2392;
 constexpr int LongestDaySeconds = 25 * 3600;
 constexpr int RunRows = 16;
@@ -73,14 +76,15 @@ static_assert(DayLogLinesRoom == 5000 && DayLogLinesMax == 4999);
 // whole (LogInfoAccess::isOwnForm: the key its own Date followed by a counter 0001 to 9999, Date and Time in their
 // forms), a step takes over its time, or target would grow past maxBytes. Refused as well when a row is numbered in a
 // day after the instrument's date (the clock's, at the import): a sample row under the instrument's own key form
-// whose key spells such a day, or a log row of such a Date; and when the file leaves today no room for the
-// instrument's own: a sample row under today's own keys above what today has spent (the last number of today handed
-// out, and the live rows' largest of today) whose number is past DayRunRowsMax, any such row while the record of the
-// numbers handed out cannot be read or holds today's entry lost or the live rows cannot be read, or more than
-// DayLogLinesMax log rows of today (the log numbers its lines by the table alone, which the file replaces). So every
-// file the instrument's own export can produce is taken (unless its clock was set back past rows it had stored, its
-// today holds rows an import brought besides its own, or today's numbers are not known), and no row taken costs a
-// later store or reader more than the instrument's own rows do. Both files are in the app dir; target must not exist.
+// whose key spells such a day, or a log row of such a Date; and when the file leaves today, or a past day the record
+// of the numbers handed out keeps, no room for the instrument's own: a sample row under such a day's own keys above
+// what the day has spent (its last number handed out, and the live rows' largest of it) whose number is past
+// DayRunRowsMax, any such row while the record cannot be read or holds the day's entry lost or the live rows cannot be
+// read, or more than DayLogLinesMax log rows of today (the log numbers its lines by the table alone, which the file
+// replaces). So every file the instrument's own export can produce is taken (unless its clock was set back past rows
+// it had stored, a day of it holds rows an import or a download brought besides its own and the live file and the
+// record no longer hold them, or a day's numbers are not known), and no row taken costs a later store or reader more
+// than the instrument's own rows do. Both files are in the app dir; target must not exist.
 bool rebuild(const QString &foreign, const QString &target, const QString &key, qint64 maxBytes, QString *why);
 
 } // namespace DatabaseImport

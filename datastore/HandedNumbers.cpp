@@ -100,6 +100,9 @@ quint32 dateNumber(const QString &date)
     return n;
 }
 
+// The clock's date as the number yyyyMMdd.
+quint32 todayNumber() { return dateNumber(Clock::instance()->now().date().toString(QStringLiteral("yyyyMMdd"))); }
+
 struct State
 {
     QMutex lock;
@@ -323,24 +326,28 @@ bool lostOf(const State &s, int index, quint32 day)
 }
 
 // The entry the day's mark goes into when it has none that holds: one never written, else one whose copies both
-// fail their checks (but the day's own: written over, its loss would no longer be known), else the earliest day's.
-int freeEntry(const State &s, quint32 day)
+// fail their checks (but the day's own: written over, its loss would no longer be known), else the earliest day's, as
+// long as that day is before today and before the day itself. Never the entry of today or of a day after it: the clock
+// can come back to such a day, and its entry alone may prove numbers whose rows are gone. -1 where none is left: every
+// entry holds such a day, or a day between the day itself and today (then the day is the earliest, and it is the one
+// that gives way). Where no entry holds a day at all, one of the day's own lost ones.
+int freeEntry(const State &s, quint32 day, quint32 today)
 {
     for (int i = 0; i < HandedNumbers::Days; ++i) {
         if (s.a[size_t(i)].blank && s.b[size_t(i)].blank)
             return i;
     }
     int index = -1;
+    bool anyHeld = false;
     for (int i = 0; i < HandedNumbers::Days; ++i) {
         const Entry *e = holding(s, i);
         if (!e && !lostOf(s, i, day))
             return i;
-        if (e && (index < 0 || e->date < holding(s, index)->date))
+        anyHeld = anyHeld || e;
+        if (e && e->date < today && e->date < day && (index < 0 || e->date < holding(s, index)->date))
             index = i;
     }
-    // Every entry holds a day or is the day's own lost one: the earliest day's, and only with none of those one of
-    // the day's own.
-    return index >= 0 ? index : 0;
+    return index >= 0 || anyHeld ? index : 0;
 }
 
 } // namespace
@@ -393,16 +400,37 @@ bool HandedNumbers::prepare()
 
 namespace {
 
-// Makes the file hold at least each day's mark, with one flush after the writes. A mark is kept once a write of its
-// entry and a flush after it succeeded in this process, or the file held it when it was read and no write or flush of
-// the entry has failed since: a mark read back after a failed one is only what the kernel still holds of a write it
-// could not put on storage, so that entry is written and flushed again, with the larger of the two marks. With
-// rewrite, every day's entry is written and flushed even where the file reads its mark: what an earlier process
-// wrote may be there only because the kernel kept a write whose flush failed, which this process cannot tell. True
-// when every mark is kept so; false, with *why, when a write or the flush failed: the entries written are not known
-// to be on storage then, the file is read anew before its next use, and what it holds there proves nothing until a
-// write and a flush of them succeed. Called with the lock held and the file read.
-bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, bool rewrite, QString *why)
+// How many days from today on the file holds and the marks name, together.
+int daysFrom(const State &s, const QList<QPair<quint32, int>> &marks, quint32 today)
+{
+    QSet<quint32> days;
+    for (int i = 0; i < HandedNumbers::Days; ++i) {
+        const Entry *e = holding(s, i);
+        if (e && e->date >= today)
+            days.insert(e->date);
+    }
+    for (const auto &mark : marks) {
+        if (mark.first >= today)
+            days.insert(mark.first);
+    }
+    return int(days.size());
+}
+
+// Makes the file hold at least each day's mark (the days in rising order), with one flush after the writes. A mark is
+// kept once a write of its entry and a flush after it succeeded in this process, or the file held it when it was read
+// and no write or flush of the entry has failed since: a mark read back after a failed one is only what the kernel
+// still holds of a write it could not put on storage, so that entry is written and flushed again, with the larger of
+// the two marks. For a door, every day's entry is written and flushed even where the file reads its mark: what an
+// earlier process wrote may be there only because the kernel kept a write whose flush failed, which this process
+// cannot tell. A day without an entry of its own takes a free one (freeEntry()), never that of today or a later day;
+// where none is left, a door gives up a day before today (the earliest of those it and the file hold, since the days
+// come in rising order and each takes the place of an earlier one only), and a number handed out is refused. A day of
+// today or later that finds none refuses the whole call before anything is written: its mark would take the place of
+// a day the clock can come back to. True when every mark is kept so; false, with *why, when a write or the flush
+// failed: the entries written are not known to be on storage then, the file is read anew before its next use, and
+// what it holds there proves nothing until a write and a flush of them succeed. Called with the lock held and the file
+// read.
+bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, bool door, quint32 today, QString *why)
 {
     struct Write
     {
@@ -411,6 +439,9 @@ bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, bool rewrite, 
         uchar bytes[EntryBytes];
     };
     QList<Write> writes;
+    // What the file held before the call, put back where the call is refused before any write.
+    const auto a = s.a;
+    const auto b = s.b;
     for (const auto &[day, number] : marks) {
         // The day's own entry; else a free one.
         int index = -1;
@@ -420,11 +451,25 @@ bool keepMarks(State &s, const QList<QPair<quint32, int>> &marks, bool rewrite, 
                 index = i;
         }
         if (index < 0)
-            index = freeEntry(s, day);
+            index = freeEntry(s, day, today);
+        if (index < 0 && door && day < today)
+            continue;
+        if (index < 0) {
+            s.a = a;
+            s.b = b;
+            if (day < today)
+                *why = QStringLiteral("every entry holds a later day: this one is the earliest, and gives way");
+            else
+                *why = QStringLiteral("%1 days from today on, more than the %2 the record keeps: the clock can come "
+                                      "back to each, and none gives its entry away")
+                           .arg(daysFrom(s, marks, today))
+                           .arg(HandedNumbers::Days);
+            return false;
+        }
         bool inA = true;
         const Entry *held = holding(s, index, &inA);
         const bool own = held && held->date == day;
-        if (own && held->mark >= number && !s.unproven.contains(index) && !rewrite)
+        if (own && held->mark >= number && !s.unproven.contains(index) && !door)
             continue;
         Entry next;
         next.date = day;
@@ -519,7 +564,7 @@ bool HandedNumbers::handOut(const QString &date, int number)
         return false;
     }
     QString why;
-    if (keepMarks(s, {{day, number}}, false, &why))
+    if (keepMarks(s, {{day, number}}, false, todayNumber(), &why))
         return true;
     qCWarning(lcDatastore).noquote()
         << QStringLiteral("the number %1 of %2 handed out is not kept: %3").arg(number).arg(date, why);
@@ -544,7 +589,7 @@ bool HandedNumbers::keepHeld(const QMap<QString, int> &marks)
     const bool known = follow(s);
     // Today's mark as it reads (what this process handed out, and the file's entry) is what the day's runs number
     // after and what an import weighs a file's rows of today by: written and flushed with the rest.
-    const quint32 today = dateNumber(Clock::instance()->now().date().toString(QStringLiteral("yyyyMMdd")));
+    const quint32 today = todayNumber();
     const int todays = known ? markOf(s, today) : 0;
     if (todays > 0)
         kept[today] = qMax(kept.value(today), todays);
@@ -553,7 +598,7 @@ bool HandedNumbers::keepHeld(const QMap<QString, int> &marks)
     QList<QPair<quint32, int>> days;
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         days.append({it.key(), it.value()});
-    if (known && keepMarks(s, days, true, &why))
+    if (known && keepMarks(s, days, true, today, &why))
         return true;
     qCWarning(lcDatastore).noquote()
         << QStringLiteral("the numbers rows hold of %1 days are not kept as handed out, the rows stay: %2")

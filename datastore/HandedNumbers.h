@@ -23,7 +23,11 @@ class TestAccess;
 // store goes on, so it is kept on a medium that is full by then. Each day has two copies of its entry in different
 // blocks, the newer one written over the older, so a write torn by a power cut leaves the previous mark whole. The
 // file keeps Days days; a new day beyond them takes the place of an empty entry, then of one that no longer checks,
-// then of the earliest day's. What this process handed out it remembers besides, whether or not the file took it.
+// then of the earliest day's, but only of a day before today and before the new day itself: never today's or a later
+// day's entry, whatever the clock shows. The clock can come back to such a day (a year typed wrong, a board clock that
+// lost its time, each set right again), and its entry alone may prove numbers whose rows are gone; a number of another
+// day that finds no other entry is not kept (handOut() false), and a door that finds none for today or a later day is
+// refused (keepHeld() false). What this process handed out it remembers besides, whether or not the file took it.
 //
 // A number reaches a row, and so the lab server, only once the file holds it on storage (handOut() true): what could
 // not be kept where a restart finds it is never used as if it were, since after a restart an import, a clear, a
@@ -67,14 +71,18 @@ public:
     // the numbers it held are not known, whatever the rest of the file holds.
     static int last(const QString &date, bool *lost = nullptr);
     // Records that the date's numbers up to this one were handed out. True once the file holds it on storage; false
-    // when it could not be kept so, the file unread or no file of the record's own at its name included: then the
-    // number goes to no row (this process still never hands it out again).
+    // when it could not be kept so, the file unread, no file of the record's own at its name, or no entry the date
+    // may take included: then the number goes to no row (this process still never hands it out again).
     static bool handOut(const QString &date, int number);
     // Keeps each date's ("yyyyMMdd") number as handed out, as handOut() does, but as the largest number rows about to
     // be taken away hold rather than one handed out now, and today's mark (the clock's day) as last() reads it: every
     // one of those days' entries is written, with the larger of its mark and the number, and flushed once, even where
-    // the file reads it already. Days before earliestDay() are left out. True once that flush succeeded; false when
-    // a write or the flush failed, or the file cannot be read: then the rows must stay.
+    // the file reads it already. Days before earliestDay() are left out. Where the days and those the file holds are
+    // more than it keeps, the days before today give way, the earliest first; where today and the days after it alone
+    // are (a clock set back past the rows of so many days), nothing is written, since each of those marks may be all
+    // that proves its day's numbers once the clock comes back to it, and the debug log says why. True once the flush
+    // succeeded; false when a write or the flush failed, the file cannot be read, or the days after today do not fit:
+    // then the rows must stay.
     static bool keepHeld(const QMap<QString, int> &marks);
     // The earliest day whose mark keepHeld() keeps now: Days - 1 days before the clock's date. An earlier day would
     // take the place of a later one's entry.

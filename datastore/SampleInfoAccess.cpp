@@ -1234,17 +1234,28 @@ SampleInfoAccess::NumbersKept SampleInfoAccess::keepNumbersOfEveryRow() { return
 
 int SampleInfoAccess::largestNumberHeld(const QString &date)
 {
-    DbConnection::Locker locker(&DbConnection::lock());
     const QDate day = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
     QMap<QString, int> marks;
+    return !day.isValid() || largestNumbersHeld(day, day, &marks) ? marks.value(date) : -1;
+}
+
+bool SampleInfoAccess::largestNumbersHeld(const QDate &from, const QDate &to, QMap<QString, int> *marks)
+{
+    DbConnection::Locker locker(&DbConnection::lock());
+    marks->clear();
     QString why;
-    const HeldRead read = day.isValid() ? largestNumbersFrom(day, day, false, &marks, &why) : HeldRead::Read;
+    const HeldRead read = largestNumbersFrom(from, to, false, marks, &why);
     if (read == HeldRead::Failed) {
-        qCWarning(lcDatastore).noquote()
-            << QStringLiteral("the numbers the rows of %1 hold cannot be read: %2").arg(date, why);
-        return -1;
+        qCWarning(lcDatastore).noquote() << QStringLiteral("the numbers the rows of %1 to %2 hold cannot be read: %3")
+                                                .arg(from.toString(QStringLiteral("yyyyMMdd")),
+                                                     to.toString(QStringLiteral("yyyyMMdd")), why);
+        marks->clear();
+        return false;
     }
-    return marks.value(date);
+    // A file that is no readable database holds no row that proves a number.
+    if (read == HeldRead::NoDatabase)
+        marks->clear();
+    return true;
 }
 
 int SampleInfoAccess::deleteFirstRow(const QString &select, const QVariantList &values)

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
@@ -128,6 +129,9 @@ public:
     // keep of the date, one seek in the key index. 0 when none, or when the file is no readable database; -1 when
     // the rows could not be read.
     static int largestNumberHeld(const QString &date);
+    // The largest number each day from `from` to `to` ("yyyyMMdd") rows hold, as largestNumberHeld() gives it, one seek
+    // in the key index a day (a day without rows has none). False, with none, when the rows could not be read.
+    static bool largestNumbersHeld(const QDate &from, const QDate &to, QMap<QString, int> *marks);
     // Deletes the earliest stored finished row: 1 deleted, 0 the delete failed, -1 none.
     int delFirstModel();
     // Deletes the finished row of the date ("yyyyMMdd") with the smallest key: 1, 0 or -1 as above.

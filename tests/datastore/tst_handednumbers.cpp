@@ -353,6 +353,112 @@ private Q_SLOTS:
         QCOMPARE(HandedNumbers::last(day(entry)), 5);
         QCOMPARE(HandedNumbers::last(day(2)), 3);
     }
+
+    // No keep gives the entry of today, or of a day after it, to another day: the clock can come back to such a day
+    // (a clock set back, then set right), and its entry alone may prove numbers whose rows are gone. Where a door's
+    // days and the record's do not fit, the days before today give way, the earliest first; where today's and the
+    // later ones alone do not, the door is refused and the record stays as it was. A run's number takes an entry of
+    // an earlier day, or none. The record is filled as doors fill it (the clock moved onto the days kept); today's
+    // mark is 16 where held, a door's rows hold 20 of today and 9 of each of its other days.
+    void noKeepGivesAwayADayTheClockCanComeBackTo_data()
+    {
+        QTest::addColumn<int>("recordPast");   // days before today the record holds (mark 3), from yesterday back
+        QTest::addColumn<bool>("todayHeld");   // whether it holds today's mark
+        QTest::addColumn<int>("recordLater");  // days after today it holds (mark 7), from tomorrow on
+        QTest::addColumn<QString>("keep");     // "door", or a run's number of "today" or "yesterday"
+        QTest::addColumn<int>("doorLater");    // days after today the door's rows hold, from tomorrow on
+        QTest::addColumn<int>("doorNearest");  // and before today, from this many days back
+        QTest::addColumn<int>("doorFarthest"); // to this many
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("pastKept");     // the days before today that hold a mark afterwards, from yesterday back
+        QTest::addColumn<QString>("said");     // what the debug log says of a keep refused
+        const int days = HandedNumbers::Days;
+        const QString tooMany = QStringLiteral("days from today on, more than the 512 the record keeps");
+        QTest::newRow("a door: today and 520 later days")
+            << 0 << true << 0 << "door" << 520 << 0 << 0 << false << 0 << tooMany;
+        QTest::newRow("a door: today and 400 later days")
+            << 0 << true << 0 << "door" << 400 << 0 << 0 << true << 0 << QString();
+        QTest::newRow("a door: today and as many later days as fit")
+            << 0 << true << 0 << "door" << days - 1 << 0 << 0 << true << 0 << QString();
+        QTest::newRow("a door keeping today, the record holding 512 later days")
+            << 0 << false << days << "door" << 0 << 0 << 0 << false << 0 << tooMany;
+        QTest::newRow("a door keeping today and later days among the record's, its days before today the earliest")
+            << 211 << true << 300 << "door" << 400 << 100 << 250 << true << 111 << QString();
+        QTest::newRow("a door keeping later days, the record full of days before today")
+            << days - 1 << true << 0 << "door" << 5 << 0 << 0 << true << days - 6 << QString();
+        QTest::newRow("a run of today, the record holding 511 later days and one before today")
+            << 1 << false << days - 1 << "today" << 0 << 0 << 0 << true << 0 << QString();
+        QTest::newRow("a run of today, the record holding 512 later days")
+            << 0 << false << days << "today" << 0 << 0 << 0 << false << 0 << tooMany;
+        QTest::newRow("a run of yesterday, the record holding today and 511 later days")
+            << 0 << true << days - 1 << "yesterday" << 0 << 0 << 0 << false << 0
+            << "every entry holds a later day";
+    }
+    void noKeepGivesAwayADayTheClockCanComeBackTo()
+    {
+        QFETCH(int, recordPast);
+        QFETCH(bool, todayHeld);
+        QFETCH(int, recordLater);
+        QFETCH(QString, keep);
+        QFETCH(int, doorLater);
+        QFETCH(int, doorNearest);
+        QFETCH(int, doorFarthest);
+        QFETCH(bool, kept);
+        QFETCH(int, pastKept);
+        QFETCH(QString, said);
+        const QDate today = env->clock().now().date();
+        const auto dayAt = [today](int offset) { return today.addDays(offset).toString(QStringLiteral("yyyyMMdd")); };
+        const auto span = [&](int from, int to, int mark) {
+            QMap<QString, int> marks;
+            for (int offset = from; offset <= to; ++offset)
+                marks[dayAt(offset)] = mark;
+            return marks;
+        };
+        if (todayHeld)
+            QVERIFY(HandedNumbers::handOut(dayAt(0), 16));
+        if (recordPast > 0)
+            QVERIFY(HandedNumbers::keepHeld(span(-recordPast, -1, 3)));
+        if (recordLater > 0) {
+            env->clock().setNow(QDateTime(today.addDays(recordLater), QTime(12, 0)));
+            QVERIFY(HandedNumbers::keepHeld(span(1, recordLater, 7)));
+            env->clock().setNow(QDateTime(today, QTime(12, 0)));
+        }
+        const QByteArray before = fileBytes();
+
+        EveryDebugLine lines;
+        if (keep == QLatin1String("door")) {
+            QMap<QString, int> rows = span(1, doorLater, 9);
+            if (doorNearest > 0)
+                rows.insert(span(-doorFarthest, -doorNearest, 9));
+            rows[dayAt(0)] = 20;
+            QCOMPARE(HandedNumbers::keepHeld(rows), kept);
+        } else {
+            QCOMPARE(HandedNumbers::handOut(dayAt(keep == QLatin1String("today") ? 0 : -1), 1), kept);
+        }
+        if (!kept) {
+            QCOMPARE(fileBytes(), before);
+            const QString line = keep == QLatin1String("door")
+                                     ? QStringLiteral("are not kept as handed out, the rows stay: ")
+                                     : QStringLiteral("handed out is not kept: ");
+            const QStringList why = lines.all().filter(line);
+            QCOMPARE(why.size(), 1);
+            QVERIFY2(why.first().contains(said), qPrintable(why.first()));
+        }
+        // What a new process reads: nothing of today or later went, and the days before today that gave way are the
+        // earliest.
+        const bool doorKept = keep == QLatin1String("door") && kept;
+        QCOMPARE(lastAfterRestart(dayAt(0)), doorKept ? 20 : todayHeld ? 16 : kept ? 1 : 0);
+        for (int offset = 1; offset <= qMax(recordLater, doorLater); ++offset) {
+            const int mark = doorKept && offset <= doorLater ? 9 : offset <= recordLater ? 7 : 0;
+            QCOMPARE(HandedNumbers::last(dayAt(offset)), mark);
+        }
+        const int pastHeld = kept ? pastKept : recordPast;
+        for (int offset = 1; offset <= qMax(qMax(recordPast, doorFarthest), 1); ++offset) {
+            const bool door = doorKept && offset >= doorNearest && offset <= doorFarthest;
+            const int mark = offset > pastHeld ? 0 : door ? 9 : 3;
+            QCOMPARE(HandedNumbers::last(dayAt(-offset)), mark);
+        }
+    }
 };
 
 VETPCR_TEST_MAIN(TestHandedNumbers)

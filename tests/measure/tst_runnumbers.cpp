@@ -12,6 +12,7 @@
 #include "datastore/DatabaseImport.h"
 #include "datastore/HandedNumbers.h"
 #include "platform/FileOps.h"
+#include "settings/MaintenanceWidget.h"
 #include "settings/UsbDataTransfer.h"
 
 #include <QScopeGuard>
@@ -165,6 +166,37 @@ class TestRunNumbers : public QObject
         return SampleInfoFixture::scalar(QStringLiteral("SELECT IFNULL(MAX(CAST(substr(Key, 9) AS INTEGER)), 0) FROM "
                                                         "SampleInfoTable WHERE Key GLOB '20240305[0-9][0-9][0-9]'"))
             .toInt();
+    }
+
+    // A door as the user goes through it, on its own screen, the question answered yes: the clear of the maintenance
+    // menu's identity screen, the clear of its fan and lamp screen (the service screen), both behind the maintenance
+    // code, or an import of a file of a past day through the data screen. taken: whether it went; where it did not,
+    // the screen says so.
+    void throughTheDoor(const QString &door, bool taken)
+    {
+        if (door == QLatin1String("import")) {
+            f->open();
+            pastDaysOnStick();
+            f->importAnswered(taken);
+            return;
+        }
+        const QString code = QStringLiteral("Tm7q2Wx");
+        SystemConfig::GetInstance()->setMaintenanceCode(code);
+        const bool identity = door == QLatin1String("maintenance");
+        f->onBox = {}; // what the data screen's bar shows is nothing to these screens
+        f->shown.clear();
+        f->answer({"saveBtn"});
+        f->request(IFunWidget::WGT_Password, IFunWidget::WGT_MAINTENANCE);
+        f->enterCode(code);
+        const auto click = [](QWidget *in, const char *name) {
+            auto *button = in->findChild<QAbstractButton *>(QLatin1String(name));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        click(MaintenanceWidget::GetInstance(), identity ? "isnBtn" : "fanAndLightBtn");
+        click(f->window->currentFunWidget(), identity ? "updateBtn" : "exportData_2");
+        const QString question = identity ? QStringLiteral("是否要删除数据库") : QStringLiteral("确定删除数据?");
+        QCOMPARE(f->shown, taken ? QStringList{question} : (QStringList{question, QStringLiteral("刪除數據庫失敗！")}));
     }
 
 private Q_SLOTS:
@@ -392,6 +424,88 @@ private Q_SLOTS:
                  QStringLiteral("20240305%1").arg(top + 1, 3, 10, QLatin1Char('0')));
     }
 
+    // The clock set back two years (a year typed wrong, a board clock that lost its time) over rows of many days
+    // after the day it then shows, the instrument's own, or brought by an import while the clock stood right; their
+    // keys went to the lab server when they were made. A door then keeps today's mark with those of the later days,
+    // whose entries it may never give away, since the clock can come back to each: where they do not fit in the
+    // record it is refused, and its screen says so; where they fit it goes. Either way the run after it and a start
+    // sends no key sent before, nor does a run once the clock is set right again, and the runs' numbers follow on.
+    void aClockSetBackKeepsEveryDayItCanComeBackTo_data()
+    {
+        QTest::addColumn<int>("laterDays"); // days of 16 rows each, up to the date the clock is set back from
+        QTest::addColumn<bool>("imported");
+        QTest::addColumn<QString>("door");  // "maintenance", "service" or "import"
+        QTest::newRow("520 later days, the identity screen's clear") << 520 << false << "maintenance";
+        QTest::newRow("520 later days, the service screen's clear") << 520 << false << "service";
+        QTest::newRow("520 later days, an import") << 520 << false << "import";
+        QTest::newRow("520 later days imported, the service screen's clear") << 520 << true << "service";
+        QTest::newRow("520 later days imported, an import") << 520 << true << "import";
+        QTest::newRow("400 later days, the identity screen's clear") << 400 << false << "maintenance";
+        QTest::newRow("400 later days, an import") << 400 << false << "import";
+    }
+    void aClockSetBackKeepsEveryDayItCanComeBackTo()
+    {
+        QFETCH(int, laterDays);
+        QFETCH(bool, imported);
+        QFETCH(QString, door);
+        const QDate setBack = f->env->clock().now().date();
+        const QDateTime right(setBack.addDays(730), QTime(12, 0));
+        // Put together without arg(): printf's and strftime's formats hold what arg() reads as its own.
+        const QString rows =
+            QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < ")
+            + QString::number(laterDays * Run::Curves - 1)
+            + QStringLiteral("), d(x, day) AS (SELECT x, strftime('%Y%m%d', '") + right.date().toString(Qt::ISODate)
+            + QStringLiteral("', '-' || (x / 16) || ' days') FROM n) INSERT INTO SampleInfoTable(Key, SampleId, "
+                             "isDone, date, time) SELECT day || printf('%03d', x % 16 + 1), 'LATER', 1 + x % 2, day, "
+                             "'100000' FROM d");
+        f->mountStick();
+        if (imported) {
+            f->env->clock().setNow(right);
+            QFile::remove(DataScreenFixture::stick(QStringLiteral("AppDatabase.db")));
+            DataScreenFixture::craftStickDatabase(DataScreenFixture::stick(QStringLiteral("AppDatabase.db")),
+                                                  SystemConfig::GetInstance()->getDbKey(),
+                                                  QStringList(SampleInfoAccess::schema()) << rows);
+            f->open();
+            f->importTaken();
+            f->env->clock().setNow(QDateTime(setBack, QTime(12, 0)));
+        } else {
+            QVERIFY(SampleInfoFixture::exec(rows));
+            SampleInfoAccess::resetRowCount();
+        }
+        QStringList sent; // as the lab server holds them
+        for (const QVariant &key : SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable")))
+            sent << key.toString();
+        QCOMPARE(sent.size(), laterDays * Run::Curves);
+        const auto firstOf = [](const QString &id) {
+            return SampleInfoFixture::scalar(
+                       QStringLiteral("SELECT MIN(Key) FROM SampleInfoTable WHERE SampleId = '%1'").arg(id))
+                .toString();
+        };
+
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN1"), &sent), Run::Curves);
+        const bool fits = laterDays < HandedNumbers::Days;
+        EveryDebugLine::clear();
+        throughTheDoor(door, fits);
+        if (!fits) {
+            QVERIFY(!EveryDebugLine::all().filter(QStringLiteral("days from today on, more than the 512")).isEmpty());
+            QCOMPARE(count(QStringLiteral("SampleId = 'LATER'")), qint64(laterDays * Run::Curves));
+        } else {
+            QCOMPARE(count(QStringLiteral("SampleId = 'LATER'")), qint64(0));
+        }
+        // A start (the identity screen's clear restarts the instrument once it is left; a day's end switches it off),
+        // so that only what the record holds on storage numbers the runs.
+        TestAccess::reset<HandedNumbers>();
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN2"), &sent), Run::Curves);
+        QCOMPARE(firstOf(QStringLiteral("RUN2")), QStringLiteral("20240305017"));
+
+        f->env->clock().setNow(right);
+        TestAccess::reset<HandedNumbers>();
+        QCOMPARE(runOfSixteen(QStringLiteral("RUN3"), &sent), Run::Curves);
+        QCOMPARE(firstOf(QStringLiteral("RUN3")), right.date().toString(QStringLiteral("yyyyMMdd")) + "017");
+        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
+        QCOMPARE(sent.size(), (laterDays + 3) * Run::Curves);
+    }
+
     // What takes rows away, as the screens and the stick's worker call it: whether it went. The import's door is the
     // replacing of the live file by one built from the stick.
     bool goThrough(const QString &door)
@@ -465,18 +579,22 @@ private Q_SLOTS:
         aRunSendsNoKeyTwice(&sent, 2 * Run::Curves);
     }
 
-    // While the live rows cannot be read, what today has spent is not known: they may hold any number of today, which
-    // the import's door keeps before the file takes their place. A file with a row of today is refused then, one of
-    // past days alone is built (its door then reads the rows again, or is refused).
+    // While the live rows cannot be read, what today and the past days the record keeps have spent is not known: they
+    // may hold any number of those days, which the import's door keeps before the file takes their place. A file with
+    // a row of such a day is refused then, one of days further back alone is built (its door then reads the rows
+    // again, or is refused).
     void anImportWeighsNoRowOfTodayWhileTheLiveRowsCannotBeRead_data()
     {
-        QTest::addColumn<bool>("today");
-        QTest::newRow("a row of today") << true;
-        QTest::newRow("past days alone") << false;
+        QTest::addColumn<QString>("fileKey");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("a row of today") << "20240305017" << false;
+        QTest::newRow("a row of a past day the record keeps") << "20240301001" << false;
+        QTest::newRow("days further back than the record keeps alone") << "20220301001" << true;
     }
     void anImportWeighsNoRowOfTodayWhileTheLiveRowsCannotBeRead()
     {
-        QFETCH(bool, today);
+        QFETCH(QString, fileKey);
+        QFETCH(bool, built);
         f->mountStick();
         f->open();
         QCOMPARE(runOfSixteen(QStringLiteral("RUN1")), Run::Curves);
@@ -484,16 +602,14 @@ private Q_SLOTS:
         QStringList craft = SampleInfoAccess::schema();
         craft << QStringLiteral("INSERT INTO SampleInfoTable(Key, SampleId, isDone, date, time) VALUES "
                                 "('%1', 'FILE', 1, '%2', '100000')")
-                     .arg(today ? QStringLiteral("20240305017") : QStringLiteral("20240301001"),
-                          today ? QStringLiteral("20240305") : QStringLiteral("20240301"));
+                     .arg(fileKey, fileKey.left(8));
         DataScreenFixture::craftStickDatabase(stickFile, SystemConfig::GetInstance()->getDbKey(), craft);
         const MediumReadFault::Healer healer;
         MediumReadFault::failReadsOf(DataScreenFixture::live(), 1);
         QString why;
-        const bool built = rebuildFromStick(&why);
-        QCOMPARE(built, !today);
-        QCOMPARE(QFileInfo::exists(DbManage::importBuildPath()), !today);
-        if (today)
+        QCOMPARE(rebuildFromStick(&why), built);
+        QCOMPARE(QFileInfo::exists(DbManage::importBuildPath()), built);
+        if (!built)
             QVERIFY2(why.contains(QStringLiteral("the live rows' numbers cannot be read")), qPrintable(why));
     }
 

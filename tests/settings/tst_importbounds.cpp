@@ -120,10 +120,11 @@ private Q_SLOTS:
     // its runs store at most DayRunRowsMax rows in one, and its own use writes far fewer than DayLogLinesMax lines. A
     // file with a row numbered in a later day, or one that leaves today no room for its own runs and lines, is
     // refused whole, the live file as it was: it would keep every run of those days from storing its rows, and the
-    // log from storing its lines. A past day full of downloaded rows or of lines, as many of today's results as runs
-    // store and as many of today's lines as the bound (at the start or at the end of the day's counters) are taken.
-    // Either way, a run after the import stores every one of its rows under today's numbers, and the log each of the
-    // day's lines that follow.
+    // log from storing its lines. So is one that leaves a past day the record of the numbers handed out keeps (from
+    // 11 October 2022 on) less room: the clock can come back to it. A day further back full of downloaded rows, a
+    // past day full of lines, as many of a day's results as runs store and as many of today's lines as the bound (at
+    // the start or at the end of the day's counters) are taken. Either way, a run after the import stores every one
+    // of its rows under today's numbers, and the log each of the day's lines that follow.
     void importLeavesTodayRoom_data()
     {
         QTest::addColumn<QStringList>("craft"); // statements run on a sound export of three rows and a log line
@@ -155,8 +156,14 @@ private Q_SLOTS:
         QTest::newRow("one more of today's log lines than the bound")
             << QStringList{lines(DatabaseImport::DayLogLinesMax + 1, today)} << tooManyLines;
         QTest::newRow("a log line of tomorrow") << QStringList{lines(1, "2024-03-06")} << later;
-        QTest::newRow("a full past day of downloaded rows")
-            << QStringList{ownKeyRows(SampleInfoAccess::DayMax, "2024-03-04", "x % 3")} << QString();
+        QTest::newRow("a full day of downloaded rows further back than the record keeps")
+            << QStringList{ownKeyRows(SampleInfoAccess::DayMax, "2022-10-10", "x % 3")} << QString();
+        QTest::newRow("a full past day of downloaded rows the record keeps")
+            << QStringList{ownKeyRows(SampleInfoAccess::DayMax, "2024-03-04", "x % 3")}
+            << QStringLiteral("rows numbered in 20240304, one of them at 609, above 0, what that day has spent");
+        QTest::newRow("a row of the first day the record keeps at the day's last number")
+            << QStringList{ownKeyRows(1, "2022-10-11", "1", SampleInfoAccess::DayMax)}
+            << QStringLiteral("rows numbered in 20221011, one of them at 999");
         QTest::newRow("as many of today as runs store")
             << QStringList{ownKeyRows(DatabaseImport::DayRunRowsMax, today, "1 + x % 2")} << QString();
         QTest::newRow("a full past day of log lines") << QStringList{lines(LogInfoAccess::LastCounter, "2024-03-04")}
@@ -259,12 +266,16 @@ private Q_SLOTS:
     // numbers the live rows hold are kept as handed out before a file takes their place, so without a run between,
     // the second file is weighed with the first's rows of today. While the record cannot be read, or today's entry in
     // it is lost (both copies failing their checks), a file with rows of today is refused, and while it cannot be
-    // read, any file once the live rows hold a number it would have to keep. The steps: "take a-b" and "refuse a-b"
-    // import a file of today's numbers a to b (none: no row of today), "stay a-b" one refused as it would take the
-    // live file's place, since the live rows' numbers cannot be kept, "run" a run of sixteen through the run's own
-    // path, "clear" the clear as the service screen clears, "take own" the instrument's own export brought back,
-    // "unreadable" and "readable" the record's reads failing from a start on, and back, "lose today" both copies of
-    // today's entry damaged, then a start.
+    // read, any file once the live rows hold a number it would have to keep. A past day the record keeps is weighed
+    // as today is: the clock can come back to it. The steps: "take a-b" and "refuse a-b" import a file of today's
+    // numbers a to b (none: no row of a day the record keeps), or of the numbers of the day named after them, "stay
+    // a-b" one refused as it would take the live file's place, since the live rows' numbers cannot be kept, "run" a
+    // run of sixteen through the run's own path, on the clock's day, "room n" the numbers the clock's day has left
+    // for its runs, "clock" the clock moved onto the day named, "clear" the clear as the service screen clears,
+    // "download a-b" the named day's numbers a to b stored in the live file as a download stores them, "take own"
+    // the instrument's own export brought back, "take again" the stick's file imported once more, "unreadable" and
+    // "readable" the record's reads failing from a start on, and back, "lose" both copies of the day's entry damaged
+    // (today's where none is named), then a start.
     void importWeighsWhatTheDayHasSpent_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -297,10 +308,27 @@ private Q_SLOTS:
         QTest::newRow("after a run, as many above it as the day allows") << QStringList{"run", "take 17-608", "run"};
         QTest::newRow("after a run, one more above it") << QStringList{"run", "refuse 17-609", "run"};
         QTest::newRow("the record unread")
-            << QStringList{"unreadable", "refuse 1-16", "take none", "stay none", "readable", "take 17-608", "run"};
+            << QStringList{"unreadable", "refuse 1-16", "refuse 1-1 2024-03-04", "take none", "download 1-1 2024-03-01",
+                           "stay none", "readable", "take 17-608", "take 1-1 2024-03-04", "run"};
         QTest::newRow("the record unread after a run")
             << QStringList{"run", "unreadable", "refuse 1-16", "stay none", "readable", "take 17-608", "run"};
-        QTest::newRow("today's entry lost") << QStringList{"run", "run", "lose today", "refuse 33-640", "take none"};
+        QTest::newRow("today's entry lost") << QStringList{"run", "run", "lose", "refuse 33-640", "take none"};
+        const QString yesterday = QStringLiteral(" 2024-03-04");
+        QTest::newRow("yesterday's row at the day's last number, or at the first that leaves less than the runs' room")
+            << QStringList{"refuse 999-999" + yesterday, "refuse 609-609" + yesterday, "clear", "clock" + yesterday,
+                           "run"};
+        QTest::newRow("yesterday's row at the last number that leaves the runs' room, a clear, the clock back onto it")
+            << QStringList{"take 608-608" + yesterday, "clear", "clock" + yesterday, "room 391", "run"};
+        QTest::newRow("yesterday's runs, then a file above them")
+            << QStringList{"clock" + yesterday, "run", "run", "clock 2024-03-05", "take 33-608" + yesterday,
+                           "refuse 33-640" + yesterday, "clear", "clock" + yesterday, "run"};
+        QTest::newRow("another instrument's yesterday, the clock back onto it")
+            << QStringList{"take 1-608" + yesterday, "clock" + yesterday, "run", "clear", "run"};
+        QTest::newRow("the own export of a day of downloaded rows")
+            << QStringList{"download 1-999" + yesterday, "run", "take own", "clear", "take again", "run"};
+        QTest::newRow("yesterday's entry lost")
+            << QStringList{"clock" + yesterday, "run", "run", "clock 2024-03-05", "lose" + yesterday,
+                           "refuse 1-1" + yesterday, "take 1-32", "run"};
     }
     void importWeighsWhatTheDayHasSpent()
     {
@@ -319,31 +347,45 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { TestAccess::setHandedNumbersReader({}); });
         QStringList sent; // every key a run handed out
         int runs = 0;
-        bool lost = false;
+        QString lost; // the day whose entry is lost
+        const auto clockDay = [this] { return SampleInfoModel::dateToColumn(f->env->clock().now().date()); };
         for (const QString &step : std::as_const(steps)) {
             const QStringList words = step.split(QLatin1Char(' '));
+            // The day a step names last, "yyyyMMdd"; today where it names none.
+            const QDate named = QDate::fromString(words.last(), Qt::ISODate);
+            const QString day = named.isValid() ? SampleInfoModel::dateToColumn(named) : QStringLiteral("20240305");
             if (step == QLatin1String("run")) {
                 const QString id = QStringLiteral("RUN%1").arg(++runs);
                 QCOMPARE(runOfSixteen(id), Run::Curves);
                 for (const QVariant &k : SampleInfoFixture::column(
                          QStringLiteral("SELECT Key FROM SampleInfoTable WHERE SampleId = '%1' AND "
-                                        "Key GLOB '20240305[0-9][0-9][0-9]'")
-                             .arg(id)))
+                                        "Key GLOB '%2[0-9][0-9][0-9]'")
+                             .arg(id, clockDay())))
                     sent << k.toString();
                 QCOMPARE(count(QStringLiteral("SampleId = '%1'").arg(id)), qint64(Run::Curves));
+            } else if (words.at(0) == QLatin1String("room")) {
+                // The numbers after the day's mark that no row holds.
+                const int mark = HandedNumbers::last(clockDay());
+                const qint64 held = count(QStringLiteral("Key GLOB '%1[0-9][0-9][0-9]' AND CAST(substr(Key, 9) AS "
+                                                         "INTEGER) > %2")
+                                              .arg(clockDay())
+                                              .arg(mark));
+                QCOMPARE(SampleInfoAccess::DayMax - mark - held, words.at(1).toLongLong());
+            } else if (words.at(0) == QLatin1String("clock")) {
+                f->env->clock().setNow(QDateTime(named, QTime(12, 0)));
             } else if (step == QLatin1String("unreadable") || step == QLatin1String("readable")) {
                 unreadable = step == QLatin1String("unreadable");
                 // As a start finds it: what the record held is read anew.
                 TestAccess::reset<HandedNumbers>();
-            } else if (step == QLatin1String("lose today")) {
-                // Each copy of today's entry fails its check (a byte of its CRC-32 changed), as a damaged medium
+            } else if (words.at(0) == QLatin1String("lose")) {
+                // Each copy of the day's entry fails its check (a byte of its CRC-32 changed), as a damaged medium
                 // leaves it; the date and the mark read as they were.
                 QByteArray record = TestEnv::readFile(HandedNumbers::path());
-                const quint32 day = qToLittleEndian(quint32(20240305));
-                const QByteArray today(reinterpret_cast<const char *>(&day), 4);
+                const quint32 number = qToLittleEndian(quint32(day.toUInt()));
+                const QByteArray date(reinterpret_cast<const char *>(&number), 4);
                 int damaged = 0;
                 for (int at = 0; at + 16 <= record.size(); at += 16) {
-                    if (record.mid(at, 4) == today) {
+                    if (record.mid(at, 4) == date) {
                         record[at + 8] = char(record.at(at + 8) ^ 0x5a);
                         ++damaged;
                     }
@@ -353,26 +395,38 @@ private Q_SLOTS:
                 QVERIFY(file.open(QIODevice::WriteOnly) && file.write(record) == record.size());
                 file.close();
                 TestAccess::reset<HandedNumbers>();
-                QCOMPARE(HandedNumbers::last(QStringLiteral("20240305"), &lost), 0);
-                QVERIFY(lost);
+                bool isLost = false;
+                QCOMPARE(HandedNumbers::last(day, &isLost), 0);
+                QVERIFY(isLost);
+                lost = day;
             } else if (step == QLatin1String("clear")) {
                 QVERIFY(DbManage::clearAllData());
                 emit f->screen()->sendCmd(Cmd_reopenDatabase, QVariant());
                 QCOMPARE(count(QString()), qint64(0));
+            } else if (words.at(0) == QLatin1String("download")) {
+                const QStringList span = words.at(1).split(QLatin1Char('-'));
+                const int first = span.at(0).toInt();
+                QVERIFY(SampleInfoFixture::exec(ownKeyRows(span.at(1).toInt() - first + 1, words.at(2),
+                                                           QStringLiteral("x % 3"), first)));
+                SampleInfoAccess::resetRowCount();
             } else if (step == QLatin1String("take own")) {
                 const QVariantList held = SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable"));
                 f->exportBackToStick();
                 f->importTaken();
                 QCOMPARE(SampleInfoFixture::column(QStringLiteral("SELECT Key FROM SampleInfoTable")), held);
+            } else if (step == QLatin1String("take again")) {
+                f->importTaken();
             } else {
-                // A stick file of a past day's row and, but for "none", today's numbers first to last.
+                // A stick file of a row of a day further back than the record keeps and, but for "none", the day's
+                // numbers first to last.
                 QFile::remove(stickFile);
                 QStringList craft = SampleInfoAccess::schema();
-                craft << ownKeyRows(1, QStringLiteral("2024-03-01"), QStringLiteral("1"));
+                craft << ownKeyRows(1, QStringLiteral("2022-03-01"), QStringLiteral("1"));
                 if (words.at(1) != QLatin1String("none")) {
                     const QStringList span = words.at(1).split(QLatin1Char('-'));
                     const int first = span.at(0).toInt();
-                    craft << ownKeyRows(span.at(1).toInt() - first + 1, QStringLiteral("2024-03-05"),
+                    craft << ownKeyRows(span.at(1).toInt() - first + 1,
+                                        named.isValid() ? words.last() : QStringLiteral("2024-03-05"),
                                         QStringLiteral("1 + x % 2"), first);
                 }
                 const qint64 fileRows = DataScreenFixture::craftStickDatabase(stickFile, key, craft, true);
@@ -385,10 +439,11 @@ private Q_SLOTS:
                     QCOMPARE(count(QString()), fileRows);
                     // What the runs after it have of the day once the next door keeps the rows' numbers: at least
                     // what a file leaves them, where it took any.
-                    const int mark = HandedNumbers::last(QStringLiteral("20240305"));
+                    const int mark = HandedNumbers::last(day);
                     const int top = SampleInfoFixture::scalar(
                                         QStringLiteral("SELECT IFNULL(MAX(CAST(substr(Key, 9) AS INTEGER)), 0) FROM "
-                                                       "SampleInfoTable WHERE Key GLOB '20240305[0-9][0-9][0-9]'"))
+                                                       "SampleInfoTable WHERE Key GLOB '%1[0-9][0-9][0-9]'")
+                                            .arg(day))
                                         .toInt();
                     if (top > mark)
                         QVERIFY2(top <= DatabaseImport::DayRunRowsMax,
@@ -406,9 +461,14 @@ private Q_SLOTS:
                 } else {
                     const QStringList refused = EveryDebugLine::all().filter(QStringLiteral("database import refused"));
                     QCOMPARE(refused.size(), 1);
-                    QVERIFY2(refused.first().contains(QStringLiteral("rows numbered in today, 20240305"))
+                    const bool today = day == QLatin1String("20240305");
+                    QVERIFY2(refused.first().contains(QStringLiteral("rows numbered in ")
+                                                      + (today ? QStringLiteral("today, ") + day : day))
                                  && refused.first().contains(QStringLiteral("spent cannot be read")) == unreadable
-                                 && refused.first().contains(QStringLiteral("entry of today is lost")) == lost,
+                                 && refused.first().contains(QStringLiteral("entry of %1 is lost")
+                                                                 .arg(today ? QStringLiteral("today")
+                                                                            : QStringLiteral("that day")))
+                                        == (lost == day),
                              qPrintable(refused.first()));
                     QCOMPARE(TestEnv::readFile(DataScreenFixture::live()), liveBefore);
                 }
