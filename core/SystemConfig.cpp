@@ -903,7 +903,9 @@ double SystemConfig::getFamHexCorrectiontalk(unsigned char index)
     // curve, or more: it never applies, and the curve is taken as it was read.
     if (!inRange(stored, MinGainFactor, MaxGainFactor)) {
         qCWarning(lcCore).noquote()
-            << QStringLiteral("the gain factor of curve %1 stored, %2, is out of range; 1 applies").arg(index).arg(stored);
+            << QStringLiteral("the gain factor of curve %1 stored, %2, is out of range; 1 applies")
+                   .arg(index)
+                   .arg(stored);
         return 1;
     }
     return stored;

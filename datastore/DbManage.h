@@ -32,8 +32,9 @@ public:
     // new database was attempted; -1 an attempt failed (isOpen() tells whether a later one succeeded); -3 the
     // operating system refused reads of the file at every try of its test or its key check (an I/O error): it stays
     // in place as it is, nothing is restored over it or set aside, the connection is open on it where the open
-    // could read the file's header (what cannot be read fails as it comes) and the next open tests it again. An open that finds the record of a due backup
-    // (replaceLiveDatabase()) makes the backup, and removes the record only once the backup was written.
+    // could read the file's header (what cannot be read fails as it comes) and the next open tests it again. An
+    // open that finds the record of a due backup (replaceLiveDatabase()) makes the backup, and removes the record
+    // only once the backup was written.
     int openDb();
     bool isOpen();
     void closeDb();

@@ -459,7 +459,8 @@ private Q_SLOTS:
             }
             MediumReadFault::failReadsOf(dbPath(), nth, always);
             const int opened = dbm->openDb();
-            const QString said = QStringLiteral("read %1 of %2: %3").arg(nth).arg(reads).arg(g_log.join(QLatin1Char('\n')));
+            const QString said =
+                QStringLiteral("read %1 of %2: %3").arg(nth).arg(reads).arg(g_log.join(QLatin1Char('\n')));
             QVERIFY2(MediumReadFault::failed() > 0, qPrintable(said));
             if (always) {
                 // Open on the file where the open could read its header; else without it.

@@ -101,7 +101,8 @@ private:
             if (sqlite3_syscall_ptr real = unixVfs->xGetSystemCall(unixVfs, name)) {
                 s.real = reinterpret_cast<Pread>(real);
                 s.name = name;
-                unixVfs->xSetSystemCall(unixVfs, name, reinterpret_cast<sqlite3_syscall_ptr>(&MediumReadFault::failingPread));
+                unixVfs->xSetSystemCall(unixVfs, name,
+                                        reinterpret_cast<sqlite3_syscall_ptr>(&MediumReadFault::failingPread));
                 return;
             }
         }
