@@ -2,6 +2,8 @@
 
 #include "cipher/CipherDb.h"
 
+#include <QSqlError>
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -29,4 +31,11 @@ QString DbFailure::systemError() const
     if (CipherDb::osFailuresOnThisThread(&error) == m_mark || error == 0)
         return QString();
     return QStringLiteral(", the system's error %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+int DbFailure::codeOf(const QSqlError &error)
+{
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    return known ? code : SQLITE_IOERR;
 }

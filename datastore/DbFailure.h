@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlError;
+
 // Tells a statement on a database file that failed because the operating system refused a call (a medium that
 // cannot give a block back, a lock or an open refused) from one that read the file and found it wrong (not a
 // database under the key, damaged, without a table). SQLite answers a read that failed with EIO with
@@ -29,6 +31,10 @@ public:
     // For a log line, where the operating system refused a call since the mark: ", the system's error 5
     // (Input/output error)"; else empty.
     QString systemError() const;
+
+    // SQLite's code of a failed statement as the SQL driver reports it; SQLITE_IOERR where it reports none, so that
+    // a failure nothing tells more of is never taken for the file's own.
+    static int codeOf(const QSqlError &error);
 
 private:
     quint64 m_mark;

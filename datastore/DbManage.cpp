@@ -482,9 +482,7 @@ DbManage::FileTest DbManage::testOnce(QSqlDatabase &db, const QString &path, con
 
     // What a failed statement shows: the file's own fault only where every read it made was answered.
     const auto failed = [&since](const QSqlQuery &query) {
-        bool known = false;
-        const int code = query.lastError().nativeErrorCode().toInt(&known);
-        return since.medium(known ? code : SQLITE_IOERR) ? FileTest::Unreadable : FileTest::Wrong;
+        return since.medium(DbFailure::codeOf(query.lastError())) ? FileTest::Unreadable : FileTest::Wrong;
     };
     FileTest test = FileTest::Sound;
     {
@@ -762,9 +760,7 @@ DbManage::FileTest DbManage::keyCheck(QSqlDatabase &db)
         if (query.exec(QStringLiteral("select name,sql from sqlite_master where type = 'table'"))) {
             test = FileTest::Sound;
         } else {
-            bool known = false;
-            const int code = query.lastError().nativeErrorCode().toInt(&known);
-            test = since.medium(known ? code : SQLITE_IOERR) ? FileTest::Unreadable : FileTest::Wrong;
+            test = since.medium(DbFailure::codeOf(query.lastError())) ? FileTest::Unreadable : FileTest::Wrong;
             if (test == FileTest::Unreadable)
                 qCWarning(lcDatastore).noquote()
                     << QStringLiteral("the key check could not read the database%1: %2")

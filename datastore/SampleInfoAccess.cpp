@@ -204,14 +204,14 @@ HeldRead readFailure(sqlite3 *db, int code, const DbFailure &since, QString *why
     *why = QStringLiteral("%1 (%2)%3").arg(QString::fromUtf8(sqlite3_errstr(code))).arg(code).arg(since.systemError());
     if (since.fileIsWrong(code))
         return HeldRead::NoDatabase;
-    if ((code & 0xff) == SQLITE_ERROR && !since.medium()) {
+    if ((code & 0xff) == SQLITE_ERROR && db) {
         // With a null column name this asks only whether the table is there: SQLITE_ERROR when the schema was read
-        // and holds no such table; a read of the schema that failed answers with its own code.
+        // and holds no such table; a read of the schema that failed answers with its own code. The mark covers the
+        // statement's reads and this one's.
         const QByteArray table(SampleInfoAccess::SampleInfoTable.data(), SampleInfoAccess::SampleInfoTable.size());
-        if (db
-            && sqlite3_table_column_metadata(db, "main", table.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                             nullptr)
-                   == SQLITE_ERROR
+        if (sqlite3_table_column_metadata(db, "main", table.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr)
+                == SQLITE_ERROR
             && !since.medium())
             return HeldRead::NoDatabase;
     }
@@ -315,9 +315,7 @@ HeldRead numbersHeld(const QString &condition, const QVariantList &values, QMap<
     }
     if (ran && !query.lastError().isValid())
         return HeldRead::Read;
-    bool known = false;
-    const int code = query.lastError().nativeErrorCode().toInt(&known);
-    return readFailure(handleOfThisThread(), known ? code : SQLITE_IOERR, since, why);
+    return readFailure(handleOfThisThread(), DbFailure::codeOf(query.lastError()), since, why);
 }
 
 // What holds each number of the day: nothing, a row that is no result, or a result (with its row id, which tells

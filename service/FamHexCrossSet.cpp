@@ -91,7 +91,7 @@ void FamHexCrossSet::buildForm()
     m_hexCrosstalkCaption = hex.label, m_hexCrosstalkChoice = hex.chooser, m_hexCrosstalkBox = hex.box, m_hexCrosstalkSave = hex.save;
 
     m_gainGroup = ServiceForm::add<QGroupBox>(this, "titleGroupBox_2", QRect(20, 115, 984, 360));
-    // From 0, so that a factor of 0 stored in the file shows as it is; saving one is refused.
+    // From 0, as the crosstalk boxes: a factor below the store's lowest is refused when it is saved.
     Row famGain = makeRow(m_gainGroup, 20, 45, "label_3", "comboBox_4", "FamDoubleSpinBox_2", "toolButton_4",
                           SystemConfig::MaxGainFactor);
     Row hexGain = makeRow(m_gainGroup, 510, 45, "label_4", "comboBox_5", "HexDoubleSpinBox_2", "toolButton_5",
